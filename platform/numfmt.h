@@ -1,0 +1,33 @@
+#pragma once
+// Numbers as text, always with "." as the decimal point whatever the process
+// locale. Every number the program writes or reads goes through here; never
+// call printf/strtod-family functions directly.
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// printf-style formatting in the C locale ("%23.14E", "%6d", "%15.7E", ...).
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormat(const char* fmt, va_list args);
+
+// The class library's general float text: 15 significant digits, no trailing
+// zeros, exponent form "1E-5" / "1.5E20" where the fixed form would not fit.
+std::string FloatToStr(double value);
+std::string IntToStr(long long value);
+
+// Strict conversions: decimal only, the whole text must convert (leading and
+// trailing blanks allowed as the class library allows them); false otherwise.
+bool TryStrToFloat(std::string_view text, double& value);
+bool TryStrToInt(std::string_view text, int& value);
+bool TryStrToInt64(std::string_view text, long long& value);
+
+// Throwing forms for code that mirrors the class library's conversion errors.
+struct ConvertError {
+    std::string message; // "'text' is not a valid floating point value" etc.
+};
+double StrToFloat(std::string_view text);
+int StrToInt(std::string_view text);
+
+} // namespace platform
