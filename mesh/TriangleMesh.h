@@ -1,0 +1,112 @@
+#pragma once
+// The document's domain and mesh model: drawn points, segments, outlines and
+// paths, the selection lists, the undo ring and the generated mesh. Not
+// thread-safe; the mesh generator's worker touches it only while the editing
+// UI waits.
+#include "mesh/MeshRecords.h"
+
+#include <string>
+#include <vector>
+
+class RTriangleMesh {
+public:
+    std::vector<int> loop1; // closed-path walk, direction +1
+    std::vector<int> loop2; // closed-path walk, direction -1
+    double area1 = 0.0;
+    double area2 = 0.0;
+    int state = 1; // 1 geometry only, 2 a mesh has been generated
+    std::vector<RPoint> points;
+    std::vector<RSegment> segments;
+    std::vector<ROutline> outlines;
+    std::vector<RPath> paths; // valid only between the path check and the next edit
+    int groupCount = 0;       // next free point-group number
+    double tolerance = 1e-10; // two positions closer than this are one point
+    std::vector<int> selPoints;
+    std::vector<int> selSegments;
+    std::vector<int> selOutlines;
+    std::vector<RUndoFrame> undoFrames;
+    int undoOldest = 0;
+    int undoCurrent = 0;
+    int undoCount = 0;
+    int redoCount = 0;
+    int undoDepth = 0;
+    std::vector<RGridPoint> gridPoints;
+    std::vector<RCellTriangle> cells;
+
+    // The tolerance a fresh model starts with, and the one used whenever the
+    // stored value is not a positive finite number.
+    static constexpr double defaultTolerance = 1e-10;
+
+    explicit RTriangleMesh(int undoDepth);
+    ~RTriangleMesh();
+
+    // Clears selected flags: bit 0 points, bit 1 segments, bit 2 outlines.
+    void deselect(int mask);
+
+    // Stores a tolerance; zero, negative or non-finite values give the default.
+    void setTolerance(double value);
+    // The tolerance the checks use: never zero or negative.
+    double tol() const;
+
+    // --- segment and arc geometry ---
+    static void segmentCenter(double x1, double y1, double x2, double y2, double r, double& cx,
+                              double& cy);
+    static void segmentHandle(double x1, double y1, double x2, double y2, double r, double& hx,
+                              double& hy);
+    static double segmentLength(double x1, double y1, double x2, double y2, double r,
+                                double& length);
+    static double arccos(double x);
+    static double calcGridPoint(double t, double q);
+    double calcDeltaLength(int k, int s) const;
+    static double getAngle(double x1, double y1, double x2, double y2, double x3, double y3,
+                           double x4, double y4);
+    bool isSamePt(double x1, double y1, double x2, double y2) const;
+    bool isOnSimpleLine(double x, double y, double x1, double y1, double x2, double y2) const;
+    static bool crossCheck(double x1, double y1, double x2, double y2, double x3, double y3,
+                           double x4, double y4);
+    static int getSubScr(const int a[3], int v);
+    bool isInbound(double x, double y, int k) const;
+
+    // --- geometric edit checks ---
+    bool existingPt(double x, double y, int skip) const;
+    bool isOnSegment(const RSegment* s, double x, double y) const;
+    bool isOnlineBySeg(int s, double x, double y) const;
+    bool isOnline(double x, double y) const;
+    bool isCrossingSegment(const RSegment* a, const RSegment* b) const;
+    int isConnect(int p1, int p2) const;
+    void countConnection(int p, int& all, int& outline) const;
+    bool SegmentTotalCheck(const RSegment* s, int skip) const;
+    bool PointTotalCheck(double x, double y, int index, int mirror);
+
+    // --- connections, outlines and closed paths ---
+    void NewConnection(int p1, int p2, int region);
+    void createOutline(int s, int region);
+    int searchClosedPath(int target, int s, int c, int dir);
+    double getAngleByIP(int i1, int i2, int i3, int i4) const;
+    static int checkClosedPt(int a, int b);
+
+    // --- undo ring ---
+    void PushFU();
+    void PopFU(int i);
+    // Undo and redo act only when the ring allows them (canUndo / canRedo);
+    // they return whether a step was taken.
+    bool UndoFU();
+    bool RedoFU();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // --- deletion and renumbering ---
+    void renumberPoint(int newIndex, int oldIndex);
+    void renumberSegment(int newIndex, int oldIndex);
+    void renumberGroup(int g, int p);
+    void deletePoint(int i);
+    void deleteSegment(int s);
+    void getPathHandle(int k);
+
+private:
+    // Handle point of a loop: chord-weighted mean of its segments' handles.
+    void loopHandle(const std::vector<int>& segs, double& hx, double& hy) const;
+    // The test polyline of a segment (chord, or division points of an arc).
+    void testPolyline(const RSegment& s, std::vector<double>& xs, std::vector<double>& ys) const;
+    int otherEnd(int s, int p) const;
+};
