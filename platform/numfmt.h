@@ -3,6 +3,7 @@
 // locale. Every number the program writes or reads goes through here; never
 // call printf/strtod-family functions directly.
 #include <cstdarg>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,18 +14,25 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* fmt, va_list args);
 
 // The class library's general float text: 15 significant digits, no trailing
-// zeros, exponent form "1E-5" / "1.5E20" where the fixed form would not fit.
+// zeros, exponent form "1E-5" / "1.5E20" where the fixed form would not fit
+// (values below 1E-4, or 1E15 and above). Negative zero gives "0"; the
+// non-finite values give "NAN", "INF" and "-INF".
 std::string FloatToStr(double value);
 std::string IntToStr(long long value);
 
 // Strict conversions: decimal only, the whole text must convert (leading and
 // trailing blanks allowed as the class library allows them); false otherwise.
+// A value beyond the type's range does not convert; `value` is left alone on
+// failure.
 bool TryStrToFloat(std::string_view text, double& value);
 bool TryStrToInt(std::string_view text, int& value);
 bool TryStrToInt64(std::string_view text, long long& value);
 
 // Throwing forms for code that mirrors the class library's conversion errors.
-struct ConvertError {
+// Derives from std::exception so that the application's error report catches it.
+struct ConvertError : std::runtime_error {
+    explicit ConvertError(std::string text)
+        : std::runtime_error(text), message(std::move(text)) {}
     std::string message; // "'text' is not a valid floating point value" etc.
 };
 double StrToFloat(std::string_view text);
