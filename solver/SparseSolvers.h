@@ -1,0 +1,36 @@
+#pragma once
+// Sparse linear solvers for one unknown per cell.
+//
+// A matrix of order n is given row by row: diag[i] is a_ii; row[i] and column[i]
+// hold the off-diagonal values of row i and their 1-based column indices, 0
+// marking an empty slot. The stored entries of a row come first, from slot 0,
+// without gaps; reading stops at the first empty slot.
+//
+// OVMPCG (symmetric, conjugate gradients with a modified incomplete Cholesky
+// preconditioner): each row has 2*width slots. The caller stores every
+// symmetric pair once, in the row with the larger index (slots 0..width-1, only
+// columns below the row's own). The call appends the transposed entries to
+// slots width.. of each row, so the caller's arrays serve a single call.
+//
+// OVMILUCGS (general, conjugate gradients squared with an incomplete LU
+// preconditioner): each row has width slots with all off-diagonal entries; the
+// arrays are not changed. relax is ignored.
+//
+// Both take x as the initial guess and overwrite it with the solution; rhs is
+// only read. They return false when a convergence test was met and true when
+// the iteration limit ended the solution. iterations is 0 when the initial guess
+// already met the first test, else the number of the iteration that met a test,
+// or maxIter + 1 at the limit. residual is the last test value computed.
+//
+// Work vectors are kept per thread between calls and only grow, so repeated
+// solves of the same size do not allocate. A row that breaks the layout (a
+// column outside 1..n, a lower-half entry at or above the diagonal, more
+// transposed entries than free slots) throws std::invalid_argument before
+// anything of x is changed.
+
+bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double* x, int n,
+            int width, double relax, int maxIter, double tol, int& iterations, double& residual);
+
+bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const double* rhs,
+               double* x, int n, int width, double relax, int maxIter, double tol, int& iterations,
+               double& residual);
