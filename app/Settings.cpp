@@ -1,0 +1,172 @@
+#include "app/Settings.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+std::string threeDigits(int n) {
+    std::string text = std::to_string(n);
+    while (text.size() < 3) text.insert(text.begin(), '0');
+    return text;
+}
+
+int32_t clampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+bool RSettingsKey::ReadBool(const std::string& name, bool& value) const {
+    int32_t number = 0;
+    if (!ReadInteger(name, number)) return false;
+    value = number != 0;
+    return true;
+}
+
+std::string FontValueName(int n, const char* field) {
+    return "#" + threeDigits(n) + " " + field;
+}
+
+std::string PenValueName(int n, const char* field) {
+    return "#" + threeDigits(n) + " " + field;
+}
+
+void RSettings::ResetPenFont() {
+    for (int i : {2, 3}) {
+        plotPens[i].Width = 0.5;
+        plotPens[i].Color = 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        plotFonts[i].Italic = false;
+        plotFonts[i].Weight = 400;
+        plotFonts[i].FaceName = i < 2 ? kGothicProportionalFace : kMinchoProportionalFace;
+        plotFonts[i].PSFont = i < 2 ? "MS-PGothic" : "MS-PMincho";
+    }
+    plotLineWidth = 0.5;
+}
+
+RWindowPlacement RSettings::ReadSettings(RSettingsStore& store) {
+    RWindowPlacement placement;
+    std::unique_ptr<RSettingsKey> key = store.OpenKey(false);
+
+    // Block 1: the placement and the browser's root folder. A folder that was
+    // never saved reads as empty and leaves the placement usable.
+    if (key) {
+        RWindowPlacement read;
+        std::string folder;
+        const bool ok = key->ReadInteger("StartupWindow", read.mode) &&
+                        key->ReadInteger("WindowState", read.state) &&
+                        key->ReadInteger("WindowLeft", read.left) &&
+                        key->ReadInteger("WindowTop", read.top) &&
+                        key->ReadInteger("WindowRight", read.right) &&
+                        key->ReadInteger("WindowBottom", read.bottom) &&
+                        (!key->ValueExists("TreeRootFolder") ||
+                         key->ReadString("TreeRootFolder", folder));
+        if (ok) {
+            placement = read;
+            if (!folder.empty()) treeRootFolder = folder;
+        }
+    }
+
+    // Block 2: the thumbnail order, only after a usable placement.
+    if (placement.mode >= 0) {
+        int32_t sort = 0;
+        thumbnailSortType = key->ReadInteger("ThumbnailSortType", sort) ? sort : 3;
+    }
+
+    // Block 3: the plot window's initial size.
+    {
+        int32_t fit = 0;
+        double ratio = 0;
+        bool ok = key && key->ReadInteger("fit window", fit);
+        if (ok && fit == 0) ok = key->ReadFloat("startup ratio", ratio);
+        if (ok) {
+            fitWindow = fit;
+            if (fit == 0) startupRatio = ratio;
+        } else {
+            fitWindow = 0;
+            startupRatio = 100;
+        }
+    }
+
+    // Block 4: fonts 1-4, pens 3-4 and the line width, in order; the first
+    // failure keeps the rest at their built-in values.
+    if (key) {
+        [&] {
+            for (int n = 1; n <= 4; ++n) {
+                TFontAttr& font = plotFonts[n - 1];
+                if (!key->ReadBool(FontValueName(n, "Italic"), font.Italic)) return;
+                if (!key->ReadInteger(FontValueName(n, "Weight"), font.Weight)) return;
+                if (!key->ReadString(FontValueName(n, "FaceName"), font.FaceName)) return;
+                if (!key->ReadString(FontValueName(n, "PSFont"), font.PSFont)) return;
+            }
+            for (int n = 3; n <= 4; ++n) {
+                TPenAttr& pen = plotPens[n - 1];
+                if (!key->ReadFloat(PenValueName(n, "Width"), pen.Width)) return;
+                int32_t color = 0;
+                if (!key->ReadInteger(PenValueName(n, "Color"), color)) return;
+                pen.Color = static_cast<TColor>(color);
+            }
+            key->ReadFloat("Plot Line Width", plotLineWidth);
+        }();
+    }
+    return placement;
+}
+
+bool RSettings::WritePreferences(RSettingsStore& store) const {
+    std::unique_ptr<RSettingsKey> key = store.OpenKey(true);
+    if (!key) return false;
+    bool ok = key->WriteString("TreeRootFolder", treeRootFolder) &&
+              key->WriteInteger("ThumbnailSortType", thumbnailSortType) &&
+              key->WriteInteger("fit window", fitWindow) &&
+              (fitWindow != 0 || key->WriteFloat("startup ratio", startupRatio));
+    for (int n = 1; ok && n <= 4; ++n) {
+        const TFontAttr& font = plotFonts[n - 1];
+        ok = key->WriteBool(FontValueName(n, "Italic"), font.Italic) &&
+             key->WriteInteger(FontValueName(n, "Weight"), font.Weight) &&
+             key->WriteString(FontValueName(n, "FaceName"), font.FaceName) &&
+             key->WriteString(FontValueName(n, "PSFont"), font.PSFont);
+    }
+    for (int n = 3; ok && n <= 4; ++n) {
+        const TPenAttr& pen = plotPens[n - 1];
+        ok = key->WriteFloat(PenValueName(n, "Width"), pen.Width) &&
+             key->WriteInteger(PenValueName(n, "Color"), static_cast<int32_t>(pen.Color));
+    }
+    ok = ok && key->WriteFloat("Plot Line Width", plotLineWidth);
+    return key->Close() && ok;
+}
+
+bool PlacementRect(const RWindowPlacement& placement, int32_t workAreaWidth,
+                   int32_t workAreaHeight, RWindowRect& rect) {
+    switch (placement.mode) {
+    case 2:
+        rect.left = placement.left;
+        rect.top = placement.top;
+        // Values from the store may be anything; the differences must not overflow.
+        rect.width = clampToInt32(int64_t{placement.right} - placement.left);
+        rect.height = clampToInt32(int64_t{placement.bottom} - placement.top);
+        rect.state = placement.state;
+        return true;
+    case 1:
+        rect = {0, 0, workAreaWidth, workAreaHeight, 0};
+        return true;
+    case 0:
+        rect = {(workAreaWidth - 764) / 2, (workAreaHeight - 620) / 2, 764, 620, 0};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WriteWindowPlacement(RSettingsStore& store, int32_t state, int32_t left, int32_t top,
+                          int32_t width, int32_t height) {
+    std::unique_ptr<RSettingsKey> key = store.OpenKey(true);
+    if (!key) return false;
+    const bool ok = key->WriteInteger("StartupWindow", 2) &&
+                    key->WriteInteger("WindowState", state) &&
+                    key->WriteInteger("WindowLeft", left) && key->WriteInteger("WindowTop", top) &&
+                    key->WriteInteger("WindowRight", clampToInt32(int64_t{left} + width)) &&
+                    key->WriteInteger("WindowBottom", clampToInt32(int64_t{top} + height));
+    return key->Close() && ok;
+}
