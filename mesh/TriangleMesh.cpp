@@ -1,0 +1,287 @@
+// The domain model container and the geometry of segments and arcs.
+#include "mesh/TriangleMesh.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+// Rotates (x0, y0) about (cx, cy) by angle a: clockwise for a positive radius,
+// counter-clockwise for a negative one.
+void rotateAbout(double x0, double y0, double cx, double cy, double a, double r, double& x,
+                 double& y) {
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const double dx = x0 - cx;
+    const double dy = y0 - cy;
+    if (r > 0) {
+        x = cx + dx * c + dy * s;
+        y = cy - dx * s + dy * c;
+    } else {
+        x = cx + dx * c - dy * s;
+        y = cy + dx * s + dy * c;
+    }
+}
+} // namespace
+
+RTriangleMesh::RTriangleMesh(int depth) : undoDepth(depth) {
+    if (undoDepth > 0) undoFrames.resize(static_cast<size_t>(undoDepth));
+}
+
+RTriangleMesh::~RTriangleMesh() = default;
+
+void RTriangleMesh::deselect(int mask) {
+    if (mask & 1)
+        for (auto& p : points) p.selected = false;
+    if (mask & 2)
+        for (auto& s : segments) s.selected = false;
+    if (mask & 4)
+        for (auto& o : outlines) o.selected = false;
+}
+
+void RTriangleMesh::setTolerance(double value) {
+    tolerance = (std::isfinite(value) && value > 0.0) ? value : defaultTolerance;
+}
+
+double RTriangleMesh::tol() const {
+    // A zero tolerance would let two points coincide and segments shrink to
+    // nothing; whatever was stored, the checks work with a positive one.
+    return (std::isfinite(tolerance) && tolerance > 0.0) ? tolerance : defaultTolerance;
+}
+
+int RTriangleMesh::otherEnd(int s, int p) const {
+    const RSegment& seg = segments.at(s);
+    return seg.start == p ? seg.end : seg.start;
+}
+
+// --- segment and arc geometry ---
+
+void RTriangleMesh::segmentCenter(double x1, double y1, double x2, double y2, double r,
+                                  double& cx, double& cy) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    const double mx = (x1 + x2) / 2.0;
+    const double my = (y1 + y2) / 2.0;
+    if (r == 0.0 || c / 2.0 > std::fabs(r)) {
+        cx = mx;
+        cy = my;
+        return;
+    }
+    const double cp = c == 0.0 ? 1.0 : c;
+    const double nx = dy / cp;
+    const double ny = -dx / cp;
+    const double h = std::sqrt(std::fmax(0.0, r * r - c * c / 4.0));
+    if (r > 0) {
+        cx = mx + h * nx;
+        cy = my + h * ny;
+    } else {
+        cx = mx - h * nx;
+        cy = my - h * ny;
+    }
+}
+
+void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, double r,
+                                  double& hx, double& hy) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    if (r == 0.0 || c / 2.0 > std::fabs(r)) {
+        hx = (x1 + x2) / 2.0;
+        hy = (y1 + y2) / 2.0;
+        return;
+    }
+    const double cp = c == 0.0 ? 1.0 : c;
+    double cx, cy;
+    segmentCenter(x1, y1, x2, y2, r, cx, cy);
+    hx = cx - r * (dy / cp);
+    hy = cy - r * (-dx / cp);
+}
+
+double RTriangleMesh::segmentLength(double x1, double y1, double x2, double y2, double r,
+                                    double& length) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    const double ar = std::fabs(r);
+    if (r == 0.0 || c / 2.0 >= ar)
+        length = c;
+    else
+        length = 2.0 * ar * std::asin(c / (2.0 * ar));
+    return length;
+}
+
+double RTriangleMesh::arccos(double x) {
+    if (x >= 1.0) return 0.0;
+    if (x <= -1.0) return kPi;
+    return std::acos(x);
+}
+
+double RTriangleMesh::calcGridPoint(double t, double q) {
+    return (q + 1.0) * t / ((2.0 * t - 1.0) * q + 1.0);
+}
+
+double RTriangleMesh::calcDeltaLength(int k, int s) const {
+    const RSegment& seg = segments.at(s);
+    const RPoint& p1 = points.at(seg.start);
+    const RPoint& p2 = points.at(seg.end);
+    const int n = seg.division < 1 ? 1 : seg.division;
+    const double delta =
+        calcGridPoint(double(k) / n, seg.bias) - calcGridPoint(double(k - 1) / n, seg.bias);
+    const double dx = p2.x - p1.x;
+    const double dy = p2.y - p1.y;
+    if (seg.radius == 0.0) return delta * std::sqrt(dx * dx + dy * dy);
+    double cx, cy;
+    segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
+    const double r2 = seg.radius * seg.radius;
+    const double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
+    return 2.0 * std::fabs(seg.radius) * std::sin(delta * theta / 2.0);
+}
+
+double RTriangleMesh::getAngle(double x1, double y1, double x2, double y2, double x3, double y3,
+                               double x4, double y4) {
+    const double ax = x2 - x1, ay = y2 - y1;
+    const double bx = x4 - x3, by = y4 - y3;
+    const double la = std::sqrt(ax * ax + ay * ay);
+    const double lb = std::sqrt(bx * bx + by * by);
+    const double a = arccos((ax * bx + ay * by) / (la * lb));
+    return (ax * by - ay * bx < 0) ? -a : a;
+}
+
+bool RTriangleMesh::isSamePt(double x1, double y1, double x2, double y2) const {
+    const double dx = x2 - x1, dy = y2 - y1;
+    return std::sqrt(dx * dx + dy * dy) < tol();
+}
+
+bool RTriangleMesh::isOnSimpleLine(double x, double y, double x1, double y1, double x2,
+                                   double y2) const {
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (!(L > 0.0)) return false;
+    const double ux = dx / L, uy = dy / L;
+    const double p = (x - x1) * ux + (y - y1) * uy;
+    if (!(p > 0.0 && p < L)) return false;
+    return std::fabs(ux * (y - y1) - uy * (x - x1)) < tol();
+}
+
+bool RTriangleMesh::crossCheck(double x1, double y1, double x2, double y2, double x3, double y3,
+                               double x4, double y4) {
+    const double a = ((x4 - x1) * (y2 - y1) - (y4 - y1) * (x2 - x1)) *
+                     ((x3 - x1) * (y2 - y1) - (y3 - y1) * (x2 - x1));
+    const double b = ((x2 - x3) * (y4 - y3) - (y2 - y3) * (x4 - x3)) *
+                     ((x1 - x3) * (y4 - y3) - (y1 - y3) * (x4 - x3));
+    return a < 0 && b < 0;
+}
+
+int RTriangleMesh::getSubScr(const int a[3], int v) {
+    for (int k = 0; k < 3; ++k)
+        if (a[k] == v) return k;
+    return -1;
+}
+
+bool RTriangleMesh::isInbound(double x, double y, int k) const {
+    const ROutline& o = outlines.at(static_cast<size_t>(k));
+    const std::vector<int>& S = o.segments;
+    const RSegment& s0 = segments.at(S.at(0));
+    const RSegment& s1 = segments.at(S.at(1));
+    const int startPt = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+    int current = startPt;
+    double ax = points.at(startPt).x - x;
+    double ay = points.at(startPt).y - y;
+    double sum = 0.0;
+    bool undefined = false;
+    auto step = [&](double bx0, double by0) {
+        const double bx = bx0 - x, by = by0 - y;
+        const double la = std::sqrt(ax * ax + ay * ay);
+        const double lb = std::sqrt(bx * bx + by * by);
+        if (la == 0.0 || lb == 0.0) {
+            undefined = true;
+        } else {
+            const double a = arccos((ax * bx + ay * by) / (la * lb));
+            sum += (ax * by - ay * bx < 0) ? -a : a;
+        }
+        ax = bx;
+        ay = by;
+    };
+    for (size_t i = 0; i < S.size(); ++i) {
+        const RSegment& seg = segments.at(S[i]);
+        const bool forward = seg.start == current;
+        const int exitPt = forward ? seg.end : seg.start;
+        const RPoint& pe = points.at(exitPt);
+        if (seg.radius == 0.0) {
+            step(pe.x, pe.y);
+        } else {
+            const RPoint& p1 = points.at(seg.start);
+            const RPoint& p2 = points.at(seg.end);
+            double cx, cy;
+            segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
+            const double r2 = seg.radius * seg.radius;
+            double theta =
+                arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
+            double bias = seg.bias;
+            const RPoint& from = forward ? p1 : p2;
+            if (!forward) {
+                theta = -theta;
+                bias = -bias;
+            }
+            const int n = seg.division < 1 ? 1 : seg.division;
+            for (int j = 1; j <= n; ++j) {
+                double px, py;
+                rotateAbout(from.x, from.y, cx, cy, calcGridPoint(double(j) / n, bias) * theta,
+                            seg.radius, px, py);
+                step(px, py);
+            }
+        }
+        current = exitPt;
+        if (current == startPt) return !undefined && std::fabs(sum) > kPi;
+    }
+    throw std::out_of_range("outline walk does not return to its start point");
+}
+
+void RTriangleMesh::testPolyline(const RSegment& s, std::vector<double>& xs,
+                                 std::vector<double>& ys) const {
+    xs.clear();
+    ys.clear();
+    const RPoint& p1 = points.at(s.start);
+    const RPoint& p2 = points.at(s.end);
+    if (s.radius == 0.0) {
+        xs = {p1.x, p2.x};
+        ys = {p1.y, p2.y};
+        return;
+    }
+    if (s.division < 1) return; // such an arc is never hit
+    double cx, cy;
+    segmentCenter(p1.x, p1.y, p2.x, p2.y, s.radius, cx, cy);
+    const double r2 = s.radius * s.radius;
+    const double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
+    const int n = s.division;
+    xs.reserve(n + 1);
+    ys.reserve(n + 1);
+    xs.push_back(p1.x);
+    ys.push_back(p1.y);
+    for (int k = 1; k < n; ++k) {
+        double px, py;
+        rotateAbout(p1.x, p1.y, cx, cy, calcGridPoint(double(k) / n, s.bias) * theta, s.radius,
+                    px, py);
+        xs.push_back(px);
+        ys.push_back(py);
+    }
+    xs.push_back(p2.x);
+    ys.push_back(p2.y);
+}
+
+void RTriangleMesh::loopHandle(const std::vector<int>& segs, double& hx, double& hy) const {
+    double sx = 0.0, sy = 0.0, sw = 0.0;
+    for (int s : segs) {
+        const RSegment& seg = segments.at(s);
+        const RPoint& p1 = points.at(seg.start);
+        const RPoint& p2 = points.at(seg.end);
+        const double w = std::hypot(p2.x - p1.x, p2.y - p1.y);
+        sx += w * seg.hx;
+        sy += w * seg.hy;
+        sw += w;
+    }
+    hx = sw > 0.0 ? sx / sw : 0.0;
+    hy = sw > 0.0 ? sy / sw : 0.0;
+}
