@@ -1,0 +1,157 @@
+// Checks that keep the drawing planar: no two points within the tolerance,
+// no point on a foreign segment, no crossing or touching segments.
+#include "mesh/TriangleMesh.h"
+#include "platform/prompt.h"
+
+#include <cmath>
+
+namespace {
+// Two-dimensional cross product (Q - P) x (R - P).
+double side(double px, double py, double qx, double qy, double rx, double ry) {
+    return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+}
+double dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+} // namespace
+
+bool RTriangleMesh::existingPt(double x, double y, int skip) const {
+    const double t = tol();
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (static_cast<int>(i) == skip) continue;
+        if (std::hypot(points[i].x - x, points[i].y - y) < t) return true;
+    }
+    return false;
+}
+
+bool RTriangleMesh::isOnSegment(const RSegment* s, double x, double y) const {
+    std::vector<double> xs, ys;
+    testPolyline(*s, xs, ys);
+    const double t = tol();
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double ax = xs[i], ay = ys[i], bx = xs[i + 1], by = ys[i + 1];
+        if (std::hypot(ax - x, ay - y) < t || std::hypot(bx - x, by - y) < t) return true;
+        const double L = std::hypot(bx - ax, by - ay);
+        if (!(L > 0.0)) continue;
+        const double ux = (bx - ax) / L, uy = (by - ay) / L;
+        const double p = (x - ax) * ux + (y - ay) * uy;
+        if (p > 0.0 && p < L && std::fabs(ux * (y - ay) - uy * (x - ax)) < t) return true;
+    }
+    return false;
+}
+
+bool RTriangleMesh::isOnlineBySeg(int s, double x, double y) const {
+    return isOnSegment(&segments.at(s), x, y);
+}
+
+bool RTriangleMesh::isOnline(double x, double y) const {
+    for (const RSegment& s : segments)
+        if (isOnSegment(&s, x, y)) return true;
+    return false;
+}
+
+bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) const {
+    std::vector<double> ax, ay, bx, by;
+    testPolyline(*a, ax, ay);
+    if (ax.size() < 2) return false;
+    testPolyline(*b, bx, by);
+    if (bx.size() < 2) return false;
+    const size_t na = ax.size() - 1;
+    const size_t nb = bx.size() - 1;
+    for (size_t i = 1; i <= na; ++i) {
+        for (size_t j = 1; j <= nb; ++j) {
+            // Pieces that meet at an end point both segments share.
+            if ((i == 1 && j == 1 && a->start == b->start) ||
+                (i == 1 && j == nb && a->start == b->end) ||
+                (i == na && j == 1 && a->end == b->start) ||
+                (i == na && j == nb && a->end == b->end))
+                continue;
+            const double a1x = ax[i - 1], a1y = ay[i - 1], a2x = ax[i], a2y = ay[i];
+            const double b1x = bx[j - 1], b1y = by[j - 1], b2x = bx[j], b2y = by[j];
+            const double sa = side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
+            if (sa > 0) continue;
+            const double sb = side(b1x, b1y, b2x, b2y, a1x, a1y) * side(b1x, b1y, b2x, b2y, a2x, a2y);
+            if (sb > 0) continue;
+            // Each piece's ends strictly on both sides of the other's line:
+            // a proper crossing, whatever the circle test below would say.
+            if (sa < 0 && sb < 0) return true;
+            // An end point strictly inside the circle over the other piece:
+            // a touch or a collinear overlap.
+            if (dot(b1x - a1x, b1y - a1y, b2x - a1x, b2y - a1y) < 0 ||
+                dot(b1x - a2x, b1y - a2y, b2x - a2x, b2y - a2y) < 0 ||
+                dot(a1x - b1x, a1y - b1y, a2x - b1x, a2y - b1y) < 0 ||
+                dot(a1x - b2x, a1y - b2y, a2x - b2x, a2y - b2y) < 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+int RTriangleMesh::isConnect(int p1, int p2) const {
+    for (const RSegment& s : segments)
+        if ((s.start == p1 && s.end == p2) || (s.start == p2 && s.end == p1)) return s.type;
+    return -1;
+}
+
+void RTriangleMesh::countConnection(int p, int& all, int& outline) const {
+    const RPoint& pt = points.at(p);
+    all = static_cast<int>(pt.segments.size());
+    outline = 0;
+    for (int s : pt.segments)
+        if (segments.at(s).type == 1) ++outline;
+}
+
+bool RTriangleMesh::SegmentTotalCheck(const RSegment* s, int skip) const {
+    auto moving = [&](int p) {
+        const RPoint& pt = points.at(p);
+        return pt.selected && pt.mark == -2;
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int pi = static_cast<int>(i);
+        if (pi == s->start || pi == s->end || moving(pi)) continue;
+        if (isOnSegment(s, points[i].x, points[i].y)) {
+            platform::ShowMessage("There is a POINT on the Segment.");
+            return false;
+        }
+    }
+    for (size_t j = 0; j < segments.size(); ++j) {
+        if (static_cast<int>(j) == skip) continue;
+        const RSegment& other = segments[j];
+        if (moving(other.start) || moving(other.end)) continue;
+        if (isCrossingSegment(s, &other)) {
+            platform::ShowMessage("Crossing!");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RTriangleMesh::PointTotalCheck(double x, double y, int index, int mirror) {
+    RPoint& pt = points.at(index);
+    if (existingPt(x, y, index)) {
+        platform::ShowMessage("There is a POINT at the coordinates.");
+        return false;
+    }
+    for (const RSegment& s : segments) {
+        if (points.at(s.start).selected || points.at(s.end).selected) continue;
+        if (isOnSegment(&s, x, y)) {
+            platform::ShowMessage("The Point is on the Segment.");
+            return false;
+        }
+    }
+    const double oldX = pt.x, oldY = pt.y;
+    pt.x = x;
+    pt.y = y;
+    pt.mark = -1;
+    for (size_t k = 0; k < pt.segments.size(); ++k) {
+        const int si = pt.segments[k];
+        RSegment& seg = segments.at(si);
+        const RPoint& o = points.at(seg.start == index ? seg.end : seg.start);
+        if (o.selected && o.mark == -2) continue; // both ends move together
+        if (mirror != 0 && seg.selected) seg.radius = -seg.radius;
+        if (!SegmentTotalCheck(&seg, si)) {
+            pt.x = oldX;
+            pt.y = oldY;
+            return false;
+        }
+    }
+    return true;
+}
