@@ -77,6 +77,7 @@ ScriptedPrompt::ScriptedPrompt() : previous_(current.load()) { setPromptHandler(
 ScriptedPrompt::~ScriptedPrompt() { setPromptHandler(previous_); }
 
 int ScriptedPrompt::prompt(PromptRequest& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
     asked.push_back(request);
     if (next_ >= answers_.size()) {
         ++unexpected;
@@ -88,6 +89,7 @@ int ScriptedPrompt::prompt(PromptRequest& request) {
 }
 
 std::vector<std::string> ScriptedPrompt::texts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
     for (auto& r : asked) out.push_back(r.text);
     return out;

@@ -2,6 +2,7 @@
 // Message boxes, questions and input queries. Core code asks through these
 // functions; the program installs a Qt handler at start-up and tests install
 // a scripted one, so no core code ever touches a window.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
 
 // A handler for tests: answers from a queue, records every request, and
 // records an unexpected prompt (one with no answer queued) as a failure.
+// Prompts may come from worker threads; read `asked` and `unexpected` after
+// those threads have ended.
 class ScriptedPrompt : public PromptHandler {
 public:
     struct Answer {
@@ -82,15 +85,22 @@ public:
     ScriptedPrompt(const ScriptedPrompt&) = delete;
     ScriptedPrompt& operator=(const ScriptedPrompt&) = delete;
 
-    void answer(int result, std::string value = {}) { answers_.push_back({result, std::move(value)}); }
+    void answer(int result, std::string value = {}) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answers_.push_back({result, std::move(value)});
+    }
     int prompt(PromptRequest& request) override;
 
     std::vector<PromptRequest> asked;  // every request, in order
     std::vector<std::string> texts() const;
     int unexpected = 0;                // prompts that found no queued answer
-    size_t pending() const { return answers_.size() - next_; }
+    size_t pending() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return answers_.size() - next_;
+    }
 
 private:
+    mutable std::mutex mutex_;
     std::vector<Answer> answers_;
     size_t next_ = 0;
     PromptHandler* previous_;

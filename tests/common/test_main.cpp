@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Settings written by one test run never reach the user's or another run's.
     setenv("XDG_CONFIG_HOME", makePrivateFolder("tarvo-test-config-").c_str(), 1);
+    // Named locks of one test run never meet those of the program or another run.
+    setenv("XDG_RUNTIME_DIR", makePrivateFolder("tarvo-test-runtime-").c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
