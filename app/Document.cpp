@@ -1,15 +1,7 @@
 #include "app/Document.h"
 
-// The domain model and the mesh generator are wired in once their types exist
-// (mesh/TriangleMesh.h, mesh/Delaunay.h); until then no model is ever made.
-
-void RTriangleMeshDeleter::operator()(RTriangleMesh* mesh) const {
-#ifdef TARVO_HAVE_TRIANGLE_MESH
-    delete mesh;
-#else
-    (void)mesh; // no domain model type yet: none is ever made
-#endif
-}
+// The mesh generator is wired in once its type exists (mesh/Delaunay.h);
+// until then none is made.
 
 void RDelaunayDeleter::operator()(RDelaunay* delaunay) const {
 #ifdef TARVO_HAVE_DELAUNAY
@@ -55,11 +47,17 @@ RGraphicPlotStyle MakeDefaultGraphicPlotStyle() {
 }
 
 RDocument::RDocument() {
+    NewDomainModel();
     defaultGraphicPlotStyle = MakeDefaultGraphicPlotStyle();
     gReset();
 }
 
 RDocument::~RDocument() = default;
+
+std::vector<RIntegral>& RDocument::integTable1() { return integTable1_; }
+std::vector<RIntegral>& RDocument::integTable2() { return integTable2_; }
+const std::vector<RIntegral>& RDocument::integTable1() const { return integTable1_; }
+const std::vector<RIntegral>& RDocument::integTable2() const { return integTable2_; }
 
 void RDocument::DeleteLabeledSegment() {
     labeledSegments.clear();
@@ -67,10 +65,8 @@ void RDocument::DeleteLabeledSegment() {
 }
 
 void RDocument::NewDomainModel() {
-#ifdef TARVO_HAVE_TRIANGLE_MESH
-    mesh.reset(new RTriangleMesh(30));
-#endif
-#if defined(TARVO_HAVE_TRIANGLE_MESH) && defined(TARVO_HAVE_DELAUNAY)
+    mesh = std::make_unique<RTriangleMesh>(30);
+#ifdef TARVO_HAVE_DELAUNAY
     if (!delaunay) delaunay.reset(new RDelaunay(mesh.get()));
     else delaunay->SetMesh(mesh.get());
 #endif
@@ -133,12 +129,8 @@ void RDocument::gReset() {
     DeleteLabeledSegment();
     labeledSegmentCount = 0;
 
-#ifdef TARVO_HAVE_DELAUNAY
-    if (delaunay) {
-        delaunay->integTable1.clear();
-        delaunay->integTable2.clear();
-    }
-#endif
+    integTable1().clear();
+    integTable2().clear();
 
     fileDescription.clear();
 

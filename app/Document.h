@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-class RTriangleMesh;
+#include "mesh/TriangleMesh.h"
+
 class RDelaunay;
 
-// Owners of the domain model and the mesh generator; deleted where the full
-// types are known.
-struct RTriangleMeshDeleter {
-    void operator()(RTriangleMesh* mesh) const;
-};
+// Owner of the mesh generator; deleted where its full type is known.
 struct RDelaunayDeleter {
     void operator()(RDelaunay* delaunay) const;
 };
@@ -206,8 +203,14 @@ struct RDocument {
     bool modified = false;
 
     // ---- domain and mesh model (owned; the mesh is replaced on New and Open)
-    std::unique_ptr<RTriangleMesh, RTriangleMeshDeleter> mesh;
+    std::unique_ptr<RTriangleMesh> mesh;
     std::unique_ptr<RDelaunay, RDelaunayDeleter> delaunay;
+    // The mesh generator's two integral tables (segment label to boundary
+    // grid points, region label to cells), which the document stores.
+    std::vector<RIntegral>& integTable1();
+    std::vector<RIntegral>& integTable2();
+    const std::vector<RIntegral>& integTable1() const;
+    const std::vector<RIntegral>& integTable2() const;
 
     // ---- result viewer state
     int32_t resultGridCount = 0;
@@ -228,4 +231,9 @@ struct RDocument {
     // A fresh, empty domain model with an undo ring of 30 frames, with the
     // mesh generator bound to it.
     void NewDomainModel();
+
+private:
+    // Held here until the mesh generator exists to own them.
+    std::vector<RIntegral> integTable1_;
+    std::vector<RIntegral> integTable2_;
 };
