@@ -1,0 +1,186 @@
+// Point groups, outlines made when a segment closes a loop, and the walk that
+// finds the loops on both sides of a segment.
+#include "mesh/TriangleMesh.h"
+#include "platform/prompt.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+const char* const kSupport = "Please contact TARVO support.";
+}
+
+double RTriangleMesh::getAngleByIP(int i1, int i2, int i3, int i4) const {
+    const RPoint& a = points.at(i1);
+    const RPoint& b = points.at(i2);
+    const RPoint& c = points.at(i3);
+    const RPoint& d = points.at(i4);
+    return getAngle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+}
+
+int RTriangleMesh::checkClosedPt(int a, int b) { return a == b ? b : -1; }
+
+void RTriangleMesh::NewConnection(int p1, int p2, int region) {
+    const int g1 = points.at(p1).group;
+    const int g2 = points.at(p2).group;
+    if (g1 == g2) {
+        deselect(7);
+        createOutline(static_cast<int>(segments.size()) - 1, region);
+        return;
+    }
+    for (RPoint& p : points)
+        if (p.group == g2) p.group = g1;
+    const int highest = groupCount - 1;
+    for (RPoint& p : points)
+        if (p.group == highest) p.group = g2;
+    --groupCount;
+}
+
+int RTriangleMesh::searchClosedPath(int target, int s, int c, int dir) {
+    std::vector<int>& L = dir >= 1 ? loop1 : loop2;
+    double& A = dir >= 1 ? area1 : area2;
+    auto term = [&](int from, int to) {
+        const RPoint& p = points.at(from);
+        const RPoint& q = points.at(to);
+        return (q.x - p.x) * (q.y + p.y) / 2.0;
+    };
+
+    // A face walk passes each side of each segment at most once; the budget
+    // ends walks that a drawing inconsistent with its chords sends in circles.
+    long budget = 4L * static_cast<long>(segments.size()) + 16;
+
+    // Branch points met on the way, with the candidates still to try. The
+    // depth-first walk is kept on this explicit stack instead of the call
+    // stack, so long faces cannot exhaust it.
+    struct Branch {
+        int at;
+        std::vector<int> candidates;
+        size_t next = 0;
+    };
+    std::vector<Branch> branches;
+    int result = -1;
+
+    for (;;) {
+        // Entering the walk along segment s, arriving at point c.
+        bool done = false;
+        int b = otherEnd(s, c);
+        if (c == target) {
+            L.push_back(s);
+            A += term(b, c);
+            result = target;
+            done = true;
+        }
+        while (!done) {
+            if (--budget < 0) return -1;
+            if (!L.empty() && L.back() == s)
+                L.pop_back(); // coming back out of a dead end
+            else
+                L.push_back(s);
+            A += term(b, c);
+            const std::vector<int>& at = points.at(c).segments;
+            if (at.size() >= 3) {
+                Branch br;
+                br.at = c;
+                std::vector<double> keys;
+                for (int cand : at) {
+                    if (cand == s) continue;
+                    br.candidates.push_back(cand);
+                    keys.push_back(getAngleByIP(b, c, c, otherEnd(cand, c)) * dir);
+                }
+                for (size_t i = 0; i + 1 < keys.size(); ++i)
+                    for (size_t j = i + 1; j < keys.size(); ++j)
+                        if (keys[j] < keys[i]) {
+                            std::swap(keys[i], keys[j]);
+                            std::swap(br.candidates[i], br.candidates[j]);
+                        }
+                branches.push_back(std::move(br));
+                break;
+            }
+            int n;
+            if (at.size() == 1) {
+                n = s; // dead end: turn back
+            } else if (at.size() == 2) {
+                n = at[0] == s ? at[1] : at[0];
+            } else {
+                result = -1; // nowhere to go: the point lost its segments
+                done = true;
+                break;
+            }
+            const int d = otherEnd(n, c);
+            if (d == target) {
+                L.push_back(n);
+                A += term(c, d);
+                result = target;
+                done = true;
+                break;
+            }
+            s = n;
+            b = c;
+            c = d;
+        }
+        if (done && result >= 0) return result;
+        // Try the next candidate of the innermost branch point; a branch
+        // point whose candidates all failed passes on the last result.
+        for (;;) {
+            if (branches.empty()) return result;
+            Branch& br = branches.back();
+            if (br.next < br.candidates.size()) {
+                s = br.candidates[br.next++];
+                c = otherEnd(s, br.at);
+                break;
+            }
+            branches.pop_back();
+        }
+    }
+}
+
+void RTriangleMesh::createOutline(int s, int region) {
+    const int a = segments.at(s).start;
+    const int b = segments.at(s).end;
+
+    loop1.clear();
+    area1 = 0.0;
+    if (searchClosedPath(a, s, b, +1) < 0) platform::ShowMessage(kSupport);
+    loop2.clear();
+    area2 = 0.0;
+    if (searchClosedPath(a, s, b, -1) < 0) platform::ShowMessage(kSupport);
+
+    if (area1 * area2 > 0) {
+        // One side of s is the outside: the smaller loop is the new region.
+        ROutline o;
+        const bool first = std::fabs(area1) < std::fabs(area2);
+        o.segments = first ? loop1 : loop2;
+        o.area = first ? area1 : area2;
+        loopHandle(o.segments, o.hx, o.hy);
+        o.region = region;
+        o.selected = true;
+        outlines.push_back(std::move(o));
+        return;
+    }
+
+    // s splits a region: the smallest outline around s's handle point.
+    const RSegment& seg = segments.at(s);
+    int best = -1;
+    for (size_t k = 0; k < outlines.size(); ++k) {
+        if (!isInbound(seg.hx, seg.hy, static_cast<int>(k))) continue;
+        if (best < 0 || std::fabs(outlines[k].area) < std::fabs(outlines[best].area))
+            best = static_cast<int>(k);
+    }
+    if (best < 0) {
+        platform::ShowMessage(kSupport);
+        throw std::out_of_range("no outline holds the closing segment");
+    }
+    ROutline& old = outlines[best];
+    old.segments = loop1;
+    old.area = area1;
+    loopHandle(old.segments, old.hx, old.hy);
+    old.selected = true;
+
+    ROutline o;
+    o.segments = loop2;
+    o.area = area2;
+    loopHandle(o.segments, o.hx, o.hy);
+    o.region = old.region;
+    o.selected = true;
+    outlines.push_back(std::move(o));
+}

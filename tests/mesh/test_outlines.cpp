@@ -1,0 +1,237 @@
+// Point groups, outline creation and the closed-path walk.
+#include "domain_support.h"
+#include "platform/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace domaintest;
+using platform::ScriptedPrompt;
+
+namespace {
+struct Outlines : ::testing::Test {
+    RTriangleMesh m{30};
+    ScriptedPrompt prompt; // any message is recorded as unexpected
+    void SetUp() override { m.tolerance = 1e-8; }
+    void TearDown() override { EXPECT_EQ(prompt.unexpected, 0); }
+
+    // A square of side 2 with its lower-left corner at (x, y), drawn
+    // counter-clockwise; returns the first point index.
+    int square(double x, double y, int region) {
+        const int p = addPoint(m, x, y);
+        addPoint(m, x + 2, y);
+        addPoint(m, x + 2, y + 2);
+        addPoint(m, x, y + 2);
+        for (int i = 0; i < 4; ++i) connect(m, p + i, p + (i + 1) % 4, region);
+        return p;
+    }
+};
+} // namespace
+
+TEST_F(Outlines, GroupsMergeAndHighestNumberFallsFree) {
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 1, 0);
+    const int c = addPoint(m, 2, 0);
+    const int d = addPoint(m, 3, 0);
+    ASSERT_EQ(m.groupCount, 4);
+    connect(m, a, b);
+    EXPECT_EQ(m.groupCount, 3);
+    EXPECT_EQ(m.points[a].group, 0);
+    EXPECT_EQ(m.points[b].group, 0);
+    EXPECT_EQ(m.points[c].group, 2);
+    EXPECT_EQ(m.points[d].group, 1); // the former highest group takes b's number
+    EXPECT_TRUE(m.outlines.empty());
+    connect(m, d, c);
+    EXPECT_EQ(m.groupCount, 2);
+    EXPECT_EQ(m.points[c].group, 1);
+    EXPECT_EQ(m.points[d].group, 1);
+    connect(m, b, c);
+    EXPECT_EQ(m.groupCount, 1);
+    for (const RPoint& p : m.points) EXPECT_EQ(p.group, 0);
+}
+
+TEST_F(Outlines, ClosingATriangle) {
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 1, 0);
+    const int c = addPoint(m, 0, 1);
+    connect(m, a, b);
+    connect(m, b, c);
+    m.points[a].selected = true;
+    m.segments[0].selected = true;
+    m.selPoints = {a};
+    const int s = connect(m, c, a, 5);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    const ROutline& o = m.outlines[0];
+    EXPECT_EQ(sortedSegments(o), (std::vector<int>{0, 1, 2}));
+    // Lone loop: both walks agree and the outline takes the second, which
+    // runs counter-clockwise C -> A -> B -> C.
+    EXPECT_EQ(m.loop1.size(), 3u);
+    EXPECT_EQ(o.segments, m.loop2);
+    EXPECT_DOUBLE_EQ(m.area1, m.area2);
+    EXPECT_DOUBLE_EQ(o.area, -0.5);
+    EXPECT_EQ(o.segments.front(), s);
+    EXPECT_EQ(o.region, 5);
+    EXPECT_TRUE(o.selected);
+    EXPECT_TRUE(o.label.empty());
+    EXPECT_EQ(o.copyLink, -1);
+    // Every other selection flag was cleared; the lists are the editor's.
+    EXPECT_FALSE(m.points[a].selected);
+    EXPECT_FALSE(m.segments[0].selected);
+    EXPECT_EQ(m.selPoints, std::vector<int>{a});
+    // Handle: chord-weighted mean of the segment midpoints.
+    const double r2 = std::sqrt(2.0);
+    EXPECT_NEAR(o.hx, (0.5 + 0.5 * r2) / (2 + r2), 1e-15);
+    EXPECT_NEAR(o.hy, (0.5 * r2 + 0.5) / (2 + r2), 1e-15);
+    EXPECT_EQ(m.groupCount, 1);
+}
+
+TEST_F(Outlines, ChordSplitsASquare) {
+    const int p = square(0, 0, 7);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    m.outlines[0].label = "sq";
+    EXPECT_DOUBLE_EQ(std::fabs(m.outlines[0].area), 4.0);
+    // Chord from (0,0) to (2,2): the half to its right is the lower triangle.
+    const int chord = connect(m, p, p + 2, 9);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    const ROutline& kept = m.outlines[0];
+    const ROutline& made = m.outlines[1];
+    EXPECT_EQ(sortedSegments(kept), (std::vector<int>{0, 1, chord}));
+    EXPECT_EQ(sortedSegments(made), (std::vector<int>{2, 3, chord}));
+    EXPECT_DOUBLE_EQ(kept.area, 2.0); // clockwise
+    EXPECT_DOUBLE_EQ(made.area, -2.0);
+    EXPECT_EQ(kept.region, 7);
+    EXPECT_EQ(made.region, 7);
+    EXPECT_EQ(kept.label, "sq");
+    EXPECT_TRUE(made.label.empty());
+    EXPECT_TRUE(kept.selected && made.selected);
+    // Handles: chord-weighted means, inside each triangle.
+    const double r8 = std::sqrt(8.0);
+    EXPECT_NEAR(kept.hx, (2 * 1 + 2 * 2 + r8 * 1) / (4 + r8), 1e-14);
+    EXPECT_NEAR(kept.hy, (2 * 0 + 2 * 1 + r8 * 1) / (4 + r8), 1e-14);
+    EXPECT_TRUE(m.isInbound(1.5, 0.5, 0));
+    EXPECT_TRUE(m.isInbound(0.5, 1.5, 1));
+}
+
+TEST_F(Outlines, AdjacentSquaresShareASide) {
+    const int p = square(0, 0, 1003);
+    const ROutline first = m.outlines[0];
+    const int q4 = addPoint(m, 4, 0);
+    const int q5 = addPoint(m, 4, 2);
+    connect(m, p + 1, q4, 2);
+    connect(m, q4, q5, 2);
+    EXPECT_EQ(m.outlines.size(), 1u);
+    const int s = connect(m, q5, p + 2, 2);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    EXPECT_EQ(m.outlines[0].segments, first.segments);
+    EXPECT_EQ(m.outlines[0].region, 1003);
+    EXPECT_DOUBLE_EQ(m.outlines[0].area, first.area);
+    const ROutline& o = m.outlines[1];
+    EXPECT_EQ(sortedSegments(o), (std::vector<int>{1, 4, 5, s}));
+    EXPECT_DOUBLE_EQ(std::fabs(o.area), 4.0);
+    EXPECT_EQ(o.region, 2);
+    // The other walk went round both squares.
+    EXPECT_DOUBLE_EQ(std::fabs(m.area1), 8.0);
+}
+
+TEST_F(Outlines, DanglingChainsStayOut) {
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 2, 0);
+    const int c = addPoint(m, 0, 2);
+    const int d = addPoint(m, -1, -1);
+    const int e = addPoint(m, -2, -1);
+    const int f = addPoint(m, 1, 3); // a dangle inside the other walk's face
+    connect(m, a, b);
+    connect(m, a, d);
+    connect(m, d, e);
+    connect(m, b, c);
+    connect(m, c, f);
+    const int s = connect(m, c, a, 4);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    EXPECT_EQ(sortedSegments(m.outlines[0]), (std::vector<int>{0, 3, s}));
+    EXPECT_DOUBLE_EQ(std::fabs(m.outlines[0].area), 2.0);
+    // The outer walk passed both dangles out and back; they left no trace.
+    EXPECT_EQ(m.loop1.size(), 3u);
+    EXPECT_EQ(m.loop2.size(), 3u);
+    EXPECT_DOUBLE_EQ(m.area1, m.area2);
+}
+
+TEST_F(Outlines, ClosingAroundAnExistingRegion) {
+    // A square, a chain from its corner round it, closed at another corner:
+    // the new loop holds the old square's two sides; the old stays.
+    const int p = square(0, 0, 1);
+    const int x = addPoint(m, 4, 0);
+    const int y = addPoint(m, 4, 4);
+    const int z = addPoint(m, 0, 4);
+    connect(m, p + 1, x);
+    connect(m, x, y);
+    connect(m, y, z);
+    const int s = connect(m, z, p + 3, 6);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    const ROutline& o = m.outlines[1];
+    EXPECT_EQ(sortedSegments(o), (std::vector<int>{1, 2, 4, 5, 6, s}));
+    EXPECT_DOUBLE_EQ(std::fabs(o.area), 12.0);
+    EXPECT_EQ(o.region, 6);
+}
+
+TEST_F(Outlines, ArcsCountAsChordsInTheArea) {
+    // Triangle with one side an arc: the area is that of the chords.
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 2, 0);
+    const int c = addPoint(m, 1, 2);
+    connect(m, a, b, 0, -1.5, 6);
+    connect(m, b, c);
+    connect(m, c, a, 3);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::fabs(m.outlines[0].area), 2.0);
+    // The handle uses the arc's midpoint, weighted by its chord.
+    double hx, hy;
+    RTriangleMesh::segmentHandle(0, 0, 2, 0, -1.5, hx, hy);
+    EXPECT_LT(hy, 0.0);
+    const double w = std::sqrt(5.0);
+    EXPECT_NEAR(m.outlines[0].hy, (2 * hy + w * 1 + w * 1) / (2 + 2 * w), 1e-14);
+}
+
+TEST_F(Outlines, WalkEndsOnADrawingWithoutItsTarget) {
+    // A loop that does not pass the target: without a limit the walk would
+    // circle for ever.
+    const int p = square(0, 0, 1);
+    const int lone = addPoint(m, 10, 10);
+    m.loop1.clear();
+    m.area1 = 0;
+    EXPECT_LT(m.searchClosedPath(lone, 0, p + 1, +1), 0);
+    m.loop2.clear();
+    m.area2 = 0;
+    EXPECT_LT(m.searchClosedPath(lone, 0, p + 1, -1), 0);
+    // With branch points on the way as well.
+    connect(m, p, p + 2);
+    m.loop1.clear();
+    EXPECT_LT(m.searchClosedPath(lone, 0, p + 1, +1), 0);
+    EXPECT_EQ(m.checkClosedPt(3, 3), 3);
+    EXPECT_EQ(m.checkClosedPt(3, 4), -1);
+}
+
+TEST_F(Outlines, FailedWalkShowsSupportMessage) {
+    // A point list that lost an entry (a broken drawing): the walk cannot
+    // close, the message appears and outline creation goes on.
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 2, 0);
+    const int c = addPoint(m, 1, 2);
+    connect(m, a, b);
+    connect(m, b, c);
+    RSegment s = trial(m, c, a);
+    m.segments.push_back(s);
+    m.points[c].segments.push_back(2);
+    m.points[a].segments.push_back(2);
+    m.points[b].segments.clear(); // broken on purpose
+    prompt.answer(platform::resOK);
+    prompt.answer(platform::resOK);
+    prompt.answer(platform::resOK);
+    try {
+        m.createOutline(2, 0);
+    } catch (const std::out_of_range&) {
+        // no outline holds the segment: the range error after the message
+    }
+    ASSERT_GE(prompt.asked.size(), 2u);
+    for (const auto& t : prompt.texts()) EXPECT_EQ(t, "Please contact TARVO support.");
+}
