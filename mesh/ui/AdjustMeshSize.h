@@ -1,0 +1,26 @@
+#pragma once
+// Setting every segment's division count at once: from a standard element
+// length, or by scaling the present element lengths by a ratio.
+#include <string>
+
+class RTriangleMesh;
+
+// Largest division count a segment may get. Values that would give more are
+// refused, so that a tiny length or ratio never overflows the count or asks
+// the mesh generator for an absurd number of boundary points.
+inline constexpr int kMaxSegmentDivision = 100000;
+
+// division := int(chord / length + 0.5), at least 1, for every segment; then
+// delp := length. False, with nothing changed, when the length is not a
+// positive finite number or a segment would get more than kMaxSegmentDivision.
+bool AdjustDivisionsByLength(RTriangleMesh& mesh, double length, double& delp);
+
+// division := int(division / ratio + 0.5), at least 1, for every segment;
+// then delp := the longest chord per division (0 without segments). False,
+// with nothing changed, for a ratio that is not positive and finite or that
+// would give a segment more than kMaxSegmentDivision.
+bool AdjustDivisionsByRatio(RTriangleMesh& mesh, double ratio, double& delp);
+
+// Straight distance between a segment's end points (also for an arc); 0 when
+// the segment names a point that does not exist.
+double SegmentChord(const RTriangleMesh& mesh, int segment);

@@ -1,0 +1,89 @@
+#include "mesh/ui/TForm18.h"
+
+#include "mesh/TriangleMesh.h"
+#include "mesh/Utils.h"
+#include "mesh/ui/AdjustMeshSize.h"
+#include "platform/numfmt.h"
+#include "platform/prompt.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+TForm18* Form18 = nullptr;
+
+TForm18::TForm18(QWidget* owner, RTriangleMesh* documentMesh, double& delp, int& dialogAccepted)
+    : QDialog(owner), documentMesh_(documentMesh), delp_(delp), dialogAccepted_(dialogAccepted) {
+    setWindowTitle(QStringLiteral("Adjust Mesh Size"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(321, 162);
+
+    RadioButton1 = new QRadioButton(QStringLiteral("standard length"), this);
+    RadioButton1->setGeometry(24, 24, 130, 17);
+    RadioButton2 = new QRadioButton(QStringLiteral("ratio to current length"), this);
+    RadioButton2->setGeometry(24, 56, 135, 17);
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(160, 22, 65, 21);
+    Edit2 = new QLineEdit(this);
+    Edit2->setGeometry(160, 54, 65, 21);
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setGeometry(24, 112, 121, 33);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setGeometry(176, 112, 121, 33);
+
+    connect(RadioButton1, &QRadioButton::clicked, this, &TForm18::RadioButton1Click);
+    connect(RadioButton2, &QRadioButton::clicked, this, &TForm18::RadioButton2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm18::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm18::Button2Click);
+}
+
+void TForm18::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm18::FormShow() {
+    mesh = documentMesh_;
+    dialogAccepted_ = 0;
+    Edit1->setText(QString::fromStdString(platform::FloatToStr(round45(delp_, 10))));
+    Edit2->setText(QStringLiteral("1"));
+    RadioButton1->setChecked(true);
+    RadioButton1Click();
+    Button1->setFocus();
+}
+
+void TForm18::RadioButton1Click() {
+    Edit1->setEnabled(RadioButton1->isChecked());
+    Edit2->setEnabled(RadioButton2->isChecked());
+}
+
+void TForm18::RadioButton2Click() { RadioButton1Click(); }
+
+void TForm18::Button1Click() {
+    if (!mesh) return;
+    if (mesh->state >= 2 &&
+        platform::MessageBox("You should remake grid again, OK?", "Warning", platform::btnYesNo,
+                             platform::PromptIcon::Warning) != platform::resYes) {
+        close();
+        return;
+    }
+    const bool byLength = RadioButton1->isChecked();
+    const QLineEdit* edit = byLength ? Edit1 : Edit2;
+    double value = 0;
+    bool ok = platform::TryStrToFloat(edit->text().toStdString(), value) && value > 0;
+    if (ok) {
+        ok = byLength ? AdjustDivisionsByLength(*mesh, value, delp_)
+                      : AdjustDivisionsByRatio(*mesh, value, delp_);
+    }
+    if (!ok) {
+        platform::ShowMessage("Invalid value");
+        return;
+    }
+    dialogAccepted_ = 1;
+    accept();
+}
+
+void TForm18::Button2Click() { close(); }
