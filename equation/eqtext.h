@@ -1,0 +1,34 @@
+#pragma once
+// Small text helpers of the equation language: case-insensitive names,
+// locale-free number conversion and the fixed printf-style fields of its
+// messages and listing.
+#include <string>
+#include <string_view>
+
+namespace eqtext {
+
+// Names compare upper-cased; only ASCII letters have case here.
+char upper(char c);
+std::string upperCase(std::string_view s);
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// White space of a statement: characters 1 to 32.
+inline bool isBlank(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= 32;
+}
+std::string trimRight(std::string_view s);
+std::string trim(std::string_view s);
+
+// A number text as the lexer cuts it ("1.5D-3", ".5", "3.E2") to a double,
+// "D"/"d" read as "E", "." as the decimal point whatever the locale. The whole
+// text must convert; a value too large for a double does not, one too small
+// becomes 0.
+bool convertNumber(std::string_view text, double& value);
+
+// "%<width>d", or "%0<width>d" with zeroPad.
+std::string formatInt(long long value, int width, bool zeroPad);
+// "%<width>.<precision>E"
+std::string formatE(double value, int width, int precision);
+
+} // namespace eqtext
