@@ -1,0 +1,143 @@
+// About window, file description window and the description editor.
+#include "app/ui/ExtraMemo.h"
+#include "app/ui/TForm20.h"
+#include "app/ui/TForm21.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AboutWindow, VersionTextSplitsTheNumber) {
+    EXPECT_EQ(TForm20::VersionText(1010101), "Version 1.1.1.1");
+    EXPECT_EQ(TForm20::VersionText(12345678), "Version 12.34.56.78");
+    EXPECT_EQ(TForm20::VersionText(1020000), "Version 1.2.0.0");
+    EXPECT_EQ(TForm20::VersionText(99999999), "Version 99.99.99.99");
+}
+
+TEST(AboutWindow, ShowsTheRunningVersionAndSiteLink) {
+    TForm20 about(nullptr);
+    const int expected = TARVO_VERSION_MAJOR * 1000000 + TARVO_VERSION_MINOR * 10000 +
+                         TARVO_VERSION_PATCH * 100 + TARVO_VERSION_TWEAK;
+    EXPECT_EQ(about.programVersion, expected);
+    about.programVersion = 1010101;
+    about.show();
+    EXPECT_EQ(about.windowTitle().toStdString(), "About Tarvo");
+    EXPECT_EQ(about.Label3->text().toStdString(), "Version 1.1.1.1");
+    EXPECT_EQ(about.Label1->text().toStdString(), "Tarvo");
+    EXPECT_EQ(about.Label2->text().toStdString(), "2D Dynamic Flow Calculator");
+    EXPECT_TRUE(about.LinkLabel1->text().contains("Visit website ..."));
+    EXPECT_EQ(about.LinkLabel1->toolTip().toStdString(), about.siteAddress);
+    EXPECT_FALSE(about.siteAddress.empty());
+    about.Button1->click();
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST(DescriptionText, LinesRoundTrip) {
+    const RStringList cases[] = {
+        {},
+        {""},
+        {"one"},
+        {"one", "", "three"},
+        {"trailing empty", ""},
+        {"ünïcode ＭＳ", "tab\there"},
+    };
+    for (const RStringList& lines : cases)
+        EXPECT_EQ(TForm21::TextToLines(TForm21::LinesToText(lines)), lines);
+    EXPECT_EQ(TForm21::TextToLines("a\r\nb\rc\nd"), (RStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(TForm21::TextToLines("a\n"), (RStringList{"a"}));
+}
+
+class DescriptionWindow : public ::testing::Test {
+protected:
+    RDocument doc;
+    int accepted = 7;
+};
+
+TEST_F(DescriptionWindow, OkWithoutChangeIsStillAccepted) {
+    doc.fileDescription = {"Lid-driven cavity", "Re = 100"};
+    TForm21 form(nullptr, doc, accepted);
+    form.show();
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(form.windowTitle().toStdString(), "File Description");
+    ASSERT_NE(form.memo, nullptr);
+    EXPECT_EQ(form.memo->Text(), "Lid-driven cavity\nRe = 100\n");
+    EXPECT_EQ(form.memo->font().family().toStdString(), "ＭＳ ゴシック");
+    EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    form.Button1->click();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(doc.fileDescription, (RStringList{"Lid-driven cavity", "Re = 100"}));
+    EXPECT_EQ(form.memo, nullptr); // freed on close
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(DescriptionWindow, EditedTextIsStoredAsLines) {
+    TForm21 form(nullptr, doc, accepted);
+    form.show();
+    form.memo->SetText("first\nsecond line\n\nfourth");
+    form.Button1->click();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(doc.fileDescription, (RStringList{"first", "second line", "", "fourth"}));
+}
+
+TEST_F(DescriptionWindow, EmptyDescriptionStaysEmpty) {
+    TForm21 form(nullptr, doc, accepted);
+    form.show();
+    EXPECT_EQ(form.memo->Text(), "");
+    form.Button1->click();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_TRUE(doc.fileDescription.empty());
+}
+
+TEST_F(DescriptionWindow, CancelAndCloseStoreNothing) {
+    doc.fileDescription = {"keep"};
+    {
+        TForm21 form(nullptr, doc, accepted);
+        form.show();
+        form.memo->SetText("changed");
+        form.Button2->click();
+        EXPECT_EQ(accepted, 0);
+        EXPECT_EQ(form.memo, nullptr);
+    }
+    {
+        TForm21 form(nullptr, doc, accepted);
+        form.show();
+        form.memo->SetText("changed again");
+        form.close();
+        EXPECT_EQ(accepted, 0);
+    }
+    EXPECT_EQ(doc.fileDescription, RStringList{"keep"});
+}
+
+TEST_F(DescriptionWindow, EditorKeepsButtonsFreeWhenResized) {
+    TForm21 form(nullptr, doc, accepted);
+    form.show();
+    EXPECT_EQ(form.memo->height(), form.height() - 61);
+    form.resize(600, 400);
+    EXPECT_EQ(form.memo->height(), 400 - 61);
+    EXPECT_EQ(form.memo->width(), 600);
+    EXPECT_LE(form.Button1->geometry().bottom(), 400);
+    EXPECT_GE(form.Button1->geometry().top(), 400 - 61);
+    EXPECT_GE(form.minimumWidth(), 320);
+}
+
+TEST(ExtraMemo, TypeReplacesSelectionAsOneUndoStep) {
+    RExtraMemo memo(nullptr, "Monospace", 9, 1000);
+    memo.SetText("rho = 1.0");
+    memo.document()->setModified(false);
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(9, QTextCursor::KeepAnchor); // "1.0"
+    memo.setTextCursor(cursor);
+    memo.EMType("dens{1}");
+    EXPECT_EQ(memo.Text(), "rho = dens{1}");
+    EXPECT_TRUE(memo.document()->isModified());
+    EXPECT_EQ(memo.textCursor().position(), 13);
+    memo.undo();
+    EXPECT_EQ(memo.Text(), "rho = 1.0");
+}
+
+} // namespace
