@@ -1,0 +1,305 @@
+#pragma once
+// The finite-volume solver of one run: cell-centred volumes on the document's
+// triangle mesh, flow with variable density, heat through a volumetric
+// enthalpy and any number of user-added scalars. Material properties come from
+// the document's equation groups, evaluated cell by cell.
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Document.h"
+#include "mesh/TriangleMesh.h"
+
+class REquationEval;
+
+// Variables of one cell at one time level. Per-scalar members hold nUAS values.
+struct CVAR {
+    double p = 0.0;
+    double u = 0.0;
+    double v = 0.0;
+    double rhoU = 0.0;
+    double rhoV = 0.0;
+    double rho = 0.0;
+    double mu = 0.0;
+    double massDiv = 0.0;
+    double volDiv = 0.0;
+    double lambda = 0.0;
+    double epsilon = 0.0;
+    double S = 0.0;
+    double q = 0.0;
+    double heatConv = 0.0;
+    double heatCond = 0.0;
+    double T = 0.0;
+    double Cp = 0.0;
+    double H = 0.0;
+    double rhoH = 0.0;
+    double heatNonlinearity = 0.0; // not carried to the previous level
+    std::vector<double> phi;
+    std::vector<double> phiCons; // rho*phi for equation type 0, phi for type 1
+    std::vector<double> cphi;
+    std::vector<double> Sphi;
+    std::vector<double> phiConv;
+    std::vector<double> phiDiff;
+    double dudx = 0.0;
+    double dvdx = 0.0;
+    double dudy = 0.0;
+    double dvdy = 0.0;
+    double convX = 0.0;
+    double convY = 0.0;
+    double diffX = 0.0;
+    double diffY = 0.0;
+    double gradDivX = 0.0;
+    double gradDivY = 0.0;
+    double force[2] = {0.0, 0.0};
+    double dpdx = 0.0;
+    double dpdy = 0.0;
+    std::vector<double> dphidx;
+    std::vector<double> dphidy;
+    double divgradrho = 0.0;
+
+    void resizeScalars(int count);
+};
+
+struct RVelaCell {
+    int32_t node[3] = {0, 0, 0};        // counter-clockwise; edge k lies opposite corner k
+    int32_t neighbor[3] = {-1, -1, -1}; // -1 on the boundary
+    int32_t bcCode[3] = {0, 0, 0};
+    int32_t face[3] = {-1, -1, -1};
+    int32_t nbEdge[3] = {3, 3, 3}; // slot of the shared edge in the neighbour
+    int32_t region = -1;           // <1000 fluid, >=1000 solid, -1 in no outline
+    double regionValue = -1.0;
+    double area = 0.0;
+    double lengthScale = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    double normal[3][2] = {};
+    double edgeLength[3] = {0.0, 0.0, 0.0};
+    CVAR cur;
+    CVAR prev;
+    double heatCoef[5] = {0.0, 0.0, 0.0, 0.0, 0.0}; // diagonal, edges 0..2, right-hand side
+    std::array<std::vector<double>, 5> phiCoef;
+    std::vector<double> phiChange;
+    std::vector<double> phiSrcSlope;
+    std::vector<double> phiSrcBase;
+};
+
+// Face values of one time level.
+enum RVelaFaceValue : int {
+    fvUf = 0,
+    fvVf = 1,
+    fvRhoUf = 2,
+    fvRhoVf = 3,
+    fvConvX = 4,
+    fvConvY = 5,
+    fvDiffX = 6,
+    fvDiffY = 7,
+    fvGradDivX = 8,
+    fvGradDivY = 9,
+    fvForceX = 10,
+    fvForceY = 11,
+    fvRhof = 12,
+    fvUBar = 13,
+    fvVBar = 14,
+    fvRhoUBar = 15,
+    fvRhoVBar = 16,
+    fvCount = 17
+};
+
+struct RVelaFace {
+    int32_t cell = -1;     // owner
+    int32_t neighbor = -1; // -1 on the boundary
+    int32_t edge = 0;      // slot in the owner
+    int32_t nbEdge = 0;    // slot in the neighbour
+    int32_t bcCode = 0;
+    int32_t node[2] = {0, 0};
+    double normal[2] = {0.0, 0.0}; // owner's outward unit normal
+    double length = 0.0;
+    double weight[2] = {0.0, 1.0}; // owner, neighbour
+    double cur[fvCount] = {};
+    double prev[fvCount] = {};
+    int32_t marker = -1;   // upwind cell remembered in this step
+    int32_t flipCount = 0; // net changes of the upwind cell in this step
+};
+
+struct RVelaNode {
+    int32_t nCell = 0;
+    std::vector<int32_t> cellList; // walking order
+    std::vector<int32_t> corner;   // the node's slot in each of them
+    double area = 0.0;
+    int32_t interior = 0; // -1 when the walk closes, 0 on the boundary
+};
+
+struct RInitialValue {
+    double u = 0.0;
+    double v = 0.0;
+    double T = 0.0;
+    std::vector<double> phi;
+};
+
+// Raised by TVSqrt and TVPower for a result that is not a finite number.
+struct RTVMathError {
+    int code = 1;
+};
+double TVSqrt(double x);
+double TVPower(double x, double y);
+
+// Gradient of the plane through (x[i], y[i], f[i]); 0, 0 when the points are
+// collinear within 1e-15.
+void gradient(const double x[3], const double y[3], const double f[3], double& dfdx, double& dfdy);
+
+// Position 0..2 of value in a triple, 3 when absent.
+int isubsc(const int32_t a[3], int value);
+
+// Outward unit normals of the three edges of a triangle (edge k opposite
+// corner k).
+void vnormal(double* nx, double* ny, const double* xs, const double* ys);
+
+// Temperature from enthalpy per volume E at fixed density rho: Newton on
+// E - rho*H(T) from the start value T. The callables give H, rho and epsilon
+// at a temperature. Never fails; T stays at or above -273.
+template <class HFun, class RhoFun, class EpsFun>
+void CalcTemp2Relation(double E, double rho, HFun&& enthalpyAt, RhoFun&& rhoAt, EpsFun&& epsAt,
+                       double& H, double& Cp, double& T, double& epsilon, double& nonlinearity) {
+    constexpr double dT = 1e-4;
+    double t = T;
+    double h1 = 0.0, h2 = 0.0, rho1 = 0.0, rho2 = 0.0, eps1 = 0.0, tUsed = t;
+    for (int step = 0; step < 100; ++step) {
+        tUsed = t;
+        h1 = enthalpyAt(t);
+        rho1 = rhoAt(t);
+        eps1 = epsAt(t);
+        const double r = E - h1 * rho;
+        const double t2 = t + dT;
+        h2 = enthalpyAt(t2);
+        rho2 = rhoAt(t2);
+        if (std::abs(r) < 1e-4) break;
+        const double next = t + r / (((E - h2 * rho) - r) / -dT);
+        t = next < -273.0 ? -273.0 : next;
+    }
+    H = h1;
+    T = t;
+    epsilon = eps1;
+    Cp = (h2 - h1) / dT;
+    const double h3 = enthalpyAt(tUsed + dT + dT);
+    nonlinearity = std::abs((h3 - h2) / dT - Cp) + std::abs(rho2 - rho1) / dT;
+}
+
+class RVela {
+public:
+    RVela(RTriangleMesh* mesh, int bcCount, const RBC* bc, int uasCount, const RUAS* uas);
+    ~RVela();
+    RVela(const RVela&) = delete;
+    RVela& operator=(const RVela&) = delete;
+
+    int32_t nTimeGrid = 0;
+    int32_t timeGridIndex = 0;
+    std::vector<double> timeGrid;
+    int32_t nCell = 0;
+    int32_t nNode = 0;
+    int32_t nFace = 0;
+    int32_t nSegment = 0;
+    int32_t nOutline = 0;
+    int32_t nPoint = 0;
+    double time = 0.0;
+    double delt = 0.0;
+    double deltUser = 0.0;
+    double timeNew = 0.0;
+    double tend = 0.0;
+    double omega = 0.0;
+    double omegaNow = 0.0;
+    double omegaQ = 0.0;
+    std::vector<double> phiOmega;
+    double qError = 0.0;
+    double qErrorPrev = 0.0;
+    double uError = 0.0;
+    double uErrorPrev = 0.0;
+    std::vector<double> phiError;
+    std::vector<double> phiErrorPrev;
+    double eps = 0.0;
+    int32_t iteration = 0;
+    std::atomic<int32_t> stopFlag{0}; // written by the UI thread during a run
+    double fourier = 0.0;
+    double courant = 0.0;
+    int32_t method = 0; // 0 plane, 1 radius along y, 2 radius along x
+    bool heat = false;
+    bool noFlow = false;
+    int32_t fatalCount = 0;
+    int32_t warningCount = 0;
+    double uScale = 0.0;
+    double qScale = 0.0;
+    std::vector<double> phiScale;
+    bool flowSolved = false;
+    double densityRate = 0.0;
+    int32_t heatCalcType = 1;
+    int32_t heatCalcMethod = -1;
+    std::vector<RVelaCell> cell;
+    std::vector<RVelaFace> face;
+    std::vector<RVelaNode> node;
+    std::vector<std::array<double, 2>> nodeXY;
+    std::vector<double> vorticity;
+    int32_t nBC = 0;
+    std::vector<RBC> bc;
+    RTriangleMesh* mesh = nullptr; // not owned
+    std::unique_ptr<REquationEval> eval;
+    std::string restartFileName;
+    std::string fieldFileName;
+    std::string logFileName;
+    double fluxIn = 0.0;
+    double fluxOut = 0.0;
+    double heatBalanceNum = 0.0;
+    double heatBalanceDen = 1.0;
+    double rate = 1.0;
+    int32_t resultPending = 0;
+    int32_t nUAS = 0;
+    std::vector<RUAS> uas;
+    std::string errorText;
+
+    // Mesh import: 0 success; 1 a clockwise cell ("Illegal triangle
+    // definition (must be counter-clockwise)"); 2 a mesh whose indices or
+    // links are broken or whose cell has no area (errorText says which). The
+    // run road reports any nonzero result as an illegal grid.
+    int GetMeshData();
+
+    void SetCellVarAddress(int cell);
+
+    // Material properties and thermal relations.
+    double rhoByT(double T, int cell);
+    double epsByT(double T);
+    double enthalpyByT(double T);
+    void CalcTemp2(double E, int cell, double rho, double& H, double& Cp, double& T,
+                   double& epsilon, double& nonlinearity);
+    double rhoAtInlet(int face, int cell);
+    void enthalpyAtOutside(int face, int cell, double& H, double& rho);
+    void CheckHeatCalcType(int cell);
+    void CheckUASCalcType(int cell);
+    void EvaluateProperties(int cell);
+
+    // Face and cell terms.
+    void CalcFaceTerm();
+    void CalcCellTerm();
+    int UpwindCell(int face) const;
+
+    // Current value of the GLOBAL variable that text i of a condition names.
+    double G(const RBoundarySet& set, int i) const;
+    // Radius factor of a face (mean of its end nodes) and of a cell (centroid).
+    double faceFactor(int face) const;
+    double cellFactor(int cell) const;
+
+private:
+    int meshError(const std::string& text);
+    void evaluateGroup(int group);
+    double evaluateAt(int group, int targetCode, int targetIndex, double T, double start);
+    const RBoundarySet& scalarCondition(int code, int k) const;
+    bool isSolid(int c) const { return cell[c].region > 999; }
+
+    int boundCell_ = -1;
+    std::vector<double> scratchCphi_; // nUAS values, reused by the scalar checks
+    std::vector<double> scratchSphi_;
+};
+
+// The solver of the current run; replaced by the next run.
+extern std::unique_ptr<RVela> Vela;
