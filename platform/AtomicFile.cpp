@@ -73,6 +73,11 @@ bool AtomicFile::open() {
         setError(WriteStatus::CannotCreate, "no file name in '" + target_ + "'", 0);
         return false;
     }
+    // A file the user has made read-only is not replaced behind their back.
+    if (access(target_.c_str(), F_OK) == 0 && access(target_.c_str(), W_OK) != 0) {
+        setError(WriteStatus::CannotCreate, "'" + target_ + "' is read-only", errno);
+        return false;
+    }
     // Keep the working name within the file system's name limit.
     if (base.size() > 200) base.resize(200);
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -99,11 +99,32 @@ DetectedEncoding DetectTextEncoding(std::string_view bytes) {
         return d;
     }
     bool ascii = true, escape = false, nul = false;
-    for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
+    size_t zerosEven = 0, zerosOdd = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) ascii = false;
         if (c == 0x1B) escape = true;
-        if (c == 0) nul = true;
+        if (c == 0) {
+            nul = true;
+            ++(i % 2 ? zerosOdd : zerosEven);
+        }
+    }
+    // UTF-16 without a mark: text in the Latin range has a zero in every
+    // other byte, the high byte of each unit.
+    size_t units = bytes.size() / 2;
+    if (units >= 2 && bytes.size() % 2 == 0) {
+        if (zerosOdd * 4 >= units * 3 && zerosEven * 8 <= units) {
+            d.encoding = TextEncoding::Unicode();
+            d.codePage = 1200;
+            d.charset = "UTF-16LE";
+            return d;
+        }
+        if (zerosEven * 4 >= units * 3 && zerosOdd * 8 <= units) {
+            d.encoding = TextEncoding::BigEndianUnicode();
+            d.codePage = 1201;
+            d.charset = "UTF-16BE";
+            return d;
+        }
     }
     // ISO-2022-JP is 7-bit with escape sequences, and UTF-16 without a mark
     // holds zero bytes: both go to the detector.

@@ -1,5 +1,6 @@
 #include "platform/numfmt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -148,6 +149,68 @@ std::string FloatToStr(double value) {
 }
 
 std::string IntToStr(long long value) { return std::to_string(value); }
+
+std::string IntField(long long value, int width) {
+    std::string digits = std::to_string(value);
+    if (width <= 0 || digits.size() >= static_cast<size_t>(width)) return " " + digits;
+    return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
+std::string FormatFloatPattern(std::string_view pattern, double value) {
+    std::string out;
+    bool used = false;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        char c = pattern[i];
+        if (c != '%') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        // Try to read "%[flags][width][.precision][l|L]conversion".
+        size_t j = i + 1;
+        std::string flags;
+        while (j < pattern.size() && std::string_view("-+ #0").find(pattern[j]) != std::string_view::npos)
+            flags += pattern[j++];
+        auto number = [&](int& n) {
+            size_t start = j;
+            n = 0;
+            while (j < pattern.size() && isDigit(pattern[j])) {
+                if (n <= 100) n = n * 10 + (pattern[j] - '0');
+                ++j;
+            }
+            return j > start;
+        };
+        int width = 0, precision = -1;
+        number(width);
+        if (j < pattern.size() && pattern[j] == '.') {
+            ++j;
+            number(precision);
+            if (precision < 0) precision = 0;
+        }
+        if (j < pattern.size() && (pattern[j] == 'l' || pattern[j] == 'L')) ++j;
+        char conv = j < pattern.size() ? pattern[j] : '\0';
+        bool isFloat = conv != '\0' && std::string_view("eEfFgG").find(conv) != std::string_view::npos;
+        if (!isFloat || used) {
+            out += '%'; // not ours to interpret: literal text
+            ++i;
+            continue;
+        }
+        std::string spec = "%" + flags;
+        if (width > 0) spec += std::to_string(std::min(width, 100));
+        if (precision >= 0) spec += "." + std::to_string(std::min(precision, 100));
+        spec += conv;
+        out += Format(spec.c_str(), value);
+        used = true;
+        i = j + 1;
+    }
+    return out;
+}
 
 bool TryStrToFloat(std::string_view text, double& value) {
     std::string_view s = trimBlanks(text);

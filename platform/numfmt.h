@@ -13,6 +13,17 @@ namespace platform {
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* fmt, va_list args);
 
+// An integer right-aligned in a fixed-width field ("%6d"), with one blank
+// before a value as wide as the field or wider, so that fields written side
+// by side never run together.
+std::string IntField(long long value, int width);
+
+// A printf pattern typed by the user, with one number: literal text, "%%"
+// and the first floating-point conversion ("%15.8E", "%g", "%.3f", ...) are
+// honoured; every other "%" sequence is copied as it stands. Width and
+// precision are capped at 100.
+std::string FormatFloatPattern(std::string_view pattern, double value);
+
 // The class library's general float text: 15 significant digits, no trailing
 // zeros, exponent form "1E-5" / "1.5E20" where the fixed form would not fit
 // (values below 1E-4, or 1E15 and above). Negative zero gives "0"; the

@@ -151,3 +151,16 @@ TEST(AtomicFile, KeepsPermissionsAndWritesThroughASymbolicLink) {
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+TEST(AtomicFile, AReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    TempFolder dir;
+    std::string target = dir.file("locked.TVL");
+    writeBytes(target, kOld);
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    AtomicFile f(target);
+    EXPECT_FALSE(f.open());
+    EXPECT_EQ(f.commit(), WriteStatus::CannotCreate);
+    EXPECT_EQ(readBytes(target), kOld);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"locked.TVL"});
+}

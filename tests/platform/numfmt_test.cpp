@@ -129,6 +129,25 @@ void checkAllConversions() {
     EXPECT_EQ(Format("%s|%%", "x"), "x|%");
     EXPECT_EQ(Format("%300d", 1), std::string(299, ' ') + "1"); // longer than the stack buffer
 
+    // Fixed-width fields keep a blank before a value that fills them.
+    EXPECT_EQ(IntField(42, 6), "    42");
+    EXPECT_EQ(IntField(12345, 6), " 12345");
+    EXPECT_EQ(IntField(123456, 6), " 123456");
+    EXPECT_EQ(IntField(-99999, 6), " -99999");
+    EXPECT_EQ(IntField(-9, 3), " -9");
+    EXPECT_EQ(IntField(100, 3), " 100");
+    EXPECT_EQ(IntField(7, 0), " 7");
+
+    // User patterns: one float conversion, everything else literal.
+    EXPECT_EQ(FormatFloatPattern("<result time=%15.8E>", 0.5), "<result time= 5.00000000E-01>");
+    EXPECT_EQ(FormatFloatPattern("t=%g s, 100%%", 2.5), "t=2.5 s, 100%");
+    EXPECT_EQ(FormatFloatPattern("%.3f|%.3f", 1.0), "1.000|%.3f");
+    EXPECT_EQ(FormatFloatPattern("%s %n %d %x %*d %lf", 1.5), "%s %n %d %x %*d 1.500000");
+    EXPECT_EQ(FormatFloatPattern("%-8.2e|", -1.0), "-1.00e+00|");
+    EXPECT_EQ(FormatFloatPattern("%99999999.99999999f", 1.0).size(), 102u); // capped at 100
+    EXPECT_EQ(FormatFloatPattern("no number", 1.0), "no number");
+    EXPECT_EQ(FormatFloatPattern("end %", 1.0), "end %");
+
     for (const auto& c : kFloatTexts) EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
     EXPECT_EQ(IntToStr(-9223372036854775807LL - 1), "-9223372036854775808");
 
