@@ -1,0 +1,228 @@
+// Deletion of points and segments and the renumbering of every reference.
+#include "domain_support.h"
+#include "platform/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace domaintest;
+using platform::ScriptedPrompt;
+
+namespace {
+struct Deletion : ::testing::Test {
+    RTriangleMesh m{30};
+    ScriptedPrompt prompt;
+    void SetUp() override { m.tolerance = 1e-8; }
+    void TearDown() override {
+        EXPECT_EQ(prompt.unexpected, 0);
+        EXPECT_EQ(checkInvariants(m, true), "");
+    }
+    int square(double x, double y, int region) {
+        const int p = addPoint(m, x, y);
+        addPoint(m, x + 2, y);
+        addPoint(m, x + 2, y + 2);
+        addPoint(m, x, y + 2);
+        for (int i = 0; i < 4; ++i) connect(m, p + i, p + (i + 1) % 4, region);
+        return p;
+    }
+};
+} // namespace
+
+TEST_F(Deletion, SharedSideOfAdjacentSquaresMerges) {
+    const int p = square(0, 0, 1003);
+    const int q4 = addPoint(m, 4, 0);
+    const int q5 = addPoint(m, 4, 2);
+    connect(m, p + 1, q4, 2);
+    connect(m, q4, q5, 2);
+    connect(m, q5, p + 2, 2);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    m.outlines[0].label = "left";
+    m.outlines[1].label = "right";
+    m.deselect(7);
+    m.deleteSegment(1); // the shared side (2,0)-(2,2)
+    ASSERT_EQ(m.outlines.size(), 1u);
+    const ROutline& o = m.outlines[0];
+    EXPECT_EQ(sortedSegments(o), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_DOUBLE_EQ(std::fabs(o.area), 8.0);
+    EXPECT_EQ(o.region, 2);
+    EXPECT_TRUE(o.selected);
+    EXPECT_TRUE(o.label.empty());
+    EXPECT_EQ(m.segments.size(), 6u);
+    // The last segment (5,2)->(2,2) moved into slot 1.
+    EXPECT_EQ(m.segments[1].start, q5);
+    EXPECT_EQ(m.segments[1].end, p + 2);
+    // Its handle is inside the merged region.
+    EXPECT_TRUE(m.isInbound(3, 1, 0));
+    EXPECT_TRUE(m.isInbound(1, 1, 0));
+    EXPECT_EQ(m.groupCount, 1);
+}
+
+TEST_F(Deletion, OuterSideRemovesTheRegion) {
+    const int p = square(0, 0, 5);
+    const int groups = m.groupCount;
+    m.deleteSegment(2);
+    EXPECT_TRUE(m.outlines.empty());
+    ASSERT_EQ(m.segments.size(), 3u);
+    for (const RSegment& s : m.segments) EXPECT_EQ(s.type, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.points[p + i].group, m.points[p].group);
+    EXPECT_EQ(m.groupCount, groups);
+}
+
+TEST_F(Deletion, BridgeSplitsItsGroup) {
+    // Chain a-b-c-d; deleting b-c leaves a-b with the old number and gives
+    // c-d the number groupCount.
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 1, 0);
+    const int c = addPoint(m, 2, 0);
+    const int d = addPoint(m, 3, 0);
+    const int e = addPoint(m, 9, 9); // a lone point keeps its own group
+    connect(m, a, b);
+    const int bc = connect(m, b, c);
+    connect(m, c, d);
+    ASSERT_EQ(m.groupCount, 2);
+    const int old = m.points[a].group;
+    m.deleteSegment(bc);
+    EXPECT_EQ(m.points[a].group, old);
+    EXPECT_EQ(m.points[b].group, old);
+    EXPECT_EQ(m.points[c].group, 2);
+    EXPECT_EQ(m.points[d].group, 2);
+    EXPECT_EQ(m.groupCount, 3);
+    EXPECT_EQ(m.points[e].group, 1);
+}
+
+TEST_F(Deletion, CycleWithoutOutlineTakesANewNumber) {
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 1, 0);
+    const int c = addPoint(m, 0, 1);
+    connect(m, a, b);
+    connect(m, b, c);
+    connect(m, c, a);
+    m.outlines.clear(); // inner borders around no region
+    const int old = m.points[a].group;
+    m.deleteSegment(0);
+    for (int p : {a, b, c}) EXPECT_EQ(m.points[p].group, 1);
+    EXPECT_NE(old, 1);
+    EXPECT_EQ(m.groupCount, 2);
+}
+
+TEST_F(Deletion, LastSegmentAndEqualRenumbering) {
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 1, 0);
+    const int c = addPoint(m, 2, 0);
+    connect(m, a, b);
+    connect(m, b, c);
+    m.selSegments = {0, 1};
+    const RTriangleMesh before = m;
+    m.renumberSegment(1, 1);
+    m.renumberPoint(2, 2);
+    EXPECT_EQ(m.selSegments, before.selSegments);
+    EXPECT_EQ(m.points[b].segments, before.points[b].segments);
+    m.deleteSegment(1);
+    ASSERT_EQ(m.segments.size(), 1u);
+    EXPECT_EQ(m.segments[0].start, a);
+    EXPECT_EQ(m.points[b].segments, std::vector<int>{0});
+    EXPECT_TRUE(m.points[c].segments.empty());
+    m.selSegments = {0};
+}
+
+TEST_F(Deletion, PointsMoveLastIntoTheFreedSlot) {
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 1, 0);
+    const int c = addPoint(m, 2, 0);
+    connect(m, b, c);
+    m.selPoints = {c, a};
+    m.deletePoint(a); // point 0: point 2 moves into slot 0
+    m.selPoints.pop_back();
+    ASSERT_EQ(m.points.size(), 2u);
+    EXPECT_EQ(m.points[0].x, 2);
+    EXPECT_EQ(m.segments[0].start, b);
+    EXPECT_EQ(m.segments[0].end, 0);
+    EXPECT_EQ(m.selPoints, std::vector<int>{0});
+    EXPECT_EQ(m.points[0].segments, std::vector<int>{0});
+    // The last point: nothing moves.
+    const int d = addPoint(m, 5, 5);
+    m.deletePoint(d);
+    EXPECT_EQ(m.points.size(), 2u);
+    EXPECT_EQ(m.segments[0].end, 0);
+}
+
+TEST_F(Deletion, RenumberSegmentEverywhere) {
+    const int p = square(0, 0, 1);
+    RTriangleMesh c = m; // a trial renaming on a copy
+    c.selSegments = {3, 1, 3};
+    c.renumberSegment(7, 3);
+    EXPECT_EQ(c.selSegments, (std::vector<int>{7, 1, 7}));
+    auto count = [](const std::vector<int>& v, int x) { return std::count(v.begin(), v.end(), x); };
+    EXPECT_EQ(count(c.outlines[0].segments, 7), 1);
+    EXPECT_EQ(count(c.outlines[0].segments, 3), 0);
+    EXPECT_EQ(count(c.points[p + 3].segments, 7), 1);
+    EXPECT_EQ(count(c.points[p].segments, 7), 1);
+    EXPECT_EQ(count(c.points[p].segments, 3), 0);
+    EXPECT_EQ(c.points[p + 1].segments, m.points[p + 1].segments);
+    // Point renumbering reaches selPoints and both ends of every segment.
+    c.selPoints = {p, p + 2};
+    c.renumberPoint(9, p);
+    EXPECT_EQ(c.selPoints, (std::vector<int>{9, p + 2}));
+    EXPECT_EQ(c.segments[0].start, 9);
+    EXPECT_EQ(c.segments[3].end, 9);
+    EXPECT_EQ(c.segments[1].start, p + 1);
+}
+
+TEST_F(Deletion, DeleteCommandWithAPointOfThreeSegments) {
+    // A square with a chord, then the chord's start point deleted with its
+    // three segments; one undo frame covers it all.
+    const int p = square(0, 0, 4);
+    connect(m, p, p + 2, 4);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    m.deselect(7);
+    m.selOutlines.clear();
+    m.points[p].selected = true;
+    m.selPoints = {p};
+    const int frames = m.undoCount;
+    deleteSelection(m);
+    EXPECT_EQ(m.undoCount, frames + 1);
+    EXPECT_EQ(m.points.size(), 3u);
+    EXPECT_EQ(m.segments.size(), 2u);
+    EXPECT_TRUE(m.outlines.empty());
+    EXPECT_TRUE(m.selPoints.empty());
+    // Undo brings the whole drawing back.
+    ASSERT_TRUE(m.UndoFU());
+    EXPECT_EQ(m.points.size(), 4u);
+    EXPECT_EQ(m.segments.size(), 5u);
+    EXPECT_EQ(m.outlines.size(), 2u);
+}
+
+TEST_F(Deletion, DeleteSelectedSegmentsAndPoints) {
+    const int p = square(0, 0, 4);
+    const int x = addPoint(m, 5, 5);
+    const int y = addPoint(m, 6, 5);
+    connect(m, x, y);
+    m.selSegments = {0, 4};
+    m.selPoints = {y, p + 2};
+    deleteSelection(m);
+    EXPECT_EQ(m.points.size(), 4u);
+    EXPECT_EQ(m.segments.size(), 1u); // (0,2)-(0,0) is all that is left
+    EXPECT_TRUE(m.outlines.empty());
+}
+
+TEST_F(Deletion, IdenticalOutlinesRaiseBeforeAnyChange) {
+    const int p = square(0, 0, 4);
+    (void)p;
+    m.outlines.push_back(m.outlines[0]); // a broken model on purpose
+    const RTriangleMesh before = m;
+    EXPECT_THROW(m.deleteSegment(0), std::out_of_range);
+    EXPECT_EQ(m.outlines.size(), before.outlines.size());
+    EXPECT_EQ(m.segments.size(), before.segments.size());
+    EXPECT_EQ(m.points[0].segments, before.points[0].segments);
+    m.outlines.pop_back();
+}
+
+TEST_F(Deletion, PathHandleFollowsTheRule) {
+    square(0, 0, 4);
+    m.outlines[0].hx = m.outlines[0].hy = 99;
+    m.getPathHandle(0);
+    EXPECT_DOUBLE_EQ(m.outlines[0].hx, 1.0);
+    EXPECT_DOUBLE_EQ(m.outlines[0].hy, 1.0);
+    EXPECT_THROW(m.getPathHandle(3), std::out_of_range);
+}
