@@ -10,6 +10,20 @@ public:
     std::unique_ptr<RSettingsKey> OpenKey(bool forWriting) override;
 };
 
+class QWidget;
+
+// The main window's show handler: reads every setting into `settings` (each
+// block with its own fallback, nothing reported) and places `window` by the
+// saved placement mode. The window is disabled while the settings are read.
+RWindowPlacement LoadSettingsAndPlaceWindow(QWidget* window, RSettings& settings,
+                                            RSettingsStore& store);
+// Places a window: the saved rectangle and state, the whole work area, or
+// 764 x 620 centred on it; any other mode leaves the window where it is.
+void PlaceWindow(QWidget* window, const RWindowPlacement& placement);
+// The close handler's placement write. Shows "Registry error" and returns
+// false when the key cannot be opened or a value cannot be written.
+bool SaveWindowPlacement(const QWidget* window, RSettingsStore& store);
+
 // The maker's web site from the settings ("SiteAddress"), normalised to an
 // http(s) address ending with "/"; the built-in address when the setting is
 // missing, empty when it is set to something unusable.
