@@ -475,6 +475,10 @@ TextReader::TextReader(const std::string& path, TextEncoding encoding, bool dete
     while (got < sizeof head) {
         ssize_t n = ::read(d.fd, head + got, sizeof head - got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            d.failed = true;
+            d.error = std::string("read error: ") + std::strerror(errno);
+        }
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }

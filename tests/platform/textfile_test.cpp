@@ -360,3 +360,72 @@ TEST(EncodingDetect, LooksOnlyAtTheFirstBytes) {
     EXPECT_EQ(TextEncoding::FromCodePage(65000), TextEncoding::UTF7());
     EXPECT_FALSE(TextEncoding::FromCodePage(12345).has_value());
 }
+
+TEST(TextFile, RandomBytesInEveryEncodingGiveCleanLines) {
+    // Whatever a file holds, the reader returns valid UTF-8 lines without line
+    // ends, and the guess returns an encoding the reader can open.
+    TempFolder dir;
+    const TextEncoding encodings[] = {
+        TextEncoding::ANSI(),          TextEncoding::ASCII(),
+        TextEncoding::Unicode(),       TextEncoding::BigEndianUnicode(),
+        TextEncoding::UTF8(),          TextEncoding::UTF7(),
+        TextEncoding::Named("CP932"),  TextEncoding::Named("EUC-JP"),
+        TextEncoding::Named("ISO-2022-JP"),
+    };
+    const unsigned char special[] = {'\r', '\n', 0, 0x1B, '+', '-', '$', '(', 'B', 0x80,
+                                     0xFF, 0xFE, 0xEF, 0xBB, 0xBF, 0xC3, 0xD8, 0xDC};
+    std::mt19937 rng(2024);
+    std::string path = dir.file("random.txt");
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes(rng() % 3000, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(rng() % 3 ? special[rng() % sizeof special] : rng() & 0xFF);
+        writeBytes(path, bytes);
+        for (const auto& enc : encodings) {
+            std::vector<std::string> lines;
+            TextReader::Limits lim;
+            lim.maxLineBytes = 4096;
+            ReadTextLines(path, enc, lines, round % 2 == 0, lim);
+            for (const auto& l : lines) {
+                ASSERT_EQ(l.find_first_of("\r\n"), std::string::npos);
+                ASSERT_EQ(DecodeText(l, TextEncoding::UTF8()), l) << enc.shownName();
+            }
+        }
+        DetectedEncoding d = DetectTextEncoding(bytes);
+        ASSERT_TRUE(d.encoding.isSupported()) << d.charset;
+        std::vector<std::string> lines;
+        EXPECT_TRUE(ReadTextLines(path, d.encoding, lines));
+    }
+}
+
+TEST(TextFile, ValidTextSurvivesEveryUnicodeEncoding) {
+    std::mt19937 rng(99);
+    const char32_t ranges[][2] = {{0x20, 0x7E}, {0xA0, 0x24F}, {0x3040, 0x30FF},
+                                  {0x4E00, 0x9FFF}, {0x1F300, 0x1F6FF}};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        int n = static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i) {
+            const auto& r = ranges[rng() % 5];
+            char32_t cp = r[0] + rng() % (r[1] - r[0] + 1);
+            if (cp < 0x80) {
+                text += static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                text += static_cast<char>(0xC0 | (cp >> 6));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                text += static_cast<char>(0xE0 | (cp >> 12));
+                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                text += static_cast<char>(0xF0 | (cp >> 18));
+                text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
+        for (const auto& enc : {TextEncoding::Unicode(), TextEncoding::BigEndianUnicode(),
+                                TextEncoding::UTF7(), TextEncoding::UTF8()})
+            ASSERT_EQ(DecodeText(EncodeText(text, enc), enc), text) << enc.shownName();
+    }
+}
