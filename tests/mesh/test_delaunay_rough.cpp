@@ -194,3 +194,276 @@ TEST(DelaunayRough, DrawingsGiveValidMeshes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DelaunayPathCheck, ClosedSquareGivesOnePathInWalkingOrder) {
+    Drawing d;
+    int p0 = d.point(0, 0), p1 = d.point(1, 0), p2 = d.point(1, 1), p3 = d.point(0, 1);
+    // Segments appended out of walking order; the third runs backwards.
+    int s0 = d.segment(p0, p1);
+    int s1 = d.segment(p3, p0);
+    int s2 = d.segment(p2, p1);
+    int s3 = d.segment(p2, p3);
+    d.outline({s0, s2, s3, s1});
+    d.m.points[p0].selected = true;
+    d.m.segments[s1].selected = true;
+    d.finish();
+    RDelaunay g(&d.m);
+    EXPECT_EQ(g.CheckPath(), 0);
+    ASSERT_EQ(d.m.paths.size(), 1u);
+    EXPECT_EQ(d.m.paths[0].segments, (std::vector<int>{s0, s2, s3, s1}));
+    // The check's selection replaces the user's.
+    EXPECT_FALSE(d.m.points[p0].selected);
+    EXPECT_FALSE(d.m.segments[s1].selected);
+}
+
+TEST(DelaunayPathCheck, OpenChainIsAFaultWithItsEndsSelected) {
+    Drawing d;
+    int p0 = d.point(0, 0), p1 = d.point(1, 0), p2 = d.point(1, 1), p3 = d.point(5, 5);
+    d.segment(p0, p1);
+    d.segment(p1, p2);
+    d.finish();
+    RDelaunay g(&d.m);
+    EXPECT_EQ(g.CheckPath(), 1 + 1); // the chain, and the lone point outside
+    EXPECT_TRUE(d.m.paths.empty());
+    EXPECT_TRUE(d.m.points[p0].selected);
+    EXPECT_TRUE(d.m.points[p2].selected);
+    EXPECT_FALSE(d.m.points[p1].selected);
+    EXPECT_TRUE(d.m.points[p3].selected);
+}
+
+TEST(DelaunayPathCheck, InnerBordersAndLonePoints) {
+    Drawing d;
+    d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    d.polygon({{1, 1}, {1, 3}, {3, 3}, {3, 1}});
+    int in1 = d.point(0.5, 0.5), in2 = d.point(3.5, 2);
+    int hole = d.point(2, 2.5), out = d.point(9, 9);
+    // Inner borders: one in the domain, one in the hole, one outside.
+    int a = d.point(0.3, 2), b = d.point(0.7, 2.2);
+    int good = d.segment(a, b, 1, 0, 0);
+    int c = d.point(1.5, 1.5), e = d.point(2.5, 1.7);
+    int inHole = d.segment(c, e, 1, 0, 0);
+    int f = d.point(6, 6), h = d.point(7, 6.5);
+    int outside = d.segment(f, h, 1, 0, 0);
+    d.finish();
+    RDelaunay g(&d.m);
+    EXPECT_EQ(g.CheckPath(), 4);
+    EXPECT_EQ(d.m.paths.size(), 2u);
+    EXPECT_EQ(g.innerPoints, (std::vector<int>{in1, in2}));
+    EXPECT_FALSE(d.m.points[in1].selected);
+    EXPECT_TRUE(d.m.points[hole].selected);
+    EXPECT_TRUE(d.m.points[out].selected);
+    EXPECT_FALSE(d.m.segments[good].selected);
+    EXPECT_TRUE(d.m.segments[inHole].selected);
+    EXPECT_TRUE(d.m.segments[outside].selected);
+}
+
+TEST(DelaunayPathCheck, EmptyDrawingAndEndlessWalk) {
+    {
+        Drawing d;
+        RDelaunay g(&d.m);
+        EXPECT_EQ(g.CheckPath(), 1);
+    }
+    {
+        // A tail a-b into a loop b-c-d-b whose point b lists the loop first:
+        // the walk circles the loop and never returns to a. It must end.
+        Drawing d;
+        int a = d.point(0, 0), b = d.point(1, 0), c = d.point(2, 1), e = d.point(2, -1);
+        int s0 = d.segment(a, b);
+        int s1 = d.segment(b, c);
+        int s2 = d.segment(c, e);
+        int s3 = d.segment(e, b);
+        d.m.points[b].segments = {s1, s3, s0};
+        d.finish();
+        RDelaunay g(&d.m);
+        EXPECT_GE(g.CheckPath(), 1);
+        EXPECT_TRUE(d.m.points[a].selected);
+        (void)s2;
+    }
+}
+
+TEST(DelaunayRough, BoundaryPointsAreTheDivisionPointsWithKindsAndCodes) {
+    Drawing d;
+    int p0 = d.point(0, 0, 11), p1 = d.point(3, 0, 12), p2 = d.point(3, 2, 13),
+        p3 = d.point(0, 2, 14);
+    int s0 = d.segment(p0, p1, 4, 0, 1, 21, 0.5);
+    int s1 = d.segment(p1, p2, 3, 0, 1, 22, -0.4);
+    int s2 = d.segment(p2, p3, 5, -1.8, 1, 23, 0.2);
+    int s3 = d.segment(p3, p0, 1, 0, 1, 24);
+    d.outline({s0, s1, s2, s3});
+    d.finish();
+    RDelaunay g(&d.m);
+    ASSERT_EQ(rough(d, g), 0);
+    // Three corners, four drawn points and 3 + 2 + 4 division points.
+    EXPECT_EQ(d.m.gridPoints.size(), 3u + 4 + 9);
+    for (int si : {s0, s1, s2, s3}) {
+        const RSegment& s = d.m.segments[si];
+        auto pts = segmentPoints(d.m, s);
+        for (size_t k = 0; k < pts.size(); ++k) {
+            int gi = gridPointAt(d.m, pts[k].first, pts[k].second);
+            ASSERT_GE(gi, 3) << si << " " << k;
+            const RGridPoint& gp = d.m.gridPoints[gi];
+            EXPECT_EQ(gp.kind, 2);
+            EXPECT_EQ(gp.flag, 1);
+            if (k == 0 || k + 1 == pts.size()) {
+                int drawn = k == 0 ? s.start : s.end;
+                EXPECT_EQ(gp.drawnPoint, drawn);
+                EXPECT_EQ(gp.code, d.m.points[drawn].code);
+            } else {
+                EXPECT_EQ(gp.drawnPoint, -1);
+                EXPECT_EQ(gp.code, s.boundaryCode);
+                // The size of a division point is its distance from the one before.
+                EXPECT_NEAR(gp.size,
+                            std::hypot(pts[k].first - pts[k - 1].first,
+                                       pts[k].second - pts[k - 1].second),
+                            1e-12);
+            }
+        }
+    }
+    // Hand values: the bias law puts the first point of s0 at
+    // 3 * (1.5 * 0.25) / ((0.5 - 1) * 0.5 + 1) = 1.5, the arc's middle point of
+    // 5 is not at the top; the centre of the arc lies below the chord.
+    EXPECT_GE(gridPointAt(d.m, 1.5, 0), 3);
+    EXPECT_EQ(joined(validateMesh(d.m, {true, -1})), "");
+    // Division lengths: the undivided side s3 is the longest piece.
+    EXPECT_NEAR(g.maxDivLength, 2.0, 1e-12);
+    double shortest = 1e9;
+    for (int si : {s0, s1, s2, s3}) {
+        auto pts = segmentPoints(d.m, d.m.segments[si]);
+        for (size_t k = 1; k < pts.size(); ++k)
+            shortest = std::min(shortest, std::hypot(pts[k].first - pts[k - 1].first,
+                                                     pts[k].second - pts[k - 1].second));
+    }
+    EXPECT_NEAR(g.minDivLength, shortest, 1e-12);
+}
+
+TEST(DelaunayRough, ArcThroughItsDivisionPoints) {
+    // Upper half of the unit circle from (1, 0) to (-1, 0): radius -1 bulges to
+    // the right of the direction, upwards; division 2 puts a point at (0, 1).
+    for (double r : {-1.0, 1.0}) {
+        Drawing d;
+        int a = d.point(1, 0), b = d.point(-1, 0);
+        int s0 = d.segment(a, b, 2, r);
+        int s1 = d.segment(b, a, 1);
+        d.outline({s0, s1});
+        d.finish();
+        RDelaunay g(&d.m);
+        ASSERT_EQ(rough(d, g), 0);
+        EXPECT_GE(gridPointAt(d.m, 0, r < 0 ? 1 : -1), 3) << r;
+        EXPECT_EQ(d.m.cells.size(), 1u);
+        EXPECT_EQ(joined(validateMesh(d.m, {true, 1.0})), "");
+    }
+}
+
+TEST(DelaunayRough, SegmentLabelTable) {
+    Drawing d;
+    int p0 = d.point(0, 0), p1 = d.point(2, 0), p2 = d.point(2, 2), p3 = d.point(0, 2);
+    int s0 = d.segment(p0, p1, 2, 0, 1, 0, 0, "Wall");
+    int s1 = d.segment(p1, p2, 1, 0, 1, 0, 0, "inlet");
+    int s2 = d.segment(p2, p3, 2, 0, 1, 0, 0, "wALL");
+    int s3 = d.segment(p3, p0, 3);
+    d.outline({s0, s1, s2, s3});
+    d.finish();
+    RDelaunay g(&d.m);
+    ASSERT_EQ(rough(d, g), 0);
+    auto at = [&](double x, double y) { return gridPointAt(d.m, x, y); };
+    ASSERT_EQ(g.integTable1.size(), 2u);
+    EXPECT_EQ(g.integTable1[0].name, "Wall");
+    EXPECT_EQ(g.integTable1[1].name, "inlet");
+    EXPECT_EQ(g.integTable1[0].list,
+              (std::vector<int>{at(0, 0), at(1, 0), -at(2, 0), at(2, 2), at(1, 2), at(0, 2)}));
+    EXPECT_EQ(g.integTable1[1].list, (std::vector<int>{at(2, 0), at(2, 2)}));
+}
+
+TEST(DelaunayRough, LonePointBecomesAFixedInteriorPoint) {
+    Drawing d;
+    d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4);
+    int p = d.point(1.3, 2.1, 42);
+    d.finish();
+    RDelaunay g(&d.m);
+    ASSERT_EQ(rough(d, g), 0);
+    int gi = gridPointAt(d.m, 1.3, 2.1);
+    ASSERT_GE(gi, 3);
+    EXPECT_EQ(d.m.gridPoints[gi].kind, 3);
+    EXPECT_EQ(d.m.gridPoints[gi].code, 42);
+    EXPECT_EQ(d.m.gridPoints[gi].drawnPoint, p);
+    EXPECT_DOUBLE_EQ(d.m.gridPoints[gi].size, 1.0);
+    EXPECT_EQ(joined(validateMesh(d.m, {true, 16.0})), "");
+}
+
+TEST(DelaunayRough, StageTextAndProgress) {
+    Drawing d;
+    d.polygon({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, 1);
+    d.finish();
+    RDelaunay g(&d.m);
+    StageRecorder rec;
+    g.stageLabel = &rec;
+    g.progressBar = &rec;
+    ASSERT_EQ(rough(d, g), 0);
+    EXPECT_EQ(rec.stages, (std::vector<std::string>{"rough mesh"}));
+    EXPECT_EQ(rec.progress, (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3, 4}));
+}
+
+TEST(DelaunayRough, CancelStopsAtOnce) {
+    Drawing d;
+    d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4);
+    d.finish();
+    RDelaunay g(&d.m);
+    ASSERT_EQ(g.CheckPath(), 0);
+    g.abortFlag = 1;
+    g.roughMesh();
+    EXPECT_TRUE(d.m.gridPoints.empty()); // stopped after the bounding box
+    EXPECT_TRUE(d.m.cells.empty());
+}
+
+TEST(DelaunayRough, UnrecoverablePieceFailsTheGeneration) {
+    // Two overlapping inner borders: the longer one's piece runs through the
+    // shorter one's end points, so it can never become a single edge.
+    Drawing d;
+    d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 2);
+    int a = d.point(1.5, 1.5), b = d.point(2.5, 2.5);
+    d.segment(a, b, 1, 0, 0);
+    int c = d.point(1, 1), e = d.point(3, 3);
+    d.segment(c, e, 1, 0, 0);
+    d.finish();
+    RDelaunay g(&d.m);
+    ASSERT_EQ(g.CheckPath(), 0);
+    g.generate();
+    EXPECT_EQ(g.failMessage, "This is never happened.");
+    EXPECT_TRUE(g.stopped());
+}
+
+TEST(DelaunayRough, ValidatorFindsBrokenMeshes) {
+    Drawing d;
+    d.polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 2);
+    RDelaunay g(&d.m);
+    ASSERT_EQ(rough(d, g), 0);
+    ASSERT_EQ(joined(validateMesh(d.m, {true, 4.0})), "");
+    auto broken = [&](auto change) {
+        RTriangleMesh copy = d.m;
+        change(copy);
+        return !validateMesh(copy, {true, 4.0}).empty();
+    };
+    EXPECT_TRUE(broken([](RTriangleMesh& m) { std::swap(m.cells[0].vertex[0], m.cells[0].vertex[1]); }));
+    EXPECT_TRUE(broken([](RTriangleMesh& m) {
+        for (RCellTriangle& c : m.cells)
+            for (int k = 0; k < 3; ++k)
+                if (c.neighbor[k] >= 0) {
+                    c.opposite[k] = c.vertex[k];
+                    return;
+                }
+    }));
+    EXPECT_TRUE(broken([](RTriangleMesh& m) {
+        for (RCellTriangle& c : m.cells)
+            for (int k = 0; k < 3; ++k)
+                if (c.boundary[k] >= 0) {
+                    c.boundary[k] = -1;
+                    return;
+                }
+    }));
+    EXPECT_TRUE(broken([](RTriangleMesh& m) { m.cells.pop_back(); }));
+    EXPECT_TRUE(broken([](RTriangleMesh& m) { m.gridPoints[3].x -= 0.5; }));
+}
+
+} // namespace

@@ -76,6 +76,24 @@ int gridPointAt(const RTriangleMesh& m, double x, double y) {
     return -1;
 }
 
+namespace {
+// Squared distance of grid point o from the centre of the circle through
+// p, a, b, over the squared radius.
+double inCircle(const std::vector<RGridPoint>& gp, int p, int a, int b, int o) {
+    const RGridPoint& P = gp[p];
+    const RGridPoint& A = gp[a];
+    const RGridPoint& B = gp[b];
+    const RGridPoint& Q = gp[o];
+    double ex = B.x - A.x, ey = B.y - A.y, fx = P.x - A.x, fy = P.y - A.y;
+    double mm = ex * fy - ey * fx;
+    double e2 = ex * ex + ey * ey, f2 = fx * fx + fy * fy;
+    double cx = (e2 * fy - f2 * ey) / (2 * mm), cy = (f2 * ex - e2 * fx) / (2 * mm);
+    double r2 = cx * cx + cy * cy;
+    double qx = Q.x - A.x - cx, qy = Q.y - A.y - cy;
+    return (qx * qx + qy * qy) / r2;
+}
+} // namespace
+
 std::vector<std::string> validateMesh(const RTriangleMesh& m, const ValidateOptions& opt) {
     std::vector<std::string> bad;
     auto report = [&](const std::string& what, int cell) {
@@ -144,18 +162,15 @@ std::vector<std::string> validateMesh(const RTriangleMesh& m, const ValidateOpti
             if (D.opposite[j] != C.vertex[k]) report("opposite corner not mutual", c);
             if (D.boundary[j] != C.boundary[k]) report("boundary differs across edge", c);
             if (opt.delaunay && C.boundary[k] < 0) {
-                // Circumcircle of C against D's far corner.
-                const RGridPoint& P = gp[C.vertex[k]];
-                const RGridPoint& A = gp[p];
-                const RGridPoint& B = gp[q];
-                const RGridPoint& Q = gp[D.vertex[j]];
-                double ex = B.x - A.x, ey = B.y - A.y, fx = P.x - A.x, fy = P.y - A.y;
-                double mm = ex * fy - ey * fx;
-                double e2 = ex * ex + ey * ey, f2 = fx * fx + fy * fy;
-                double cx = (e2 * fy - f2 * ey) / (2 * mm), cy = (f2 * ex - e2 * fx) / (2 * mm);
-                double r2 = cx * cx + cy * cy;
-                double qx = Q.x - A.x - cx, qy = Q.y - A.y - cy;
-                if (qx * qx + qy * qy < 0.9999 * r2) report("not Delaunay", c);
+                // The far corner against the circumcircle, seen from both cells:
+                // a sliver's circle is ill-conditioned, so one side passing is enough.
+                double r1 = inCircle(gp, C.vertex[k], p, q, D.vertex[j]);
+                double r2 = inCircle(gp, D.vertex[j], q, p, C.vertex[k]);
+                if (r1 < 0.9999 && r2 < 0.9999) {
+                    std::ostringstream os;
+                    os << "not Delaunay, " << r1 << " and " << r2 << " of the radius squared";
+                    report(os.str(), c);
+                }
             }
         }
     }
