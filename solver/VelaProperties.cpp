@@ -1,0 +1,239 @@
+// Material properties from the equation groups and the thermal relations
+// built on the enthalpy group.
+#include "solver/Vela.h"
+
+#include "equation/equationeval.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+enum : int {
+    gDensity = 0,
+    gViscosity = 1,
+    gPorosity = 2,
+    gSource = 4,
+    gConductivity = 5,
+    gEnthalpy = 6,
+    gHeatSource = 7,
+    gScalarDiffusion = 8,
+    gScalarSource = 9,
+};
+enum : int {
+    rcU = 4,
+    rcV = 5,
+    rcRho = 7,
+    rcEpsilon = 9,
+    rcT = 12,
+    rcLambda = 13,
+    rcH = 15,
+    rcQ = 16,
+    rcPhi = 17,
+};
+
+// Saves one binding and puts it back when leaving the scope, also on an
+// exception from the evaluation in between.
+class Rebind {
+public:
+    Rebind(REquationEval& e, int code, int index, double* to)
+        : e_(e), code_(code), index_(index), saved_(e.GetVariableAddress(code, index)) {
+        e_.SetVariableAddress(code_, index_, to);
+    }
+    ~Rebind() { e_.SetVariableAddress(code_, index_, saved_); }
+    Rebind(const Rebind&) = delete;
+    Rebind& operator=(const Rebind&) = delete;
+
+private:
+    REquationEval& e_;
+    int code_;
+    int index_;
+    double* saved_;
+};
+} // namespace
+
+void RVela::evaluateGroup(int group) {
+    eval->currentGroup = group;
+    eval->calculate();
+}
+
+double RVela::evaluateAt(int group, int targetCode, int targetIndex, double T, double start) {
+    double tTemp = T;
+    double result = start;
+    Rebind bindT(*eval, rcT, 0, &tTemp);
+    Rebind bindTarget(*eval, targetCode, targetIndex, &result);
+    evaluateGroup(group);
+    return result;
+}
+
+double RVela::rhoByT(double T, int c) {
+    return evaluateAt(gDensity, rcRho, 0, T, cell.at(static_cast<std::size_t>(c)).cur.rho);
+}
+
+double RVela::epsByT(double T) {
+    if (boundCell_ < 0) return 1.0;
+    const RVelaCell& cl = cell[static_cast<std::size_t>(boundCell_)];
+    if (cl.regionValue > 999.5) return 1.0;
+    return evaluateAt(gPorosity, rcEpsilon, 0, T, cl.cur.epsilon);
+}
+
+double RVela::enthalpyByT(double T) {
+    return evaluateAt(gEnthalpy, rcH, 0, T, T);
+}
+
+void RVela::CalcTemp2(double E, int c, double rho, double& H, double& Cp, double& T,
+                      double& epsilon, double& nonlinearity) {
+    CalcTemp2Relation(
+        E, rho, [&](double t) { return enthalpyByT(t); }, [&](double t) { return rhoByT(t, c); },
+        [&](double t) { return epsByT(t); }, H, Cp, T, epsilon, nonlinearity);
+}
+
+const RBoundarySet& RVela::scalarCondition(int code, int k) const {
+    const RBC& b = bc.at(static_cast<std::size_t>(code));
+    if (!b.phi || k < 0 || k >= static_cast<int>(b.phi->size()))
+        throw std::out_of_range("scalar condition missing");
+    return (*b.phi)[static_cast<std::size_t>(k)];
+}
+
+double RVela::rhoAtInlet(int f, int c) {
+    const RVelaFace& fc = face.at(static_cast<std::size_t>(f));
+    const RBC& b = bc.at(static_cast<std::size_t>(fc.bcCode));
+    const double vn = G(b.flow, 0);
+    const double vt = G(b.flow, 1);
+    double u = -vn * fc.normal[0] - vt * fc.normal[1];
+    double v = -vn * fc.normal[1] + vt * fc.normal[0];
+    double rho = cell.at(static_cast<std::size_t>(c)).cur.rho;
+    SetCellVarAddress(c);
+    try {
+        REquationEval& e = *eval;
+        e.SetVariableAddress(rcU, 0, &u);
+        e.SetVariableAddress(rcV, 0, &v);
+        e.SetVariableAddress(rcRho, 0, &rho);
+        e.SetVariableAddress(rcT, 0,
+                             &e.localVar.at(static_cast<std::size_t>(b.temp.varIndex[2])).value);
+        for (int k = 0; k < nUAS; ++k) {
+            const RBoundarySet& s = scalarCondition(fc.bcCode, k);
+            e.SetVariableAddress(rcPhi, k + 1,
+                                 &e.localVar.at(static_cast<std::size_t>(s.varIndex[2])).value);
+        }
+        evaluateGroup(gDensity);
+    } catch (...) {
+        SetCellVarAddress(c);
+        throw;
+    }
+    SetCellVarAddress(c);
+    return rho;
+}
+
+void RVela::enthalpyAtOutside(int f, int c, double& H, double& rho) {
+    const RVelaFace& fc = face.at(static_cast<std::size_t>(f));
+    const RBC& b = bc.at(static_cast<std::size_t>(fc.bcCode));
+    RVelaCell& cl = cell.at(static_cast<std::size_t>(c));
+    H = cl.cur.H;
+    rho = cl.cur.rho;
+    REquationEval& e = *eval;
+    double* t0 = &e.localVar.at(static_cast<std::size_t>(b.temp.varIndex[2])).value;
+    std::vector<std::unique_ptr<Rebind>> phiBinds;
+    for (int k = 0; k < nUAS; ++k) {
+        const RBoundarySet& s = scalarCondition(fc.bcCode, k);
+        double* to = s.type != 0 ? &e.localVar.at(static_cast<std::size_t>(s.varIndex[2])).value
+                                 : &cl.cur.phi[k];
+        phiBinds.push_back(std::make_unique<Rebind>(e, rcPhi, k + 1, to));
+    }
+    Rebind bindRho(e, rcRho, 0, &rho);
+    Rebind bindT(e, rcT, 0, t0);
+    Rebind bindH(e, rcH, 0, &H);
+    evaluateGroup(gDensity);
+    evaluateGroup(gEnthalpy);
+}
+
+void RVela::CheckHeatCalcType(int c) {
+    if (heatCalcMethod == 1) return;
+    if (heatCalcMethod == 0) {
+        heatCalcType = 0;
+        return;
+    }
+    RVelaCell& cl = cell.at(static_cast<std::size_t>(c));
+    if (std::fabs(cl.cur.heatNonlinearity) > 1e-6) {
+        heatCalcType = 0;
+        return;
+    }
+    const double T = cl.cur.T;
+    double t1 = T == 0.0 ? 1e-4 : 1.0001 * T;
+    if (t1 == T) t1 = T + 1e-4;
+    double h1 = enthalpyByT(t1);
+    double lambda1 = cl.cur.lambda;
+    double q1 = cl.cur.q;
+    {
+        REquationEval& e = *eval;
+        Rebind bindT(e, rcT, 0, &t1);
+        Rebind bindH(e, rcH, 0, &h1);
+        Rebind bindLambda(e, rcLambda, 0, &lambda1);
+        Rebind bindQ(e, rcQ, 0, &q1);
+        evaluateGroup(gConductivity);
+        evaluateGroup(gHeatSource);
+    }
+    auto relative = [](double now, double perturbed) {
+        return now == 0.0 ? perturbed : (now - perturbed) / now;
+    };
+    if (std::fabs(relative(cl.cur.lambda, lambda1)) > 1e-6 ||
+        std::fabs(relative(cl.cur.q, q1)) > 1e-6)
+        heatCalcType = 0;
+}
+
+void RVela::CheckUASCalcType(int c) {
+    RVelaCell& cl = cell.at(static_cast<std::size_t>(c));
+    CVAR& v = cl.cur;
+    for (int k = 0; k < nUAS; ++k) {
+        RUAS& s = uas[k];
+        if (s.calcMethod == 1 || s.calcMethod == 0) {
+            if (s.calcMethod == 0) s.calcFlags &= ~1;
+            cl.phiSrcSlope[k] = 0.0;
+            cl.phiSrcBase[k] = v.Sphi[k];
+            continue;
+        }
+        const double phi = v.phi[k];
+        double phi1 = 1.0001 * phi;
+        if (phi1 == phi) phi1 = phi + 1e-4;
+        scratchCphi_ = v.cphi;
+        scratchSphi_ = v.Sphi;
+        const double rho = v.rho;
+        double rho1 = 0.0;
+        {
+            Rebind bindPhi(*eval, rcPhi, k + 1, &phi1);
+            evaluateGroup(gScalarDiffusion);
+            evaluateGroup(gScalarSource);
+            rho1 = rhoByT(v.T, c);
+        }
+        bool nonlinear = false;
+        if (s.type == 0 && std::fabs((rho - rho1) / rho) > 1e-12) nonlinear = true;
+        for (int j = 0; j < nUAS && !nonlinear; ++j) {
+            auto changed = [](double before, double now) {
+                return now != 0.0 && std::fabs((now - before) / now) > 1e-12;
+            };
+            nonlinear = changed(scratchCphi_[j], v.cphi[j]) || changed(scratchSphi_[j], v.Sphi[j]);
+        }
+        if (nonlinear) s.calcFlags &= ~1;
+        const double slope = (v.Sphi[k] - scratchSphi_[k]) / (phi1 - phi);
+        cl.phiSrcSlope[k] = slope;
+        cl.phiSrcBase[k] = scratchSphi_[k] - slope * phi;
+        evaluateGroup(gScalarDiffusion);
+        evaluateGroup(gScalarSource);
+    }
+}
+
+void RVela::EvaluateProperties(int c) {
+    RVelaCell& cl = cell.at(static_cast<std::size_t>(c));
+    cl.cur.rho = rhoByT(cl.cur.T, c);
+    if (cl.regionValue > 999.5)
+        cl.cur.epsilon = 1.0;
+    else
+        evaluateGroup(gPorosity);
+    evaluateGroup(gSource);
+    evaluateGroup(gHeatSource);
+    evaluateGroup(gViscosity);
+    evaluateGroup(gConductivity);
+    if (nUAS > 0) {
+        evaluateGroup(gScalarDiffusion);
+        evaluateGroup(gScalarSource);
+    }
+}
