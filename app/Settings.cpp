@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "platform/Settings.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -11,11 +13,58 @@ std::string threeDigits(int n) {
     return text;
 }
 
+class RUserSettingsKey : public RSettingsKey {
+public:
+    explicit RUserSettingsKey(std::unique_ptr<platform::SettingsStore> store)
+        : store_(std::move(store)) {}
+    ~RUserSettingsKey() override {
+        if (store_->isOpen()) store_->close();
+    }
+
+    bool ValueExists(const std::string& name) const override { return store_->valueExists(name); }
+    bool ReadInteger(const std::string& name, int32_t& value) const override {
+        int number = 0;
+        if (!store_->tryReadInteger(name, number)) return false;
+        value = number;
+        return true;
+    }
+    bool ReadFloat(const std::string& name, double& value) const override {
+        return store_->tryReadFloat(name, value);
+    }
+    bool ReadString(const std::string& name, std::string& value) const override {
+        if (!store_->valueExists(name)) return false;
+        value = store_->ReadString(name);
+        return true;
+    }
+    bool WriteInteger(const std::string& name, int32_t value) override {
+        return store_->WriteInteger(name, value);
+    }
+    bool WriteFloat(const std::string& name, double value) override {
+        return store_->WriteFloat(name, value);
+    }
+    bool WriteString(const std::string& name, const std::string& value) override {
+        return store_->WriteString(name, value);
+    }
+    bool Close() override { return store_->close(); }
+
+private:
+    std::unique_ptr<platform::SettingsStore> store_;
+};
+
 int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
+
+RUserSettingsStore::RUserSettingsStore(std::string path) : path_(std::move(path)) {}
+
+std::unique_ptr<RSettingsKey> RUserSettingsStore::OpenKey(bool forWriting) {
+    auto store = std::make_unique<platform::SettingsStore>(
+        path_.empty() ? platform::SettingsStore::defaultPath() : path_);
+    if (!store->open(forWriting)) return nullptr;
+    return std::make_unique<RUserSettingsKey>(std::move(store));
+}
 
 bool RSettingsKey::ReadBool(const std::string& name, bool& value) const {
     int32_t number = 0;

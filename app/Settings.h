@@ -40,6 +40,17 @@ public:
     virtual std::unique_ptr<RSettingsKey> OpenKey(bool forWriting) = 0;
 };
 
+// The user's settings file, through the platform's settings store.
+class RUserSettingsStore : public RSettingsStore {
+public:
+    // An empty path means the program's own settings file.
+    explicit RUserSettingsStore(std::string path = {});
+    std::unique_ptr<RSettingsKey> OpenKey(bool forWriting) override;
+
+private:
+    std::string path_;
+};
+
 // The saved window placement as it was read. `mode` -1: nothing usable was
 // read; 0: centred 764 x 620; 1: the whole work area; 2: the saved rectangle.
 struct RWindowPlacement {

@@ -1,14 +1,9 @@
 #pragma once
-// The settings key of the program in the user's INI settings file
-// (organisation "Orvik", application "Tarvo").
+// The settings as the windows use them: the main window's placement and the
+// maker's web site.
 #include "app/Settings.h"
 
 #include <string>
-
-class QSettingsStore : public RSettingsStore {
-public:
-    std::unique_ptr<RSettingsKey> OpenKey(bool forWriting) override;
-};
 
 class QWidget;
 

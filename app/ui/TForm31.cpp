@@ -37,7 +37,7 @@ QString qstr(const std::string& text) { return QString::fromStdString(text); }
 TForm31::TForm31(QWidget* owner, RSettings& settings, RSettingsStore* store)
     : QDialog(owner), settings_(settings), store_(store) {
     if (!store_) {
-        ownStore_ = std::make_unique<QSettingsStore>();
+        ownStore_ = std::make_unique<RUserSettingsStore>();
         store_ = ownStore_.get();
     }
     setWindowTitle(QStringLiteral("Preference"));

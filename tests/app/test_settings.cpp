@@ -24,7 +24,7 @@ protected:
         raw.sync();
         QFile::remove(raw.fileName());
     }
-    QSettingsStore store;
+    RUserSettingsStore store;
 };
 
 RSettings builtIn() {

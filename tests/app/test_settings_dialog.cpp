@@ -68,7 +68,7 @@ private:
         std::unique_ptr<RSettingsKey> inner;
         int allowed;
     };
-    QSettingsStore inner_;
+    RUserSettingsStore inner_;
     int allowed_;
 };
 
@@ -90,7 +90,7 @@ protected:
     void TearDown() override { clearStore(); }
 
     RSettings settings;
-    QSettingsStore store;
+    RUserSettingsStore store;
     platform::ScriptedPrompt prompts;
 };
 
@@ -287,7 +287,7 @@ class WindowPlacement : public ::testing::Test {
 protected:
     void SetUp() override { clearStore(); }
     void TearDown() override { clearStore(); }
-    QSettingsStore store;
+    RUserSettingsStore store;
     platform::ScriptedPrompt prompts;
 };
 
