@@ -55,7 +55,9 @@ bool writeAll(int fd, const char* data, size_t size, int& err) {
 
 AtomicFile::AtomicFile(std::string target) : target_(resolveTarget(target)) {}
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 void AtomicFile::setError(WriteStatus status, const std::string& what, int err) {
     if (status_ != WriteStatus::Ok) return; // keep the first failure
@@ -132,7 +134,9 @@ bool AtomicFile::write(const void* data, size_t size) {
     return true;
 }
 
-void AtomicFile::fail(std::string reason) { setError(WriteStatus::WriteFailed, reason, 0); }
+void AtomicFile::fail(std::string reason) {
+    setError(WriteStatus::WriteFailed, reason, 0);
+}
 
 WriteStatus AtomicFile::commit() {
     if (fd_ < 0) {
@@ -141,7 +145,8 @@ WriteStatus AtomicFile::commit() {
         return status_;
     }
     if (status_ == WriteStatus::Ok && flushBuffer()) {
-        if (fsync(fd_) != 0) setError(WriteStatus::WriteFailed, "cannot sync '" + working_ + "'", errno);
+        if (fsync(fd_) != 0)
+            setError(WriteStatus::WriteFailed, "cannot sync '" + working_ + "'", errno);
     }
     int fd = fd_;
     fd_ = -1;

@@ -63,7 +63,6 @@ private:
 
 // Writes `target` through an AtomicFile: `produce` writes the content and
 // returns false to abandon it. Returns the status of the whole write.
-WriteStatus ReplaceFile(const std::string& target,
-                        const std::function<bool(AtomicFile&)>& produce);
+WriteStatus ReplaceFile(const std::string& target, const std::function<bool(AtomicFile&)>& produce);
 
 } // namespace platform

@@ -16,7 +16,8 @@ namespace {
 
 std::string upper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -64,12 +65,12 @@ int CodePageOfCharset(std::string_view charset) {
         int codePage;
     };
     static const Entry table[] = {
-        {"UTF-8", 65001},        {"ASCII", 20127},        {"US-ASCII", 20127},
-        {"UTF-16LE", 1200},      {"UTF-16BE", 1201},      {"UTF-7", 65000},
-        {"SHIFT_JIS", 932},      {"SHIFT-JIS", 932},      {"CP932", 932},
-        {"EUC-JP", 51932},       {"ISO-2022-JP", 50220},  {"WINDOWS-1252", 1252},
-        {"WINDOWS-1251", 1251},  {"WINDOWS-1250", 1250},  {"ISO-8859-1", 28591},
-        {"GB18030", 54936},      {"EUC-KR", 51949},       {"BIG5", 950},
+        {"UTF-8", 65001},       {"ASCII", 20127},       {"US-ASCII", 20127},
+        {"UTF-16LE", 1200},     {"UTF-16BE", 1201},     {"UTF-7", 65000},
+        {"SHIFT_JIS", 932},     {"SHIFT-JIS", 932},     {"CP932", 932},
+        {"EUC-JP", 51932},      {"ISO-2022-JP", 50220}, {"WINDOWS-1252", 1252},
+        {"WINDOWS-1251", 1251}, {"WINDOWS-1250", 1250}, {"ISO-8859-1", 28591},
+        {"GB18030", 54936},     {"EUC-KR", 51949},      {"BIG5", 950},
     };
     for (const auto& e : table)
         if (n == e.name) return e.codePage;
@@ -141,7 +142,7 @@ DetectedEncoding DetectTextEncoding(std::string_view bytes) {
         return d;
     }
     std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> ud(uchardet_new(),
-                                                                               uchardet_delete);
+                                                                                uchardet_delete);
     if (!ud) return d;
     if (uchardet_handle_data(ud.get(), bytes.data(), bytes.size()) != 0) return d;
     uchardet_data_end(ud.get());

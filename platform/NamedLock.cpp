@@ -62,9 +62,10 @@ std::string NamedLock::fileNameFor(std::string_view name) {
     if (out.empty() || out == "." || out == "..") out = "~" + out;
     constexpr size_t kMax = 200;
     if (out.size() > kMax) {
-        QByteArray digest = QCryptographicHash::hash(QByteArray(name.data(), qsizetype(name.size())),
-                                                     QCryptographicHash::Sha256)
-                                .toHex();
+        QByteArray digest =
+            QCryptographicHash::hash(QByteArray(name.data(), qsizetype(name.size())),
+                                     QCryptographicHash::Sha256)
+                .toHex();
         out = out.substr(0, kMax - 41) + "~" + digest.left(40).toStdString();
     }
     return out + ".lock";

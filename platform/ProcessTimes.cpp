@@ -15,7 +15,8 @@ bool GetProcessTimes(uint64_t& kernel100ns, uint64_t& user100ns) {
     rusage ru;
     if (getrusage(RUSAGE_SELF, &ru) != 0) return false;
     auto units = [](const timeval& tv) {
-        return static_cast<uint64_t>(tv.tv_sec) * 10000000u + static_cast<uint64_t>(tv.tv_usec) * 10u;
+        return static_cast<uint64_t>(tv.tv_sec) * 10000000u +
+               static_cast<uint64_t>(tv.tv_usec) * 10u;
     };
     kernel100ns = units(ru.ru_stime);
     user100ns = units(ru.ru_utime);

@@ -12,7 +12,9 @@
 namespace platform {
 
 namespace {
-QString key(const std::string& name) { return QString::fromStdString(name); }
+QString key(const std::string& name) {
+    return QString::fromStdString(name);
+}
 } // namespace
 
 std::string SettingsStore::defaultPath() {

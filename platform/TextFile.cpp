@@ -46,7 +46,8 @@ size_t validUtf8Length(std::string_view s, size_t i) {
 // Replaces every byte that is not part of valid UTF-8 by U+FFFD.
 void sanitizeUtf8(std::string& s) {
     size_t i = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
     if (i == s.size()) return;
     std::string out = s.substr(0, i);
     while (i < s.size()) {
@@ -149,7 +150,9 @@ void encodeInto(std::string_view utf8, const TextEncoding& enc, Converter* conv,
                 std::string& out, const std::string& question) {
     switch (enc.kind()) {
     case TextEncoding::Kind::ANSI:
-    case TextEncoding::Kind::UTF8: out.append(utf8); return;
+    case TextEncoding::Kind::UTF8:
+        out.append(utf8);
+        return;
     case TextEncoding::Kind::ASCII:
         for (size_t i = 0; i < utf8.size();) {
             unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -184,48 +187,76 @@ std::optional<TextEncoding> TextEncoding::FromShownName(std::string_view name) {
 
 std::optional<TextEncoding> TextEncoding::FromCodePage(int codePage) {
     switch (codePage) {
-    case 0: return ANSI(); // the system's ANSI code page
-    case 932: return Named("CP932");
-    case 936: return Named("CP936");
-    case 949: return Named("CP949");
-    case 950: return Named("CP950");
-    case 1200: return Unicode();
-    case 1201: return BigEndianUnicode();
-    case 1250: return Named("CP1250");
-    case 1251: return Named("CP1251");
-    case 1252: return Named("CP1252");
-    case 20127: return ASCII();
+    case 0:
+        return ANSI(); // the system's ANSI code page
+    case 932:
+        return Named("CP932");
+    case 936:
+        return Named("CP936");
+    case 949:
+        return Named("CP949");
+    case 950:
+        return Named("CP950");
+    case 1200:
+        return Unicode();
+    case 1201:
+        return BigEndianUnicode();
+    case 1250:
+        return Named("CP1250");
+    case 1251:
+        return Named("CP1251");
+    case 1252:
+        return Named("CP1252");
+    case 20127:
+        return ASCII();
     case 20932:
-    case 51932: return Named("EUC-JP");
-    case 28591: return Named("ISO-8859-1");
+    case 51932:
+        return Named("EUC-JP");
+    case 28591:
+        return Named("ISO-8859-1");
     case 50220:
     case 50221:
-    case 50222: return Named("ISO-2022-JP");
-    case 65000: return UTF7();
-    case 65001: return UTF8();
-    default: return std::nullopt;
+    case 50222:
+        return Named("ISO-2022-JP");
+    case 65000:
+        return UTF7();
+    case 65001:
+        return UTF8();
+    default:
+        return std::nullopt;
     }
 }
 
 std::string TextEncoding::shownName() const {
     switch (kind_) {
-    case Kind::ANSI: return "ANSI";
-    case Kind::ASCII: return "ASCII";
-    case Kind::Unicode: return "Unicode";
-    case Kind::BigEndianUnicode: return "Big Endian Unicode";
-    case Kind::UTF8: return "UTF-8";
-    case Kind::UTF7: return "UTF-7";
-    case Kind::CodePage: break;
+    case Kind::ANSI:
+        return "ANSI";
+    case Kind::ASCII:
+        return "ASCII";
+    case Kind::Unicode:
+        return "Unicode";
+    case Kind::BigEndianUnicode:
+        return "Big Endian Unicode";
+    case Kind::UTF8:
+        return "UTF-8";
+    case Kind::UTF7:
+        return "UTF-7";
+    case Kind::CodePage:
+        break;
     }
     return iconv_;
 }
 
 std::string_view TextEncoding::preamble() const {
     switch (kind_) {
-    case Kind::Unicode: return "\xFF\xFE";
-    case Kind::BigEndianUnicode: return "\xFE\xFF";
-    case Kind::UTF8: return "\xEF\xBB\xBF";
-    default: return {};
+    case Kind::Unicode:
+        return "\xFF\xFE";
+    case Kind::BigEndianUnicode:
+        return "\xFE\xFF";
+    case Kind::UTF8:
+        return "\xEF\xBB\xBF";
+    default:
+        return {};
     }
 }
 
@@ -270,7 +301,8 @@ std::string DecodeText(std::string_view bytes, const TextEncoding& encoding) {
         for (char& c : out)
             if (static_cast<unsigned char>(c) >= 0x80) c = '?';
         return out;
-    default: break;
+    default:
+        break;
     }
     Converter conv("UTF-8", encoding.iconvName(), unitOf(encoding));
     if (!conv.ok()) return out;
@@ -384,7 +416,9 @@ bool TextWriter::convert(std::string_view text, bool flush) {
     return true;
 }
 
-bool TextWriter::write(std::string_view text) { return convert(text, false); }
+bool TextWriter::write(std::string_view text) {
+    return convert(text, false);
+}
 
 bool TextWriter::writeLine(std::string_view text) {
     std::string line(text);
@@ -427,8 +461,12 @@ void TextWriter::discard() {
     }
 }
 
-WriteStatus TextWriter::status() const { return impl_->status; }
-const std::string& TextWriter::errorText() const { return impl_->error; }
+WriteStatus TextWriter::status() const {
+    return impl_->status;
+}
+const std::string& TextWriter::errorText() const {
+    return impl_->error;
+}
 
 // ---------------------------------------------------------------- reader
 
@@ -515,9 +553,15 @@ TextReader::~TextReader() {
     if (impl_->fd >= 0) ::close(impl_->fd);
 }
 
-bool TextReader::isOpen() const { return impl_->fd >= 0; }
-bool TextReader::failed() const { return impl_->failed; }
-const std::string& TextReader::errorText() const { return impl_->error; }
+bool TextReader::isOpen() const {
+    return impl_->fd >= 0;
+}
+bool TextReader::failed() const {
+    return impl_->failed;
+}
+const std::string& TextReader::errorText() const {
+    return impl_->error;
+}
 
 void TextReader::decode(const char* data, size_t size, bool atEnd) {
     Impl& d = *impl_;
@@ -528,7 +572,8 @@ void TextReader::decode(const char* data, size_t size, bool atEnd) {
         d.text.append(in); // checked line by line
         break;
     case TextEncoding::Kind::ASCII:
-        for (char c : in) d.text += static_cast<unsigned char>(c) >= 0x80 ? '?' : c;
+        for (char c : in)
+            d.text += static_cast<unsigned char>(c) >= 0x80 ? '?' : c;
         break;
     default: {
         size_t unit = d.conv->unit();
@@ -573,7 +618,8 @@ bool TextReader::readLine(std::string& line) {
     for (;;) {
         size_t end = d.text.find_first_of("\r\n", d.pos + scanned);
         // A CR at the end of what is decoded may be the first half of CR LF.
-        bool needMore = end == std::string::npos || (d.text[end] == '\r' && end + 1 == d.text.size());
+        bool needMore =
+            end == std::string::npos || (d.text[end] == '\r' && end + 1 == d.text.size());
         if (!needMore || d.eof) {
             if (end == std::string::npos) {
                 if (d.pos >= d.text.size()) return false;
@@ -600,7 +646,8 @@ bool TextReader::readLine(std::string& line) {
         d.error = "a line is longer than allowed";
         return false;
     }
-    if (encoding_.kind() == TextEncoding::Kind::ANSI || encoding_.kind() == TextEncoding::Kind::UTF8)
+    if (encoding_.kind() == TextEncoding::Kind::ANSI ||
+        encoding_.kind() == TextEncoding::Kind::UTF8)
         sanitizeUtf8(line);
     return true;
 }
@@ -621,7 +668,8 @@ bool ReadTextLines(const std::string& path, const TextEncoding& encoding,
     TextReader reader(path, encoding, detectBom, limits);
     if (!reader.isOpen()) return false;
     std::string line;
-    while (reader.readLine(line)) lines.push_back(line);
+    while (reader.readLine(line))
+        lines.push_back(line);
     return !reader.failed();
 }
 

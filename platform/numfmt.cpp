@@ -33,12 +33,18 @@ private:
     locale_t previous_;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -48,17 +54,20 @@ bool isDecimalFloat(std::string_view s) {
     size_t i = 0, n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     size_t mantissaDigits = 0;
-    while (i < n && isDigit(s[i])) ++i, ++mantissaDigits;
+    while (i < n && isDigit(s[i]))
+        ++i, ++mantissaDigits;
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && isDigit(s[i])) ++i, ++mantissaDigits;
+        while (i < n && isDigit(s[i]))
+            ++i, ++mantissaDigits;
     }
     if (mantissaDigits == 0) return false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         size_t expDigits = 0;
-        while (i < n && isDigit(s[i])) ++i, ++expDigits;
+        while (i < n && isDigit(s[i]))
+            ++i, ++expDigits;
         if (expDigits == 0) return false;
     }
     return i == n;
@@ -97,7 +106,8 @@ std::string VFormat(const char* fmt, va_list args) {
     int len = std::vsnprintf(small, sizeof small, fmt, copy);
     va_end(copy);
     if (len < 0) return {};
-    if (static_cast<size_t>(len) < sizeof small) return std::string(small, static_cast<size_t>(len));
+    if (static_cast<size_t>(len) < sizeof small)
+        return std::string(small, static_cast<size_t>(len));
     std::vector<char> big(static_cast<size_t>(len) + 1);
     va_copy(copy, args);
     std::vsnprintf(big.data(), big.size(), fmt, copy);
@@ -126,7 +136,8 @@ std::string FloatToStr(double value) {
     for (; pos < sci.size() && sci[pos] != 'e'; ++pos)
         if (isDigit(sci[pos])) digits += sci[pos];
     int exponent = std::atoi(sci.c_str() + pos + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::string out = negative ? "-" : "";
     if (exponent < -4 || exponent >= 15) {
@@ -148,7 +159,9 @@ std::string FloatToStr(double value) {
     return out;
 }
 
-std::string IntToStr(long long value) { return std::to_string(value); }
+std::string IntToStr(long long value) {
+    return std::to_string(value);
+}
 
 std::string IntField(long long value, int width) {
     std::string digits = std::to_string(value);
@@ -175,7 +188,8 @@ std::string FormatFloatPattern(std::string_view pattern, double value) {
         // Try to read "%[flags][width][.precision][l|L]conversion".
         size_t j = i + 1;
         std::string flags;
-        while (j < pattern.size() && std::string_view("-+ #0").find(pattern[j]) != std::string_view::npos)
+        while (j < pattern.size() &&
+               std::string_view("-+ #0").find(pattern[j]) != std::string_view::npos)
             flags += pattern[j++];
         auto number = [&](int& n) {
             size_t start = j;
@@ -195,7 +209,8 @@ std::string FormatFloatPattern(std::string_view pattern, double value) {
         }
         if (j < pattern.size() && (pattern[j] == 'l' || pattern[j] == 'L')) ++j;
         char conv = j < pattern.size() ? pattern[j] : '\0';
-        bool isFloat = conv != '\0' && std::string_view("eEfFgG").find(conv) != std::string_view::npos;
+        bool isFloat =
+            conv != '\0' && std::string_view("eEfFgG").find(conv) != std::string_view::npos;
         if (!isFloat || used) {
             out += '%'; // not ours to interpret: literal text
             ++i;
@@ -218,16 +233,21 @@ bool TryStrToFloat(std::string_view text, double& value) {
     std::string buffer(s);
     errno = 0;
     char* end = nullptr;
-    double v = cLocale() ? strtod_l(buffer.c_str(), &end, cLocale()) : std::strtod(buffer.c_str(), &end);
+    double v =
+        cLocale() ? strtod_l(buffer.c_str(), &end, cLocale()) : std::strtod(buffer.c_str(), &end);
     if (end != buffer.c_str() + buffer.size()) return false;
     if (std::isinf(v)) return false; // overflow; underflow gives 0 or a denormal
     value = v;
     return true;
 }
 
-bool TryStrToInt(std::string_view text, int& value) { return parseDecimalInt(text, value); }
+bool TryStrToInt(std::string_view text, int& value) {
+    return parseDecimalInt(text, value);
+}
 
-bool TryStrToInt64(std::string_view text, long long& value) { return parseDecimalInt(text, value); }
+bool TryStrToInt64(std::string_view text, long long& value) {
+    return parseDecimalInt(text, value);
+}
 
 double StrToFloat(std::string_view text) {
     double v = 0;

@@ -42,8 +42,7 @@ bool TryStrToInt64(std::string_view text, long long& value);
 // Throwing forms for code that mirrors the class library's conversion errors.
 // Derives from std::exception so that the application's error report catches it.
 struct ConvertError : std::runtime_error {
-    explicit ConvertError(std::string text)
-        : std::runtime_error(text), message(std::move(text)) {}
+    explicit ConvertError(std::string text) : std::runtime_error(text), message(std::move(text)) {}
     std::string message; // "'text' is not a valid floating point value" etc.
 };
 double StrToFloat(std::string_view text);

@@ -31,9 +31,17 @@ Dispatcher& dispatcher() {
 }
 } // namespace
 
-void setDispatcher(Dispatcher* d) { current.store(d); }
-void Synchronize(const std::function<void()>& call) { dispatcher().synchronize(call); }
-void Queue(std::function<void()> call) { dispatcher().queue(std::move(call)); }
-bool IsUiThread() { return dispatcher().isUiThread(); }
+void setDispatcher(Dispatcher* d) {
+    current.store(d);
+}
+void Synchronize(const std::function<void()>& call) {
+    dispatcher().synchronize(call);
+}
+void Queue(std::function<void()> call) {
+    dispatcher().queue(std::move(call));
+}
+bool IsUiThread() {
+    return dispatcher().isUiThread();
+}
 
 } // namespace platform

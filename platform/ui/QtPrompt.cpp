@@ -31,19 +31,27 @@ struct ButtonMap {
 };
 // In the order in which the first present button becomes the default.
 const ButtonMap kButtons[] = {
-    {btnOK, QMessageBox::Ok, resOK},           {btnYes, QMessageBox::Yes, resYes},
-    {btnAbort, QMessageBox::Abort, resAbort},  {btnRetry, QMessageBox::Retry, resRetry},
-    {btnNo, QMessageBox::No, resNo},           {btnIgnore, QMessageBox::Ignore, resIgnore},
+    {btnOK, QMessageBox::Ok, resOK},
+    {btnYes, QMessageBox::Yes, resYes},
+    {btnAbort, QMessageBox::Abort, resAbort},
+    {btnRetry, QMessageBox::Retry, resRetry},
+    {btnNo, QMessageBox::No, resNo},
+    {btnIgnore, QMessageBox::Ignore, resIgnore},
     {btnCancel, QMessageBox::Cancel, resCancel},
 };
 
 QMessageBox::Icon iconOf(PromptIcon icon) {
     switch (icon) {
-    case PromptIcon::Information: return QMessageBox::Information;
-    case PromptIcon::Warning: return QMessageBox::Warning;
-    case PromptIcon::Error: return QMessageBox::Critical;
-    case PromptIcon::Question: return QMessageBox::Question;
-    case PromptIcon::None: break;
+    case PromptIcon::Information:
+        return QMessageBox::Information;
+    case PromptIcon::Warning:
+        return QMessageBox::Warning;
+    case PromptIcon::Error:
+        return QMessageBox::Critical;
+    case PromptIcon::Question:
+        return QMessageBox::Question;
+    case PromptIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }

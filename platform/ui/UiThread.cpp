@@ -69,8 +69,14 @@ void installUiServices() {
     platform::setPromptHandler(&qtPrompt);
 }
 
-void Synchronize(const std::function<void()>& call) { qtDispatcher.synchronize(call); }
-void Queue(std::function<void()> call) { qtDispatcher.queue(std::move(call)); }
-bool IsUiThread() { return qtDispatcher.isUiThread(); }
+void Synchronize(const std::function<void()>& call) {
+    qtDispatcher.synchronize(call);
+}
+void Queue(std::function<void()> call) {
+    qtDispatcher.queue(std::move(call));
+}
+bool IsUiThread() {
+    return qtDispatcher.isUiThread();
+}
 
 } // namespace platform::ui

@@ -24,7 +24,7 @@ TEST(AtomicFile, TargetChangesOnlyAtCommit) {
     AtomicFile f(target);
     ASSERT_TRUE(f.open());
     EXPECT_TRUE(f.write("new content"));
-    EXPECT_EQ(readBytes(target), kOld); // nothing visible yet
+    EXPECT_EQ(readBytes(target), kOld);                                  // nothing visible yet
     EXPECT_EQ(f.workingPath().substr(0, dir.path().size()), dir.path()); // same folder
     EXPECT_EQ(f.commit(), WriteStatus::Ok);
     EXPECT_EQ(readBytes(target), "new content");
@@ -35,10 +35,12 @@ TEST(AtomicFile, CreatesAMissingFileAndWritesLargeContent) {
     TempFolder dir;
     std::string target = dir.file("big.TVO");
     std::string big(300000, 'x');
-    for (size_t i = 0; i < big.size(); i += 97) big[i] = '\n';
+    for (size_t i = 0; i < big.size(); i += 97)
+        big[i] = '\n';
     AtomicFile f(target);
     ASSERT_TRUE(f.open());
-    for (size_t i = 0; i < big.size(); i += 1000) f.write(big.substr(i, 1000));
+    for (size_t i = 0; i < big.size(); i += 1000)
+        f.write(big.substr(i, 1000));
     f.write(big.substr(0, 100000)); // one write larger than the buffer
     ASSERT_EQ(f.commit(), WriteStatus::Ok);
     EXPECT_EQ(readBytes(target), big + big.substr(0, 100000));
@@ -70,8 +72,7 @@ TEST(AtomicFile, AFailedProducerLeavesTheOldFileByteIdentical) {
                  std::runtime_error);
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(dir.names(), std::set<std::string>{"doc.TVL"});
-    EXPECT_EQ(ReplaceFile(target, [](AtomicFile& a) { return a.write("done"); }),
-              WriteStatus::Ok);
+    EXPECT_EQ(ReplaceFile(target, [](AtomicFile& a) { return a.write("done"); }), WriteStatus::Ok);
     EXPECT_EQ(readBytes(target), "done");
 }
 
@@ -91,7 +92,8 @@ TEST(AtomicFile, ASystemWriteFailureLeavesTheOldFile) {
     bool opened = f.open();
     bool allWritten = true;
     std::string chunk(10000, 'y');
-    for (int i = 0; i < 30 && opened; ++i) allWritten = f.write(chunk) && allWritten;
+    for (int i = 0; i < 30 && opened; ++i)
+        allWritten = f.write(chunk) && allWritten;
     WriteStatus st = f.commit();
 
     setrlimit(RLIMIT_FSIZE, &saved);

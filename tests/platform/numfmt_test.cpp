@@ -58,32 +58,15 @@ struct FloatParse {
 };
 
 const FloatParse kFloatParses[] = {
-    {"1.5", true, 1.5},
-    {"  2e-3  ", true, 2e-3},
-    {"\t-0.25\t", true, -0.25},
-    {"+1", true, 1.0},
-    {"-.5", true, -0.5},
-    {"5.", true, 5.0},
-    {"1E+10", true, 1e10},
-    {"1e-400", true, 0.0}, // underflow is not an error
-    {"0", true, 0.0},
-    {"", false, 0},
-    {"   ", false, 0},
-    {"1,5", false, 0},
-    {"abc", false, 0},
-    {"1e", false, 0},
-    {"1e+", false, 0},
-    {".", false, 0},
-    {"+", false, 0},
-    {"0x10", false, 0},
-    {"inf", false, 0},
-    {"nan", false, 0},
-    {"INF", false, 0},
-    {"1.5x", false, 0},
-    {"1 5", false, 0},
-    {"--1", false, 0},
-    {"1..2", false, 0},
-    {"1e400", false, 0}, // overflow
+    {"1.5", true, 1.5},    {"  2e-3  ", true, 2e-3}, {"\t-0.25\t", true, -0.25},
+    {"+1", true, 1.0},     {"-.5", true, -0.5},      {"5.", true, 5.0},
+    {"1E+10", true, 1e10}, {"1e-400", true, 0.0}, // underflow is not an error
+    {"0", true, 0.0},      {"", false, 0},           {"   ", false, 0},
+    {"1,5", false, 0},     {"abc", false, 0},        {"1e", false, 0},
+    {"1e+", false, 0},     {".", false, 0},          {"+", false, 0},
+    {"0x10", false, 0},    {"inf", false, 0},        {"nan", false, 0},
+    {"INF", false, 0},     {"1.5x", false, 0},       {"1 5", false, 0},
+    {"--1", false, 0},     {"1..2", false, 0},       {"1e400", false, 0}, // overflow
     {"1d5", false, 0},
 };
 
@@ -148,7 +131,8 @@ void checkAllConversions() {
     EXPECT_EQ(FormatFloatPattern("no number", 1.0), "no number");
     EXPECT_EQ(FormatFloatPattern("end %", 1.0), "end %");
 
-    for (const auto& c : kFloatTexts) EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
+    for (const auto& c : kFloatTexts)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
     EXPECT_EQ(IntToStr(-9223372036854775807LL - 1), "-9223372036854775808");
 
     for (const auto& c : kFloatParses) {

@@ -15,7 +15,8 @@ double spin(int ms) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
     double x = 0;
     do {
-        for (int i = 0; i < 10000; ++i) x += std::sqrt(i + x);
+        for (int i = 0; i < 10000; ++i)
+            x += std::sqrt(i + x);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     } while ((now.tv_sec - start.tv_sec) * 1000.0 + (now.tv_nsec - start.tv_nsec) / 1e6 < ms);
     return x;

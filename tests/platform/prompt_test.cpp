@@ -43,7 +43,9 @@ struct ServicesGuard {
     }
 };
 
-bool onUiThread() { return QThread::currentThread() == qApp->thread(); }
+bool onUiThread() {
+    return QThread::currentThread() == qApp->thread();
+}
 
 // A Qt prompt whose "dialog" records where it ran and answers at once.
 class RecordingQtPrompt : public ui::QtPrompt {
@@ -94,10 +96,9 @@ TEST(ScriptedPrompt, RecordsTextsInOrderAndCountsUnexpectedPrompts) {
     ShowMessage("Not finished yet");
     EXPECT_EQ(MessageDlg("Already in execution ?", PromptIcon::Warning, btnOK), resCancel);
     EXPECT_EQ(script.unexpected, 2);
-    EXPECT_EQ(script.texts(), (std::vector<std::string>{"Save current document?",
-                                                        "mesh angle [degree]",
-                                                        "Not finished yet",
-                                                        "Already in execution ?"}));
+    EXPECT_EQ(script.texts(),
+              (std::vector<std::string>{"Save current document?", "mesh angle [degree]",
+                                        "Not finished yet", "Already in execution ?"}));
     EXPECT_EQ(script.asked[3].caption, "Warning");
     EXPECT_EQ(script.asked[1].kind, PromptRequest::Kind::Input);
     EXPECT_EQ(script.asked[1].value, "0"); // the preset text, as asked
@@ -117,9 +118,11 @@ TEST(ScriptedPrompt, RestoresThePreviousHandlerAndTakesPromptsFromThreads) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([] {
-                for (int i = 0; i < 50; ++i) ShowMessage("from a worker");
+                for (int i = 0; i < 50; ++i)
+                    ShowMessage("from a worker");
             });
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
         EXPECT_EQ(script.asked.size(), 200u);
         EXPECT_EQ(script.unexpected, 200);
     }

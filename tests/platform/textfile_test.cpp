@@ -24,8 +24,8 @@ std::vector<std::string> readAll(const std::string& path, const TextEncoding& en
 struct EncodingCase {
     TextEncoding encoding;
     const char* shown;
-    std::string preamble;    // bytes first in the file
-    std::string firstLine;   // "A日本語" encoded, then the line end
+    std::string preamble;  // bytes first in the file
+    std::string firstLine; // "A日本語" encoded, then the line end
 };
 
 std::vector<EncodingCase> encodingCases() {
@@ -33,7 +33,8 @@ std::vector<EncodingCase> encodingCases() {
     // UTF-16 units 65E5 672C 8A9E is "ZeVnLIqe".
     return {
         {TextEncoding::ANSI(), "ANSI", "", "A\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n"},
-        {TextEncoding::UTF8(), "UTF-8", "\xEF\xBB\xBF", "A\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n"},
+        {TextEncoding::UTF8(), "UTF-8", "\xEF\xBB\xBF",
+         "A\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n"},
         {TextEncoding::Unicode(), "Unicode", "\xFF\xFE",
          std::string("A\0\xE5\x65\x2C\x67\x9E\x8A\r\0\n\0", 12)},
         {TextEncoding::BigEndianUnicode(), "Big Endian Unicode", "\xFE\xFF",
@@ -49,8 +50,7 @@ std::vector<EncodingCase> encodingCases() {
 
 TEST(TextFile, SixEncodingsWriteTheirMarkAndLinesWithCrLfAndReadBack) {
     TempFolder dir;
-    const std::vector<std::string> lines = {"A" + kJapanese, "", "x = 1.5, \"q\"", "Ä+ö-ü",
-                                            "last"};
+    const std::vector<std::string> lines = {"A" + kJapanese, "", "x = 1.5, \"q\"", "Ä+ö-ü", "last"};
     for (const auto& c : encodingCases()) {
         SCOPED_TRACE(c.shown);
         ASSERT_EQ(TextEncoding::FromShownName(c.shown), c.encoding);
@@ -65,8 +65,8 @@ TEST(TextFile, SixEncodingsWriteTheirMarkAndLinesWithCrLfAndReadBack) {
 
         std::vector<std::string> back = readAll(path, c.encoding);
         if (c.encoding.kind() == TextEncoding::Kind::ASCII) {
-            EXPECT_EQ(back, (std::vector<std::string>{"A???", "", "x = 1.5, \"q\"", "?+?-?",
-                                                      "last"}));
+            EXPECT_EQ(back,
+                      (std::vector<std::string>{"A???", "", "x = 1.5, \"q\"", "?+?-?", "last"}));
         } else {
             EXPECT_EQ(back, lines);
         }
@@ -83,11 +83,9 @@ TEST(TextFile, HandEncodedFilesDecode) {
     const Case cases[] = {
         // "ＭＳ Ｐゴシック" in code page 932, the font name the settings store.
         {TextEncoding::Named("CP932"),
-         "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E\r\n",
-         "ＭＳ Ｐゴシック"},
+         "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E\r\n", "ＭＳ Ｐゴシック"},
         {TextEncoding::Named("EUC-JP"), "\xC6\xFC\xCB\xDC\xB8\xEC\r\n", kJapanese},
-        {TextEncoding::Named("ISO-2022-JP"), "\x1B$B\x46\x7C\x4B\x5C\x38\x6C\x1B(B\r\n",
-         kJapanese},
+        {TextEncoding::Named("ISO-2022-JP"), "\x1B$B\x46\x7C\x4B\x5C\x38\x6C\x1B(B\r\n", kJapanese},
         {TextEncoding::UTF7(), "+ZeVnLIqe-\r\n1+AC0-2\r\n", kJapanese},
         {TextEncoding::BigEndianUnicode(), std::string("\xFE\xFF\x65\xE5\x67\x2C\x8A\x9E", 8),
          kJapanese},
@@ -119,8 +117,7 @@ TEST(TextFile, ReaderTakesCrLfLfAndLoneCr) {
     EXPECT_TRUE(readAll(path, TextEncoding::ANSI()).empty());
     // The same in UTF-16, where every line end is two bytes.
     writeBytes(path, std::string("a\0\r\0\n\0b\0\r\0c\0\n\0", 14));
-    EXPECT_EQ(readAll(path, TextEncoding::Unicode()),
-              (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(readAll(path, TextEncoding::Unicode()), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(TextFile, LineEndsAcrossReadBuffers) {
@@ -138,7 +135,8 @@ TEST(TextFile, LineEndsAcrossReadBuffers) {
     }
     // Many lines through the writer and reader in UTF-16BE.
     std::vector<std::string> many;
-    for (int i = 0; i < 20000; ++i) many.push_back(std::to_string(i) + "," + kJapanese);
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(std::to_string(i) + "," + kJapanese);
     std::string path = dir.file("many.txt");
     ASSERT_EQ(WriteTextLines(path, TextEncoding::BigEndianUnicode(), many), WriteStatus::Ok);
     EXPECT_EQ(readAll(path, TextEncoding::BigEndianUnicode()), many);
@@ -148,16 +146,21 @@ TEST(TextFile, ByteOrderMarks) {
     TempFolder dir;
     std::string path = dir.file("bom.txt");
     // The mark of the chosen encoding is skipped; ANSI skips a UTF-8 mark too.
-    writeBytes(path, "\xEF\xBB\xBF" "abc\r\n");
+    writeBytes(path, "\xEF\xBB\xBF"
+                     "abc\r\n");
     EXPECT_EQ(readAll(path, TextEncoding::UTF8()), std::vector<std::string>{"abc"});
     EXPECT_EQ(readAll(path, TextEncoding::ANSI()), std::vector<std::string>{"abc"});
     // Without detection another encoding's mark is not looked at.
-    writeBytes(path, std::string("\xFF\xFE" "a\0", 4));
+    writeBytes(path, std::string("\xFF\xFE"
+                                 "a\0",
+                                 4));
     {
         TextReader r(path, TextEncoding::ANSI());
         std::string line;
         ASSERT_TRUE(r.readLine(line));
-        EXPECT_EQ(line, std::string("\xEF\xBF\xBD\xEF\xBF\xBD" "a\0", 8));
+        EXPECT_EQ(line, std::string("\xEF\xBF\xBD\xEF\xBF\xBD"
+                                    "a\0",
+                                    8));
     }
     // With detection the mark chooses the encoding.
     {
@@ -176,22 +179,26 @@ TEST(TextFile, ByteOrderMarks) {
 TEST(TextFile, BadBytesBecomeReplacementCharacters) {
     TempFolder dir;
     std::string path = dir.file("bad.txt");
-    writeBytes(path, "a\xFF" "b\xC3\r\n\xE9t\xE9\r\n");
+    writeBytes(path, "a\xFF"
+                     "b\xC3\r\n\xE9t\xE9\r\n");
     EXPECT_EQ(readAll(path, TextEncoding::UTF8()),
-              (std::vector<std::string>{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD",
+              (std::vector<std::string>{"a\xEF\xBF\xBD"
+                                        "b\xEF\xBF\xBD",
                                         "\xEF\xBF\xBDt\xEF\xBF\xBD"}));
     EXPECT_EQ(readAll(path, TextEncoding::ASCII()), (std::vector<std::string>{"a?b?", "?t?"}));
     // An odd byte at the end of UTF-16 text.
     writeBytes(path, std::string("a\0b", 3));
-    EXPECT_EQ(readAll(path, TextEncoding::Unicode()),
-              std::vector<std::string>{"a\xEF\xBF\xBD"});
+    EXPECT_EQ(readAll(path, TextEncoding::Unicode()), std::vector<std::string>{"a\xEF\xBF\xBD"});
     // Bytes that are not EUC-JP.
     writeBytes(path, "\xC6\xFC\xFF\xC6");
     EXPECT_EQ(readAll(path, TextEncoding::Named("EUC-JP")),
               std::vector<std::string>{"日\xEF\xBF\xBD\xEF\xBF\xBD"});
     // Characters the code page cannot hold are written as "?".
     EXPECT_EQ(EncodeText("a€b", TextEncoding::Named("EUC-JP")), "a?b");
-    EXPECT_EQ(EncodeText("a\xFF" "b", TextEncoding::Unicode()), std::string("a\0?\0b\0", 6));
+    EXPECT_EQ(EncodeText("a\xFF"
+                         "b",
+                         TextEncoding::Unicode()),
+              std::string("a\0?\0b\0", 6));
 }
 
 TEST(TextFile, LimitsStopHugeLinesAndFiles) {
@@ -293,7 +300,8 @@ TEST(TextFile, AppendWritesTheMarkOnlyIntoAnEmptyFile) {
         w.write(kJapanese);
         w.write("x" + kJapanese);
     }
-    EXPECT_EQ(readAll(p7, TextEncoding::UTF7()), std::vector<std::string>{kJapanese + "x" + kJapanese});
+    EXPECT_EQ(readAll(p7, TextEncoding::UTF7()),
+              std::vector<std::string>{kJapanese + "x" + kJapanese});
 }
 
 TEST(EncodingDetect, MarksAsciiUtf8AndJapaneseCodePages) {
@@ -306,8 +314,15 @@ TEST(EncodingDetect, MarksAsciiUtf8AndJapaneseCodePages) {
         TextEncoding encoding;
     };
     const Case cases[] = {
-        {"utf8-bom", "\xEF\xBB\xBF" "abc", 65001, TextEncoding::UTF8()},
-        {"utf16le-bom", std::string("\xFF\xFE" "a\0", 4), 1200, TextEncoding::Unicode()},
+        {"utf8-bom",
+         "\xEF\xBB\xBF"
+         "abc",
+         65001, TextEncoding::UTF8()},
+        {"utf16le-bom",
+         std::string("\xFF\xFE"
+                     "a\0",
+                     4),
+         1200, TextEncoding::Unicode()},
         {"utf16be-bom", std::string("\xFE\xFF\0a", 4), 1201, TextEncoding::BigEndianUnicode()},
         {"ascii", "0, 1.5\r\n1, 2.5\r\n", 20127, TextEncoding::ANSI()},
         {"utf16le", EncodeText("0, 1.5\r\n1, 2.5\r\n", TextEncoding::Unicode()), 1200,
@@ -366,14 +381,18 @@ TEST(TextFile, RandomBytesInEveryEncodingGiveCleanLines) {
     // ends, and the guess returns an encoding the reader can open.
     TempFolder dir;
     const TextEncoding encodings[] = {
-        TextEncoding::ANSI(),          TextEncoding::ASCII(),
-        TextEncoding::Unicode(),       TextEncoding::BigEndianUnicode(),
-        TextEncoding::UTF8(),          TextEncoding::UTF7(),
-        TextEncoding::Named("CP932"),  TextEncoding::Named("EUC-JP"),
+        TextEncoding::ANSI(),
+        TextEncoding::ASCII(),
+        TextEncoding::Unicode(),
+        TextEncoding::BigEndianUnicode(),
+        TextEncoding::UTF8(),
+        TextEncoding::UTF7(),
+        TextEncoding::Named("CP932"),
+        TextEncoding::Named("EUC-JP"),
         TextEncoding::Named("ISO-2022-JP"),
     };
-    const unsigned char special[] = {'\r', '\n', 0, 0x1B, '+', '-', '$', '(', 'B', 0x80,
-                                     0xFF, 0xFE, 0xEF, 0xBB, 0xBF, 0xC3, 0xD8, 0xDC};
+    const unsigned char special[] = {'\r', '\n', 0,    0x1B, '+',  '-',  '$',  '(',  'B',
+                                     0x80, 0xFF, 0xFE, 0xEF, 0xBB, 0xBF, 0xC3, 0xD8, 0xDC};
     std::mt19937 rng(2024);
     std::string path = dir.file("random.txt");
     for (int round = 0; round < 300; ++round) {
@@ -400,8 +419,8 @@ TEST(TextFile, RandomBytesInEveryEncodingGiveCleanLines) {
 
 TEST(TextFile, ValidTextSurvivesEveryUnicodeEncoding) {
     std::mt19937 rng(99);
-    const char32_t ranges[][2] = {{0x20, 0x7E}, {0xA0, 0x24F}, {0x3040, 0x30FF},
-                                  {0x4E00, 0x9FFF}, {0x1F300, 0x1F6FF}};
+    const char32_t ranges[][2] = {
+        {0x20, 0x7E}, {0xA0, 0x24F}, {0x3040, 0x30FF}, {0x4E00, 0x9FFF}, {0x1F300, 0x1F6FF}};
     for (int round = 0; round < 200; ++round) {
         std::string text;
         int n = static_cast<int>(rng() % 60);
