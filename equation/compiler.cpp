@@ -472,7 +472,8 @@ void REquationEval::compile(const std::vector<std::string>& lines) {
         }
     }
     poolRange_[static_cast<size_t>(g)].second = constantPool.size();
-    markDirty(g);
+    // Decode now so that the thread that runs the group allocates nothing.
+    decode(g);
     if (tooDeep) return;
     if (!ifs.empty()) {
         ++errorCount;

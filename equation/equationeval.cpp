@@ -50,7 +50,10 @@ std::vector<int8_t>* REquationEval::currentCode() {
 }
 
 std::string REquationEval::groupPrefix() const {
-    return "E" + eqtext::formatInt(currentGroup, 3, true) + ":";
+    std::string prefix(1, 'E');
+    prefix += eqtext::formatInt(currentGroup, 3, true);
+    prefix += ':';
+    return prefix;
 }
 
 int REquationEval::findVar(const std::string& fullName) const {

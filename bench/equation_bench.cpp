@@ -1,0 +1,92 @@
+// Property-group evaluation the way the solver does it: rebind the reserved
+// names to each cell, then run the group. Reports the time per evaluation
+// (counter "per_eval", seconds) over 10^6 cells.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "equation/equationeval.h"
+
+namespace {
+
+constexpr int kCells = 1000000;
+
+struct Cell {
+    double T, p, rho;
+};
+
+std::vector<Cell> makeCells() {
+    std::vector<Cell> cells(kCells);
+    for (int i = 0; i < kCells; ++i) cells[i] = {200.0 * i / kCells, 1e5 + i % 100, 0.0};
+    return cells;
+}
+
+void runGroup(benchmark::State& state, const std::vector<std::string>& lines) {
+    REquationEval ev(10, 100);
+    ev.DefineReservedName("rho", 7, 0);
+    ev.DefineReservedName("p", 6, 0);
+    ev.DefineReservedName("T", 12, 0);
+    ev.SetAllowedCode(0, 7);
+    ev.currentGroup = 0;
+    ev.abortFlag = 0;
+    ev.compile(lines);
+    if (ev.errorCount != 0) {
+        state.SkipWithError("compile error");
+        return;
+    }
+    auto cells = makeCells();
+    for (auto _ : state) {
+        for (auto& c : cells) {
+            ev.SetVariableAddress(12, 0, &c.T);
+            ev.SetVariableAddress(6, 0, &c.p);
+            ev.SetVariableAddress(7, 0, &c.rho);
+            ev.calculate();
+        }
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_eval"] = benchmark::Counter(
+        static_cast<double>(kCells) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Five operators and a store.
+void BM_FiveOperationStatement(benchmark::State& state) {
+    runGroup(state, {"rho = 1000*(1 - 2.1E-4*(T - 20)) + p"});
+}
+BENCHMARK(BM_FiveOperationStatement)->Unit(benchmark::kMillisecond);
+
+// A typical density group: an %IF on temperature and a linear law.
+void BM_DensityGroupWithIf(benchmark::State& state) {
+    runGroup(state, {"# water, boiling off above 100 C", "%IF: T > 100", "  rho = 958.4",
+                     "%ELSE", "  rho = 999.8*(1 - 2.1E-4*(T - 20))", "%ENDIF"});
+}
+BENCHMARK(BM_DensityGroupWithIf)->Unit(benchmark::kMillisecond);
+
+// A result host: compile and run one expression per cell.
+void BM_CompileAndGoPerCell(benchmark::State& state) {
+    REquationEval ev(1, 100);
+    ev.DefineReservedName("T", 12, 0);
+    ev.SetAllowedCode(0, 0);
+    ev.currentGroup = 0;
+    ev.abortFlag = 0;
+    auto cells = makeCells();
+    const int n = kCells / 10;
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            ev.SetVariableAddress(12, 0, &cells[i].T);
+            ev.compile_and_go("(999.8*(1 - 2.1E-4*(T - 20)))");
+            cells[i].rho = ev.stack[1];
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_eval"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CompileAndGoPerCell)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
