@@ -1,16 +1,5 @@
 #include "app/Document.h"
 
-// The mesh generator is wired in once its type exists (mesh/Delaunay.h);
-// until then none is made.
-
-void RDelaunayDeleter::operator()(RDelaunay* delaunay) const {
-#ifdef TARVO_HAVE_DELAUNAY
-    delete delaunay;
-#else
-    (void)delaunay;
-#endif
-}
-
 void CopyGraphicStyle(const RGraphicPlotStyle* source, RGraphicPlotStyle* destination) {
     if (source && destination && source != destination) *destination = *source;
 }
@@ -54,10 +43,10 @@ RDocument::RDocument() {
 
 RDocument::~RDocument() = default;
 
-std::vector<RIntegral>& RDocument::integTable1() { return integTable1_; }
-std::vector<RIntegral>& RDocument::integTable2() { return integTable2_; }
-const std::vector<RIntegral>& RDocument::integTable1() const { return integTable1_; }
-const std::vector<RIntegral>& RDocument::integTable2() const { return integTable2_; }
+std::vector<RIntegral>& RDocument::integTable1() { return delaunay->integTable1; }
+std::vector<RIntegral>& RDocument::integTable2() { return delaunay->integTable2; }
+const std::vector<RIntegral>& RDocument::integTable1() const { return delaunay->integTable1; }
+const std::vector<RIntegral>& RDocument::integTable2() const { return delaunay->integTable2; }
 
 void RDocument::DeleteLabeledSegment() {
     labeledSegments.clear();
@@ -66,10 +55,8 @@ void RDocument::DeleteLabeledSegment() {
 
 void RDocument::NewDomainModel() {
     mesh = std::make_unique<RTriangleMesh>(30);
-#ifdef TARVO_HAVE_DELAUNAY
-    if (!delaunay) delaunay.reset(new RDelaunay(mesh.get()));
-    else delaunay->SetMesh(mesh.get());
-#endif
+    if (!delaunay) delaunay = std::make_unique<RDelaunay>(mesh.get());
+    else delaunay->mesh = mesh.get();
 }
 
 void RDocument::gReset() {

@@ -8,14 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mesh/Delaunay.h"
 #include "mesh/TriangleMesh.h"
-
-class RDelaunay;
-
-// Owner of the mesh generator; deleted where its full type is known.
-struct RDelaunayDeleter {
-    void operator()(RDelaunay* delaunay) const;
-};
 
 // Condition of one field at one boundary code.
 struct RBoundarySet {
@@ -204,7 +198,7 @@ struct RDocument {
 
     // ---- domain and mesh model (owned; the mesh is replaced on New and Open)
     std::unique_ptr<RTriangleMesh> mesh;
-    std::unique_ptr<RDelaunay, RDelaunayDeleter> delaunay;
+    std::unique_ptr<RDelaunay> delaunay; // bound to `mesh`
     // The mesh generator's two integral tables (segment label to boundary
     // grid points, region label to cells), which the document stores.
     std::vector<RIntegral>& integTable1();
@@ -231,9 +225,4 @@ struct RDocument {
     // A fresh, empty domain model with an undo ring of 30 frames, with the
     // mesh generator bound to it.
     void NewDomainModel();
-
-private:
-    // Held here until the mesh generator exists to own them.
-    std::vector<RIntegral> integTable1_;
-    std::vector<RIntegral> integTable2_;
 };
