@@ -3,6 +3,8 @@
 #include "platform/prompt.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <exception>
 
 namespace platform {
@@ -21,6 +23,10 @@ public:
         }
     }
     bool isUiThread() const override { return true; }
+    void waitFor(const std::function<bool()>& done) override {
+        while (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 };
 InlineDispatcher inlineDispatcher;
 std::atomic<Dispatcher*> current{nullptr};
@@ -42,6 +48,9 @@ void Queue(std::function<void()> call) {
 }
 bool IsUiThread() {
     return dispatcher().isUiThread();
+}
+void WaitFor(const std::function<bool()>& done) {
+    dispatcher().waitFor(done);
 }
 
 } // namespace platform

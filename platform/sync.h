@@ -15,6 +15,9 @@ public:
     // Hands `call` to the UI thread and returns at once.
     virtual void queue(std::function<void()> call) = 0;
     virtual bool isUiThread() const = 0;
+    // Returns when `done()` is true. On the UI thread it runs the calls that
+    // workers synchronise or queue meanwhile, and nothing else.
+    virtual void waitFor(const std::function<bool()>& done) = 0;
 };
 
 // Installs the dispatcher used from now on (not owned); nullptr restores the
@@ -23,12 +26,16 @@ void setDispatcher(Dispatcher* dispatcher);
 
 // Runs `call` on the UI thread and waits for it; an exception it throws is
 // rethrown here, in the calling thread. Called on the UI thread it runs at
-// once. The UI thread must not be waiting for the caller meanwhile (joining
-// it), or both wait for ever.
+// once. The UI thread must not block on the caller meanwhile (std::thread::
+// join): it waits with WaitFor, which serves these calls, and joins after.
 void Synchronize(const std::function<void()>& call);
 // Runs `call` on the UI thread later, without waiting. An exception it throws
 // is reported through the prompt service.
 void Queue(std::function<void()> call);
 bool IsUiThread();
+// Waits until `done()` is true, running the synchronised and queued calls of
+// worker threads when called on the UI thread, as a thread's owner does while
+// it waits for the thread to end. `done` is polled every few milliseconds.
+void WaitFor(const std::function<bool()>& done);
 
 } // namespace platform

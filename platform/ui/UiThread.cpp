@@ -7,7 +7,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 namespace platform::ui {
 
@@ -24,39 +26,92 @@ void runReported(const std::function<void()>& call) {
 }
 } // namespace
 
+struct QtDispatcher::Task {
+    std::function<void()> call;
+    bool waited = false; // a synchronised call: its caller waits for `done`
+    bool done = false;
+    std::exception_ptr error;
+};
+
 bool QtDispatcher::isUiThread() const {
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
 
+void QtDispatcher::post(std::shared_ptr<Task> task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    changed_.notify_all();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [this] { drain(); }, Qt::QueuedConnection);
+}
+
+void QtDispatcher::drain() {
+    for (;;) {
+        std::shared_ptr<Task> task;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        if (!task->waited) {
+            runReported(task->call);
+            continue;
+        }
+        try {
+            task->call();
+        } catch (...) {
+            task->error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task->done = true;
+        }
+        changed_.notify_all();
+    }
+}
+
 void QtDispatcher::synchronize(const std::function<void()>& call) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (isUiThread()) {
         call();
         return;
     }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        app,
-        [&call, &error] {
-            try {
-                call();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error) std::rethrow_exception(error);
+    auto task = std::make_shared<Task>();
+    task->call = call;
+    task->waited = true;
+    post(task);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return task->done; });
+    lock.unlock();
+    if (task->error) std::rethrow_exception(task->error);
 }
 
 void QtDispatcher::queue(std::function<void()> call) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
+    if (!QCoreApplication::instance()) {
         runReported(call);
         return;
     }
-    QMetaObject::invokeMethod(
-        app, [call = std::move(call)] { runReported(call); }, Qt::QueuedConnection);
+    auto task = std::make_shared<Task>();
+    task->call = std::move(call);
+    post(std::move(task));
+}
+
+void QtDispatcher::waitFor(const std::function<bool()>& done) {
+    if (!isUiThread()) {
+        while (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    for (;;) {
+        drain();
+        if (done()) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !tasks_.empty(); });
+    }
 }
 
 namespace {
@@ -77,6 +132,9 @@ void Queue(std::function<void()> call) {
 }
 bool IsUiThread() {
     return qtDispatcher.isUiThread();
+}
+void WaitFor(const std::function<bool()>& done) {
+    qtDispatcher.waitFor(done);
 }
 
 } // namespace platform::ui

@@ -4,15 +4,33 @@
 // the Qt message boxes.
 #include "platform/sync.h"
 
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
 namespace platform::ui {
 
-// Runs calls on the Qt UI thread: a blocking queued call from other threads,
-// a direct call on the UI thread itself.
+// Runs calls on the Qt UI thread. Calls from other threads go into one queue
+// in order; the UI thread serves it from its event loop, and from waitFor()
+// while it waits for a worker. On the UI thread itself a synchronised call
+// runs at once.
 class QtDispatcher : public Dispatcher {
 public:
     void synchronize(const std::function<void()>& call) override;
     void queue(std::function<void()> call) override;
     bool isUiThread() const override;
+    void waitFor(const std::function<bool()>& done) override;
+
+    // Runs the calls waiting in the queue (UI thread only).
+    void drain();
+
+private:
+    struct Task;
+    void post(std::shared_ptr<Task> task);
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Task>> tasks_;
 };
 
 // Installs the Qt dispatcher and the Qt prompt handler. The program calls it
@@ -23,5 +41,6 @@ void installUiServices();
 void Synchronize(const std::function<void()>& call);
 void Queue(std::function<void()> call);
 bool IsUiThread();
+void WaitFor(const std::function<bool()>& done);
 
 } // namespace platform::ui

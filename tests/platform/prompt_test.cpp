@@ -166,7 +166,7 @@ TEST(QtPrompt, MessageBoxShowsCaptionIconTextAndButtons) {
     QString title, text;
     int icon = -1;
     QMessageBox::StandardButtons buttons;
-    QString defaultText;
+    bool yesIsDefault = false;
     onNextModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box) {
@@ -178,7 +178,7 @@ TEST(QtPrompt, MessageBoxShowsCaptionIconTextAndButtons) {
         text = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
-        if (box->defaultButton()) defaultText = box->defaultButton()->text();
+        yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
         box->button(QMessageBox::No)->click();
     });
     int r = MessageBox("Save current document?", "", btnYesNoCancel, PromptIcon::Question);
@@ -187,6 +187,7 @@ TEST(QtPrompt, MessageBoxShowsCaptionIconTextAndButtons) {
     EXPECT_EQ(text, "Save current document?");
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_TRUE(yesIsDefault); // the first button, as the message boxes have it
 
     onNextModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -311,4 +312,26 @@ TEST(UiThread, WithoutTheQtDispatcherCallsRunInline) {
     std::thread::id workerId = worker.get_id();
     worker.join();
     EXPECT_EQ(where, workerId);
+}
+
+TEST(UiThread, WaitForServesWorkersThatSynchronize) {
+    // The UI thread waits for a worker that needs the UI thread twice; a plain
+    // blocking wait would never end.
+    ServicesGuard guard;
+    ui::installUiServices();
+    std::atomic<bool> finished{false};
+    std::vector<int> order; // touched on the UI thread only
+    std::thread worker([&] {
+        Queue([&] { order.push_back(1); });
+        Synchronize([&] { order.push_back(2); });
+        Queue([&] { order.push_back(3); });
+        Synchronize([&] { order.push_back(4); });
+        finished = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    WaitFor([&] { return finished.load() || t.elapsed() > 10000; });
+    ASSERT_TRUE(finished);
+    worker.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4})); // one queue, in order
 }
