@@ -55,32 +55,6 @@ TEST(DelaunayRough, SquareWithNDivisionsPerSide) {
 
 namespace {
 
-// Shoelace area of a closed chain of segments walked as their division points.
-double chainArea(const RTriangleMesh& m, const std::vector<int>& segs) {
-    const RSegment& s0 = m.segments[segs[0]];
-    const RSegment& s1 = m.segments[segs.size() > 1 ? segs[1] : segs[0]];
-    int cur = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
-    double a = 0.0;
-    for (int si : segs) {
-        const RSegment& s = m.segments[si];
-        auto pts = segmentPoints(m, s);
-        if (s.start != cur) std::reverse(pts.begin(), pts.end());
-        for (size_t i = 1; i < pts.size(); ++i)
-            a += pts[i - 1].first * pts[i].second - pts[i].first * pts[i - 1].second;
-        cur = s.start == cur ? s.end : s.start;
-    }
-    return std::fabs(a) / 2;
-}
-
-// A circle of two half arcs through (cx +- r, cy), each divided n times.
-std::vector<int> circle(Drawing& d, double cx, double cy, double r, int n, int type = 1) {
-    int a = d.point(cx + r, cy);
-    int b = d.point(cx - r, cy);
-    int s1 = d.segment(a, b, n, -r, type);
-    int s2 = d.segment(b, a, n, -r, type);
-    return {s1, s2};
-}
-
 struct Case {
     const char* name;
     std::function<double(Drawing&)> build; // returns the domain's area

@@ -1,5 +1,6 @@
 #include "test_delaunay_support.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -67,6 +68,30 @@ bool insideDomain(const RTriangleMesh& m, double x, double y) {
         }
     }
     return inside;
+}
+
+double chainArea(const RTriangleMesh& m, const std::vector<int>& segs) {
+    const RSegment& s0 = m.segments[segs[0]];
+    const RSegment& s1 = m.segments[segs.size() > 1 ? segs[1] : segs[0]];
+    int cur = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+    double a = 0.0;
+    for (int si : segs) {
+        const RSegment& s = m.segments[si];
+        auto pts = segmentPoints(m, s);
+        if (s.start != cur) std::reverse(pts.begin(), pts.end());
+        for (size_t i = 1; i < pts.size(); ++i)
+            a += pts[i - 1].first * pts[i].second - pts[i].first * pts[i - 1].second;
+        cur = s.start == cur ? s.end : s.start;
+    }
+    return std::fabs(a) / 2;
+}
+
+std::vector<int> circle(Drawing& d, double cx, double cy, double r, int n, int type) {
+    int a = d.point(cx + r, cy);
+    int b = d.point(cx - r, cy);
+    int s1 = d.segment(a, b, n, -r, type);
+    int s2 = d.segment(b, a, n, -r, type);
+    return {s1, s2};
 }
 
 int gridPointAt(const RTriangleMesh& m, double x, double y) {

@@ -93,6 +93,12 @@ struct Drawing {
     }
 };
 
+// Shoelace area of a closed chain of segments walked as their division points.
+double chainArea(const RTriangleMesh& m, const std::vector<int>& segs);
+
+// A circle of two half arcs through (cx +- r, cy), each divided n times.
+std::vector<int> circle(Drawing& d, double cx, double cy, double r, int n, int type = 1);
+
 // Division point k of n of a segment by the bias law, computed here on its own.
 void divisionPoint(const RTriangleMesh& m, const RSegment& s, int k, int n, double& x, double& y);
 
@@ -117,11 +123,17 @@ std::vector<std::string> validateMesh(const RTriangleMesh& m, const ValidateOpti
 // Index of the grid point at (x, y), -1 when none (within 1e-9 relative).
 int gridPointAt(const RTriangleMesh& m, double x, double y);
 
-// Records the stage texts and progress positions a generation shows.
+// Records the stage texts and progress positions a generation shows; can
+// cancel the generation when a given stage begins.
 struct StageRecorder : RMeshStageView {
     std::vector<std::string> stages;
     std::vector<int> progress;
-    void showStage(const std::string& text) override { stages.push_back(text); }
+    RDelaunay* cancel = nullptr;
+    std::string cancelAt;
+    void showStage(const std::string& text) override {
+        stages.push_back(text);
+        if (cancel && text == cancelAt) cancel->abortFlag = 1;
+    }
     void showProgress(int position) override { progress.push_back(position); }
 };
 
