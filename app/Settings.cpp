@@ -9,7 +9,8 @@ namespace {
 
 std::string threeDigits(int n) {
     std::string text = std::to_string(n);
-    while (text.size() < 3) text.insert(text.begin(), '0');
+    while (text.size() < 3)
+        text.insert(text.begin(), '0');
     return text;
 }
 
@@ -104,14 +105,13 @@ RWindowPlacement RSettings::ReadSettings(RSettingsStore& store) {
     if (key) {
         RWindowPlacement read;
         std::string folder;
-        const bool ok = key->ReadInteger("StartupWindow", read.mode) &&
-                        key->ReadInteger("WindowState", read.state) &&
-                        key->ReadInteger("WindowLeft", read.left) &&
-                        key->ReadInteger("WindowTop", read.top) &&
-                        key->ReadInteger("WindowRight", read.right) &&
-                        key->ReadInteger("WindowBottom", read.bottom) &&
-                        (!key->ValueExists("TreeRootFolder") ||
-                         key->ReadString("TreeRootFolder", folder));
+        const bool ok =
+            key->ReadInteger("StartupWindow", read.mode) &&
+            key->ReadInteger("WindowState", read.state) &&
+            key->ReadInteger("WindowLeft", read.left) && key->ReadInteger("WindowTop", read.top) &&
+            key->ReadInteger("WindowRight", read.right) &&
+            key->ReadInteger("WindowBottom", read.bottom) &&
+            (!key->ValueExists("TreeRootFolder") || key->ReadString("TreeRootFolder", folder));
         if (ok) {
             placement = read;
             if (!folder.empty()) treeRootFolder = folder;
@@ -186,8 +186,8 @@ bool RSettings::WritePreferences(RSettingsStore& store) const {
     return key->Close() && ok;
 }
 
-bool PlacementRect(const RWindowPlacement& placement, int32_t workAreaWidth,
-                   int32_t workAreaHeight, RWindowRect& rect) {
+bool PlacementRect(const RWindowPlacement& placement, int32_t workAreaWidth, int32_t workAreaHeight,
+                   RWindowRect& rect) {
     switch (placement.mode) {
     case 2:
         rect.left = placement.left;

@@ -28,7 +28,9 @@ public:
 
     // Booleans are integers 0 or 1; any other integer reads as true.
     bool ReadBool(const std::string& name, bool& value) const;
-    bool WriteBool(const std::string& name, bool value) { return WriteInteger(name, value ? 1 : 0); }
+    bool WriteBool(const std::string& name, bool value) {
+        return WriteInteger(name, value ? 1 : 0);
+    }
 };
 
 // Opens the program's settings key: for reading without creating it (null
@@ -71,8 +73,8 @@ struct RWindowRect {
     int32_t height = 0;
     int32_t state = 0;
 };
-bool PlacementRect(const RWindowPlacement& placement, int32_t workAreaWidth,
-                   int32_t workAreaHeight, RWindowRect& rect);
+bool PlacementRect(const RWindowPlacement& placement, int32_t workAreaWidth, int32_t workAreaHeight,
+                   RWindowRect& rect);
 
 // Writes the placement of a closing window ("StartupWindow" 2, the state and
 // the rectangle). False when the key cannot be opened or a write fails; the

@@ -14,7 +14,9 @@ RExtraMemo::RExtraMemo(QWidget* owner, const std::string& fontName, int fontSize
     setUndoRedoEnabled(undoDepth > 0);
 }
 
-std::string RExtraMemo::Text() const { return toPlainText().toStdString(); }
+std::string RExtraMemo::Text() const {
+    return toPlainText().toStdString();
+}
 
 void RExtraMemo::SetText(const std::string& text) {
     setPlainText(QString::fromStdString(text));

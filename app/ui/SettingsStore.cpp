@@ -33,8 +33,10 @@ void PlaceWindow(QWidget* window, const RWindowPlacement& placement) {
     window->setWindowState(Qt::WindowNoState);
     window->move(rect.left, rect.top);
     window->resize(rect.width, rect.height);
-    if (rect.state == 1) window->setWindowState(Qt::WindowMinimized);
-    else if (rect.state == 2) window->setWindowState(Qt::WindowMaximized);
+    if (rect.state == 1)
+        window->setWindowState(Qt::WindowMinimized);
+    else if (rect.state == 2)
+        window->setWindowState(Qt::WindowMaximized);
 }
 
 bool SaveWindowPlacement(const QWidget* window, RSettingsStore& store) {

@@ -42,8 +42,8 @@ TForm20::TForm20(QWidget* owner) : QDialog(owner) {
     LinkLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LinkLabel1->setOpenExternalLinks(false);
     const QString address = QString::fromStdString(siteAddress);
-    LinkLabel1->setText(QStringLiteral("<a href=\"%1\">Visit website ...</a>")
-                            .arg(address.toHtmlEscaped()));
+    LinkLabel1->setText(
+        QStringLiteral("<a href=\"%1\">Visit website ...</a>").arg(address.toHtmlEscaped()));
     LinkLabel1->setToolTip(address);
     connect(LinkLabel1, &QLabel::linkActivated, this, &TForm20::LinkLabel1LinkClick);
 
@@ -55,8 +55,8 @@ TForm20::TForm20(QWidget* owner) : QDialog(owner) {
 
 std::string TForm20::VersionText(int version) {
     return "Version " + std::to_string(version / 1000000) + "." +
-           std::to_string(version / 10000 % 100) + "." + std::to_string(version / 100 % 100) +
-           "." + std::to_string(version % 100);
+           std::to_string(version / 10000 % 100) + "." + std::to_string(version / 100 % 100) + "." +
+           std::to_string(version % 100);
 }
 
 void TForm20::showEvent(QShowEvent* event) {
@@ -64,7 +64,9 @@ void TForm20::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
-void TForm20::FormShow() { Label3->setText(QString::fromStdString(VersionText(programVersion))); }
+void TForm20::FormShow() {
+    Label3->setText(QString::fromStdString(VersionText(programVersion)));
+}
 
 void TForm20::LinkLabel1LinkClick(const QString& link) {
     // Only web addresses go to the shell; the result is not checked.
@@ -74,4 +76,6 @@ void TForm20::LinkLabel1LinkClick(const QString& link) {
         QDesktopServices::openUrl(url);
 }
 
-void TForm20::Button1Click() { close(); }
+void TForm20::Button1Click() {
+    close();
+}

@@ -26,11 +26,14 @@ TForm21::TForm21(QWidget* owner, RDocument& document, int& dialogAccepted)
     connect(Button2, &QPushButton::clicked, this, &TForm21::Button2Click);
 }
 
-TForm21::~TForm21() { FormClose(); }
+TForm21::~TForm21() {
+    FormClose();
+}
 
 std::string TForm21::LinesToText(const RStringList& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     return text;
 }
 
@@ -88,7 +91,9 @@ void TForm21::Button1Click() {
     accept();
 }
 
-void TForm21::Button2Click() { reject(); }
+void TForm21::Button2Click() {
+    reject();
+}
 
 void TForm21::done(int result) {
     QDialog::done(result);

@@ -168,7 +168,9 @@ void TForm23::SpeedButton2Click() {
     delete Form24;
 }
 
-void TForm23::SpeedButton3Click() { close(); }
+void TForm23::SpeedButton3Click() {
+    close();
+}
 
 void TForm23::releaseCursor() {
     if (!cursorShown_) return;

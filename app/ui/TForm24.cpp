@@ -13,7 +13,9 @@
 
 TForm24* Form24 = nullptr;
 
-QVariant RNoteBrowser::loadResource(int, const QUrl&) { return {}; }
+QVariant RNoteBrowser::loadResource(int, const QUrl&) {
+    return {};
+}
 
 TForm24::TForm24(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Tarvo release note"));
@@ -34,7 +36,9 @@ TForm24::TForm24(QWidget* owner) : QDialog(owner) {
     siteAddress = ReadSiteAddress();
 }
 
-TForm24::~TForm24() { abortFetch(); }
+TForm24::~TForm24() {
+    abortFetch();
+}
 
 void TForm24::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -30,7 +30,9 @@ QLabel* captionFor(QWidget* parent, const char* text, int x, int y, int w) {
     return label;
 }
 
-QString qstr(const std::string& text) { return QString::fromStdString(text); }
+QString qstr(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -53,7 +55,8 @@ TForm31::TForm31(QWidget* owner, RSettings& settings, RSettingsStore* store)
     captionFor(this, "Default Sort Type :", 16, 58, 130);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(150, 56, 160, 21);
-    for (const char* name : kThumbnailSortNames) ComboBox1->addItem(QString::fromUtf8(name));
+    for (const char* name : kThumbnailSortNames)
+        ComboBox1->addItem(QString::fromUtf8(name));
 
     captionFor(this, "Plot window size :", 16, 90, 130);
     RadioButton1 = new QRadioButton(QStringLiteral("fit screen"), this);
@@ -101,7 +104,9 @@ TForm31::TForm31(QWidget* owner, RSettings& settings, RSettingsStore* store)
     connect(LabeledEdit4, &QLineEdit::textChanged, this, &TForm31::LabeledEdit4Change);
 }
 
-TForm31::~TForm31() { FormClose(); }
+TForm31::~TForm31() {
+    FormClose();
+}
 
 QColor TForm31::ToQColor(TColor color) {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
@@ -121,8 +126,10 @@ void TForm31::FormShow() {
     const int sort = settings_.thumbnailSortType;
     ComboBox1->setCurrentIndex(sort >= 0 && sort < ComboBox1->count() ? sort : -1);
 
-    if (settings_.fitWindow != 0) RadioButton1->setChecked(true);
-    else RadioButton2->setChecked(true);
+    if (settings_.fitWindow != 0)
+        RadioButton1->setChecked(true);
+    else
+        RadioButton2->setChecked(true);
     RadioButton1Click();
     const double ratio = std::floor(settings_.startupRatio);
     Edit1->setText(std::isfinite(ratio) && std::fabs(ratio) < 1e15
@@ -166,7 +173,8 @@ void TForm31::FormShow() {
         ps->setText(qstr(font.PSFont));
         psFontEdits[i] = ps;
 
-        for (QWidget* w : std::initializer_list<QWidget*>{label, combo, bold, italic, ps}) w->show();
+        for (QWidget* w : std::initializer_list<QWidget*>{label, combo, bold, italic, ps})
+            w->show();
         DisplayFont(i);
     }
 
@@ -195,9 +203,15 @@ void TForm31::DisplayFont(int row) {
     fontLabels[row]->setFont(face);
 }
 
-void TForm31::FontComboChange() { DisplayFont(senderRow()); }
-void TForm31::BoldClick() { DisplayFont(senderRow()); }
-void TForm31::ItalicClick() { DisplayFont(senderRow()); }
+void TForm31::FontComboChange() {
+    DisplayFont(senderRow());
+}
+void TForm31::BoldClick() {
+    DisplayFont(senderRow());
+}
+void TForm31::ItalicClick() {
+    DisplayFont(senderRow());
+}
 
 void TForm31::DisplayColoredButton(QPushButton* button, TColor color) {
     const QSize size = button->contentsRect().size() - QSize(10, 10);
@@ -231,7 +245,9 @@ void TForm31::SpeedButton3Click() {
     DisplayColoredButton(SpeedButton3, vectorColor);
 }
 
-void TForm31::RadioButton1Click() { Edit1->setEnabled(RadioButton2->isChecked()); }
+void TForm31::RadioButton1Click() {
+    Edit1->setEnabled(RadioButton2->isChecked());
+}
 
 void TForm31::Edit1Change() {
     int value = 0;
@@ -243,9 +259,15 @@ void TForm31::realChange(QLineEdit* edit) {
     Button1->setEnabled(platform::TryStrToFloat(edit->text().toStdString(), value) && value > 0);
 }
 
-void TForm31::LabeledEdit2Change() { realChange(LabeledEdit2); }
-void TForm31::LabeledEdit3Change() { realChange(LabeledEdit3); }
-void TForm31::LabeledEdit4Change() { realChange(LabeledEdit4); }
+void TForm31::LabeledEdit2Change() {
+    realChange(LabeledEdit2);
+}
+void TForm31::LabeledEdit3Change() {
+    realChange(LabeledEdit3);
+}
+void TForm31::LabeledEdit4Change() {
+    realChange(LabeledEdit4);
+}
 
 void TForm31::Button1Click() {
     try {
@@ -276,7 +298,9 @@ void TForm31::Button1Click() {
     accept();
 }
 
-void TForm31::Button2Click() { reject(); }
+void TForm31::Button2Click() {
+    reject();
+}
 
 void TForm31::done(int result) {
     QDialog::done(result);

@@ -29,7 +29,7 @@ public:
 
     QLineEdit* LabeledEdit1 = nullptr; // "TVL Browser Root Folder :"
     QPushButton* SpeedButton1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;    // "Default Sort Type :"
+    QComboBox* ComboBox1 = nullptr; // "Default Sort Type :"
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QLineEdit* Edit1 = nullptr;

@@ -66,17 +66,20 @@ std::string NormalizeSiteAddress(std::string_view address) {
         return s;
     }();
     size_t schemeEnd = 0;
-    if (lower.rfind("http://", 0) == 0) schemeEnd = 7;
-    else if (lower.rfind("https://", 0) == 0) schemeEnd = 8;
-    else return {};
+    if (lower.rfind("http://", 0) == 0)
+        schemeEnd = 7;
+    else if (lower.rfind("https://", 0) == 0)
+        schemeEnd = 8;
+    else
+        return {};
     for (unsigned char c : address) {
         // No blanks or controls, no query, fragment, credentials or back-slashes.
         if (c <= 32 || c == 127 || c == '?' || c == '#' || c == '@' || c == '\\') return {};
     }
     const size_t hostEnd = address.find('/', schemeEnd);
-    const std::string_view host = address.substr(schemeEnd, hostEnd == std::string_view::npos
-                                                                ? std::string_view::npos
-                                                                : hostEnd - schemeEnd);
+    const std::string_view host =
+        address.substr(schemeEnd, hostEnd == std::string_view::npos ? std::string_view::npos
+                                                                    : hostEnd - schemeEnd);
     if (host.empty() || host.front() == ':') return {};
     std::string out(address);
     if (out.back() != '/') out += '/';

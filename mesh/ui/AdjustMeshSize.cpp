@@ -34,7 +34,8 @@ bool AdjustDivisionsByLength(RTriangleMesh& mesh, double length, double& delp) {
         if (!roundedDivision(SegmentChord(mesh, static_cast<int>(i)) / length, divisions[i]))
             return false;
     }
-    for (size_t i = 0; i < divisions.size(); ++i) mesh.segments[i].division = divisions[i];
+    for (size_t i = 0; i < divisions.size(); ++i)
+        mesh.segments[i].division = divisions[i];
     delp = length;
     return true;
 }
@@ -50,7 +51,8 @@ bool AdjustDivisionsByRatio(RTriangleMesh& mesh, double ratio, double& delp) {
         const double perDivision = SegmentChord(mesh, static_cast<int>(i)) / divisions[i];
         if (perDivision > longest) longest = perDivision;
     }
-    for (size_t i = 0; i < divisions.size(); ++i) mesh.segments[i].division = divisions[i];
+    for (size_t i = 0; i < divisions.size(); ++i)
+        mesh.segments[i].division = divisions[i];
     delp = longest;
     return true;
 }

@@ -60,7 +60,9 @@ void TForm18::RadioButton1Click() {
     Edit2->setEnabled(RadioButton2->isChecked());
 }
 
-void TForm18::RadioButton2Click() { RadioButton1Click(); }
+void TForm18::RadioButton2Click() {
+    RadioButton1Click();
+}
 
 void TForm18::Button1Click() {
     if (!mesh) return;
@@ -86,4 +88,6 @@ void TForm18::Button1Click() {
     accept();
 }
 
-void TForm18::Button2Click() { close(); }
+void TForm18::Button2Click() {
+    close();
+}

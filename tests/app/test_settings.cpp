@@ -39,7 +39,8 @@ TEST_F(SettingsTest, ResetPenFontGivesBuiltInTables) {
         EXPECT_DOUBLE_EQ(s.plotPens[i].Width, 0.5);
         EXPECT_EQ(s.plotPens[i].Color, 0u);
     }
-    for (int i : {0, 1, 4, 9}) EXPECT_EQ(s.plotPens[i].Width, 0.0);
+    for (int i : {0, 1, 4, 9})
+        EXPECT_EQ(s.plotPens[i].Width, 0.0);
     EXPECT_EQ(s.plotFonts[0].FaceName, "ＭＳ Ｐゴシック");
     EXPECT_EQ(s.plotFonts[1].PSFont, "MS-PGothic");
     EXPECT_EQ(s.plotFonts[2].FaceName, "ＭＳ Ｐ明朝");
@@ -106,7 +107,7 @@ TEST_F(SettingsTest, PlacementModesFollowTheirFormulas) {
         int left, top, width, height;
     };
     const Case cases[] = {
-        {0, 578, 210, 764, 620},  // (1920 - 764) / 2, (1040 - 620) / 2
+        {0, 578, 210, 764, 620}, // (1920 - 764) / 2, (1040 - 620) / 2
         {1, 0, 0, 1920, 1040},
     };
     for (const Case& c : cases) {
@@ -145,8 +146,8 @@ TEST_F(SettingsTest, SavedModesZeroAndOneAreReadBack) {
     {
         QSettings raw = rawSettings();
         raw.setValue("StartupWindow", 0);
-        for (const char* name : {"WindowState", "WindowLeft", "WindowTop", "WindowRight",
-                                 "WindowBottom"})
+        for (const char* name :
+             {"WindowState", "WindowLeft", "WindowTop", "WindowRight", "WindowBottom"})
             raw.setValue(name, 0);
         raw.setValue("TreeRootFolder", "/data/tvl");
         raw.setValue("ThumbnailSortType", 1);
@@ -244,7 +245,8 @@ TEST_F(SettingsTest, MissingRatioFallsBackToHundredPercent) {
 // A failure inside the font and pen block keeps what was read before it.
 TEST_F(SettingsTest, FontBlockStopsAtFirstFailure) {
     RSettings out = builtIn();
-    for (auto& font : out.plotFonts) font.Weight = font.Weight ? 700 : 0;
+    for (auto& font : out.plotFonts)
+        font.Weight = font.Weight ? 700 : 0;
     out.plotFonts[2].Italic = true;
     out.plotPens[2].Width = 2.0;
     out.plotLineWidth = 3.0;
@@ -255,9 +257,9 @@ TEST_F(SettingsTest, FontBlockStopsAtFirstFailure) {
     in.ReadSettings(store);
     EXPECT_EQ(in.plotFonts[0].Weight, 700);
     EXPECT_EQ(in.plotFonts[1].Weight, 700);
-    EXPECT_TRUE(in.plotFonts[2].Italic);     // read before the failing value
+    EXPECT_TRUE(in.plotFonts[2].Italic); // read before the failing value
     EXPECT_EQ(in.plotFonts[2].Weight, 700);
-    EXPECT_EQ(in.plotFonts[3].Weight, 400);  // after it: built-in
+    EXPECT_EQ(in.plotFonts[3].Weight, 400); // after it: built-in
     EXPECT_EQ(in.plotPens[2].Width, 0.5);
     EXPECT_EQ(in.plotLineWidth, 0.5);
 }

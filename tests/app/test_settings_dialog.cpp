@@ -122,8 +122,7 @@ TEST_F(PreferenceDialog, ShowsTheSettings) {
         EXPECT_EQ(form.boldBoxes[i]->geometry(), QRect(267, 77 + 27 * i, 25, 17));
         EXPECT_EQ(form.italicBoxes[i]->geometry(), QRect(295, 77 + 27 * i, 25, 17));
         EXPECT_EQ(form.psFontEdits[i]->geometry(), QRect(332, 76 + 27 * i, 97, 21));
-        EXPECT_EQ(form.fontCombos[i]->currentText().toStdString(),
-                  settings.plotFonts[i].FaceName);
+        EXPECT_EQ(form.fontCombos[i]->currentText().toStdString(), settings.plotFonts[i].FaceName);
         EXPECT_EQ(form.psFontEdits[i]->text().toStdString(), settings.plotFonts[i].PSFont);
         EXPECT_EQ(form.italicBoxes[i]->isChecked(), settings.plotFonts[i].Italic);
         EXPECT_EQ(form.fontLabels[i]->font().italic(), settings.plotFonts[i].Italic);
@@ -224,9 +223,9 @@ TEST_F(PreferenceDialog, EachEditEnablesOkByItsOwnText) {
         bool enabled;
     };
     const Step steps[] = {
-        {form.Edit1, "0", false},         {form.LabeledEdit3, "0.5", true},
-        {form.Edit1, "12.5", false},      {form.Edit1, "-3", false},
-        {form.Edit1, "40", true},         {form.LabeledEdit2, "0", false},
+        {form.Edit1, "0", false},          {form.LabeledEdit3, "0.5", true},
+        {form.Edit1, "12.5", false},       {form.Edit1, "-3", false},
+        {form.Edit1, "40", true},          {form.LabeledEdit2, "0", false},
         {form.LabeledEdit2, "1,5", false}, {form.LabeledEdit2, "1.5", true},
         {form.LabeledEdit4, "abc", false}, {form.LabeledEdit4, "-1", false},
         {form.LabeledEdit4, "2", true},

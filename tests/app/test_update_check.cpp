@@ -99,7 +99,8 @@ void spin(int ms) {
 
 QByteArray archivePage(std::initializer_list<const char*> links) {
     QByteArray page = "<html><head><title>Archive</title></head><body><ul>\n";
-    for (const char* link : links) page += QByteArray("<li>") + link + "</li>\n";
+    for (const char* link : links)
+        page += QByteArray("<li>") + link + "</li>\n";
     return page + "</ul></body></html>\n";
 }
 
@@ -167,7 +168,9 @@ TEST(UpdateCheckParse, HighestSetupArchiveWins) {
         {"<a href=\"Resources/Tarvo_Setup_1/../../x.zip\">", ""},
         // ".zip" too far after the key, or missing: skipped, the search goes on.
         {"<a href=\"Resources/Tarvo_Setup_5\">", ""},
-        {"<a href=\"Resources/Tarvo_Setup_5\">" "<a href=\"Resources/Tarvo_Setup_4.zip\">", "4"},
+        {"<a href=\"Resources/Tarvo_Setup_5\">"
+         "<a href=\"Resources/Tarvo_Setup_4.zip\">",
+         "4"},
         // Another quote or another folder is not a setup link.
         {"<a href='Resources/Tarvo_Setup_8.zip'>", ""},
         {"<a href=\"Other/Tarvo_Setup_8.zip\">", ""},
@@ -187,7 +190,8 @@ TEST(UpdateCheckParse, VersionTextAndSiteAddress) {
     EXPECT_EQ(tarvo::UpdateVersionText(1020000), "1.2.0(00)");
     EXPECT_EQ(tarvo::UpdateVersionText(1010101), "1.1.1(01)");
     EXPECT_EQ(tarvo::UpdateVersionText(12345678), "12.34.56(78)");
-    EXPECT_EQ(tarvo::NormalizeSiteAddress("https://example.org/tarvo"), "https://example.org/tarvo/");
+    EXPECT_EQ(tarvo::NormalizeSiteAddress("https://example.org/tarvo"),
+              "https://example.org/tarvo/");
     EXPECT_EQ(tarvo::NormalizeSiteAddress("HTTP://127.0.0.1:81/"), "HTTP://127.0.0.1:81/");
     for (const char* bad : {"", "ftp://example.org/", "file:///tmp/", "javascript:alert(1)",
                             "https://", "https:///x", "http://user:pw@example.org/",
@@ -232,7 +236,8 @@ TEST_F(UpdateCheckTest, SiteInSubFolder) {
     form->siteAddress = server.site("/tarvo");
     runCheck();
     EXPECT_EQ(form->Label1->text().toStdString(), "Version 2.0.0(00) available");
-    EXPECT_EQ(form->DownloadAddress(), server.site("/tarvo/") + "Resources/Tarvo_Setup_2000000.zip");
+    EXPECT_EQ(form->DownloadAddress(),
+              server.site("/tarvo/") + "Resources/Tarvo_Setup_2000000.zip");
 }
 
 TEST_F(UpdateCheckTest, UnreachableServer) {
@@ -263,11 +268,12 @@ TEST_F(UpdateCheckTest, BadPagesGiveNetworkTrouble) {
           {},
           false}},
         {"binary junk", {200, QByteArray(5000, '\xff'), {}, false}},
-        {"missing page", {404, archivePage({"<a href=\"Resources/Tarvo_Setup_9999999.zip\">"}),
-                          {}, false}},
+        {"missing page",
+         {404, archivePage({"<a href=\"Resources/Tarvo_Setup_9999999.zip\">"}), {}, false}},
         // Claims far more than a page may hold: cut off.
-        {"oversized", {200, "<a href=\"Resources/Tarvo_Setup_9999999.zip\">",
-                       "Content-Length: 900000000\r\n", false}},
+        {"oversized",
+         {200, "<a href=\"Resources/Tarvo_Setup_9999999.zip\">", "Content-Length: 900000000\r\n",
+          false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

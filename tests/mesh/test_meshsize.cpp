@@ -39,7 +39,8 @@ RTriangleMesh makeMesh(std::initializer_list<std::pair<double, int>> segs) {
 
 std::vector<int> divisions(const RTriangleMesh& mesh) {
     std::vector<int> out;
-    for (const RSegment& s : mesh.segments) out.push_back(s.division);
+    for (const RSegment& s : mesh.segments)
+        out.push_back(s.division);
     return out;
 }
 
@@ -88,9 +89,9 @@ TEST(AdjustMeshSize, RatioScalesDivisions) {
     };
     const Case cases[] = {
         {1.0, {4, 1, 3, 5}},
-        {2.0, {2, 1, 2, 3}},  // 4/2 = 2; 0.5+0.5 = 1; 1.5+0.5 = 2; 2.5+0.5 = 3
+        {2.0, {2, 1, 2, 3}}, // 4/2 = 2; 0.5+0.5 = 1; 1.5+0.5 = 2; 2.5+0.5 = 3
         {0.5, {8, 2, 6, 10}},
-        {3.0, {1, 1, 1, 2}},  // 4/3+0.5 = 1.83; 1/3+0.5 = 0.83 -> 0 -> 1
+        {3.0, {1, 1, 1, 2}}, // 4/3+0.5 = 1.83; 1/3+0.5 = 0.83 -> 0 -> 1
     };
     for (const Case& c : cases) {
         RTriangleMesh mesh = makeMesh({{10, 4}, {3, 1}, {6, 3}, {1, 5}});
@@ -99,7 +100,8 @@ TEST(AdjustMeshSize, RatioScalesDivisions) {
         EXPECT_EQ(divisions(mesh), c.expected) << c.ratio;
         double longest = 0;
         const double chords[] = {10, 3, 6, 1};
-        for (int i = 0; i < 4; ++i) longest = std::max(longest, chords[i] / c.expected[i]);
+        for (int i = 0; i < 4; ++i)
+            longest = std::max(longest, chords[i] / c.expected[i]);
         EXPECT_DOUBLE_EQ(delp, longest) << c.ratio;
     }
     // Ratio 1: unchanged divisions, delp the longest chord per division (3 / 1).
