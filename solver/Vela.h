@@ -297,6 +297,7 @@ private:
     bool isSolid(int c) const { return cell[c].region > 999; }
 
     int boundCell_ = -1;
+    std::vector<double*> savedPhi_;
     std::vector<double> scratchCphi_; // nUAS values, reused by the scalar checks
     std::vector<double> scratchSphi_;
 };

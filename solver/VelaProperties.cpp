@@ -132,13 +132,28 @@ void RVela::enthalpyAtOutside(int f, int c, double& H, double& rho) {
     rho = cl.cur.rho;
     REquationEval& e = *eval;
     double* t0 = &e.localVar.at(static_cast<std::size_t>(b.temp.varIndex[2])).value;
-    std::vector<std::unique_ptr<Rebind>> phiBinds;
+    // Scalar bindings are saved into a reused buffer: this runs per face and
+    // iteration.
+    savedPhi_.resize(static_cast<std::size_t>(nUAS));
     for (int k = 0; k < nUAS; ++k) {
         const RBoundarySet& s = scalarCondition(fc.bcCode, k);
-        double* to = s.type != 0 ? &e.localVar.at(static_cast<std::size_t>(s.varIndex[2])).value
-                                 : &cl.cur.phi[k];
-        phiBinds.push_back(std::make_unique<Rebind>(e, rcPhi, k + 1, to));
+        if (s.type != 0) e.localVar.at(static_cast<std::size_t>(s.varIndex[2]));
+        savedPhi_[k] = e.GetVariableAddress(rcPhi, k + 1);
     }
+    for (int k = 0; k < nUAS; ++k) {
+        const RBoundarySet& s = scalarCondition(fc.bcCode, k);
+        e.SetVariableAddress(rcPhi, k + 1,
+                             s.type != 0
+                                 ? &e.localVar[static_cast<std::size_t>(s.varIndex[2])].value
+                                 : &cl.cur.phi[k]);
+    }
+    struct RestorePhi {
+        RVela& v;
+        ~RestorePhi() {
+            for (int k = 0; k < v.nUAS; ++k)
+                v.eval->SetVariableAddress(rcPhi, k + 1, v.savedPhi_[k]);
+        }
+    } restorePhi{*this};
     Rebind bindRho(e, rcRho, 0, &rho);
     Rebind bindT(e, rcT, 0, t0);
     Rebind bindH(e, rcH, 0, &H);

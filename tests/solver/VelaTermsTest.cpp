@@ -1,0 +1,264 @@
+#include "solver/Vela.h"
+#include "SolverMesh.h"
+
+#include "equation/equationeval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace testmesh;
+
+namespace {
+
+// GLOBAL variables of the boundary texts, by position.
+enum : int { gvZero, gvT0, gvAlpha, gvBeta, gvT0b, gvVn, gvVt, gvPout, gvPhi0, gvCount };
+
+// Solver on the four-triangle square: boundary codes 1 bottom, 2 right, 3
+// top, 4 left; inner faces code 0.
+struct TermFixture {
+    std::unique_ptr<RTriangleMesh> mesh;
+    std::unique_ptr<RVela> s;
+
+    TermFixture(int region, const std::vector<std::pair<int, std::string>>& groups,
+                int nScalars = 0) {
+        mesh = fourTriangleSquare(region);
+        std::vector<RBC> table(5);
+        for (RBC& b : table)
+            if (nScalars > 0) b.phi = std::make_shared<std::vector<RBoundarySet>>(nScalars);
+        std::vector<RUAS> scalars(static_cast<std::size_t>(nScalars));
+        s = std::make_unique<RVela>(mesh.get(), 5, table.data(), nScalars, scalars.data());
+        EXPECT_EQ(s->GetMeshData(), 0);
+        REquationEval& e = *s->eval;
+        for (const auto& [g, text] : groups) {
+            e.currentGroup = g;
+            e.compile({text});
+        }
+        EXPECT_EQ(e.errorCount, 0);
+        const double values[gvCount] = {0.0, 80.0, 3.0, 5.0, 10.0, 2.0, 0.5, 0.0, 7.0};
+        for (int i = 0; i < gvCount; ++i) {
+            RLocalVar v;
+            v.name = "G000:V" + std::to_string(i);
+            v.value = values[i];
+            e.localVar.push_back(v);
+        }
+        for (RBC& b : s->bc) {
+            b.flow.varIndex = {gvVn, gvVt, 0, 0, 0, gvPout, 0, 0, 0, 0};
+            b.temp.varIndex = {0, 0, gvT0, gvAlpha, gvBeta, 0, 0, 0, 0, 0};
+            if (b.phi)
+                for (RBoundarySet& p : *b.phi)
+                    p.varIndex = {0, 0, gvPhi0, gvAlpha, gvBeta};
+        }
+        s->delt = 0.1;
+        s->timeNew = 0.1;
+        for (RVelaCell& c : s->cell) {
+            c.cur.rho = 1.0;
+            c.cur.epsilon = 1.0;
+        }
+    }
+    RVela& operator*() { return *s; }
+};
+
+int faceOf(const RVela& s, int cell, int edge) {
+    return s.cell[cell].face[edge];
+}
+
+} // namespace
+
+TEST(FaceTerms, InnerInletOutletWallAndFreeSlipFaces) {
+    TermFixture fx(0, {{0, "rho = 1"}});
+    RVela& s = *fx;
+    s.bc[1].flow.type = 2; // bottom inlet
+    s.bc[2].flow.type = 3; // right outlet
+    s.bc[3].flow.type = 1; // top wall
+    s.bc[4].flow.type = 4; // left free slip
+    for (RVelaCell& c : s.cell)
+        c.cur.p = c.x; // pressure rising with x
+    s.cell[3].cur.rhoU = 3.0;
+    s.cell[3].cur.rhoV = 4.0;
+    s.CalcFaceTerm();
+
+    // Inner face between the bottom and right cells, normal (1,1)/sqrt2:
+    // dp/dn = (5/3 - 1) / (4/3/sqrt2) = 1/sqrt2, so rho u_f = -delt nx dp/dn.
+    const RVelaFace& inner = s.face[faceOf(s, 0, 0)];
+    EXPECT_NEAR(inner.cur[fvRhoUf], -0.05, 1e-12);
+    EXPECT_NEAR(inner.cur[fvRhoVf], -0.05, 1e-12);
+    EXPECT_NEAR(inner.cur[fvUf], -0.05, 1e-12);
+    EXPECT_DOUBLE_EQ(inner.cur[fvRhof], 1.0);
+
+    // Inlet at the bottom, normal (0,-1): u = -vn nx - vt ny = 0.5, v = 2.
+    const RVelaFace& in = s.face[faceOf(s, 0, 2)];
+    EXPECT_DOUBLE_EQ(in.cur[fvUf], 0.5);
+    EXPECT_DOUBLE_EQ(in.cur[fvVf], 2.0);
+    EXPECT_DOUBLE_EQ(in.cur[fvRhoVBar], 2.0);
+    EXPECT_DOUBLE_EQ(in.cur[fvRhof], 0.0);
+    EXPECT_DOUBLE_EQ(s.fluxIn, 2.0 * 2.0); // vn * length
+
+    // Outlet on the right: pressure 0 at the mirror point, 2/3 from the centroid.
+    const RVelaFace& out = s.face[faceOf(s, 1, 2)];
+    EXPECT_NEAR(out.cur[fvRhoUf], 0.1 * (5.0 / 3.0) / (2.0 / 3.0), 1e-12);
+    EXPECT_NEAR(out.cur[fvRhoVf], 0.0, 1e-15);
+    EXPECT_NEAR(s.fluxOut, -0.25 * 2.0, 1e-12);
+
+    // The wall carries nothing; free slip keeps the tangential momentum.
+    const RVelaFace& wall = s.face[faceOf(s, 2, 2)];
+    for (double v : wall.cur)
+        EXPECT_EQ(v, 0.0);
+    const RVelaFace& slip = s.face[faceOf(s, 3, 2)];
+    EXPECT_NEAR(slip.cur[fvRhoUf], 0.0, 1e-15);
+    EXPECT_DOUBLE_EQ(slip.cur[fvRhoVf], 4.0);
+    EXPECT_DOUBLE_EQ(slip.cur[fvVBar], 4.0);
+}
+
+TEST(FaceTerms, AlternatingUpwindCellFreezes) {
+    TermFixture fx(0, {});
+    RVela& s = *fx;
+    s.noFlow = true;
+    RVelaFace& f = s.face[faceOf(s, 0, 0)]; // owner 0, neighbour 1
+    ASSERT_EQ(f.cell, 0);
+    ASSERT_EQ(f.neighbor, 1);
+    std::vector<int> seen;
+    for (int i = 0; i < 9; ++i) {
+        const double sign = i % 2 ? -1.0 : 1.0; // outflow, inflow, ...
+        f.cur[fvUBar] = sign * f.normal[0];
+        f.cur[fvVBar] = sign * f.normal[1];
+        s.CalcFaceTerm();
+        seen.push_back(f.marker);
+    }
+    // Five changes are followed; from the sixth on the owner stays.
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1, 0, 0, 0, 0, 0}));
+    // The noFlow pass leaves the face values alone.
+    EXPECT_DOUBLE_EQ(f.cur[fvUBar], f.normal[0]);
+}
+
+TEST(CellTerms, EqualFaceVelocitiesHaveNoGradient) {
+    TermFixture fx(0, {{1, "mu = 1e-3"}});
+    RVela& s = *fx;
+    s.noFlow = true;
+    for (RVelaFace& f : s.face) {
+        f.cur[fvUf] = 2.0;
+        f.cur[fvVf] = -1.0;
+        f.cur[fvUBar] = 2.0;
+        f.cur[fvVBar] = -1.0;
+        f.cur[fvRhoUf] = 2.0;
+        f.cur[fvRhoVf] = -1.0;
+    }
+    for (RVelaCell& c : s.cell) {
+        c.cur.u = 3.0;
+        c.cur.v = 4.0;
+    }
+    s.CalcFaceTerm();
+    s.CalcCellTerm();
+    for (const RVelaCell& c : s.cell) {
+        EXPECT_NEAR(c.cur.dudx, 0.0, 1e-14);
+        EXPECT_NEAR(c.cur.dvdy, 0.0, 1e-14);
+        // A uniform face velocity is divergence free.
+        EXPECT_NEAR(c.cur.volDiv, 0.0, 1e-14);
+    }
+    EXPECT_NEAR(s.courant, 5.0 * 0.1 / 1.0, 1e-12);
+}
+
+// The implicit heat rows evaluated at the present enthalpies reproduce the
+// explicit net heat rate, so both paths move the same way. Holds also for an
+// enthalpy with an offset (H = 1005 (T - 20)).
+TEST(CellTerms, ImplicitHeatRowMatchesExplicitFluxes) {
+    for (const char* enthalpy : {"H = 1005*T", "H = 1005*(T-20)", "H = T + 100"}) {
+        TermFixture fx(1000, {{0, "rho = 2"}, {5, "lambda = 0.6 + 0.001*T"}, {6, enthalpy}});
+        RVela& s = *fx;
+        s.heat = true;
+        s.bc[1].temp.type = 1; // bottom fixed at 80
+        s.bc[2].temp.type = 2; // right: alpha (T0 - T) + beta
+        s.bc[4].temp.type = 2; // left likewise
+        const double T[4] = {15.0, 40.0, 65.0, 30.0};
+        for (int c = 0; c < 4; ++c) {
+            CVAR& v = s.cell[c].cur;
+            v.T = T[c];
+            s.SetCellVarAddress(c);
+            v.H = s.enthalpyByT(T[c]);
+            v.rho = 2.0;
+            v.rhoH = 2.0 * v.H;
+            v.lambda = 0.6 + 0.001 * T[c]; // neighbours' properties come from the last pass
+            v.Cp = (s.enthalpyByT(T[c] + 1e-4) - v.H) / 1e-4;
+        }
+        s.CalcFaceTerm();
+        s.CalcCellTerm();
+        for (int c = 0; c < 4; ++c) {
+            const RVelaCell& cl = s.cell[c];
+            double implicitRate = cl.heatCoef[0] * cl.cur.rhoH - cl.heatCoef[4];
+            for (int k = 0; k < 3; ++k) {
+                if (cl.neighbor[k] < 0) {
+                    EXPECT_EQ(cl.heatCoef[k + 1], 0.0) << enthalpy;
+                    continue;
+                }
+                implicitRate += cl.heatCoef[k + 1] * s.cell[cl.neighbor[k]].cur.rhoH;
+            }
+            const double explicitRate = -s.delt * (cl.cur.heatCond - cl.cur.heatConv);
+            EXPECT_NEAR(implicitRate, explicitRate, 1e-9 * std::fabs(explicitRate) + 1e-9)
+                << enthalpy << " cell " << c;
+        }
+        // Conduction into the bottom cell (area 1): from its fixed 80 degree face
+        // (length 2, centroid 1/3 away) and from its two neighbours across the
+        // diagonals (L/d = 1.5) with the harmonic mean conductivity.
+        auto lam = [](double t) { return 0.6 + 0.001 * t; };
+        auto hm = [](double a, double b) { return 2.0 * a * b / (a + b); };
+        const double expectCond = (80.0 - 15.0) * 3.0 * lam(15) * 2.0 +
+                                  (40.0 - 15.0) * 1.5 * hm(lam(15), lam(40)) +
+                                  (30.0 - 15.0) * 1.5 * hm(lam(15), lam(30));
+        EXPECT_NEAR(s.cell[0].cur.heatCond, expectCond, 1e-9) << enthalpy;
+    }
+}
+
+// Scalars: a Flux face with inflow on the boundary takes the cell's own value
+// in both paths and leaves the missing neighbour's slot empty.
+TEST(CellTerms, ScalarFluxInflowStaysOnTheDiagonal) {
+    TermFixture fx(0, {{8, "cphi{1} = 0.1 + 0.01*phi{1}"}}, 1);
+    RVela& s = *fx;
+    s.noFlow = true;
+    s.uas[0].type = 1;
+    s.uas[0].calcMethod = 1;
+    (*s.bc[1].phi)[0].type = 1; // bottom fixed at 7 (outflow there)
+    (*s.bc[2].phi)[0].type = 2; // right flux, outflow
+    (*s.bc[3].phi)[0].type = 2; // top flux, inflow
+    (*s.bc[4].phi)[0].type = 0; // left: nothing
+    for (RVelaFace& f : s.face) {
+        f.cur[fvUf] = 1.0;
+        f.cur[fvVf] = -0.5;
+        f.cur[fvUBar] = 1.0;
+        f.cur[fvVBar] = -0.5;
+    }
+    const double phi[4] = {1.0, 2.0, 4.0, 3.0};
+    for (int c = 0; c < 4; ++c) {
+        s.cell[c].cur.phi[0] = phi[c];
+        s.cell[c].cur.phiCons[0] = phi[c];
+    }
+    s.CalcFaceTerm();
+    s.CalcCellTerm();
+    for (int c = 0; c < 4; ++c) {
+        const RVelaCell& cl = s.cell[c];
+        double implicitRate = cl.phiCoef[0][0] * cl.cur.phiCons[0] - cl.phiCoef[4][0];
+        for (int k = 0; k < 3; ++k) {
+            if (cl.neighbor[k] < 0) {
+                EXPECT_EQ(cl.phiCoef[k + 1][0], 0.0) << "cell " << c << " edge " << k;
+                continue;
+            }
+            implicitRate += cl.phiCoef[k + 1][0] * s.cell[cl.neighbor[k]].cur.phiCons[0];
+        }
+        const double explicitRate = s.delt * (cl.cur.phiConv[0] - cl.cur.phiDiff[0]);
+        EXPECT_NEAR(implicitRate, explicitRate, 1e-12) << "cell " << c;
+    }
+    // The top cell: inflow 0.5 over its boundary edge (length 2) at its own
+    // value, upwind values on the diagonals.
+    const RVelaCell& top = s.cell[2];
+    double expectConv = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const RVelaFace& f = s.face[top.face[k]];
+        const double w = top.normal[k][0] * f.cur[fvUf] + top.normal[k][1] * f.cur[fvVf];
+        const int b = top.neighbor[k];
+        const bool fromNb = b >= 0 && w <= 0.0;
+        expectConv += (fromNb ? s.cell[b].cur.phiCons[0] : 4.0) * w * top.edgeLength[k];
+    }
+    EXPECT_NEAR(top.cur.phiConv[0], expectConv / top.area, 1e-12);
+    EXPECT_LT(top.normal[2][1] * -0.5, 0.0); // the top edge has inflow
+}
