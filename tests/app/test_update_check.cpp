@@ -199,6 +199,21 @@ TEST(UpdateCheckParse, VersionTextAndSiteAddress) {
         EXPECT_EQ(tarvo::NormalizeSiteAddress(bad), "") << bad;
 }
 
+TEST_F(UpdateCheckTest, OnlyDigitsGoIntoTheDownloadAddress) {
+    form->siteAddress = "https://example.org/tarvo";
+    form->latestVersion = "1020000";
+    EXPECT_EQ(form->DownloadAddress(),
+              "https://example.org/tarvo/Resources/Tarvo_Setup_1020000.zip");
+    for (const char* forged :
+         {"", "1/../../evil", "12a", "1 2", "%2e", "-5", "1234567890", "1?x=", "1#f"}) {
+        form->latestVersion = forged;
+        EXPECT_EQ(form->DownloadAddress(), "") << forged;
+    }
+    form->latestVersion = "5";
+    form->siteAddress = "javascript:alert(1)//";
+    EXPECT_EQ(form->DownloadAddress(), "");
+}
+
 TEST_F(UpdateCheckTest, NewerVersionIsOffered) {
     server.pages["/archive.html"].body =
         archivePage({"<a href=\"Resources/Tarvo_Setup_1010101.zip\">1.1.1.1</a>",
