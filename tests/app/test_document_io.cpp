@@ -983,3 +983,40 @@ TEST_F(DocumentFiles, GeometryAndMeshRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentFiles, HandWrittenDocumentWithEverySectionReads) {
+    // Kept with the reader's fuzz corpus; written by hand line by line.
+    const std::string corpus = std::string(TARVO_SOURCE_DIR) + "/tests/fuzz/corpus/document/";
+    RDocument doc;
+    ASSERT_EQ(LoadDocument(doc, corpus, "full.TVL"), loadOK);
+    EXPECT_EQ(doc.timeGrid, (std::vector<double>{0.1, 0.5}));
+    EXPECT_EQ(doc.fileDescription,
+              RStringList{"A lid-driven cavity, \"quoted\", with blanks"});
+    ASSERT_EQ(doc.uasCount(), 2);
+    EXPECT_EQ(doc.uas[1].name, "O'Hara");
+    EXPECT_EQ(doc.uas[1].calcMethod, -1);
+    ASSERT_EQ(doc.bcCount(), 2);
+    EXPECT_EQ((*doc.bc[1].phi)[0].expr[2], "a b");
+    EXPECT_EQ(doc.solid[0].T, "");
+    const auto& m = *doc.mesh;
+    EXPECT_EQ(m.state, 2);
+    EXPECT_EQ(m.points.size(), 3u);
+    EXPECT_EQ(m.segments[0].label, "bottom");
+    EXPECT_EQ(m.segments[0].division, 4);
+    EXPECT_EQ(m.outlines[0].segments, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m.gridPoints.size(), 6u);
+    EXPECT_EQ(m.gridPoints[3].links, (std::vector<int>{4, 5}));
+    ASSERT_EQ(m.cells.size(), 1u);
+    EXPECT_EQ(m.cells[0].boundary[0], 1);
+    ASSERT_EQ(doc.integTable2().size(), 1u);
+    EXPECT_EQ(doc.integTable2()[0].name, "");
+    EXPECT_EQ(doc.integTable2()[0].list, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(doc.plotSettingName, (std::vector<std::string>{"Field Plot", "wall"}));
+    ASSERT_EQ(doc.graphicPlotStyles.size(), 2u);
+    EXPECT_EQ(doc.graphicPlotStyles[1].curves.size(), 2u);
+    EXPECT_EQ(doc.streamLineStyle.levels, std::vector<double>{0.5});
+}
+
+} // namespace

@@ -1,0 +1,506 @@
+#include "app/ui/TarvoMain.h"
+
+#include "app/DocumentIO.h"
+#include "app/ScaleData.h"
+#include "app/VersionInfo.h"
+#include "app/ui/SettingsStore.h"
+#include "platform/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TTarvoMain* TarvoMain = nullptr;
+TQuillMainForm* QuillMainForm = nullptr;
+
+namespace {
+
+std::string toStd(const QString& s) { return s.toUtf8().toStdString(); }
+QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The canvas cursors of the editor's add-point (slot 1) and connect (slot 2)
+// modes: a cross with a small square, a cross with a short stroke.
+QCursor makeDrawingCursor(bool line) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(15, 2, 15, 28);
+    p.drawLine(2, 15, 28, 15);
+    if (line) p.drawLine(20, 27, 29, 18);
+    else p.drawRect(20, 20, 6, 6);
+    p.end();
+    return QCursor(pixmap, 15, 15);
+}
+
+// The hourglass for the length of a read or a write.
+class WaitCursor {
+public:
+    WaitCursor() {
+        if (QApplication::instance()) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (QApplication::instance()) QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+std::string programFile() {
+    return QCoreApplication::instance() ? toStd(QCoreApplication::applicationFilePath())
+                                        : std::string();
+}
+
+// Folder part (with its trailing separator) and file part of a path.
+void splitPath(const QString& path, std::string& folder, std::string& name) {
+    const QFileInfo info(path);
+    QString dir = info.absolutePath();
+    if (!dir.endsWith('/')) dir += '/';
+    folder = toStd(dir);
+    name = toStd(info.fileName());
+}
+
+// The extension of a file name with its dot, upper-cased; empty without one.
+std::string upperExtension(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return {};
+    return tarvo::UpperAscii(name.substr(dot));
+}
+
+} // namespace
+
+std::array<QCursor, 3>& ScreenCursors() {
+    static std::array<QCursor, 3> cursors;
+    return cursors;
+}
+
+// ------------------------------------------------------------ canvas
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter canvas(this);
+    emit paint(canvas);
+}
+
+void TPaintBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit resized(width(), height());
+}
+
+// ------------------------------------------------------------ status bar
+
+void TStatusBar::SetText(int panel, const std::string& text) {
+    if (panel >= 0 && panel < 3 && Panels[panel]) Panels[panel]->setText(toQ(text));
+}
+
+std::string TStatusBar::Text(int panel) const {
+    if (panel < 0 || panel >= 3 || !Panels[panel]) return {};
+    return toStd(Panels[panel]->text());
+}
+
+// ------------------------------------------------------------ construction
+
+TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWindow(owner) {
+    TarvoMain = this;
+    buildControls();
+    QuillMainForm = nullptr;
+    // The domain model (undo depth 30), the mesh generator bound to it, the
+    // equation and description lists and the document defaults come with
+    // the document itself.
+    coord = std::make_unique<RCoord>(PaintBox1->width(), PaintBox1->height());
+    settingsStore = std::make_unique<RUserSettingsStore>();
+
+    ScreenCursors()[1] = makeDrawingCursor(false);
+    ScreenCursors()[2] = makeDrawingCursor(true);
+    PaintBox1->setCursor(Qt::ArrowCursor);
+
+    gReset();
+
+    if (arguments.isEmpty()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty()) {
+            QString folder = documents;
+            if (!folder.endsWith('/')) folder += '/';
+            docFolder = toStd(folder) + "Tarvo/";
+            hasFileName = false;
+            treeRootFolder = toStd(documents);
+        }
+        docFileName = "$";
+        SetCaption("Untitled");
+    } else {
+        startWithArgument(arguments.front());
+    }
+
+    CardPanel1->setCurrentIndex(0);
+    mesh->undoOldest = 0;
+    mesh->undoCurrent = 0;
+    mesh->undoCount = 0;
+    dragging = false;
+    mesh->setTolerance(updateScaleData(coord.get()));
+    PaintBox1->update();
+    resultGridCount = 0;
+    labeledSegmentCount = 0;
+    defaultGraphicPlotStyle = MakeDefaultGraphicPlotStyle();
+    ResetPenFont();
+    setAcceptDrops(true);
+}
+
+void TTarvoMain::startWithArgument(const QString& argument) {
+    const std::string given = toStd(argument);
+    splitPath(argument, docFolder, docFileName);
+    if (upperExtension(docFileName) != ".TVL") {
+        platform::ShowMessage("This is not a Tarvo document file.");
+        startup = TStartup::notADocument;
+        return;
+    }
+    RMutexHandle handle = documentLock.Inquire(given);
+    if (!handle) {
+        platform::ShowMessage("'" + given + "' has been already opened.");
+        startup = TStartup::alreadyOpened;
+        return;
+    }
+    documentLock.CatchDocumentFile(std::move(handle));
+    const int code = loadfile(docFolder, docFileName);
+    if (code != 0) {
+        documentLock.ReleaseDocumentFile();
+        platform::ShowMessage("Error occurred during load : " + std::to_string(code));
+        startup = TStartup::loadFailed;
+        startupLoadCode = code;
+        return;
+    }
+    hasFileName = true;
+    SetCaption(docFileName);
+}
+
+TTarvoMain::~TTarvoMain() {
+    documentLock.ReleaseDocumentFile();
+    if (TarvoMain == this) TarvoMain = nullptr;
+}
+
+void TTarvoMain::buildControls() {
+    setMinimumSize(400, 300);
+    resize(790, 586);
+
+    auto* menus = menuBar();
+    File1 = menus->addMenu("&File");
+    Save1 = File1->addAction("&Save", QKeySequence("Ctrl+S"), this, [this] { Save1Click(); });
+    File1->addSeparator();
+    Exit1 = File1->addAction("E&xit", QKeySequence("Ctrl+Q"), this, [this] { close(); });
+    connect(File1, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(modified); });
+    Edit1 = menus->addMenu("&Edit");
+    Run1 = menus->addMenu("&Run");
+    Result1 = menus->addMenu("Re&sult");
+    ShowLog1 = Result1->addAction("Show Log");
+    ConfigureGraphicPlot1 = Result1->addAction("Configure Graphic Plot ...");
+    ShowContour1 = Result1->addAction("Show Graphic Plot");
+    OutputTextFile1 = Result1->addAction("Output Text File ...");
+    Kurvo1 = Result1->addAction("Kurvo ...");
+    for (QAction* a : {ShowLog1, ConfigureGraphicPlot1, ShowContour1, OutputTextFile1, Kurvo1})
+        a->setEnabled(false);
+    Help1 = menus->addMenu("&Help");
+
+    ToolBar1 = addToolBar("Tools");
+    ToolBar1->setMovable(false);
+    auto makeButton = [this](const char* text, bool checkable) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setText(text);
+        b->setToolTip(text);
+        b->setCheckable(checkable);
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    ToolButton1 = makeButton("make grid", true);
+    ToolButton2 = ToolBar1->addSeparator();
+    ToolButton3 = makeButton("select", true);
+    ToolButton4 = makeButton("add point", true);
+    ToolButton5 = makeButton("connect points", true);
+    for (QToolButton* b : {ToolButton3, ToolButton4, ToolButton5}) b->setAutoExclusive(true);
+    ToolButton3->setChecked(true);
+    ToolButton6 = ToolBar1->addSeparator();
+    ToolButton7 = makeButton("enlarge", false);
+    ToolButton8 = makeButton("reduce", false);
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    CardPanel1 = new QStackedWidget(central);
+    CardPanel1->setMinimumWidth(220);
+    CardPanel1->setMaximumWidth(300);
+    Card1 = new QWidget(CardPanel1);
+    auto* card1Layout = new QVBoxLayout(Card1);
+    card1Layout->setContentsMargins(2, 2, 2, 2);
+    ValueListEditor1 = new QTableWidget(0, 2, Card1);
+    ValueListEditor1->setHorizontalHeaderLabels({"Property", "Value"});
+    ValueListEditor1->verticalHeader()->hide();
+    ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
+    card1Layout->addWidget(ValueListEditor1, 1);
+    CategoryPanelGroup1 = new QWidget(Card1);
+    auto* groupLayout = new QVBoxLayout(CategoryPanelGroup1);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    CategoryPanel1 = new QGroupBox("Conditional select", CategoryPanelGroup1);
+    auto* panelLayout = new QVBoxLayout(CategoryPanel1);
+    ComboBox2 = new QComboBox(CategoryPanel1);
+    panelLayout->addWidget(ComboBox2);
+    // Collapsible: unchecked hides the panel's controls.
+    CategoryPanel1->setCheckable(true);
+    CategoryPanel1->setChecked(true);
+    connect(CategoryPanel1, &QGroupBox::toggled, ComboBox2, &QWidget::setVisible);
+    groupLayout->addWidget(CategoryPanel1);
+    card1Layout->addWidget(CategoryPanelGroup1);
+    CardPanel1->addWidget(Card1);
+
+    Card2 = new QWidget(CardPanel1);
+    auto* monitor = new QGridLayout(Card2);
+    struct Row {
+        const char* caption;
+        int first;
+        int second;
+    };
+    const Row rows[] = {{"Time", 11, 0},    {"dt", 23, 0},      {"Iteration", 12, 0},
+                        {"Omega", 13, 0},   {"Error", 14, 15},  {"", 16, 0},
+                        {"Courant", 17, 0}, {"Fourier", 18, 0}, {"Mass", 19, 20},
+                        {"Rate", 22, 0},    {"Heat balance", 21, 0}, {"Warning(s)", 24, 0}};
+    int r = 0;
+    for (const Row& row : rows) {
+        monitor->addWidget(new QLabel(row.caption, Card2), r, 0);
+        for (int k : {row.first, row.second}) {
+            if (k == 0) continue;
+            MonitorLabels[k] = new QLabel(Card2);
+            MonitorLabels[k]->setObjectName(QString("Label%1").arg(k));
+            monitor->addWidget(MonitorLabels[k], r, k == row.first ? 1 : 2);
+        }
+        ++r;
+    }
+    ProgressBar1 = new QProgressBar(Card2);
+    ProgressBar1->setRange(0, 100);
+    monitor->addWidget(ProgressBar1, r++, 0, 1, 3);
+    StopButton = new QPushButton("Stop", Card2);
+    monitor->addWidget(StopButton, r++, 0, 1, 3);
+    monitor->setRowStretch(r, 1);
+    CardPanel1->addWidget(Card2);
+    row->addWidget(CardPanel1);
+
+    Panel3 = new QWidget(central);
+    auto* panelColumn = new QVBoxLayout(Panel3);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Vertical, Panel3);
+    PaintBox1 = new TPaintBox(Splitter1);
+    PaintBox1->setMinimumSize(100, 100);
+    PaintBox1->setAutoFillBackground(true);
+    Memo1 = new QPlainTextEdit(Splitter1);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Splitter1->addWidget(PaintBox1);
+    Splitter1->addWidget(Memo1);
+    Splitter1->setStretchFactor(0, 4);
+    Splitter1->setStretchFactor(1, 1);
+    panelColumn->addWidget(Splitter1);
+    row->addWidget(Panel3, 1);
+    setCentralWidget(central);
+
+    StatusBar1.bar = statusBar();
+    const int widths[3] = {100, 200, 50};
+    for (int i = 0; i < 3; ++i) {
+        StatusBar1.Panels[i] = new QLabel(StatusBar1.bar);
+        StatusBar1.Panels[i]->setFixedWidth(widths[i]);
+        StatusBar1.bar->addWidget(StatusBar1.Panels[i]);
+    }
+
+    connect(PaintBox1, &TPaintBox::paint, this, [this](QPainter& canvas) { PaintBox1Paint(canvas); });
+    connect(PaintBox1, &TPaintBox::resized, this, [this](int w, int h) {
+        if (coord) {
+            coord->width = w;
+            coord->height = h;
+        }
+    });
+    connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Click(); });
+}
+
+// ------------------------------------------------------------ document
+
+void TTarvoMain::SetCaption(const std::string& caption) { setWindowTitle(toQ(caption)); }
+
+bool TTarvoMain::RunShown() const { return CardPanel1 && CardPanel1->currentIndex() == 1; }
+
+double TTarvoMain::updateScaleData(RCoord* c) {
+    if (!c || !mesh) return RTriangleMesh::defaultTolerance;
+    return ::updateScaleData(*mesh, *c);
+}
+
+int TTarvoMain::loadfile(const std::string& folder, const std::string& name) {
+    WaitCursor hourglass;
+    const int code = tarvo::LoadDocument(*this, folder, name);
+    if (code != tarvo::loadOK) return code;
+    SetCaption(docFileName);
+    StatusBar1.SetText(0, "");
+    dragging = false;
+    mesh->setTolerance(updateScaleData(coord.get()));
+    PaintBox1->update();
+    return code;
+}
+
+int TTarvoMain::savefile(const std::string& folder, const std::string& name) {
+    WaitCursor hourglass;
+    return tarvo::SaveDocument(*this, folder, name, VersionInfo(programFile()));
+}
+
+void TTarvoMain::Save1Click() {
+    if (!hasFileName) {
+        SaveAs1Click();
+        return;
+    }
+    saveSucceeded = false;
+    if (savefile(docFolder, docFileName) != tarvo::saveOK) {
+        platform::ShowMessage("error");
+        return;
+    }
+    modified = false;
+    StatusBar1.SetText(0, "");
+    dragging = false;
+    saveSucceeded = true;
+}
+
+bool TTarvoMain::ExecuteSaveDialog(std::string& path) {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("TVL");
+    dialog.setNameFilter("Tarvo document file (*.TVL)");
+    if (hasFileName) {
+        dialog.setDirectory(toQ(docFolder));
+        dialog.selectFile(toQ(docFileName));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = toStd(dialog.selectedFiles().front());
+    return true;
+}
+
+void TTarvoMain::SaveAs1Click() {
+    saveSucceeded = false;
+    std::string path;
+    if (!ExecuteSaveDialog(path)) return;
+    RMutexHandle handle = documentLock.Inquire(path);
+    if (!handle) {
+        platform::ShowMessage("'" + path + "' has been already opened.");
+        return;
+    }
+    std::string folder, name;
+    splitPath(toQ(path), folder, name);
+    if (savefile(folder, name) != tarvo::saveOK) {
+        platform::ShowMessage("can't save");
+        return; // the new lock goes with `handle`
+    }
+    if (hasFileName) documentLock.ReleaseDocumentFile();
+    documentLock.CatchDocumentFile(std::move(handle));
+    docFolder = folder;
+    docFileName = name;
+    SetCaption(docFileName);
+    modified = false;
+    hasFileName = true;
+    StatusBar1.SetText(0, "");
+    saveSucceeded = true;
+}
+
+void TTarvoMain::WMDropFiles(const QStringList& paths) {
+    // Opening a dropped document belongs with the File commands; a drop while
+    // a run is shown is ignored in any case.
+    if (RunShown() || paths.isEmpty()) return;
+}
+
+// ------------------------------------------------------------ show and close
+
+void TTarvoMain::FormShow() {
+    if (settingsStore) LoadSettingsAndPlaceWindow(this, *this, *settingsStore);
+    CategoryPanel1->setChecked(false);
+    ComboBox2Click();
+}
+
+void TTarvoMain::FormCloseQuery(bool& canClose) {
+    if (RunShown()) {
+        canClose = false;
+        platform::ShowMessage("Not finished yet");
+        return;
+    }
+    if (modified) {
+        const int answer = platform::MessageBox("Save current document?", "Tarvo",
+                                                platform::btnYesNoCancel,
+                                                platform::PromptIcon::Question);
+        if (answer == platform::resCancel) {
+            canClose = false;
+            return;
+        }
+        if (answer == platform::resYes) Save1Click(); // closes whatever the save gave
+    }
+    // "Registry error" is shown there when the placement cannot be written.
+    if (settingsStore) SaveWindowPlacement(this, *settingsStore);
+    documentLock.ReleaseDocumentFile();
+}
+
+void TTarvoMain::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (canClose) event->accept();
+    else event->ignore();
+}
+
+void TTarvoMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TTarvoMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TTarvoMain::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+// ------------------------------------------------------------ editor services
+
+void TTarvoMain::PaintBox1Paint(QPainter& canvas) {
+    if (RunShown()) drawVelocity(canvas);
+    else if (!ToolButton1->isChecked()) drawDomain(canvas);
+}
+
+void TTarvoMain::drawDomain(QPainter&) {}
+
+void TTarvoMain::drawVelocity(QPainter&) {}
+
+void TTarvoMain::ComboBox2Click() {}

@@ -1,0 +1,192 @@
+#pragma once
+// The main window: one for the life of the process, owner of the whole
+// project document (the RDocument it derives from) and of the per-user
+// settings (RSettings). Every dialog reaches it through `TarvoMain`.
+#include "app/Document.h"
+#include "app/DocumentLock.h"
+#include "app/Settings.h"
+#include "mesh/Coord.h"
+
+#include <QCursor>
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPainter;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+
+class TQuillMainForm;
+// The open plot window, null while none is open.
+extern TQuillMainForm* QuillMainForm;
+
+// The canvas: a plain widget whose painting the main window does.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaintBox(QWidget* parent);
+
+signals:
+    void paint(QPainter& canvas);
+    void resized(int width, int height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// The status bar with its three panels (widths 100, 200 and 50).
+class TStatusBar {
+public:
+    QStatusBar* bar = nullptr;
+    std::array<QLabel*, 3> Panels{};
+    void SetText(int panel, const std::string& text);
+    std::string Text(int panel) const;
+};
+
+// What start-up made of the command line. Anything but startOK means the
+// program ends after the one message it showed.
+enum class TStartup { startOK = 0, notADocument = 1, alreadyOpened = 2, loadFailed = 3 };
+
+class TTarvoMain : public QMainWindow, public RDocument, public RSettings {
+    Q_OBJECT
+public:
+    // `arguments` are the command line's arguments after the program name;
+    // only the first one counts.
+    explicit TTarvoMain(QWidget* owner = nullptr, const QStringList& arguments = {});
+    ~TTarvoMain() override;
+
+    TStartup startup = TStartup::startOK;
+    // The reader's code when start-up failed to load the document.
+    int startupLoadCode = 0;
+
+    // ---- model objects created here (the document values are RDocument's)
+    std::unique_ptr<RCoord> coord; // transform of PaintBox1
+    RMutex documentLock;
+
+    // ---- file commands and the dialog protocol
+    bool saveSucceeded = false;
+    int32_t dialogAccepted = 0;
+
+    // ---- editor state
+    int32_t mouseMode = 0;
+    bool dragging = false;
+    std::array<QPoint, 5> rubberBand{};
+    int32_t firstPoint = 0;
+    int32_t secondPoint = 0;
+
+    // ---- run state
+    int32_t bcGlobalVarCount = 0;
+    std::string logOverflowText;
+    std::atomic<int32_t> drawingVelocity{0};
+
+    // ---- settings store (the program's INI settings unless replaced)
+    std::unique_ptr<RSettingsStore> settingsStore;
+
+    // ---- controls
+    QMenu* File1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QMenu* Run1 = nullptr;
+    QMenu* Result1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* ShowLog1 = nullptr;
+    QAction* ConfigureGraphicPlot1 = nullptr;
+    QAction* ShowContour1 = nullptr;
+    QAction* OutputTextFile1 = nullptr;
+    QAction* Kurvo1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr; // make grid
+    QAction* ToolButton2 = nullptr;     // separator
+    QToolButton* ToolButton3 = nullptr; // select
+    QToolButton* ToolButton4 = nullptr; // add point
+    QToolButton* ToolButton5 = nullptr; // connect points
+    QAction* ToolButton6 = nullptr;     // separator
+    QToolButton* ToolButton7 = nullptr; // enlarge
+    QToolButton* ToolButton8 = nullptr; // reduce
+    QStackedWidget* CardPanel1 = nullptr;
+    QWidget* Card1 = nullptr;
+    QWidget* Card2 = nullptr;
+    QTableWidget* ValueListEditor1 = nullptr;
+    QWidget* CategoryPanelGroup1 = nullptr;
+    QGroupBox* CategoryPanel1 = nullptr; // "Conditional select"
+    QComboBox* ComboBox2 = nullptr;
+    QPushButton* StopButton = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    std::array<QLabel*, 25> MonitorLabels{}; // Label11 .. Label24 at their numbers
+    QWidget* Panel3 = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    TStatusBar StatusBar1;
+
+    // Fits `c` to the drawing in view and returns the domain model's
+    // tolerance (never zero or negative).
+    double updateScaleData(RCoord* c);
+
+    // The document reader and writer with the window's part: the hourglass,
+    // and after a read the caption, status text, tolerance and repaint.
+    int loadfile(const std::string& folder, const std::string& name);
+    int savefile(const std::string& folder, const std::string& name);
+
+    // The close query: false refuses the close.
+    void FormCloseQuery(bool& canClose);
+    // Reads the settings and places the window (first show).
+    void FormShow();
+
+    // File commands used by the close query.
+    void Save1Click();
+    void SaveAs1Click();
+    // The path chosen in the Save As dialog; false when cancelled.
+    virtual bool ExecuteSaveDialog(std::string& path);
+
+    // Dropped documents (the shell's drop of files on the window).
+    void WMDropFiles(const QStringList& paths);
+
+    // ---- services of the domain editor
+    void PaintBox1Paint(QPainter& canvas);
+    void drawDomain(QPainter& canvas);
+    void drawVelocity(QPainter& canvas);
+    void ComboBox2Click();
+
+    // A run is shown (card 1 of CardPanel1).
+    bool RunShown() const;
+    // Sets the caption ("Untitled" or the file name).
+    void SetCaption(const std::string& caption);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildControls();
+    void startWithArgument(const QString& argument);
+    bool shownOnce_ = false;
+};
+
+// The one main window.
+extern TTarvoMain* TarvoMain;
+
+// The screen's cursor slots; 1 and 2 hold the editor's drawing cursors.
+std::array<QCursor, 3>& ScreenCursors();

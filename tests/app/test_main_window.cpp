@@ -1,0 +1,327 @@
+// The main window's start-up with and without a document on the command
+// line, the per-document lock across processes, the close query and the
+// tolerance of the drawing in view.
+#include "app/DocumentIO.h"
+#include "app/DocumentLock.h"
+#include "app/ui/TarvoMain.h"
+#include "platform/prompt.h"
+
+#include <QSettings>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::ScriptedPrompt;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tarvo-main-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        savedCwd = fs::current_path();
+        const char* home = std::getenv("HOME");
+        savedHome = home ? home : "";
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        clearSettings();
+    }
+    void TearDown() override {
+        fs::current_path(savedCwd);
+        setenv("HOME", savedHome.c_str(), 1);
+        clearSettings();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static void clearSettings() {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Orvik", "Tarvo");
+        s.clear();
+        s.sync();
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream f(path, std::ios::binary);
+        f << bytes;
+        return path;
+    }
+    std::string writeDocument(const std::string& name, int lmax) {
+        RDocument doc;
+        doc.lmax = lmax;
+        doc.fileDescription = {"from a test"};
+        EXPECT_EQ(tarvo::SaveDocument(doc, dir + "/", name, 1010101), tarvo::saveOK);
+        return dir + "/" + name;
+    }
+    std::string dir, savedHome;
+    fs::path savedCwd;
+};
+
+TEST_F(MainWindowTest, StartsUntitledInTheDocumentsFolder) {
+    ScriptedPrompt prompts;
+    TTarvoMain w;
+    EXPECT_EQ(w.startup, TStartup::startOK);
+    EXPECT_EQ(w.windowTitle(), "Untitled");
+    EXPECT_EQ(w.docFileName, "$");
+    EXPECT_FALSE(w.hasFileName);
+    EXPECT_FALSE(w.modified);
+    EXPECT_EQ(w.docFolder, dir + "/Documents/Tarvo/");
+    EXPECT_EQ(w.treeRootFolder, dir + "/Documents");
+    EXPECT_FALSE(fs::exists(dir + "/Documents/Tarvo")); // not created here
+    EXPECT_EQ(TarvoMain, &w);
+    EXPECT_EQ(QuillMainForm, nullptr);
+    EXPECT_EQ(w.CardPanel1->currentIndex(), 0);
+    EXPECT_EQ(w.mesh->undoDepth, 30);
+    EXPECT_EQ(w.mesh->tolerance, 1e-10);
+    EXPECT_FALSE(w.documentLock.Holds());
+    EXPECT_EQ(w.defaultGraphicPlotStyle.paintStyle, 2);
+    EXPECT_EQ(w.plotPens[2].Width, 0.5); // built-in pens and fonts
+    EXPECT_EQ(w.plotLineWidth, 0.5);
+    EXPECT_TRUE(w.acceptDrops());
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(MainWindowTest, StartsWithADocument) {
+    for (const char* name : {"doc.TVL", "lower.tvl"}) {
+        const std::string path = writeDocument(name, 77);
+        ScriptedPrompt prompts;
+        {
+            TTarvoMain w(nullptr, {QString::fromStdString(path), "ignored.txt"});
+            EXPECT_EQ(w.startup, TStartup::startOK);
+            EXPECT_EQ(w.windowTitle().toStdString(), name);
+            EXPECT_EQ(w.docFileName, name);
+            EXPECT_EQ(w.docFolder, dir + "/");
+            EXPECT_TRUE(w.hasFileName);
+            EXPECT_FALSE(w.modified);
+            EXPECT_EQ(w.lmax, 77);
+            EXPECT_EQ(w.fileDescription, RStringList{"from a test"});
+            EXPECT_TRUE(w.documentLock.Holds());
+            RMutex other;
+            EXPECT_FALSE(other.Inquire(path)); // the document is held
+        }
+        RMutex after;
+        EXPECT_TRUE(after.Inquire(path)); // released with the window
+        EXPECT_TRUE(prompts.asked.empty());
+    }
+}
+
+TEST_F(MainWindowTest, RefusesANameWithoutTheDocumentExtension) {
+    for (const std::string name : {"notes.txt", "noext", "doc.TVL.bak"}) {
+        const std::string path = write(name, "$TARVO 01010101\r\n");
+        ScriptedPrompt prompts;
+        prompts.answer(platform::resOK);
+        TTarvoMain w(nullptr, {QString::fromStdString(path)});
+        EXPECT_EQ(w.startup, TStartup::notADocument);
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"This is not a Tarvo document file."});
+        EXPECT_FALSE(w.documentLock.Holds());
+    }
+}
+
+TEST_F(MainWindowTest, RefusesADocumentThatAnotherProcessHolds) {
+    const std::string path = writeDocument("held.TVL", 5);
+    const std::string lockName = RMutex::MutexName(path);
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::NamedLock lock;
+        const char ok = lock.acquire(lockName) == platform::NamedLock::Result::Acquired ? 1 : 0;
+        (void)!::write(toParent[1], &ok, 1);
+        char done;
+        (void)!::read(toChild[0], &done, 1); // hold until the parent is done
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(toParent[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    {
+        ScriptedPrompt prompts;
+        prompts.answer(platform::resOK);
+        TTarvoMain w(nullptr, {QString::fromStdString(path)});
+        EXPECT_EQ(w.startup, TStartup::alreadyOpened);
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"'" + path + "' has been already opened."});
+        EXPECT_FALSE(w.documentLock.Holds());
+        EXPECT_EQ(w.lmax, 1000); // nothing was read
+        // The other instance keeps its lock.
+        RMutex probe;
+        EXPECT_FALSE(probe.Inquire(path));
+    }
+    const char done = 1;
+    (void)!::write(toChild[1], &done, 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    RMutex free;
+    EXPECT_TRUE(free.Inquire(path)); // gone with the other process
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+TEST_F(MainWindowTest, ReportsTheReaderCodeOfAnUnreadableDocument) {
+    struct Case {
+        const char* name;
+        const char* bytes; // null: no such file
+        const char* message;
+    } cases[] = {
+        {"text.TVL", "hello\r\n", "Error occurred during load : 2"},
+        {"new.TVL", "$TARVO 01020000\r\n", "Error occurred during load : 3"},
+        {"bad.TVL", "$TARVO 01010101\r\n$LMAX x\r\n", "Error occurred during load : 4"},
+        {"missing.TVL", nullptr, "Error occurred during load : 1"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        if (c.bytes) write(c.name, c.bytes);
+        ScriptedPrompt prompts;
+        prompts.answer(platform::resOK);
+        TTarvoMain w(nullptr, {QString::fromStdString(path)});
+        EXPECT_EQ(w.startup, TStartup::loadFailed) << c.name;
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(w.documentLock.Holds());
+        RMutex probe;
+        EXPECT_TRUE(probe.Inquire(path)) << "lock released after a failed load";
+    }
+}
+
+// A window whose Save As dialog is answered by the test.
+class ScriptedMain : public TTarvoMain {
+public:
+    using TTarvoMain::TTarvoMain;
+    std::string savePath; // empty: the dialog is cancelled
+    int dialogs = 0;
+    bool ExecuteSaveDialog(std::string& path) override {
+        ++dialogs;
+        if (savePath.empty()) return false;
+        path = savePath;
+        return true;
+    }
+};
+
+TEST_F(MainWindowTest, CloseAsksOnlyForAModifiedDocument) {
+    ScriptedPrompt prompts;
+    ScriptedMain w;
+    bool canClose = true;
+    w.FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(prompts.asked.empty());
+    // The placement is written on close.
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "Orvik", "Tarvo");
+    EXPECT_EQ(s.value("StartupWindow").toString(), "2");
+    EXPECT_EQ(s.value("WindowRight").toInt() - s.value("WindowLeft").toInt(), w.width());
+    EXPECT_EQ(s.value("WindowBottom").toInt() - s.value("WindowTop").toInt(), w.height());
+}
+
+TEST_F(MainWindowTest, CloseWithModifiedDocumentAnswers) {
+    struct Case {
+        int answer;
+        bool closes;
+    } cases[] = {{platform::resNo, true}, {platform::resCancel, false}, {platform::resYes, true}};
+    for (const auto& c : cases) {
+        ScriptedPrompt prompts;
+        prompts.answer(c.answer);
+        ScriptedMain w;
+        w.modified = true;
+        bool canClose = true;
+        w.FormCloseQuery(canClose);
+        EXPECT_EQ(canClose, c.closes) << c.answer;
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_EQ(prompts.asked[0].text, "Save current document?");
+        EXPECT_EQ(prompts.asked[0].caption, "Tarvo");
+        EXPECT_EQ(prompts.asked[0].buttons, unsigned(platform::btnYesNoCancel));
+        // Yes on an untitled document goes through Save As; cancelling it
+        // still closes the window.
+        EXPECT_EQ(w.dialogs, c.answer == platform::resYes ? 1 : 0);
+        EXPECT_FALSE(w.saveSucceeded);
+    }
+}
+
+TEST_F(MainWindowTest, CloseWithYesSavesANamedDocument) {
+    const std::string path = writeDocument("named.TVL", 5);
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resYes);
+    {
+        ScriptedMain w(nullptr, {QString::fromStdString(path)});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        w.lmax = 64;
+        w.modified = true;
+        bool canClose = true;
+        w.FormCloseQuery(canClose);
+        EXPECT_TRUE(canClose);
+        EXPECT_TRUE(w.saveSucceeded);
+        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.documentLock.Holds()); // released on close
+    }
+    RDocument back;
+    ASSERT_EQ(tarvo::LoadDocument(back, dir + "/", "named.TVL"), tarvo::loadOK);
+    EXPECT_EQ(back.lmax, 64);
+}
+
+TEST_F(MainWindowTest, CloseRefusedWhileARunIsShown) {
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resOK);
+    ScriptedMain w;
+    w.modified = true;
+    w.CardPanel1->setCurrentIndex(1);
+    bool canClose = true;
+    w.FormCloseQuery(canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Not finished yet"});
+}
+
+TEST_F(MainWindowTest, CloseGoesOnWhenSettingsCannotBeWritten) {
+    struct NoStore : RSettingsStore {
+        std::unique_ptr<RSettingsKey> OpenKey(bool) override { return nullptr; }
+    };
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resOK);
+    ScriptedMain w;
+    w.settingsStore = std::make_unique<NoStore>();
+    bool canClose = true;
+    w.FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Registry error"});
+}
+
+TEST_F(MainWindowTest, SaveAsMovesTheLock) {
+    const std::string first = writeDocument("first.TVL", 5);
+    const std::string second = dir + "/second.TVL";
+    ScriptedPrompt prompts;
+    ScriptedMain w(nullptr, {QString::fromStdString(first)});
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    w.savePath = second;
+    w.SaveAs1Click();
+    EXPECT_TRUE(w.saveSucceeded);
+    EXPECT_EQ(w.docFileName, "second.TVL");
+    EXPECT_EQ(w.windowTitle(), "second.TVL");
+    RMutex probe;
+    EXPECT_TRUE(probe.Inquire(first));
+    EXPECT_FALSE(probe.Inquire(second));
+    // Save As onto the document's own path is refused and writes nothing.
+    prompts.answer(platform::resOK);
+    fs::remove(second);
+    w.SaveAs1Click();
+    EXPECT_FALSE(w.saveSucceeded);
+    EXPECT_EQ(prompts.texts().back(), "'" + second + "' has been already opened.");
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(MainWindowTest, FailedSaveReportsError) {
+    const std::string path = writeDocument("gone.TVL", 5);
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resOK);
+    ScriptedMain w(nullptr, {QString::fromStdString(path)});
+    w.docFolder = dir + "/no/such/folder/";
+    w.modified = true;
+    w.Save1Click();
+    EXPECT_FALSE(w.saveSucceeded);
+    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"error"});
+}
+
+} // namespace
