@@ -26,13 +26,6 @@ int REquationEval::DefineReservedName(const std::string& name, int code, int siz
     return 0;
 }
 
-void REquationEval::SetVariableAddress(int code, int index, double* address) {
-    if (code < 0 || code >= kCodeCount) return;
-    auto& slots = reservedAddress[static_cast<size_t>(code)];
-    if (index < 0 || index >= static_cast<int>(slots.size())) return;
-    slots[static_cast<size_t>(index)] = address;
-}
-
 double* REquationEval::GetVariableAddress(int code, int index) const {
     if (code < 0 || code >= kCodeCount) return nullptr;
     const auto& slots = reservedAddress[static_cast<size_t>(code)];

@@ -77,7 +77,13 @@ public:
     // 0 defined, 1 name already defined, 2 code outside 1..30 / 61..90.
     int DefineReservedName(const std::string& name, int code, int size);
     // Slots outside a defined code's range are ignored / read as null.
-    void SetVariableAddress(int code, int index, double* address);
+    // Inline: hosts rebind their names for every cell.
+    void SetVariableAddress(int code, int index, double* address) {
+        if (code < 0 || code >= kCodeCount) return;
+        auto& slots = reservedAddress[static_cast<size_t>(code)];
+        if (index < 0 || static_cast<size_t>(index) >= slots.size()) return;
+        slots[static_cast<size_t>(index)] = address;
+    }
     double* GetVariableAddress(int code, int index) const;
     void SetAllowedCode(int group, int code);
 

@@ -156,6 +156,26 @@ TEST_F(ListingFile, TooDeepWritesNoListing) {
     EXPECT_EQ(read(), "     1@000001:  # c\r\n     2@000001:  x = 1\r\n     3@000001:  \r\n");
 }
 
+TEST(Listing, WarningPointerFindsItsStatement) {
+    SolverHost h;
+    h.compile(0, {"# c", "%IF: T > 0", "  a = 1", "%ELSEIF: T < (-5)", "  a = 2", "%ENDIF",
+                  "rho = T/(T - T)"});
+    ASSERT_EQ(h.ev.errorCount, 0);
+    h.cell.T = 1;
+    h.run(0);
+    ASSERT_EQ(h.ev.message.size(), 1u);
+    const std::string& line = h.ev.message[0];
+    const auto at = line.find("Pointer:");
+    ASSERT_NE(at, std::string::npos);
+    const int pointer = std::stoi(line.substr(at + 8, 6));
+    // The statement with the largest listed position not above pointer + 1.
+    int found = -1;
+    for (size_t i = 0; i < h.ev.compileList.size(); ++i)
+        if (h.ev.compileList[i].codePos + 1 <= pointer + 1) found = static_cast<int>(i);
+    EXPECT_EQ(found, 6);
+    EXPECT_EQ(h.ev.groups[0].code[static_cast<size_t>(pointer)], 34); // the "/" itself
+}
+
 TEST(NamedVariables, RegisterReadReset) {
     REquationEval ev(2, 100);
     ev.currentGroup = 1;
