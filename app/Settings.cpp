@@ -147,8 +147,9 @@ RWindowPlacement RSettings::ReadSettings(RSettingsStore& store) {
                 TFontAttr& font = plotFonts[n - 1];
                 if (!key->ReadBool(FontValueName(n, "Italic"), font.Italic)) return;
                 if (!key->ReadInteger(FontValueName(n, "Weight"), font.Weight)) return;
-                if (!key->ReadString(FontValueName(n, "FaceName"), font.FaceName)) return;
-                if (!key->ReadString(FontValueName(n, "PSFont"), font.PSFont)) return;
+                // A missing name is no failure: the font keeps the name it has.
+                key->ReadString(FontValueName(n, "FaceName"), font.FaceName);
+                key->ReadString(FontValueName(n, "PSFont"), font.PSFont);
             }
             for (int n = 3; n <= 4; ++n) {
                 TPenAttr& pen = plotPens[n - 1];

@@ -251,17 +251,35 @@ TEST_F(SettingsTest, FontBlockStopsAtFirstFailure) {
     out.plotPens[2].Width = 2.0;
     out.plotLineWidth = 3.0;
     ASSERT_TRUE(out.WritePreferences(store));
-    rawSettings().remove("#003 FaceName");
+    rawSettings().remove("#003 Weight");
 
     RSettings in = builtIn();
     in.ReadSettings(store);
     EXPECT_EQ(in.plotFonts[0].Weight, 700);
     EXPECT_EQ(in.plotFonts[1].Weight, 700);
-    EXPECT_TRUE(in.plotFonts[2].Italic); // read before the failing value
-    EXPECT_EQ(in.plotFonts[2].Weight, 700);
-    EXPECT_EQ(in.plotFonts[3].Weight, 400); // after it: built-in
+    EXPECT_TRUE(in.plotFonts[2].Italic);    // read before the failing value
+    EXPECT_EQ(in.plotFonts[2].Weight, 400); // the failing value and all after it: built-in
+    EXPECT_EQ(in.plotFonts[3].Weight, 400);
     EXPECT_EQ(in.plotPens[2].Width, 0.5);
     EXPECT_EQ(in.plotLineWidth, 0.5);
+}
+
+// A missing name is not a failure: the font keeps its name and reading goes on.
+TEST_F(SettingsTest, MissingFontNameKeepsTheBuiltInName) {
+    RSettings out = builtIn();
+    out.plotFonts[2].FaceName = "Noto Serif";
+    out.plotFonts[2].PSFont = "Times-Roman";
+    out.plotFonts[3].Weight = 800;
+    out.plotLineWidth = 3.0;
+    ASSERT_TRUE(out.WritePreferences(store));
+    rawSettings().remove("#003 FaceName");
+
+    RSettings in = builtIn();
+    in.ReadSettings(store);
+    EXPECT_EQ(in.plotFonts[2].FaceName, "ＭＳ Ｐ明朝");
+    EXPECT_EQ(in.plotFonts[2].PSFont, "Times-Roman");
+    EXPECT_EQ(in.plotFonts[3].Weight, 800);
+    EXPECT_EQ(in.plotLineWidth, 3.0);
 }
 
 TEST_F(SettingsTest, MalformedNumbersFailTheirBlock) {
