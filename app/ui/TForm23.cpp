@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
@@ -76,8 +77,11 @@ void TForm23::showEvent(QShowEvent* event) {
 
 void TForm23::hideEvent(QHideEvent* event) {
     // Closing before the page came: nothing more is evaluated, the cursor returns.
-    abortFetch();
-    releaseCursor();
+    // (A minimised window hides spontaneously and keeps waiting.)
+    if (!event->spontaneous()) {
+        abortFetch();
+        releaseCursor();
+    }
     QDialog::hideEvent(event);
 }
 

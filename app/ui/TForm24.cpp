@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -46,7 +47,7 @@ void TForm24::showEvent(QShowEvent* event) {
 }
 
 void TForm24::hideEvent(QHideEvent* event) {
-    abortFetch();
+    if (!event->spontaneous()) abortFetch();
     QDialog::hideEvent(event);
 }
 
