@@ -335,6 +335,20 @@ TEST_F(UpdateCheckTest, DestroyedWhileCheckingRestoresTheCursor) {
     spin(50);
 }
 
+TEST_F(UpdateCheckTest, ModalWindowChecksAndCloses) {
+    server.pages["/archive.html"].body =
+        archivePage({"<a href=\"Resources/Tarvo_Setup_1010101.zip\">now</a>"});
+    std::string shown;
+    QObject::connect(form.get(), &TForm23::checkFinished, form.get(), [&] {
+        shown = form->Label1->text().toStdString();
+        form->SpeedButton3->click();
+    });
+    QTimer::singleShot(10000, form.get(), [&] { form->reject(); }); // never hang the run
+    form->exec();
+    EXPECT_EQ(shown, "Version 1.1.1(01) is the Latest.");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(UpdateCheckTest, OnlyTheFirstCompletionIsEvaluated) {
     server.pages["/archive.html"].body =
         archivePage({"<a href=\"Resources/Tarvo_Setup_1020000.zip\">"});
