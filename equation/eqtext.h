@@ -23,12 +23,12 @@ std::string trim(std::string_view s);
 // A number text as the lexer cuts it ("1.5D-3", ".5", "3.E2") to a double,
 // "D"/"d" read as "E", "." as the decimal point whatever the locale. The whole
 // text must convert; a value too large for a double does not, one too small
-// becomes 0.
+// becomes 0 (or a denormal).
 bool convertNumber(std::string_view text, double& value);
 
-// "%<width>d", or "%0<width>d" with zeroPad.
+// "%<width>d", or "%0<width>d" with zeroPad (C locale).
 std::string formatInt(long long value, int width, bool zeroPad);
-// "%<width>.<precision>E"
+// "%<width>.<precision>E" (C locale)
 std::string formatE(double value, int width, int precision);
 
 } // namespace eqtext

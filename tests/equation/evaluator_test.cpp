@@ -2,6 +2,7 @@
 // lines and compile_and_go of the result hosts.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -326,6 +327,26 @@ TEST(CompileAndGo, ConstantPoolDoesNotGrowPerCell) {
         ASSERT_DOUBLE_EQ(h.ev.stack[1], i * 2.5 + 1);
     }
     EXPECT_LE(h.ev.constantPool.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Locale, NumbersUseAPointWhateverTheLocale) {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = current ? current : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no German locale installed";
+    SolverHost h;
+    h.compile(0, {"rho = 1.5*2 + 2.5D-1", "%PRINT: rho/4"});
+    const int errors = h.ev.errorCount;
+    h.run(0);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(errors, 0);
+    EXPECT_DOUBLE_EQ(h.cell.rho, 3.25);
+    EXPECT_EQ(h.ev.message,
+              (Strings{">DEBUG_INFO Group: 0 Pointer:000014 Value: 8.12500000E-01"}));
 }
 
 } // namespace
