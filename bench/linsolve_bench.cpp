@@ -97,10 +97,10 @@ std::unique_ptr<System> makeSystem(int squares) {
 
 // STREAM-like triad a = b + s c over arrays far larger than the caches;
 // bytes per second, best of several sweeps (24 bytes an element, as STREAM
-// counts).
+// counts). Measured right after each solver benchmark, so that both see the
+// same load on a shared machine.
 double triadBandwidth() {
-    static double best = 0.0;
-    if (best > 0.0) return best;
+    double best = 0.0;
     const std::size_t n = 16u << 20; // 3 x 128 MiB
     std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
     for (int rep = 0; rep < 8; ++rep) {

@@ -33,6 +33,141 @@ thread_local Workspace cgsWork;
     throw std::invalid_argument(std::string(what) + " in row " + std::to_string(rowIndex + 1));
 }
 
+// Row access of the conjugate-gradient iteration: through the caller's row
+// pointers, or by index arithmetic when the rows lie evenly in one block
+// (the solver's own layout), which saves two pointer loads per row and sweep.
+struct PointerRows {
+    double* const* rowPtr;
+    int* const* columnPtr;
+    const double* val(int i) const { return rowPtr[i]; }
+    const int* col(int i) const { return columnPtr[i]; }
+};
+struct BlockRows {
+    const double* values;
+    const int* columns;
+    std::size_t stride;
+    const double* val(int i) const { return values + static_cast<std::size_t>(i) * stride; }
+    const int* col(int i) const { return columns + static_cast<std::size_t>(i) * stride; }
+};
+
+template <class Rows>
+bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const int* nLower,
+                const int* nUpper, const double* rhs, double* x, double* r, double* z, double* p,
+                double* q, int n, int width, int maxIter, double tol, int& iterations,
+                double& residual) {
+    // r = b - A x
+    residual = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double s = diag[i] * x[i];
+        const int* ci = rows.col(i);
+        const double* ai = rows.val(i);
+        for (int c = 0; c < nLower[i]; ++c)
+            s += ai[c] * x[ci[c] - 1];
+        for (int c = width; c < width + nUpper[i]; ++c)
+            s += ai[c] * x[ci[c] - 1];
+        r[i] = rhs[i] - s;
+        residual += std::fabs(r[i]);
+    }
+    if (residual < tol) return false;
+
+    // z = M^-1 r: forward with the lower half, backward in place with the
+    // appended upper half; returns r . z.
+    auto forward = [&](int i) {
+        double s = r[i];
+        const int* ci = rows.col(i);
+        const double* ai = rows.val(i);
+        for (int c = 0; c < nLower[i]; ++c)
+            s -= ai[c] * z[ci[c] - 1];
+        z[i] = s * invD[i];
+    };
+    auto backwardDot = [&]() {
+        double rz = 0.0;
+        for (int i = n - 1; i >= 0; --i) {
+            double s = 0.0;
+            const int* ci = rows.col(i) + width;
+            const double* ai = rows.val(i) + width;
+            for (int c = 0; c < nUpper[i]; ++c)
+                s += ai[c] * z[ci[c] - 1];
+            z[i] -= s * invD[i];
+            rz += r[i] * z[i];
+        }
+        return rz;
+    };
+
+    for (int i = 0; i < n; ++i)
+        forward(i);
+    double rho = backwardDot();
+    for (int i = 0; i < n; ++i)
+        p[i] = z[i];
+    iterations = 1;
+    if (maxIter <= 0) return true;
+
+    double beta = 0.0;
+    bool pPending = false; // p = z + beta p is still to be formed
+    for (;;) {
+        // q = A p and sigma = p . q. The direction update of the previous
+        // iteration is folded in: rows below i hold the new p already, rows
+        // above are formed on the fly from z and the old p.
+        double sigma = 0.0;
+        if (pPending) {
+            for (int i = 0; i < n; ++i) {
+                const double pi = z[i] + beta * p[i];
+                p[i] = pi;
+                double s = diag[i] * pi;
+                const int* ci = rows.col(i);
+                const double* ai = rows.val(i);
+                for (int c = 0; c < nLower[i]; ++c)
+                    s += ai[c] * p[ci[c] - 1];
+                for (int c = width; c < width + nUpper[i]; ++c) {
+                    const int k = ci[c] - 1;
+                    s += ai[c] * (z[k] + beta * p[k]);
+                }
+                q[i] = s;
+                sigma += pi * s;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                double s = diag[i] * p[i];
+                const int* ci = rows.col(i);
+                const double* ai = rows.val(i);
+                for (int c = 0; c < nLower[i]; ++c)
+                    s += ai[c] * p[ci[c] - 1];
+                for (int c = width; c < width + nUpper[i]; ++c)
+                    s += ai[c] * p[ci[c] - 1];
+                q[i] = s;
+                sigma += p[i] * s;
+            }
+        }
+        residual = std::sqrt(std::fabs(sigma));
+        if (residual < tol) return false;
+
+        // Step along p, then the forward sweep of z = M^-1 r in the same pass.
+        const double alpha = rho / sigma;
+        double sumOld = 0.0;
+        double sumChange = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double xi = x[i];
+            const double dx = alpha * p[i];
+            sumOld += xi * xi;
+            sumChange += dx * dx;
+            x[i] = xi + dx;
+            r[i] -= alpha * q[i];
+            forward(i);
+        }
+        const double rhoNew = backwardDot();
+
+        if (sumOld != 0.0) {
+            residual = std::sqrt(sumChange / sumOld);
+            if (residual < tol) return false;
+        }
+
+        beta = rhoNew / rho;
+        rho = rhoNew;
+        pPending = true;
+        if (iterations++ >= maxIter) return true;
+    }
+}
+
 } // namespace
 
 bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double* x, int n,
@@ -96,117 +231,16 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
         invD[i] = d == 0.0 ? 1.0 : 1.0 / d;
     }
 
-    // r = b - A x
-    residual = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double s = diag[i] * x[i];
-        const int* ci = column[i];
-        const double* ai = row[i];
-        for (int c = 0; c < nLower[i]; ++c)
-            s += ai[c] * x[ci[c] - 1];
-        for (int c = width; c < width + nUpper[i]; ++c)
-            s += ai[c] * x[ci[c] - 1];
-        r[i] = rhs[i] - s;
-        residual += std::fabs(r[i]);
-    }
-    if (residual < tol) return false;
-
-    // z = M^-1 r: forward with the lower half, backward in place with the
-    // appended upper half; returns r . z.
-    auto forward = [&](int i) {
-        double s = r[i];
-        const int* ci = column[i];
-        const double* ai = row[i];
-        for (int c = 0; c < nLower[i]; ++c)
-            s -= ai[c] * z[ci[c] - 1];
-        z[i] = s * invD[i];
-    };
-    auto backwardDot = [&]() {
-        double rz = 0.0;
-        for (int i = n - 1; i >= 0; --i) {
-            double s = 0.0;
-            const int* ci = column[i] + width;
-            const double* ai = row[i] + width;
-            for (int c = 0; c < nUpper[i]; ++c)
-                s += ai[c] * z[ci[c] - 1];
-            z[i] -= s * invD[i];
-            rz += r[i] * z[i];
-        }
-        return rz;
-    };
-
-    for (int i = 0; i < n; ++i)
-        forward(i);
-    double rho = backwardDot();
-    for (int i = 0; i < n; ++i)
-        p[i] = z[i];
-    iterations = 1;
-    if (maxIter <= 0) return true;
-
-    double beta = 0.0;
-    bool pPending = false; // p = z + beta p is still to be formed
-    for (;;) {
-        // q = A p and sigma = p . q. The direction update of the previous
-        // iteration is folded in: rows below i hold the new p already, rows
-        // above are formed on the fly from z and the old p.
-        double sigma = 0.0;
-        if (pPending) {
-            for (int i = 0; i < n; ++i) {
-                const double pi = z[i] + beta * p[i];
-                p[i] = pi;
-                double s = diag[i] * pi;
-                const int* ci = column[i];
-                const double* ai = row[i];
-                for (int c = 0; c < nLower[i]; ++c)
-                    s += ai[c] * p[ci[c] - 1];
-                for (int c = width; c < width + nUpper[i]; ++c) {
-                    const int k = ci[c] - 1;
-                    s += ai[c] * (z[k] + beta * p[k]);
-                }
-                q[i] = s;
-                sigma += pi * s;
-            }
-        } else {
-            for (int i = 0; i < n; ++i) {
-                double s = diag[i] * p[i];
-                const int* ci = column[i];
-                const double* ai = row[i];
-                for (int c = 0; c < nLower[i]; ++c)
-                    s += ai[c] * p[ci[c] - 1];
-                for (int c = width; c < width + nUpper[i]; ++c)
-                    s += ai[c] * p[ci[c] - 1];
-                q[i] = s;
-                sigma += p[i] * s;
-            }
-        }
-        residual = std::sqrt(std::fabs(sigma));
-        if (residual < tol) return false;
-
-        // Step along p, then the forward sweep of z = M^-1 r in the same pass.
-        const double alpha = rho / sigma;
-        double sumOld = 0.0;
-        double sumChange = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double xi = x[i];
-            const double dx = alpha * p[i];
-            sumOld += xi * xi;
-            sumChange += dx * dx;
-            x[i] = xi + dx;
-            r[i] -= alpha * q[i];
-            forward(i);
-        }
-        const double rhoNew = backwardDot();
-
-        if (sumOld != 0.0) {
-            residual = std::sqrt(sumChange / sumOld);
-            if (residual < tol) return false;
-        }
-
-        beta = rhoNew / rho;
-        rho = rhoNew;
-        pPending = true;
-        if (iterations++ >= maxIter) return true;
-    }
+    const std::size_t stride = 2 * static_cast<std::size_t>(width);
+    bool block = true;
+    for (int i = 1; i < n && block; ++i)
+        block = row[i] == row[0] + static_cast<std::size_t>(i) * stride &&
+                column[i] == column[0] + static_cast<std::size_t>(i) * stride;
+    if (block)
+        return pcgIterate(BlockRows{row[0], column[0], stride}, diag, invD, nLower, nUpper, rhs, x,
+                          r, z, p, q, n, width, maxIter, tol, iterations, residual);
+    return pcgIterate(PointerRows{row, column}, diag, invD, nLower, nUpper, rhs, x, r, z, p, q, n,
+                      width, maxIter, tol, iterations, residual);
 }
 
 bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const double* rhs,
@@ -259,29 +293,17 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
         invD[j] = d == 0.0 ? 1.0 : 1.0 / d;
     }
 
-    // out = M^-1 (A in) when in is given, else out = M^-1 out in place.
-    // The forward sweep forms the product row by row.
-    auto forwardProduct = [&](const double* in, double* out) {
+    // Forward sweep of M^-1 in place: y_i = (r_i - sum_{c<i} a_ic y_c) / D_i.
+    auto forwardInPlace = [&](double* out) {
         for (int i = 0; i < n; ++i) {
             const int* ci = column[i];
             const double* ai = row[i];
-            double s;
             double lower = 0.0;
-            if (in) {
-                s = diag[i] * in[i];
-                for (int e = 0; e < count[i]; ++e) {
-                    const int c = ci[e] - 1;
-                    s += ai[e] * in[c];
-                    if (c < i) lower += ai[e] * out[c];
-                }
-            } else {
-                s = out[i];
-                for (int e = 0; e < count[i]; ++e) {
-                    const int c = ci[e] - 1;
-                    if (c < i) lower += ai[e] * out[c];
-                }
+            for (int e = 0; e < count[i]; ++e) {
+                const int c = ci[e] - 1;
+                if (c < i) lower += ai[e] * out[c];
             }
-            out[i] = (s - lower) * invD[i];
+            out[i] = (out[i] - lower) * invD[i];
         }
     };
     auto backwardRow = [&](double* out, int i) {
@@ -308,7 +330,7 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     if (residual < tol) return false;
 
     // The iteration works on the preconditioned residual.
-    forwardProduct(nullptr, r);
+    forwardInPlace(r);
     double rho = 0.0;
     for (int i = n - 1; i >= 0; --i) {
         backwardRow(r, i);
@@ -321,9 +343,35 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     iterations = 1;
     if (maxIter <= 0) return true;
 
+    // The two vector updates of each iteration are folded into the sweeps
+    // that first need them: rows below i hold the new values already, rows
+    // above are formed on the fly with the same expressions.
+    double beta = 0.0;
+    bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
     for (;;) {
         // v = M^-1 A p, sigma = rHat . v
-        forwardProduct(p, v);
+        for (int i = 0; i < n; ++i) {
+            if (pPending) {
+                const double ui = r[i] + beta * q[i];
+                u[i] = ui;
+                p[i] = ui + beta * (q[i] + beta * p[i]);
+            }
+            const int* ci = column[i];
+            const double* ai = row[i];
+            double s = diag[i] * p[i];
+            double lower = 0.0;
+            for (int e = 0; e < count[i]; ++e) {
+                const int c = ci[e] - 1;
+                double pc = p[c];
+                if (pPending && c > i) {
+                    const double uc = r[c] + beta * q[c];
+                    pc = uc + beta * (q[c] + beta * p[c]);
+                }
+                s += ai[e] * pc;
+                if (c < i) lower += ai[e] * v[c];
+            }
+            v[i] = (s - lower) * invD[i];
+        }
         double sigma = 0.0;
         for (int i = n - 1; i >= 0; --i) {
             backwardRow(v, i);
@@ -332,14 +380,25 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
 
+        // q = u - alpha v, w = u + q, then t = M^-1 A w.
         const double alpha = rho / sigma;
         for (int i = 0; i < n; ++i) {
-            q[i] = u[i] - alpha * v[i];
-            w[i] = u[i] + q[i];
+            const double qi = u[i] - alpha * v[i];
+            q[i] = qi;
+            w[i] = u[i] + qi;
+            const int* ci = column[i];
+            const double* ai = row[i];
+            double s = diag[i] * w[i];
+            double lower = 0.0;
+            for (int e = 0; e < count[i]; ++e) {
+                const int c = ci[e] - 1;
+                const double wc = c > i ? u[c] + (u[c] - alpha * v[c]) : w[c];
+                s += ai[e] * wc;
+                if (c < i) lower += ai[e] * t[c];
+            }
+            t[i] = (s - lower) * invD[i];
         }
-
-        // t = M^-1 A w; the step on x and r follows each finished row.
-        forwardProduct(w, t);
+        // The step on x and r follows each finished row of the backward sweep.
         double sumOld = 0.0;
         double sumChange = 0.0;
         double rhoNew = 0.0;
@@ -359,12 +418,9 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
             if (residual < tol) return false;
         }
 
-        const double beta = rhoNew / rho;
-        for (int i = 0; i < n; ++i) {
-            u[i] = r[i] + beta * q[i];
-            p[i] = u[i] + beta * (q[i] + beta * p[i]);
-        }
+        beta = rhoNew / rho;
         rho = rhoNew;
+        pPending = true;
         if (iterations++ >= maxIter) return true;
     }
 }

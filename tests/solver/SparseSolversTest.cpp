@@ -299,3 +299,34 @@ TEST(SparseSolvers, RepeatedCallsOfDifferentSizesStayCorrect) {
         EXPECT_LT(maxDiff(runCGS(m, b, zero, 2 * g.nCell, 1e-13).x, exact), 1e-8) << size;
     }
 }
+
+TEST(SparseSolvers, RowsAnywhereInMemoryGiveTheSameSolution) {
+    // Rows spaced wider than 2*width cannot be reached by index arithmetic;
+    // the result must not depend on where the rows lie.
+    const TriangleGrid g = makeTriangleGrid(5, 4);
+    const Dense m = poissonMatrix(g);
+    std::vector<double> b(g.nCell);
+    for (int c = 0; c < g.nCell; ++c)
+        b[c] = g.centroid[c][0] - 0.5 * g.centroid[c][1];
+    RowMatrix packed = lowerLayout(m, 3);
+    RowMatrix spaced(g.nCell, 3, 7);
+    for (int i = 0; i < g.nCell; ++i) {
+        spaced.diag[i] = packed.diag[i];
+        for (int s = 0; s < 3; ++s) {
+            spaced.row[i][s] = packed.row[i][s];
+            spaced.column[i][s] = packed.column[i][s];
+        }
+    }
+    std::vector<double> x1(g.nCell, 0.0), x2(g.nCell, 0.0);
+    int it1 = 0, it2 = 0;
+    double res1 = 0, res2 = 0;
+    const bool l1 = OVMPCG(packed.diag.data(), packed.row.data(), packed.column.data(), b.data(),
+                           x1.data(), g.nCell, 3, 0.8, 2 * g.nCell, 1e-12, it1, res1);
+    const bool l2 = OVMPCG(spaced.diag.data(), spaced.row.data(), spaced.column.data(), b.data(),
+                           x2.data(), g.nCell, 3, 0.8, 2 * g.nCell, 1e-12, it2, res2);
+    EXPECT_EQ(l1, l2);
+    EXPECT_EQ(it1, it2);
+    EXPECT_EQ(res1, res2);
+    EXPECT_EQ(x1, x2);
+    EXPECT_LT(maxDiff(x1, denseSolve(m, b)), 1e-8);
+}
