@@ -3,6 +3,8 @@
 #include "app/ui/TForm20.h"
 #include "app/ui/TForm21.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCursor>
@@ -136,8 +138,41 @@ TEST(ExtraMemo, TypeReplacesSelectionAsOneUndoStep) {
     EXPECT_EQ(memo.Text(), "rho = dens{1}");
     EXPECT_TRUE(memo.document()->isModified());
     EXPECT_EQ(memo.textCursor().position(), 13);
-    memo.undo();
+    EXPECT_EQ(memo.UndoCount(), 1);
+    EXPECT_TRUE(memo.Undo());
     EXPECT_EQ(memo.Text(), "rho = 1.0");
+    EXPECT_EQ(memo.textCursor().position(), 9); // the caret before the edit
+    EXPECT_FALSE(memo.Undo());
+}
+
+TEST(ExtraMemo, UndoRingKeepsOnlyItsDepth) {
+    RExtraMemo memo(nullptr, "Monospace", 9, 3);
+    memo.SetText("x");
+    EXPECT_EQ(memo.UndoCount(), 0); // setting the text is no step
+    memo.moveCursor(QTextCursor::End);
+    for (const char* piece : {"1", "2", "3", "4", "5"})
+        memo.EMType(piece);
+    EXPECT_EQ(memo.Text(), "x12345");
+    EXPECT_EQ(memo.UndoCount(), 3);
+    EXPECT_TRUE(memo.Undo());
+    EXPECT_TRUE(memo.Undo());
+    EXPECT_TRUE(memo.Undo());
+    EXPECT_EQ(memo.Text(), "x12"); // older steps fell out of the ring
+    EXPECT_FALSE(memo.Undo());
+    EXPECT_EQ(memo.Text(), "x12");
+}
+
+TEST(ExtraMemo, TypedKeysAreStepsAndCtrlZUndoes) {
+    RExtraMemo memo(nullptr, "Monospace", 9, 1000);
+    memo.SetText("");
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+    QApplication::sendEvent(&memo, &a);
+    QApplication::sendEvent(&memo, &b);
+    EXPECT_EQ(memo.Text(), "ab");
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(&memo, &undo);
+    EXPECT_EQ(memo.Text(), "a");
 }
 
 } // namespace
