@@ -23,6 +23,7 @@ DocumentLineReader::DocumentLineReader(std::string_view text) : text_(text) {
 
 bool DocumentLineReader::next(std::string& line) {
     if (pos_ >= text_.size()) return false;
+    if (++lines_ > kMaxDocumentLines) throw DocumentReadError{"too many lines"};
     size_t end = pos_;
     while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
     if (end - pos_ > kMaxDocumentLineBytes) throw DocumentReadError{"line too long"};

@@ -25,8 +25,11 @@ enum LoadCode : int {
 // Documents of this version or above are refused (code 3).
 constexpr int32_t kFirstRefusedVersion = 1020000;
 // Bounds on what the reader takes in; beyond them the file is not read.
-constexpr size_t kMaxDocumentBytes = 256u * 1024u * 1024u;
+constexpr size_t kMaxDocumentBytes = 128u * 1024u * 1024u;
 constexpr size_t kMaxDocumentLineBytes = 4u * 1024u * 1024u;
+// Lines are counted too: a file of empty lines would otherwise cost far more
+// memory as a list than as bytes.
+constexpr size_t kMaxDocumentLines = 8u * 1024u * 1024u;
 
 // Thrown by section readers for a missing item, an item that does not
 // convert, or a truncated section; the reader turns it into code 4.
@@ -50,6 +53,7 @@ public:
 private:
     std::string_view text_;
     size_t pos_ = 0;
+    size_t lines_ = 0;
 };
 
 // The document text being written; every line ends with CR LF.

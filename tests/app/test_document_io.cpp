@@ -609,6 +609,13 @@ TEST_F(DocumentFiles, HugeFileIsRefused) {
     EXPECT_EQ(doc.lmax, 5);
 }
 
+TEST_F(DocumentFiles, TooManyLinesIsAnError) {
+    RDocument doc;
+    std::string text = "$TARVO 01010101\n$FILEDESCRIPTION\n" + std::string(kMaxDocumentLines, '\n');
+    EXPECT_EQ(ReadDocumentText(doc, text), loadReadError);
+    EXPECT_TRUE(doc.fileDescription.empty());
+}
+
 TEST_F(DocumentFiles, OverlongLineIsAnError) {
     RDocument doc;
     std::string text = "$TARVO 01010101\r\n$DENSITY\r\n" + std::string(kMaxDocumentLineBytes + 1, 'a') +
@@ -1017,6 +1024,36 @@ TEST_F(DocumentFiles, HandWrittenDocumentWithEverySectionReads) {
     ASSERT_EQ(doc.graphicPlotStyles.size(), 2u);
     EXPECT_EQ(doc.graphicPlotStyles[1].curves.size(), 2u);
     EXPECT_EQ(doc.streamLineStyle.levels, std::vector<double>{0.5});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocumentFiles, ShippedCavityExampleOpensMeshesAndWritesBackUnchanged) {
+    const std::string examples = std::string(TARVO_SOURCE_DIR) + "/examples/";
+    RDocument doc;
+    ASSERT_EQ(LoadDocument(doc, examples, "Cavity.TVL"), loadOK);
+    const auto& m = *doc.mesh;
+    ASSERT_EQ(m.points.size(), 4u);
+    ASSERT_EQ(m.segments.size(), 4u);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    EXPECT_EQ(m.state, 1);
+    ASSERT_EQ(doc.bcCount(), 3);
+    EXPECT_EQ(doc.bc[1].flow.type, 1); // walls: no slip
+    EXPECT_EQ(doc.bc[2].flow.type, 2); // lid: moving wall given as an inflow of zero normal speed
+    EXPECT_EQ(doc.equationList[eqViscosity], RStringList{"mu=0.01"});
+    // The file is exactly what the writer makes of it.
+    ASSERT_EQ(SaveDocument(doc, folder, "Cavity.TVL", 1010101), saveOK);
+    std::ifstream original(examples + "Cavity.TVL", std::ios::binary);
+    std::stringstream bytes;
+    bytes << original.rdbuf();
+    EXPECT_EQ(get("Cavity.TVL"), bytes.str());
+    // The drawing is a closed domain the mesh generator accepts.
+    EXPECT_EQ(doc.delaunay->CheckPath(), 0);
+    doc.delaunay->generate();
+    EXPECT_TRUE(doc.delaunay->failMessage.empty()) << doc.delaunay->failMessage;
+    EXPECT_GT(doc.mesh->cells.size(), 100u);
 }
 
 } // namespace
