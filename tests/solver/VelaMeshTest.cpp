@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -296,4 +297,65 @@ TEST(VelaMeshImport, GradientOfPlane) {
     const int32_t t[3] = {4, 7, 9};
     EXPECT_EQ(isubsc(t, 9), 2);
     EXPECT_EQ(isubsc(t, 5), 3);
+}
+
+TEST(VelaMeshImport, RandomlyBrokenMeshesAreRefusedOrImported) {
+    // A 3x3 grid of squares, two triangles each, then one random fault per
+    // round. Every outcome must be a clean import or a refusal; the sanitizers
+    // watch for anything written or read out of bounds.
+    std::vector<std::array<double, 2>> nodes;
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 3; ++i)
+            nodes.push_back({double(i), double(j)});
+    std::vector<std::array<int, 3>> tris;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int a = j * 4 + i;
+            tris.push_back({a, a + 1, a + 5});
+            tris.push_back({a, a + 5, a + 4});
+        }
+    std::mt19937 rng(12345);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto m = std::make_unique<RTriangleMesh>(30);
+        addOutline(*m, {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, 0);
+        setMesh(*m, nodes, tris, [](double, double) { return 0; });
+        const int nc = static_cast<int>(m->cells.size());
+        const int faults = 1 + static_cast<int>(rng() % 3);
+        for (int f = 0; f < faults; ++f) {
+            RCellTriangle& c = m->cells[rng() % nc];
+            const int k = static_cast<int>(rng() % 3);
+            const int v = static_cast<int>(rng() % 40) - 8;
+            switch (rng() % 4) {
+            case 0:
+                c.vertex[k] = v;
+                break;
+            case 1:
+                c.neighbor[k] = v;
+                break;
+            case 2:
+                c.boundary[k] = v;
+                break;
+            default:
+                m->gridPoints[3 + rng() % nodes.size()].x = v * 0.25;
+                break;
+            }
+        }
+        auto s = makeSolver(m.get());
+        const int result = s->GetMeshData();
+        ASSERT_TRUE(result == 0 || result == 1 || result == 2) << round;
+        if (result != 0) {
+            ++refused;
+            EXPECT_FALSE(s->errorText.empty());
+            continue;
+        }
+        for (const RVelaFace& f : s->face) {
+            ASSERT_GE(f.cell, 0);
+            ASSERT_LT(f.cell, s->nCell);
+            ASSERT_LT(f.neighbor, s->nCell);
+        }
+        for (const RVelaNode& nd : s->node)
+            EXPECT_EQ(nd.nCell, int(nd.cellList.size()));
+    }
+    EXPECT_GT(refused, 1000);
 }
