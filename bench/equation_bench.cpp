@@ -18,7 +18,8 @@ struct Cell {
 
 std::vector<Cell> makeCells() {
     std::vector<Cell> cells(kCells);
-    for (int i = 0; i < kCells; ++i) cells[i] = {200.0 * i / kCells, 1e5 + i % 100, 0.0};
+    for (int i = 0; i < kCells; ++i)
+        cells[i] = {200.0 * i / kCells, 1e5 + i % 100, 0.0};
     return cells;
 }
 
@@ -46,9 +47,9 @@ void runGroup(benchmark::State& state, const std::vector<std::string>& lines) {
         benchmark::DoNotOptimize(cells.data());
         benchmark::ClobberMemory();
     }
-    state.counters["per_eval"] = benchmark::Counter(
-        static_cast<double>(kCells) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_eval"] =
+        benchmark::Counter(static_cast<double>(kCells) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Five operators and a store.
@@ -59,8 +60,8 @@ BENCHMARK(BM_FiveOperationStatement)->Unit(benchmark::kMillisecond);
 
 // A typical density group: an %IF on temperature and a linear law.
 void BM_DensityGroupWithIf(benchmark::State& state) {
-    runGroup(state, {"# water, boiling off above 100 C", "%IF: T > 100", "  rho = 958.4",
-                     "%ELSE", "  rho = 999.8*(1 - 2.1E-4*(T - 20))", "%ENDIF"});
+    runGroup(state, {"# water, boiling off above 100 C", "%IF: T > 100", "  rho = 958.4", "%ELSE",
+                     "  rho = 999.8*(1 - 2.1E-4*(T - 20))", "%ENDIF"});
 }
 BENCHMARK(BM_DensityGroupWithIf)->Unit(benchmark::kMillisecond);
 

@@ -14,48 +14,77 @@ struct Intrinsic {
 
 // Function numbers are the positions in this table plus 1.
 constexpr Intrinsic kIntrinsics[] = {
-    {"AINT", 1}, {"ANINT", 1}, {"ABS", 1},  {"SIGN", 2}, {"MOD", 2},   {"DIM", 2},
-    {"MAX", 2},  {"MIN", 2},   {"SQRT", 1}, {"EXP", 1},  {"LOG", 1},   {"LOG10", 1},
-    {"SIN", 1},  {"COS", 1},   {"TAN", 1},  {"ASIN", 1}, {"ACOS", 1},  {"ATAN", 1},
-    {"ATAN2", 2}, {"SINH", 1}, {"COSH", 1}, {"TANH", 1},
+    {"AINT", 1},  {"ANINT", 1}, {"ABS", 1},  {"SIGN", 2}, {"MOD", 2},  {"DIM", 2},
+    {"MAX", 2},   {"MIN", 2},   {"SQRT", 1}, {"EXP", 1},  {"LOG", 1},  {"LOG10", 1},
+    {"SIN", 1},   {"COS", 1},   {"TAN", 1},  {"ASIN", 1}, {"ACOS", 1}, {"ATAN", 1},
+    {"ATAN2", 2}, {"SINH", 1},  {"COSH", 1}, {"TANH", 1},
 };
 constexpr int kIntrinsicCount = static_cast<int>(sizeof kIntrinsics / sizeof kIntrinsics[0]);
 
 constexpr int kOpen = 50; // pending "("
 
-bool isReservedKind(int kind) { return (kind >= 1 && kind <= 30) || (kind >= 61 && kind <= 90); }
-bool isOperatorKind(int kind) { return kind >= 31 && kind <= 45; }
+bool isReservedKind(int kind) {
+    return (kind >= 1 && kind <= 30) || (kind >= 61 && kind <= 90);
+}
+bool isOperatorKind(int kind) {
+    return kind >= 31 && kind <= 45;
+}
 
 int priorityOf(int kind) {
     switch (kind) {
-    case 43: case 44: return 1;
-    case 31: case 32: return 3;
-    case 33: case 34: return 4;
-    case 35: case 36: return 5;
-    default: return 2; // comparisons 37..42, 45
+    case 43:
+    case 44:
+        return 1;
+    case 31:
+    case 32:
+        return 3;
+    case 33:
+    case 34:
+        return 4;
+    case 35:
+    case 36:
+        return 5;
+    default:
+        return 2; // comparisons 37..42, 45
     }
 }
 
 int operatorKind(int tokenCode) {
     switch (tokenCode) {
-    case tokencode::kPlus: return 31;
-    case tokencode::kMinus: return 32;
-    case tokencode::kTimes: return 33;
-    case tokencode::kDivide: return 34;
-    case tokencode::kPower: return 35;
-    case tokencode::kIntPower: return 36;
-    case tokencode::kGreater: return 37;
-    case tokencode::kGreaterEqual: return 38;
-    case tokencode::kEqual: return 39;
-    case tokencode::kLessEqual: return 40;
-    case tokencode::kLess: return 41;
-    case tokencode::kNear: return 42;
-    case tokencode::kNotEqual: return 45;
-    default: return 0;
+    case tokencode::kPlus:
+        return 31;
+    case tokencode::kMinus:
+        return 32;
+    case tokencode::kTimes:
+        return 33;
+    case tokencode::kDivide:
+        return 34;
+    case tokencode::kPower:
+        return 35;
+    case tokencode::kIntPower:
+        return 36;
+    case tokencode::kGreater:
+        return 37;
+    case tokencode::kGreaterEqual:
+        return 38;
+    case tokencode::kEqual:
+        return 39;
+    case tokencode::kLessEqual:
+        return 40;
+    case tokencode::kLess:
+        return 41;
+    case tokencode::kNear:
+        return 42;
+    case tokencode::kNotEqual:
+        return 45;
+    default:
+        return 0;
     }
 }
 
-std::string illegal(int code) { return "(E) Illegal equation (code:" + std::to_string(code) + ")"; }
+std::string illegal(int code) {
+    return "(E) Illegal equation (code:" + std::to_string(code) + ")";
+}
 
 } // namespace
 
@@ -145,7 +174,8 @@ int REquationEval::getWord(const std::string& compact, int pos, std::string& wor
             if (after >= 0 && after < size && compact[after] == '}') {
                 if (subCode == tokencode::kInteger) {
                     int value = 0;
-                    const auto [p, ec] = std::from_chars(sub.data(), sub.data() + sub.size(), value);
+                    const auto [p, ec] =
+                        std::from_chars(sub.data(), sub.data() + sub.size(), value);
                     if (ec == std::errc() && p == sub.data() + sub.size() && value >= 1 &&
                         value <= r.size)
                         number = value;
@@ -254,7 +284,8 @@ int REquationEval::translate(const std::string& compact, int pos, int& errorCode
             } else if (state != 1) {
                 return fail(1, next);
             } else {
-                while (top > 0 && ops[top - 1].priority >= priority) emitPending(ops[--top]);
+                while (top > 0 && ops[top - 1].priority >= priority)
+                    emitPending(ops[--top]);
             }
             if (top >= kPendingLimit) return fail(3, next);
             ops[top++] = {kind, priority, 0, 0};
@@ -267,7 +298,8 @@ int REquationEval::translate(const std::string& compact, int pos, int& errorCode
             state = -1;
         } else if (kind == 0 && (word == "," || word == ")")) {
             if (state != 1) return fail(1, next);
-            while (top > 0 && ops[top - 1].priority > 0) emitPending(ops[--top]);
+            while (top > 0 && ops[top - 1].priority > 0)
+                emitPending(ops[--top]);
             if (top == 0) {
                 if (stopAtClose && word == ")") return next;
                 return fail(4, next);
@@ -479,5 +511,6 @@ void REquationEval::compile(const std::vector<std::string>& lines) {
         ++errorCount;
         message.push_back("(E) Unclosed %IF");
     }
-    for (const auto& e : compileList) SymFileOut(e.line, e.codePos, e.text);
+    for (const auto& e : compileList)
+        SymFileOut(e.line, e.codePos, e.text);
 }

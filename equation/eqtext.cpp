@@ -4,11 +4,14 @@
 
 namespace eqtext {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string upperCase(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = upper(c);
+    for (auto& c : out)
+        c = upper(c);
     return out;
 }
 
@@ -21,13 +24,15 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 std::string trimRight(std::string_view s) {
     size_t n = s.size();
-    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32)
+        --n;
     return std::string(s.substr(0, n));
 }
 
 std::string trim(std::string_view s) {
     size_t b = 0;
-    while (b < s.size() && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (b < s.size() && static_cast<unsigned char>(s[b]) <= 32)
+        ++b;
     return trimRight(s.substr(b));
 }
 

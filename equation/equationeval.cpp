@@ -7,7 +7,8 @@ REquationEval::REquationEval(int groupCount_, int maxWarning_)
     : groupCount(groupCount_ > 0 ? groupCount_ : 0), maxWarning(maxWarning_) {
     groups.resize(static_cast<size_t>(groupCount));
     programs_.resize(groups.size());
-    for (auto& p : programs_) p = std::make_unique<Program>();
+    for (auto& p : programs_)
+        p = std::make_unique<Program>();
     poolRange_.assign(groups.size(), {0, 0});
 }
 
@@ -66,7 +67,8 @@ void REquationEval::markDirty(int g) {
 }
 
 void REquationEval::markAllDirty() {
-    for (auto& p : programs_) p->dirty = true;
+    for (auto& p : programs_)
+        p->dirty = true;
 }
 
 void REquationEval::clearGroupCode(int g) {
@@ -153,7 +155,8 @@ int REquationEval::putaddEx(int value, int position, int width) {
     if (!code) return 1;
     if (width < 1 || width > 5 || value < 0) return 1;
     long long limit = 1;
-    for (int i = 0; i < width; ++i) limit *= 100;
+    for (int i = 0; i < width; ++i)
+        limit *= 100;
     if (value >= limit) return 1;
     if (position < 0 || position > static_cast<int>(code->size())) return 1;
     int8_t bytes[5];

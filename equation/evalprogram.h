@@ -7,14 +7,27 @@
 #include "equation/equationeval.h"
 
 enum class EvalOp : uint8_t {
-    Reserved,   // push *slot (slot = the code's bound storage pointer)
-    Variable,   // push *var
-    Constant,   // push k
-    Add, Sub, Mul, Div, Pow, IntPow,
-    Greater, GreaterEqual, Equal, LessEqual, Less, Near, And, Or, NotEqual,
-    Function,   // fn = function number
-    Element,    // index = local-array position (0-based)
-    Jump,       // index = instruction to continue at
+    Reserved, // push *slot (slot = the code's bound storage pointer)
+    Variable, // push *var
+    Constant, // push k
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Pow,
+    IntPow,
+    Greater,
+    GreaterEqual,
+    Equal,
+    LessEqual,
+    Less,
+    Near,
+    And,
+    Or,
+    NotEqual,
+    Function, // fn = function number
+    Element,  // index = local-array position (0-based)
+    Jump,     // index = instruction to continue at
     JumpIfFalse,
     StoreVariable,
     StoreElement,

@@ -9,17 +9,28 @@
 
 namespace {
 
-bool isReservedCode(int c) { return (c >= 1 && c <= 30) || (c >= 61 && c <= 90); }
+bool isReservedCode(int c) {
+    return (c >= 1 && c <= 30) || (c >= 61 && c <= 90);
+}
 
 int functionArgs(int fn) {
     switch (fn) {
-    case 4: case 5: case 6: case 7: case 8: case 19: return 2;
-    default: return (fn >= 1 && fn <= 22) ? 1 : 0;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 19:
+        return 2;
+    default:
+        return (fn >= 1 && fn <= 22) ? 1 : 0;
     }
 }
 
 // Nearest integer as the language rounds: the largest integer not above x + 0.5.
-inline double roundHalfUp(double x) { return std::floor(x + 0.5); }
+inline double roundHalfUp(double x) {
+    return std::floor(x + 0.5);
+}
 
 // Rounds to a 64-bit integer, saturating at its range (no undefined
 // conversion for huge values).
@@ -93,10 +104,10 @@ bool REquationEval::decode(int g) {
             if (!in.slot) return false;
         } else if (op >= 31 && op <= 45) {
             static constexpr EvalOp kBinary[] = {
-                EvalOp::Add,     EvalOp::Sub,          EvalOp::Mul,   EvalOp::Div,
-                EvalOp::Pow,     EvalOp::IntPow,       EvalOp::Greater, EvalOp::GreaterEqual,
-                EvalOp::Equal,   EvalOp::LessEqual,    EvalOp::Less,  EvalOp::Near,
-                EvalOp::And,     EvalOp::Or,           EvalOp::NotEqual};
+                EvalOp::Add,   EvalOp::Sub,       EvalOp::Mul,     EvalOp::Div,
+                EvalOp::Pow,   EvalOp::IntPow,    EvalOp::Greater, EvalOp::GreaterEqual,
+                EvalOp::Equal, EvalOp::LessEqual, EvalOp::Less,    EvalOp::Near,
+                EvalOp::And,   EvalOp::Or,        EvalOp::NotEqual};
             in.op = kBinary[op - 31];
         } else {
             switch (op) {
@@ -156,7 +167,8 @@ bool REquationEval::decode(int g) {
                     in.op = EvalOp::StoreElement;
                     in.index = value - 1;
                     in.pointer = pos;
-                } else if (isReservedCode(kind) && !reservedAddress[static_cast<size_t>(kind)].empty()) {
+                } else if (isReservedCode(kind) &&
+                           !reservedAddress[static_cast<size_t>(kind)].empty()) {
                     int index = 0;
                     if (reservedSize[static_cast<size_t>(kind)] >= 1) {
                         if (!operand(pos, index) || index < 1) return false;
@@ -211,19 +223,37 @@ bool REquationEval::decode(int g) {
         const int d = depthAt[static_cast<size_t>(i)];
         int need = 0, delta = 0;
         switch (in.op) {
-        case EvalOp::Reserved: case EvalOp::Variable: case EvalOp::Constant: delta = 1; break;
+        case EvalOp::Reserved:
+        case EvalOp::Variable:
+        case EvalOp::Constant:
+            delta = 1;
+            break;
         case EvalOp::Function: {
             const int a = functionArgs(in.fn);
             need = a;
             delta = a == 2 ? -1 : 0;
             break;
         }
-        case EvalOp::Element: need = 1; break;
-        case EvalOp::Jump: break;
-        case EvalOp::JumpIfFalse: case EvalOp::StoreVariable: case EvalOp::StoreReserved:
-        case EvalOp::Print: need = 1; delta = -1; break;
-        case EvalOp::StoreElement: need = 2; delta = -2; break;
-        default: need = 2; delta = -1; break; // binary operators
+        case EvalOp::Element:
+            need = 1;
+            break;
+        case EvalOp::Jump:
+            break;
+        case EvalOp::JumpIfFalse:
+        case EvalOp::StoreVariable:
+        case EvalOp::StoreReserved:
+        case EvalOp::Print:
+            need = 1;
+            delta = -1;
+            break;
+        case EvalOp::StoreElement:
+            need = 2;
+            delta = -2;
+            break;
+        default:
+            need = 2;
+            delta = -1;
+            break; // binary operators
         }
         if (d < need || d + delta > kStackSize) return false;
         const int after = d + delta;
@@ -282,11 +312,24 @@ int REquationEval::run(Program& prog) {
             }
             break;
         }
-        case EvalOp::Variable: s[++sp] = *in.var; break;
-        case EvalOp::Constant: s[++sp] = in.k; break;
-        case EvalOp::Add: s[sp - 1] += s[sp]; --sp; break;
-        case EvalOp::Sub: s[sp - 1] -= s[sp]; --sp; break;
-        case EvalOp::Mul: s[sp - 1] *= s[sp]; --sp; break;
+        case EvalOp::Variable:
+            s[++sp] = *in.var;
+            break;
+        case EvalOp::Constant:
+            s[++sp] = in.k;
+            break;
+        case EvalOp::Add:
+            s[sp - 1] += s[sp];
+            --sp;
+            break;
+        case EvalOp::Sub:
+            s[sp - 1] -= s[sp];
+            --sp;
+            break;
+        case EvalOp::Mul:
+            s[sp - 1] *= s[sp];
+            --sp;
+            break;
         case EvalOp::Div:
             if (s[sp] == 0.0) [[unlikely]] {
                 runtimeWarning(in.pointer, "divide by zero");
@@ -309,18 +352,39 @@ int REquationEval::run(Program& prog) {
             s[sp - 1] = std::pow(s[sp - 1], roundHalfUp(s[sp]));
             --sp;
             break;
-        case EvalOp::Greater: s[sp - 1] = s[sp - 1] > s[sp] ? 1.0 : 0.0; --sp; break;
-        case EvalOp::GreaterEqual: s[sp - 1] = s[sp - 1] >= s[sp] ? 1.0 : 0.0; --sp; break;
-        case EvalOp::Equal: s[sp - 1] = s[sp - 1] == s[sp] ? 1.0 : 0.0; --sp; break;
-        case EvalOp::LessEqual: s[sp - 1] = s[sp - 1] <= s[sp] ? 1.0 : 0.0; --sp; break;
-        case EvalOp::Less: s[sp - 1] = s[sp - 1] < s[sp] ? 1.0 : 0.0; --sp; break;
-        case EvalOp::NotEqual: s[sp - 1] = s[sp - 1] != s[sp] ? 1.0 : 0.0; --sp; break;
+        case EvalOp::Greater:
+            s[sp - 1] = s[sp - 1] > s[sp] ? 1.0 : 0.0;
+            --sp;
+            break;
+        case EvalOp::GreaterEqual:
+            s[sp - 1] = s[sp - 1] >= s[sp] ? 1.0 : 0.0;
+            --sp;
+            break;
+        case EvalOp::Equal:
+            s[sp - 1] = s[sp - 1] == s[sp] ? 1.0 : 0.0;
+            --sp;
+            break;
+        case EvalOp::LessEqual:
+            s[sp - 1] = s[sp - 1] <= s[sp] ? 1.0 : 0.0;
+            --sp;
+            break;
+        case EvalOp::Less:
+            s[sp - 1] = s[sp - 1] < s[sp] ? 1.0 : 0.0;
+            --sp;
+            break;
+        case EvalOp::NotEqual:
+            s[sp - 1] = s[sp - 1] != s[sp] ? 1.0 : 0.0;
+            --sp;
+            break;
         case EvalOp::Near:
             // Rounded values compared as doubles: exact for any magnitude.
             s[sp - 1] = roundHalfUp(s[sp - 1]) == roundHalfUp(s[sp]) ? 1.0 : 0.0;
             --sp;
             break;
-        case EvalOp::And: s[sp - 1] *= s[sp]; --sp; break;
+        case EvalOp::And:
+            s[sp - 1] *= s[sp];
+            --sp;
+            break;
         case EvalOp::Or: {
             const double a = s[sp - 1], b = s[sp];
             s[sp - 1] = (std::isnan(a) || std::isnan(b))
@@ -332,10 +396,20 @@ int REquationEval::run(Program& prog) {
         case EvalOp::Function: {
             double& x = s[sp];
             switch (in.fn) {
-            case 1: x = std::trunc(x); break;
-            case 2: x = x < 0.0 ? -std::trunc(0.5 - x) : std::trunc(x + 0.5); break;
-            case 3: if (x < 0.0) x = -x; break;
-            case 4: { const double a = s[sp - 1], b = x; s[--sp] = a * b < 0.0 ? -a : a; break; }
+            case 1:
+                x = std::trunc(x);
+                break;
+            case 2:
+                x = x < 0.0 ? -std::trunc(0.5 - x) : std::trunc(x + 0.5);
+                break;
+            case 3:
+                if (x < 0.0) x = -x;
+                break;
+            case 4: {
+                const double a = s[sp - 1], b = x;
+                s[--sp] = a * b < 0.0 ? -a : a;
+                break;
+            }
             case 5: {
                 const double a = s[sp - 1];
                 double b = x;
@@ -346,9 +420,21 @@ int REquationEval::run(Program& prog) {
                 s[--sp] = a - std::trunc(a / b) * b;
                 break;
             }
-            case 6: { const double d = s[sp - 1] - x; s[--sp] = d > 0.0 ? d : 0.0; break; }
-            case 7: { const double a = s[sp - 1], b = x; s[--sp] = a > b ? a : b; break; }
-            case 8: { const double a = s[sp - 1], b = x; s[--sp] = a < b ? a : b; break; }
+            case 6: {
+                const double d = s[sp - 1] - x;
+                s[--sp] = d > 0.0 ? d : 0.0;
+                break;
+            }
+            case 7: {
+                const double a = s[sp - 1], b = x;
+                s[--sp] = a > b ? a : b;
+                break;
+            }
+            case 8: {
+                const double a = s[sp - 1], b = x;
+                s[--sp] = a < b ? a : b;
+                break;
+            }
             case 9:
                 if (x < 0.0) {
                     runtimeWarning(in.pointer, "SQRT negative argument");
@@ -356,7 +442,9 @@ int REquationEval::run(Program& prog) {
                 }
                 x = std::sqrt(x);
                 break;
-            case 10: x = std::exp(x); break;
+            case 10:
+                x = std::exp(x);
+                break;
             case 11:
                 if (x < 1e-10) {
                     runtimeWarning(in.pointer, "LOG negative or zero argument");
@@ -371,9 +459,15 @@ int REquationEval::run(Program& prog) {
                 }
                 x = std::log10(x);
                 break;
-            case 13: x = std::sin(x); break;
-            case 14: x = std::cos(x); break;
-            case 15: x = std::tan(x); break;
+            case 13:
+                x = std::sin(x);
+                break;
+            case 14:
+                x = std::cos(x);
+                break;
+            case 15:
+                x = std::tan(x);
+                break;
             case 16:
                 if (x < -1.0 || x > 1.0) {
                     runtimeWarning(in.pointer, "ASIN invalid argument");
@@ -388,12 +482,25 @@ int REquationEval::run(Program& prog) {
                 }
                 x = std::acos(x);
                 break;
-            case 18: x = std::atan(x); break;
-            case 19: { const double a = s[sp - 1], b = x; s[--sp] = std::atan2(a, b); break; }
-            case 20: x = std::sinh(x); break;
-            case 21: x = std::cosh(x); break;
-            case 22: x = std::tanh(x); break;
-            default: break;
+            case 18:
+                x = std::atan(x);
+                break;
+            case 19: {
+                const double a = s[sp - 1], b = x;
+                s[--sp] = std::atan2(a, b);
+                break;
+            }
+            case 20:
+                x = std::sinh(x);
+                break;
+            case 21:
+                x = std::cosh(x);
+                break;
+            case 22:
+                x = std::tanh(x);
+                break;
+            default:
+                break;
             }
             break;
         }
@@ -401,18 +508,23 @@ int REquationEval::run(Program& prog) {
             if (in.index >= static_cast<int>(localArray.size()))
                 throw std::out_of_range("equation: local array removed after compiling");
             RLocalArray& a = localArray[static_cast<size_t>(in.index)];
-            const int n = static_cast<int>(a.value.size()) < a.size ? static_cast<int>(a.value.size())
-                                                                    : a.size;
+            const int n = static_cast<int>(a.value.size()) < a.size
+                              ? static_cast<int>(a.value.size())
+                              : a.size;
             int slot = 1;
             elementIndexGuard(s[sp], n, in.pointer, slot);
             s[sp] = n >= 1 ? a.value[static_cast<size_t>(slot) - 1] : 0.0;
             break;
         }
-        case EvalOp::Jump: i = in.index; break;
+        case EvalOp::Jump:
+            i = in.index;
+            break;
         case EvalOp::JumpIfFalse:
             if (s[sp--] < 0.5) i = in.index;
             break;
-        case EvalOp::StoreVariable: *in.var = s[sp--]; break;
+        case EvalOp::StoreVariable:
+            *in.var = s[sp--];
+            break;
         case EvalOp::StoreReserved: {
             double* p = *in.slot;
             if (p) [[likely]] {
@@ -427,15 +539,18 @@ int REquationEval::run(Program& prog) {
             if (in.index >= static_cast<int>(localArray.size()))
                 throw std::out_of_range("equation: local array removed after compiling");
             RLocalArray& a = localArray[static_cast<size_t>(in.index)];
-            const int n = static_cast<int>(a.value.size()) < a.size ? static_cast<int>(a.value.size())
-                                                                    : a.size;
+            const int n = static_cast<int>(a.value.size()) < a.size
+                              ? static_cast<int>(a.value.size())
+                              : a.size;
             int slot = 1;
             elementIndexGuard(s[sp - 1], n, in.pointer, slot);
             if (n >= 1) a.value[static_cast<size_t>(slot) - 1] = s[sp];
             sp -= 2;
             break;
         }
-        case EvalOp::Print: printLine(in.pointer, s[sp--]); break;
+        case EvalOp::Print:
+            printLine(in.pointer, s[sp--]);
+            break;
         }
     }
     stackPointer = sp;

@@ -4,8 +4,12 @@
 
 namespace {
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Decodes one UTF-8 character at `pos`. Returns its byte length (1 for a
 // malformed byte, which then stands for itself) and the code point.
@@ -90,7 +94,8 @@ int getNumber(const std::string& text, int pos, int& code, int inFraction, int i
     const int n = static_cast<int>(text.size());
     code = inFraction ? tokencode::kReal : tokencode::kInteger;
     int p = pos;
-    while (p < n && isDigit(static_cast<unsigned char>(text[p]))) ++p;
+    while (p < n && isDigit(static_cast<unsigned char>(text[p])))
+        ++p;
     if (p >= n) return p;
     const char c = text[p];
     if ((c == 'D' || c == 'E' || c == 'd' || c == 'e') && !inExponent && p + 1 < n) {
@@ -131,7 +136,8 @@ int getToken(const std::string& text, int pos, std::string& token, int& code) {
             end += more;
         }
         code = tokencode::kIdentifier;
-    } else if (isDigit(c) || (c == '.' && pos + 1 < n && isDigit(static_cast<unsigned char>(text[pos + 1])))) {
+    } else if (isDigit(c) ||
+               (c == '.' && pos + 1 < n && isDigit(static_cast<unsigned char>(text[pos + 1])))) {
         end = getNumber(text, pos, code, 0, 0);
     } else {
         switch (c) {
@@ -176,11 +182,21 @@ int getToken(const std::string& text, int pos, std::string& token, int& code) {
                 code = tokencode::kGreater;
             }
             break;
-        case '+': code = tokencode::kPlus; break;
-        case '-': code = tokencode::kMinus; break;
-        case '/': code = tokencode::kDivide; break;
-        case '^': code = tokencode::kIntPower; break;
-        case '~': code = tokencode::kNear; break;
+        case '+':
+            code = tokencode::kPlus;
+            break;
+        case '-':
+            code = tokencode::kMinus;
+            break;
+        case '/':
+            code = tokencode::kDivide;
+            break;
+        case '^':
+            code = tokencode::kIntPower;
+            break;
+        case '~':
+            code = tokencode::kNear;
+            break;
         default:
             if (c >= 0x80) {
                 char32_t cp = 0;

@@ -19,7 +19,8 @@ TEST(Reserved, DefineReturnCodes) {
     EXPECT_EQ(ev.DefineReservedName("TIME", 2, 0), 1);
     EXPECT_EQ(ev.reserved.size(), 1u);
     EXPECT_EQ(ev.reserved[0].name, "TIME");
-    for (int bad : {0, 31, 45, 60, 91, -1}) EXPECT_EQ(ev.DefineReservedName("z", bad, 0), 2) << bad;
+    for (int bad : {0, 31, 45, 60, 91, -1})
+        EXPECT_EQ(ev.DefineReservedName("z", bad, 0), 2) << bad;
     EXPECT_EQ(ev.DefineReservedName("z", 61, 0), 0);
     EXPECT_EQ(ev.DefineReservedName("w", 90, 3), 0);
     EXPECT_EQ(ev.reservedSize[90], 3);
@@ -88,8 +89,12 @@ TEST(Operand, PutaddEncoding) {
         int value;
         Bytes bytes;
     };
-    const Case cases[] = {{0, {-1}},       {5, {-6}},           {99, {-100}},
-                          {100, {1, -2}},  {123, {24, -2}},     {10000, {1, 1, -2}},
+    const Case cases[] = {{0, {-1}},
+                          {5, {-6}},
+                          {99, {-100}},
+                          {100, {1, -2}},
+                          {123, {24, -2}},
+                          {10000, {1, 1, -2}},
                           {2147483647, {48, 37, 49, 48, -22}}};
     for (const auto& c : cases) {
         code.assign({51});
@@ -189,10 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"2*3 = 6", 1}, ValueCase{"T >= 300", 1}, ValueCase{"T => 301", 0},
                       ValueCase{"T <= 300", 1}, ValueCase{"T =< 299", 0}, ValueCase{"T <> 300", 0},
                       ValueCase{"T >< 1", 1}, ValueCase{"T < 300", 0}, ValueCase{"T > 299.5", 1},
-                      ValueCase{"1 2", 12}, ValueCase{"1.5D-3*2", 3e-3}, ValueCase{".5+3.E2", 300.5},
-                      ValueCase{"1E-400", 0.0}, ValueCase{"MAX(1, 2)", 2},
-                      ValueCase{"MIN(T, 2*T)/3", 100}, ValueCase{"ABS(-2)*ABS(2)", 4},
-                      ValueCase{"(((((((((1)))))))))", 1}, ValueCase{"-(-(-1))", -1}));
+                      ValueCase{"1 2", 12}, ValueCase{"1.5D-3*2", 3e-3},
+                      ValueCase{".5+3.E2", 300.5}, ValueCase{"1E-400", 0.0},
+                      ValueCase{"MAX(1, 2)", 2}, ValueCase{"MIN(T, 2*T)/3", 100},
+                      ValueCase{"ABS(-2)*ABS(2)", 4}, ValueCase{"(((((((((1)))))))))", 1},
+                      ValueCase{"-(-(-1))", -1}));
 
 struct ErrorCase {
     std::string expr;
@@ -208,7 +214,8 @@ TEST_P(ExpressionError, ReportsCode) {
     EXPECT_EQ(h.ev.errorCount, 1) << statement;
     ASSERT_GE(h.ev.message.size(), 2u);
     std::string raw = statement; // the raw text loses trailing blanks
-    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+    while (!raw.empty() && raw.back() == ' ')
+        raw.pop_back();
     EXPECT_EQ(h.ev.message[h.ev.message.size() - 2], raw);
     EXPECT_EQ(h.ev.message.back(),
               "(E) Illegal equation (code:" + std::to_string(GetParam().code) + ")");
@@ -234,7 +241,8 @@ TEST(Compiler, AssignmentTargets) {
     EXPECT_EQ(h.ev.errorCount, 0);
     h.compile(1, {"rho = 1000 # water"});
     EXPECT_EQ(h.ev.errorCount, 1);
-    EXPECT_EQ(h.ev.message, (std::vector<std::string>{"rho = 1000 # water", "(E) Invalid assignment :rho"}));
+    EXPECT_EQ(h.ev.message,
+              (std::vector<std::string>{"rho = 1000 # water", "(E) Invalid assignment :rho"}));
 
     h.compile(3, {"force{1} = 0", "force{2} = -9.8*rho"});
     EXPECT_EQ(h.ev.errorCount, 0);
@@ -332,7 +340,8 @@ TEST(Compiler, GlobalsAreSharedLocalsAreNot) {
     EXPECT_EQ(index, static_cast<int>(h.ev.localVar.size()));
     // A reserved name bound to a GLOBAL's value stays valid as variables grow.
     h.ev.SetVariableAddress(12, 0, &h.ev.localVar[0].value);
-    for (int i = 0; i < 1000; ++i) h.ev.getglobal("v" + std::to_string(i), index);
+    for (int i = 0; i < 1000; ++i)
+        h.ev.getglobal("v" + std::to_string(i), index);
     h.compile(7, {"q = T"});
     h.run(7);
     EXPECT_DOUBLE_EQ(h.cell.q, 4);
@@ -378,11 +387,10 @@ TEST(Compiler, BlankGroup) {
 
 TEST(Compiler, IfElseIfElse) {
     SolverHost h;
-    const Lines lines = {"%IF: T < 0",       "  rho = 1",
-                         "%ELSEIF: T < 10",  "  rho = 2",
-                         "%ELSEIF: T < 20",  "  %IF: x > 0", "    rho = 3", "  %ELSE", "    rho = 4",
-                         "  %ENDIF",         "%ELSE",       "  rho = 5",   "%endif",
-                         "mu = rho * 10"};
+    const Lines lines = {"%IF: T < 0",      "  rho = 1",    "%ELSEIF: T < 10", "  rho = 2",
+                         "%ELSEIF: T < 20", "  %IF: x > 0", "    rho = 3",     "  %ELSE",
+                         "    rho = 4",     "  %ENDIF",     "%ELSE",           "  rho = 5",
+                         "%endif",          "mu = rho * 10"};
     h.compile(0, lines);
     EXPECT_EQ(h.ev.errorCount, 1); // mu is not the density group's target
     h.ev.SetAllowedCode(0, 7);
@@ -429,9 +437,9 @@ TEST(Compiler, BlockErrors) {
     EXPECT_EQ(h.ev.message, (std::vector<std::string>{"(E) Unclosed %IF"}));
     h.compile(0, {"%IF: (1", "rho = 1", "%ENDIF"});
     EXPECT_EQ(h.ev.errorCount, 2);
-    EXPECT_EQ(h.ev.message, (std::vector<std::string>{"%IF: (1", "(E) Illegal equation (code:5)",
-                                                      "%ENDIF",
-                                                      "(E) %ELSE/%ELSEIF/%ENDIF without %IF"}));
+    EXPECT_EQ(h.ev.message,
+              (std::vector<std::string>{"%IF: (1", "(E) Illegal equation (code:5)", "%ENDIF",
+                                        "(E) %ELSE/%ELSEIF/%ENDIF without %IF"}));
     h.compile(0, {"%IF: 1", "%ELSEIF 2", "%ENDIF"});
     EXPECT_EQ(h.ev.errorCount, 1);
     EXPECT_EQ(h.ev.message, (std::vector<std::string>{"%ELSEIF 2", "(E) Syntax error"}));
@@ -439,9 +447,11 @@ TEST(Compiler, BlockErrors) {
 
 Lines nestedIfs(int depth) {
     Lines lines;
-    for (int i = 0; i < depth; ++i) lines.push_back("%IF: T > " + std::to_string(i));
+    for (int i = 0; i < depth; ++i)
+        lines.push_back("%IF: T > " + std::to_string(i));
     lines.push_back("rho = 1");
-    for (int i = 0; i < depth; ++i) lines.push_back("%ENDIF");
+    for (int i = 0; i < depth; ++i)
+        lines.push_back("%ENDIF");
     return lines;
 }
 
@@ -467,7 +477,8 @@ TEST(Compiler, IfDepthLimit) {
 
     // %ELSEIF needs two entries.
     Lines elseif;
-    for (int i = 0; i < 99; ++i) elseif.push_back("%IF: 1");
+    for (int i = 0; i < 99; ++i)
+        elseif.push_back("%IF: 1");
     elseif.push_back("%ELSEIF: 1");
     h.compile(0, elseif);
     EXPECT_EQ(h.ev.message, (std::vector<std::string>{"%ELSEIF: 1", "(E) Too deep %IF block"}));
@@ -476,7 +487,8 @@ TEST(Compiler, IfDepthLimit) {
 TEST(Compiler, PendingOperatorLimit) {
     // 99 nested calls hold 100 values at once: the most an expression may.
     std::string expr;
-    for (int i = 1; i <= 99; ++i) expr += "MAX(" + std::to_string(i) + ",";
+    for (int i = 1; i <= 99; ++i)
+        expr += "MAX(" + std::to_string(i) + ",";
     expr += "100";
     expr += std::string(99, ')');
     SolverHost h;

@@ -21,9 +21,9 @@ inline void defineSolverNames(REquationEval& ev, SolverCell& c, int nUAS = 0) {
         int code;
         double* at;
     };
-    const Scalar first[] = {{"time", 1, &c.time}, {"x", 2, &c.x},     {"y", 3, &c.y},
-                            {"u", 4, &c.u},       {"v", 5, &c.v},     {"p", 6, &c.p},
-                            {"rho", 7, &c.rho},   {"mu", 8, &c.mu},   {"epsilon", 9, &c.epsilon}};
+    const Scalar first[] = {{"time", 1, &c.time}, {"x", 2, &c.x},   {"y", 3, &c.y},
+                            {"u", 4, &c.u},       {"v", 5, &c.v},   {"p", 6, &c.p},
+                            {"rho", 7, &c.rho},   {"mu", 8, &c.mu}, {"epsilon", 9, &c.epsilon}};
     for (const auto& s : first) {
         ev.DefineReservedName(s.name, s.code, 0);
         ev.SetVariableAddress(s.code, 0, s.at);
@@ -43,24 +43,29 @@ inline void defineSolverNames(REquationEval& ev, SolverCell& c, int nUAS = 0) {
             int code;
             std::vector<double>* v;
         };
-        const Arr arrays[] = {{"phi", 17, &c.phi},       {"cphi", 18, &c.cphi},
-                              {"Sphi", 19, &c.Sphi},     {"dphidx", 63, &c.dphidx},
+        const Arr arrays[] = {{"phi", 17, &c.phi},
+                              {"cphi", 18, &c.cphi},
+                              {"Sphi", 19, &c.Sphi},
+                              {"dphidx", 63, &c.dphidx},
                               {"dphidy", 64, &c.dphidy}};
         for (const auto& a : arrays) {
             a.v->assign(static_cast<size_t>(nUAS) + 1, 0.0);
             ev.DefineReservedName(a.name, a.code, nUAS);
-            for (int k = 1; k <= nUAS; ++k) ev.SetVariableAddress(a.code, k, &(*a.v)[k]);
+            for (int k = 1; k <= nUAS; ++k)
+                ev.SetVariableAddress(a.code, k, &(*a.v)[k]);
         }
     }
-    const Scalar rest[] = {{"region", 20, &c.region}, {"dudx", 23, &c.dudx}, {"dudy", 24, &c.dudy},
-                           {"dvdx", 25, &c.dvdx},     {"dvdy", 26, &c.dvdy}, {"dpdx", 61, &c.dpdx},
+    const Scalar rest[] = {{"region", 20, &c.region}, {"dudx", 23, &c.dudx},
+                           {"dudy", 24, &c.dudy},     {"dvdx", 25, &c.dvdx},
+                           {"dvdy", 26, &c.dvdy},     {"dpdx", 61, &c.dpdx},
                            {"dpdy", 62, &c.dpdy},     {"divgradrho", 65, &c.divgradrho}};
     for (const auto& s : rest) {
         ev.DefineReservedName(s.name, s.code, 0);
         ev.SetVariableAddress(s.code, 0, s.at);
     }
     const int allowed[10] = {7, 8, 9, 10, 11, 13, 15, 16, 18, 19};
-    for (int g = 0; g < 10; ++g) ev.SetAllowedCode(g, allowed[g]);
+    for (int g = 0; g < 10; ++g)
+        ev.SetAllowedCode(g, allowed[g]);
     ev.abortFlag = 0;
 }
 

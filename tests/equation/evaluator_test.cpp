@@ -53,18 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
         FnCase{"ABS(-3)", 3}, FnCase{"Abs(3)", 3}, FnCase{"SIGN(3,-1)", -3}, FnCase{"SIGN(3,0)", 3},
         FnCase{"SIGN(-3,2)", 3}, FnCase{"SIGN(-3,-2)", -3}, FnCase{"MOD(-7,2)", -1},
         FnCase{"MOD(7.5,2)", 1.5}, FnCase{"DIM(2,5)", 0}, FnCase{"DIM(5,2)", 3},
-        FnCase{"MAX(1,2)", 2}, FnCase{"MAX(2,1)", 2}, FnCase{"MIN(1,2)", 1},
-        FnCase{"MIN(2,1)", 1}, FnCase{"SQRT(16)", 4}, FnCase{"EXP(1)", 2.718281828459045},
-        FnCase{"LOG(EXP(2))", 2}, FnCase{"LOG10(1000)", 3}, FnCase{"SIN(0)", 0},
-        FnCase{"COS(0)", 1}, FnCase{"TAN(ATAN(0.5))", 0.5}, FnCase{"ASIN(0.5)", kPi / 6},
-        FnCase{"ACOS(0.5)", kPi / 3}, FnCase{"ATAN(1)", kPi / 4}, FnCase{"ATAN2(1,0)", kPi / 2},
-        FnCase{"ATAN2(0,-1)", kPi}, FnCase{"ATAN2(-1,-1)", -3 * kPi / 4},
-        FnCase{"SINH(1)", 1.1752011936438014}, FnCase{"COSH(1)", 1.5430806348152437},
-        FnCase{"TANH(1)", 0.7615941559557649}, FnCase{"2^(-1)", 0.5}, FnCase{"2^2.5", 8},
-        FnCase{"2^(-2.5)", 0.25}, FnCase{"(-8)^3", -512}, FnCase{"(-2)^0.4", 1},
-        FnCase{"0 ~ (-1)", 0}, FnCase{"2.4 ~ 1.6", 1}, FnCase{"(-2.5) ~ (-2)", 1},
-        FnCase{"3 | 5", 7}, FnCase{"2.4 | 1.6", 2}, FnCase{"-1 | 0", -1}, FnCase{"0 | 0", 0},
-        FnCase{"1 & 0", 0}, FnCase{"1 & 1", 1}, FnCase{"0.5 = 0.5", 1},
+        FnCase{"MAX(1,2)", 2}, FnCase{"MAX(2,1)", 2}, FnCase{"MIN(1,2)", 1}, FnCase{"MIN(2,1)", 1},
+        FnCase{"SQRT(16)", 4}, FnCase{"EXP(1)", 2.718281828459045}, FnCase{"LOG(EXP(2))", 2},
+        FnCase{"LOG10(1000)", 3}, FnCase{"SIN(0)", 0}, FnCase{"COS(0)", 1},
+        FnCase{"TAN(ATAN(0.5))", 0.5}, FnCase{"ASIN(0.5)", kPi / 6}, FnCase{"ACOS(0.5)", kPi / 3},
+        FnCase{"ATAN(1)", kPi / 4}, FnCase{"ATAN2(1,0)", kPi / 2}, FnCase{"ATAN2(0,-1)", kPi},
+        FnCase{"ATAN2(-1,-1)", -3 * kPi / 4}, FnCase{"SINH(1)", 1.1752011936438014},
+        FnCase{"COSH(1)", 1.5430806348152437}, FnCase{"TANH(1)", 0.7615941559557649},
+        FnCase{"2^(-1)", 0.5}, FnCase{"2^2.5", 8}, FnCase{"2^(-2.5)", 0.25}, FnCase{"(-8)^3", -512},
+        FnCase{"(-2)^0.4", 1}, FnCase{"0 ~ (-1)", 0}, FnCase{"2.4 ~ 1.6", 1},
+        FnCase{"(-2.5) ~ (-2)", 1}, FnCase{"3 | 5", 7}, FnCase{"2.4 | 1.6", 2},
+        FnCase{"-1 | 0", -1}, FnCase{"0 | 0", 0}, FnCase{"1 & 0", 0}, FnCase{"1 & 1", 1},
+        FnCase{"0.5 = 0.5", 1},
         // Range-checked integer conversions: no undefined behaviour, no loop.
         FnCase{"1e30 | 0", 9223372036854775807.0}, FnCase{"-1e30 | 0", -9223372036854775808.0},
         FnCase{"1e30 ~ 1e30", 1}, FnCase{"1e30 ~ 2e30", 0}, FnCase{"1 ^ 1e300", 1},
@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "? WARNING   Group: 0 Pointer:000003 LOG negative or zero argument"},
         GuardCase{"(LOG10(0))", -10,
                   "? WARNING   Group: 0 Pointer:000003 LOG10 negative or zero argument"},
-        GuardCase{"(ASIN(2))", kPi / 2, "? WARNING   Group: 0 Pointer:000003 ASIN invalid argument"},
+        GuardCase{"(ASIN(2))", kPi / 2,
+                  "? WARNING   Group: 0 Pointer:000003 ASIN invalid argument"},
         GuardCase{"(ACOS(-2))", kPi, "? WARNING   Group: 0 Pointer:000006 ACOS invalid argument"},
         GuardCase{"(ACOS(2))", 0, "? WARNING   Group: 0 Pointer:000003 ACOS invalid argument"},
         // T is bound by the host but never its value: an unbound slot reads 0.
@@ -130,8 +131,7 @@ TEST(Guards, UnboundReservedSlotIsNeverDereferenced) {
     h.compile(0, {"rho = 1"});
     EXPECT_EQ(h.run(0), 0);
     EXPECT_EQ(h.ev.warningCount, 1);
-    EXPECT_EQ(h.ev.message,
-              (Strings{"? WARNING   Group: 0 Pointer:000002 Unbound reserved name"}));
+    EXPECT_EQ(h.ev.message, (Strings{"? WARNING   Group: 0 Pointer:000002 Unbound reserved name"}));
 }
 
 TEST(Guards, NotANumberPassesAndComparesFalse) {
@@ -140,10 +140,9 @@ TEST(Guards, NotANumberPassesAndComparesFalse) {
     const struct {
         const char* expr;
         double value; // NaN expected when value is NaN
-    } cases[] = {{"(T > 1)", 0},    {"(T >= 1)", 0}, {"(T = T)", 0},
-                 {"(T <= 1)", 0},   {"(T < 1)", 0},  {"(T <> 1)", 1},
-                 {"(T ~ 1)", 0},    {"(SQRT(T))", NAN}, {"(LOG(T))", NAN},
-                 {"(ASIN(T))", NAN}, {"(T | 1)", NAN}, {"(1/T)", NAN},
+    } cases[] = {{"(T > 1)", 0},    {"(T >= 1)", 0},    {"(T = T)", 0},   {"(T <= 1)", 0},
+                 {"(T < 1)", 0},    {"(T <> 1)", 1},    {"(T ~ 1)", 0},   {"(SQRT(T))", NAN},
+                 {"(LOG(T))", NAN}, {"(ASIN(T))", NAN}, {"(T | 1)", NAN}, {"(1/T)", NAN},
                  {"(T**2)", NAN}};
     for (const auto& c : cases) {
         EXPECT_EQ(h.ev.compile_and_go(c.expr), 0) << c.expr;
@@ -159,7 +158,8 @@ TEST(Guards, NotANumberPassesAndComparesFalse) {
 TEST(Guards, EveryWarningCountedFirstNinetyNineListed) {
     SolverHost h;
     h.compile(0, {"rho = 1/0"});
-    for (int i = 0; i < 150; ++i) EXPECT_EQ(h.run(0), 0);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(h.run(0), 0);
     EXPECT_DOUBLE_EQ(h.cell.rho, 1e10);
     EXPECT_EQ(h.ev.warningCount, 150);
     ASSERT_EQ(h.ev.message.size(), 99u);
@@ -185,9 +185,8 @@ TEST(Print, LinesAreAlwaysAddedAndNotCounted) {
     EXPECT_EQ(h.ev.warningCount, 0);
     // T @0, 2 @1,2, "*" @3, 122 @4; then the sign's 0 @5,6, T @7, the divisor @8,9,
     // "/" @10, "-" @11, 122 @12.
-    EXPECT_EQ(h.ev.message,
-              (Strings{">DEBUG_INFO Group: 0 Pointer:000004 Value: 6.00000000E+02",
-                       ">DEBUG_INFO Group: 0 Pointer:000012 Value:-1.23000000E-04"}));
+    EXPECT_EQ(h.ev.message, (Strings{">DEBUG_INFO Group: 0 Pointer:000004 Value: 6.00000000E+02",
+                                     ">DEBUG_INFO Group: 0 Pointer:000012 Value:-1.23000000E-04"}));
 }
 
 TEST(Evaluator, EmptyGroupAndAbort) {
@@ -291,7 +290,8 @@ TEST(CompileAndGo, LocalArrays) {
     // a 101st slot.
     auto nested = [](int n) {
         std::string e;
-        for (int i = 1; i <= n; ++i) e += "MAX(" + std::to_string(i) + ",";
+        for (int i = 1; i <= n; ++i)
+            e += "MAX(" + std::to_string(i) + ",";
         return e + "100" + std::string(static_cast<size_t>(n), ')');
     };
     EXPECT_EQ(h.ev.compile_and_go(nested(99)), 0);
@@ -345,8 +345,7 @@ TEST(Locale, NumbersUseAPointWhateverTheLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(errors, 0);
     EXPECT_DOUBLE_EQ(h.cell.rho, 3.25);
-    EXPECT_EQ(h.ev.message,
-              (Strings{">DEBUG_INFO Group: 0 Pointer:000014 Value: 8.12500000E-01"}));
+    EXPECT_EQ(h.ev.message, (Strings{">DEBUG_INFO Group: 0 Pointer:000014 Value: 8.12500000E-01"}));
 }
 
 } // namespace

@@ -19,9 +19,10 @@ using Lines = std::vector<std::string>;
 class ListingFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tarvo_listing_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("tarvo_listing_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "run.LOG$").string();
@@ -51,49 +52,48 @@ TEST_F(ListingFile, ThreeGroupGolden) {
                  {"# density of water", "%IF: T > 100", "  rho = 958.4   # steam side", "%ELSE",
                   "  rho = 999.8*(1 - 2.1E-4*(T - 20))", "%ENDIF"});
     compileGroup(h, 3, "Force]", {"force{1} = 0", "force{2} = -9.8*(rho - &", "   1000)"});
-    compileGroup(h, 7, "Heat source]",
-                 {"GLOBAL::q0 = 5E3     ", "%IF: region ~ 2", "  q = GLOBAL::q0*2", "%ENDIF", "",
-                  "# end"});
+    compileGroup(
+        h, 7, "Heat source]",
+        {"GLOBAL::q0 = 5E3     ", "%IF: region ~ 2", "  q = GLOBAL::q0*2", "%ENDIF", "", "# end"});
     ASSERT_EQ(h.ev.errorCount + h.ev.warningCount, 0);
 
     // Positions worked out by hand from the byte code: in the density group
     // the %ELSE skip (at 10) and the %IF jump (at 5) each gain one operand
     // byte; the heat-source %IF jump (at 10) gains one.
-    const std::string expected =
-        "[Equation group 0 : Density]\r\n"
-        "___ISN@___PNT:__STATEMENT____________\r\n"
-        "     1@000001:  # density of water\r\n"
-        "     2@000001:  %IF: T > 100\r\n"
-        "     3@000007:    rho = 958.4   # steam side\r\n"
-        "     4@000011:  %ELSE\r\n"
-        "     5@000013:    rho = 999.8*(1 - 2.1E-4*(T - 20))\r\n"
-        "     6@000028:  %ENDIF\r\n"
-        "\r\n"
-        "[Equation group 3 : Force]\r\n"
-        "___ISN@___PNT:__STATEMENT____________\r\n"
-        "     1@000001:  force{1} = 0\r\n"
-        "     2@000006:  force{2} = -9.8*(rho - &\r\n"
-        "     3@      :     1000)\r\n"
-        "\r\n"
-        "[Equation group 7 : Heat source]\r\n"
-        "___ISN@___PNT:__STATEMENT____________\r\n"
-        "     1@000001:  GLOBAL::q0 = 5E3\r\n"
-        "     2@000006:  %IF: region ~ 2\r\n"
-        "     3@000012:    q = GLOBAL::q0*2\r\n"
-        "     4@000019:  %ENDIF\r\n"
-        "     5@000019:  \r\n"
-        "     6@000019:  # end\r\n"
-        "\r\n";
+    const std::string expected = "[Equation group 0 : Density]\r\n"
+                                 "___ISN@___PNT:__STATEMENT____________\r\n"
+                                 "     1@000001:  # density of water\r\n"
+                                 "     2@000001:  %IF: T > 100\r\n"
+                                 "     3@000007:    rho = 958.4   # steam side\r\n"
+                                 "     4@000011:  %ELSE\r\n"
+                                 "     5@000013:    rho = 999.8*(1 - 2.1E-4*(T - 20))\r\n"
+                                 "     6@000028:  %ENDIF\r\n"
+                                 "\r\n"
+                                 "[Equation group 3 : Force]\r\n"
+                                 "___ISN@___PNT:__STATEMENT____________\r\n"
+                                 "     1@000001:  force{1} = 0\r\n"
+                                 "     2@000006:  force{2} = -9.8*(rho - &\r\n"
+                                 "     3@      :     1000)\r\n"
+                                 "\r\n"
+                                 "[Equation group 7 : Heat source]\r\n"
+                                 "___ISN@___PNT:__STATEMENT____________\r\n"
+                                 "     1@000001:  GLOBAL::q0 = 5E3\r\n"
+                                 "     2@000006:  %IF: region ~ 2\r\n"
+                                 "     3@000012:    q = GLOBAL::q0*2\r\n"
+                                 "     4@000019:  %ENDIF\r\n"
+                                 "     5@000019:  \r\n"
+                                 "     6@000019:  # end\r\n"
+                                 "\r\n";
     EXPECT_EQ(read(), expected);
 
     using Bytes = std::vector<int8_t>;
     EXPECT_EQ(h.ev.groups[0].code,
-              (Bytes{12, 53, -2, 37, 103, -7, 53, -3, 121, 7, 101, -16, 53, -4, 53, -5, 53, -6,
-                     12, 53, -7, 32, 33, 32, 33, 121, 7}));
+              (Bytes{12, 53, -2, 37, 103, -7, 53, -3, 121, 7,  101, -16, 53, -4,
+                     53, -5, 53, -6, 12,  53, -7, 32, 33,  32, 33,  121, 7}));
     EXPECT_EQ(h.ev.groups[3].code,
               (Bytes{53, -8, 121, 10, -2, 53, -9, 53, -10, 7, 53, -11, 32, 33, 32, 121, 10, -3}));
-    EXPECT_EQ(h.ev.groups[7].code,
-              (Bytes{53, -12, 121, 54, -2, 20, 53, -13, 42, 103, -8, 54, -2, 53, -14, 33, 121, 16}));
+    EXPECT_EQ(h.ev.groups[7].code, (Bytes{53, -12, 121, 54, -2, 20, 53, -13, 42, 103, -8, 54, -2,
+                                          53, -14, 33, 121, 16}));
 
     // And the groups compute what they say.
     h.cell.T = 50;
@@ -123,7 +123,8 @@ TEST_F(ListingFile, CompileAndGoListsItsStatementAndAppends) {
     h.ev.currentGroup = 0;
     h.ev.compile_and_go("(T*2)");
     h.ev.compile_and_go("(a &\r\nb)");
-    EXPECT_EQ(read(), "summary\r\n     1@000001:  (T*2)\r\n     1@000001:  (a &\r\n     2@      :  b)\r\n");
+    EXPECT_EQ(read(),
+              "summary\r\n     1@000001:  (T*2)\r\n     1@000001:  (a &\r\n     2@      :  b)\r\n");
 }
 
 TEST_F(ListingFile, NothingWrittenWithoutName) {

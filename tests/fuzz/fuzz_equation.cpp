@@ -49,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* name;
         int code;
         int size;
-    } names[] = {{"time", 1, 0},   {"x", 2, 0},      {"y", 3, 0},      {"u", 4, 0},
-                 {"v", 5, 0},      {"p", 6, 0},      {"rho", 7, 0},    {"mu", 8, 0},
-                 {"epsilon", 9, 0}, {"force", 10, 2}, {"S", 11, 0},     {"T", 12, 0},
-                 {"lambda", 13, 0}, {"Cp", 14, 0},    {"H", 15, 0},     {"q", 16, 0},
-                 {"phi", 17, 2},   {"cphi", 18, 2},  {"Sphi", 19, 2},  {"dphidx", 63, 2},
-                 {"dphidy", 64, 2}, {"region", 20, 0}, {"dudx", 23, 0},  {"dudy", 24, 0},
-                 {"dvdx", 25, 0},  {"dvdy", 26, 0},  {"dpdx", 61, 0},  {"dpdy", 62, 0},
+    } names[] = {{"time", 1, 0},       {"x", 2, 0},       {"y", 3, 0},     {"u", 4, 0},
+                 {"v", 5, 0},          {"p", 6, 0},       {"rho", 7, 0},   {"mu", 8, 0},
+                 {"epsilon", 9, 0},    {"force", 10, 2},  {"S", 11, 0},    {"T", 12, 0},
+                 {"lambda", 13, 0},    {"Cp", 14, 0},     {"H", 15, 0},    {"q", 16, 0},
+                 {"phi", 17, 2},       {"cphi", 18, 2},   {"Sphi", 19, 2}, {"dphidx", 63, 2},
+                 {"dphidy", 64, 2},    {"region", 20, 0}, {"dudx", 23, 0}, {"dudy", 24, 0},
+                 {"dvdx", 25, 0},      {"dvdy", 26, 0},   {"dpdx", 61, 0}, {"dpdy", 62, 0},
                  {"divgradrho", 65, 0}};
     int arrayNo = 0;
     for (const auto& n : names) {
@@ -64,12 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             values[n.code] = 0.5 * n.code;
             ev.SetVariableAddress(n.code, 0, &values[n.code]);
         } else {
-            for (int k = 1; k <= n.size; ++k) ev.SetVariableAddress(n.code, k, &elements[arrayNo][k]);
+            for (int k = 1; k <= n.size; ++k)
+                ev.SetVariableAddress(n.code, k, &elements[arrayNo][k]);
             ++arrayNo;
         }
     }
     const int allowed[10] = {7, 8, 9, 10, 11, 13, 15, 16, 18, 19};
-    for (int g = 0; g < 10; ++g) ev.SetAllowedCode(g, allowed[g]);
+    for (int g = 0; g < 10; ++g)
+        ev.SetAllowedCode(g, allowed[g]);
     ev.abortFlag = 0;
     ev.currentGroup = size > 0 ? data[0] % 10 : 0;
     ev.regarray("arr", 3);
