@@ -289,6 +289,18 @@ public:
     double faceFactor(int face) const;
     double cellFactor(int cell) const;
 
+    // Field file: the header into a new working file, then one record per
+    // output time. Write errors are thrown.
+    void figout();
+    void filout();
+    void CalcVorticity();
+
+    // Start state of a fresh or restarted run, and the restart file.
+    int InitCondition(RInitialValue* values);
+    int rstin(int flowOnly);
+    void RestartCondition();
+    void rstout();
+
 private:
     int meshError(const std::string& text);
     void evaluateGroup(int group);
