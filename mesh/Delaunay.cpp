@@ -5,7 +5,9 @@
 #include <cmath>
 
 namespace {
-double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 } // namespace
 
 RDelaunay::RDelaunay(RTriangleMesh* m) : mesh(m) {}
@@ -435,8 +437,7 @@ int RDelaunay::swapTriangle() {
 
             // Outer cells: across T's B-P -> U, T's P-A -> T (opposite Q);
             // across U's Q-B -> U, U's A-Q -> T (opposite P).
-            auto relink = [&](const RCellTriangle& old, int slot, int oldIndex, int now,
-                              int opp) {
+            auto relink = [&](const RCellTriangle& old, int slot, int oldIndex, int now, int opp) {
                 int d = old.neighbor[slot];
                 if (d < 0) return;
                 int j = backSlot(d, oldIndex, old.opposite[slot]);
@@ -545,8 +546,8 @@ void RDelaunay::linkNextTriangle(int g) {
 // ---------------------------------------------------------------------------
 // Winding count
 
-void RDelaunay::turnAbout(double x0, double y0, double cx, double cy, double angle,
-                          double radius, double& x, double& y) {
+void RDelaunay::turnAbout(double x0, double y0, double cx, double cy, double angle, double radius,
+                          double& x, double& y) {
     double c = std::cos(angle), s = std::sin(angle);
     if (radius > 0.0) {
         x = cx + (x0 - cx) * c + (y0 - cy) * s;
@@ -579,9 +580,8 @@ int RDelaunay::enclosePath(double x, double y) {
                 const RPoint& E = pts[s.end];
                 double cx, cy;
                 RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, cx, cy);
-                double theta = RTriangleMesh::arccos(((S.x - cx) * (E.x - cx) +
-                                                      (S.y - cy) * (E.y - cy)) /
-                                                     (s.radius * s.radius));
+                double theta = RTriangleMesh::arccos(
+                    ((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) / (s.radius * s.radius));
                 double bias = s.bias;
                 if (!forward) {
                     theta = -theta;
@@ -615,7 +615,8 @@ int RDelaunay::CheckPath() {
     mesh->deselect(7);
     int faults = segs.empty() ? 1 : 0;
     mesh->paths.clear();
-    for (RSegment& s : segs) s.visited = 0;
+    for (RSegment& s : segs)
+        s.visited = 0;
 
     // A walk can run into a loop that never comes back to its first point where
     // more than two Outline segments meet; it has at most two states per segment.

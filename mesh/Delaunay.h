@@ -30,11 +30,11 @@ public:
 class RDelaunay {
 public:
     int stackCount = 0;
-    std::vector<int> stack;         // cells still to pass the flip test, top last
-    std::vector<int> cellOrder;     // cells with a key edge, by quality ascending
-    std::vector<int> innerPoints;   // lone drawn points inside the domain
-    std::vector<RPoly> polygons1;   // right of b -> a, counter-clockwise
-    std::vector<RPoly> polygons2;   // left of b -> a, clockwise
+    std::vector<int> stack;       // cells still to pass the flip test, top last
+    std::vector<int> cellOrder;   // cells with a key edge, by quality ascending
+    std::vector<int> innerPoints; // lone drawn points inside the domain
+    std::vector<RPoly> polygons1; // right of b -> a, counter-clockwise
+    std::vector<RPoly> polygons2; // left of b -> a, clockwise
     double bxmax = -1e30;
     double bymax = -1e30;
     double bxmin = 1e30;
@@ -44,7 +44,7 @@ public:
     double minDivLength = 1e35;
     double meshAngle = 0.0; // lattice rotation in degrees
     int meshType = 0;
-    std::atomic<int> abortFlag{0}; // written by the UI thread, polled by the stages
+    std::atomic<int> abortFlag{0};      // written by the UI thread, polled by the stages
     std::vector<RIntegral> integTable1; // segment label -> runs of boundary grid points
     std::vector<RIntegral> integTable2; // region label -> corners of its cells
     RMeshStageView* stageLabel = nullptr;
@@ -61,8 +61,7 @@ public:
 
     // --- kernel ---
     int enclosePath(double x, double y);
-    int WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner,
-                      int& otherCorner);
+    int WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner, int& otherCorner);
     int MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code, double size);
     static int getSubScr(int a, int b, int c, int v);
     void getMaxAngle(int cell, double& key, int& edge);
@@ -115,7 +114,9 @@ public:
     // meshType, rings and normals, the region table.
     void generate();
     // True when the stages must stop: cancelled or failed.
-    bool stopped() const { return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty(); }
+    bool stopped() const {
+        return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty();
+    }
 
 private:
     void showStage(const std::string& text);

@@ -123,7 +123,8 @@ int RDelaunay::AddIntegTable2(const std::string& label, int r, int cell) {
         row = static_cast<int>(integTable2.size()) - 1;
     }
     const RCellTriangle& c = mesh->cells[cell];
-    integTable2[row].list.insert(integTable2[row].list.end(), {c.vertex[0], c.vertex[1], c.vertex[2]});
+    integTable2[row].list.insert(integTable2[row].list.end(),
+                                 {c.vertex[0], c.vertex[1], c.vertex[2]});
     return row;
 }
 
@@ -153,10 +154,17 @@ void RDelaunay::generate() {
     roughMesh();
     if (stopped()) return;
     switch (refinementType(meshType, minDivLength, maxDivLength)) {
-    case 1: smallMesh_type1(); break;
-    case 2: smallMesh_type2(); break;
-    case 4: smallMesh_type3(); break;
-    default: break;
+    case 1:
+        smallMesh_type1();
+        break;
+    case 2:
+        smallMesh_type2();
+        break;
+    case 4:
+        smallMesh_type3();
+        break;
+    default:
+        break;
     }
     if (!failMessage.empty()) return;
     SetConnNorm();

@@ -6,18 +6,25 @@
 #include <cmath>
 
 namespace {
-double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 const double kPi = 3.14159265358979;
 const double kSin60 = 0.866025403784;
 } // namespace
 
 int RDelaunay::refinementType(int meshType, double minDiv, double maxDiv) {
     switch (meshType) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 3;
-    case 4: return 4;
-    default: return minDiv / maxDiv > 0.5 ? 1 : 4;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 3:
+        return 3;
+    case 4:
+        return 4;
+    default:
+        return minDiv / maxDiv > 0.5 ? 1 : 4;
     }
 }
 
@@ -67,7 +74,8 @@ double RDelaunay::getNeighborhood(int p, std::vector<int>& ring, std::vector<int
         if (r == ring[0]) break;
     }
     double best = 1e300;
-    for (int q : ring) best = std::min(best, std::hypot(gp[q].x - gp[p].x, gp[q].y - gp[p].y));
+    for (int q : ring)
+        best = std::min(best, std::hypot(gp[q].x - gp[p].x, gp[q].y - gp[p].y));
     return best;
 }
 
@@ -399,9 +407,8 @@ void RDelaunay::smallMesh_type3() {
             MeshInsertPoint(nx, ny, -1, 1, 0, d);
             if (stopped()) return;
             if (!cellOrder.empty())
-                showProgress(static_cast<int>((cells[cellOrder[0]].quality - q0) * 85 /
-                                              (0.2 - q0)) +
-                             4);
+                showProgress(
+                    static_cast<int>((cells[cellOrder[0]].quality - q0) * 85 / (0.2 - q0)) + 4);
         }
     }
     showProgress(89);

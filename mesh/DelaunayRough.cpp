@@ -14,7 +14,9 @@ std::string upperAscii(const std::string& s) {
     return r;
 }
 
-double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double cross(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 } // namespace
 
 int RDelaunay::AddIntegTable1(const std::string& label, int row, int gridPoint) {
@@ -77,9 +79,9 @@ void RDelaunay::roughMesh() {
             const RPoint& S = pts[s.start];
             const RPoint& E = pts[s.end];
             RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, g.cx, g.cy);
-            g.theta = RTriangleMesh::arccos(((E.x - g.cx) * (S.x - g.cx) +
-                                             (E.y - g.cy) * (S.y - g.cy)) /
-                                            (s.radius * s.radius));
+            g.theta =
+                RTriangleMesh::arccos(((E.x - g.cx) * (S.x - g.cx) + (E.y - g.cy) * (S.y - g.cy)) /
+                                      (s.radius * s.radius));
         }
         return g;
     };
@@ -232,8 +234,7 @@ void RDelaunay::forceBoundary(int a, int b, int side, int segment) {
                                          gp[q].x, gp[q].y);
     };
     auto sideOf = [&](int x) {
-        return cross(gp[x].x - gp[b].x, gp[x].y - gp[b].y, gp[a].x - gp[b].x,
-                     gp[a].y - gp[b].y) *
+        return cross(gp[x].x - gp[b].x, gp[x].y - gp[b].y, gp[a].x - gp[b].x, gp[a].y - gp[b].y) *
                side;
     };
     auto listFor = [&](int x) -> std::vector<RPoly>& {
@@ -312,10 +313,10 @@ void RDelaunay::forceBoundary(int a, int b, int side, int segment) {
             int across;
             if (crosses(X, X1)) {
                 list.push_back(entry(X, D, k1)); // edge X-X2
-                across = k2;                      // continue across X-X1
+                across = k2;                     // continue across X-X1
             } else {
                 list.push_back(entry(X, D, k2)); // edge X-X1
-                across = k1;                      // continue across X-X2
+                across = k1;                     // continue across X-X2
             }
             int next = D.neighbor[across];
             if (next < 0) break;
@@ -386,8 +387,8 @@ void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side)
     }
     stackCount = 0;
 
-    auto addCell = [&](int t, const RPoly& p0, const RPoly& p1, const RPoly& p2,
-                       const RPoly& e12, const RPoly* e20, const RPoly& e01) {
+    auto addCell = [&](int t, const RPoly& p0, const RPoly& p1, const RPoly& p2, const RPoly& e12,
+                       const RPoly* e20, const RPoly& e01) {
         RCellTriangle c;
         c.vertex[t] = p0.vertex;
         c.vertex[1 - t] = p1.vertex;

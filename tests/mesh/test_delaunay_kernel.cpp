@@ -11,7 +11,8 @@ namespace {
 
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
-    for (auto& t : v) s += t + "\n";
+    for (auto& t : v)
+        s += t + "\n";
     return s;
 }
 
@@ -138,7 +139,8 @@ TEST(DelaunayKernel, PointOnInteriorEdgeGivesFourCellsOnMarkedEdgeIsRefused) {
     EXPECT_EQ(static_cast<int>(b.m.cells.size()), cells + 2);
     int around = 0;
     for (const RCellTriangle& c : b.m.cells)
-        for (int v : c.vertex) around += v == 7;
+        for (int v : c.vertex)
+            around += v == 7;
     EXPECT_EQ(around, 4);
     EXPECT_EQ(joined(b.check()), "");
 
@@ -285,7 +287,8 @@ TEST(DelaunayKernel, OrderedListFilesEqualKeysLast) {
         c.keyEdge = 0;
         m.cells.push_back(c);
     }
-    for (int i = 0; i < 7; ++i) g.addTriangleSeq(i);
+    for (int i = 0; i < 7; ++i)
+        g.addTriangleSeq(i);
     EXPECT_EQ(g.cellOrder, (std::vector<int>{1, 5, 3, 0, 2, 4, 6}));
     g.delTriangleSeq(2); // among equal keys
     EXPECT_EQ(g.cellOrder, (std::vector<int>{1, 5, 3, 0, 4, 6}));
@@ -305,7 +308,8 @@ TEST(DelaunayKernel, DeleteMovesTheLastCellAndRenamesIt) {
     ASSERT_EQ(joined(b.check()), "");
     const int last = static_cast<int>(b.m.cells.size()) - 1;
     // Only the last cell is filed.
-    for (RCellTriangle& c : b.m.cells) c.keyEdge = -1;
+    for (RCellTriangle& c : b.m.cells)
+        c.keyEdge = -1;
     b.m.cells[last].keyEdge = 0;
     b.m.cells[last].quality = -5;
     b.g.cellOrder = {last};
@@ -327,11 +331,13 @@ TEST(DelaunayKernel, DeleteMovesTheLastCellAndRenamesIt) {
         int d = b.m.cells[victim].neighbor[k];
         if (d < 0) continue;
         bool back = false;
-        for (int j = 0; j < 3; ++j) back |= b.m.cells[d].neighbor[j] == victim;
+        for (int j = 0; j < 3; ++j)
+            back |= b.m.cells[d].neighbor[j] == victim;
         EXPECT_TRUE(back);
     }
     for (const RCellTriangle& c : b.m.cells)
-        for (int j = 0; j < 3; ++j) EXPECT_NE(c.neighbor[j], last);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NE(c.neighbor[j], last);
     (void)gone;
 
     // Removing the last cell only shrinks the table.
@@ -368,20 +374,23 @@ TEST(DelaunayKernel, FlipStackGrowsBeyondAThousand) {
         c.vertex[0] = hub;
         c.vertex[1] = chain[i + 1];
         c.vertex[2] = chain[i];
-        for (int k = 0; k < 3; ++k) c.neighbor[k] = c.opposite[k] = c.boundary[k] = -1;
+        for (int k = 0; k < 3; ++k)
+            c.neighbor[k] = c.opposite[k] = c.boundary[k] = -1;
         c.keyEdge = -1;
         if (i > 0) c.neighbor[1] = i - 1, c.opposite[1] = chain[i - 1];
         if (i + 1 < n) c.neighbor[2] = i + 1, c.opposite[2] = chain[i + 2];
         m.cells.push_back(c);
     }
     g.stack.resize(n);
-    for (int i = 0; i < n; ++i) g.stack[i] = i;
+    for (int i = 0; i < n; ++i)
+        g.stack[i] = i;
     g.stackCount = n;
     g.swapTriangle();
     EXPECT_EQ(g.stackCount, 0);
     EXPECT_EQ(m.cells.size(), static_cast<size_t>(n));
     int atHub = 0;
-    for (const RCellTriangle& c : m.cells) atHub += c.vertex[0] == hub || c.vertex[1] == hub || c.vertex[2] == hub;
+    for (const RCellTriangle& c : m.cells)
+        atHub += c.vertex[0] == hub || c.vertex[1] == hub || c.vertex[2] == hub;
     EXPECT_LT(atHub, n); // flips took place
     ValidateOptions o;
     o.domain = false;
@@ -390,14 +399,16 @@ TEST(DelaunayKernel, FlipStackGrowsBeyondAThousand) {
 
 TEST(DelaunayKernel, EarFillEndsWhenNoCornerCanBeCut) {
     Bare b;
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(b.insert(i, 0.1 * i * i), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(b.insert(i, 0.1 * i * i), 0);
     // Corners on one line: no ear passes the test.
     b.m.gridPoints[4].y = 0;
     b.m.gridPoints[5].y = 0;
     b.m.gridPoints[6].y = 0;
     b.m.gridPoints[7].y = 0;
     b.g.polygons1.clear();
-    for (int v : {3, 4, 5, 6, 7}) b.g.polygons1.push_back(RPoly{v, -1, -1, -1});
+    for (int v : {3, 4, 5, 6, 7})
+        b.g.polygons1.push_back(RPoly{v, -1, -1, -1});
     b.g.polygons2 = {RPoly{3, -1, -1, -1}, RPoly{7, -1, -1, -1}, RPoly{5, -1, -1, -1}};
     std::vector<int> crossed;
     b.g.dividePolygon(crossed, 7, 3, 1);
@@ -495,8 +506,8 @@ TEST(DelaunayKernel, RegionCodeFromTheInnermostOutline) {
     };
     EXPECT_EQ(codeAt(3, 3.2, -1, 1), 2);
     EXPECT_EQ(codeAt(1, 0.7, -1, 3), 1);
-    EXPECT_EQ(codeAt(5, 1.5, 0, 1), 9); // a drawn point keeps the given code
-    EXPECT_EQ(codeAt(5, 5.5, -1, 2), 9);  // so does a boundary point
+    EXPECT_EQ(codeAt(5, 1.5, 0, 1), 9);  // a drawn point keeps the given code
+    EXPECT_EQ(codeAt(5, 5.5, -1, 2), 9); // so does a boundary point
 }
 
 TEST(DelaunayKernel, WindingCountOfPathsWithHoleAndArcs) {
@@ -511,8 +522,8 @@ TEST(DelaunayKernel, WindingCountOfPathsWithHoleAndArcs) {
     ASSERT_EQ(g.CheckPath(), 0);
     ASSERT_EQ(d.m.paths.size(), 3u);
     EXPECT_EQ(g.enclosePath(0.5, 0.5), 1);
-    EXPECT_EQ(g.enclosePath(2, 2), 2);  // in the hole
-    EXPECT_EQ(g.enclosePath(5, 2), 0);  // between the domains
+    EXPECT_EQ(g.enclosePath(2, 2), 2);   // in the hole
+    EXPECT_EQ(g.enclosePath(5, 2), 0);   // between the domains
     EXPECT_EQ(g.enclosePath(7, 2.9), 1); // inside the upper arc's polyline
     EXPECT_EQ(g.enclosePath(7, 1.1), 1); // inside the lower arc's
     EXPECT_EQ(g.enclosePath(7, 3.1), 0);

@@ -12,7 +12,8 @@ namespace {
 
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
-    for (auto& t : v) s += t + "\n";
+    for (auto& t : v)
+        s += t + "\n";
     return s;
 }
 
@@ -32,7 +33,8 @@ TEST(DelaunayRough, UnitSquareDivisionOne) {
     EXPECT_EQ(d.m.gridPoints.size(), 7u);
     EXPECT_EQ(d.m.cells.size(), 2u);
     for (const RCellTriangle& c : d.m.cells)
-        for (int v : c.vertex) EXPECT_GE(v, 3);
+        for (int v : c.vertex)
+            EXPECT_GE(v, 3);
     EXPECT_EQ(joined(validateMesh(d.m, {true, 1.0})), "");
     EXPECT_TRUE(g.failMessage.empty());
 }
@@ -133,8 +135,7 @@ const std::vector<Case>& drawings() {
          }},
         {"thin domain, undivided bottom under a finely divided top",
          [](Drawing& d) {
-             int p0 = d.point(0, 0), p1 = d.point(8, 0), p2 = d.point(8, 0.3),
-                 p3 = d.point(0, 0.3);
+             int p0 = d.point(0, 0), p1 = d.point(8, 0), p2 = d.point(8, 0.3), p3 = d.point(0, 0.3);
              std::vector<int> s = {d.segment(p0, p1, 1), d.segment(p1, p2, 1),
                                    d.segment(p2, p3, 50, 0, 1, 0, 0.3), d.segment(p3, p0, 2)};
              d.outline(s);
@@ -288,10 +289,10 @@ TEST(DelaunayRough, BoundaryPointsAreTheDivisionPointsWithKindsAndCodes) {
                 EXPECT_EQ(gp.drawnPoint, -1);
                 EXPECT_EQ(gp.code, s.boundaryCode);
                 // The size of a division point is its distance from the one before.
-                EXPECT_NEAR(gp.size,
-                            std::hypot(pts[k].first - pts[k - 1].first,
-                                       pts[k].second - pts[k - 1].second),
-                            1e-12);
+                EXPECT_NEAR(
+                    gp.size,
+                    std::hypot(pts[k].first - pts[k - 1].first, pts[k].second - pts[k - 1].second),
+                    1e-12);
             }
         }
     }
@@ -419,7 +420,8 @@ TEST(DelaunayRough, ValidatorFindsBrokenMeshes) {
         change(copy);
         return !validateMesh(copy, {true, 4.0}).empty();
     };
-    EXPECT_TRUE(broken([](RTriangleMesh& m) { std::swap(m.cells[0].vertex[0], m.cells[0].vertex[1]); }));
+    EXPECT_TRUE(
+        broken([](RTriangleMesh& m) { std::swap(m.cells[0].vertex[0], m.cells[0].vertex[1]); }));
     EXPECT_TRUE(broken([](RTriangleMesh& m) {
         for (RCellTriangle& c : m.cells)
             for (int k = 0; k < 3; ++k)

@@ -228,7 +228,8 @@ std::vector<std::string> validateMesh(const RTriangleMesh& m, const ValidateOpti
     }
     for (auto& [key, s] : marked)
         if (!pieces.count(key)) report("marked edge that is no boundary piece", -1);
-    if (opt.area >= 0.0 && std::fabs(areaSum - opt.area) > opt.areaTolerance * std::max(1.0, opt.area)) {
+    if (opt.area >= 0.0 &&
+        std::fabs(areaSum - opt.area) > opt.areaTolerance * std::max(1.0, opt.area)) {
         std::ostringstream os;
         os << "cell areas sum to " << areaSum << ", domain " << opt.area;
         bad.push_back(os.str());

@@ -71,7 +71,8 @@ struct Drawing {
     int polygon(const std::vector<std::pair<double, double>>& corners, int division = 1,
                 int type = 1, int region = 0, const std::string& label = {}, int code = 0) {
         int first = static_cast<int>(m.points.size());
-        for (auto [x, y] : corners) point(x, y);
+        for (auto [x, y] : corners)
+            point(x, y);
         std::vector<int> segs;
         int n = static_cast<int>(corners.size());
         for (int i = 0; i < n; ++i)
@@ -87,8 +88,10 @@ struct Drawing {
             ymin = std::min(ymin, y);
             ymax = std::max(ymax, y);
         };
-        for (const RPoint& p : m.points) take(p.x, p.y);
-        for (const RSegment& s : m.segments) take(s.hx, s.hy);
+        for (const RPoint& p : m.points)
+            take(p.x, p.y);
+        for (const RSegment& s : m.segments)
+            take(s.hx, s.hy);
         m.tolerance = std::max(xmax - xmin, ymax - ymin) * 1e-8;
     }
 };
@@ -109,8 +112,8 @@ std::vector<std::pair<double, double>> segmentPoints(const RTriangleMesh& m, con
 bool insideDomain(const RTriangleMesh& m, double x, double y);
 
 struct ValidateOptions {
-    bool delaunay = true;      // fuzzy Delaunay property on unmarked edges
-    double area = -1.0;        // expected domain area; < 0 skips the check
+    bool delaunay = true; // fuzzy Delaunay property on unmarked edges
+    double area = -1.0;   // expected domain area; < 0 skips the check
     double areaTolerance = 1e-9;
     // false: only cell shape and links (a triangulation that is no domain mesh,
     // with the enclosing triangle still in it)

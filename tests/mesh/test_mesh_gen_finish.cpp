@@ -11,7 +11,8 @@ namespace {
 
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
-    for (auto& t : v) s += t + "\n";
+    for (auto& t : v)
+        s += t + "\n";
     return s;
 }
 
@@ -26,7 +27,8 @@ void generate(Drawing& d, RDelaunay& g, int meshType) {
 // Grid point indices at the given positions.
 std::vector<int> at(const RTriangleMesh& m, std::vector<std::pair<double, double>> xy) {
     std::vector<int> r;
-    for (auto [x, y] : xy) r.push_back(gridPointAt(m, x, y));
+    for (auto [x, y] : xy)
+        r.push_back(gridPointAt(m, x, y));
     return r;
 }
 
@@ -94,8 +96,8 @@ TEST(MeshGenFinish, InnerPointRingRunsClockwiseOnce) {
     EXPECT_EQ(p.ny, 0.0);
     ASSERT_EQ(p.links.size(), 4u);
     EXPECT_EQ(std::set<int>(p.links.begin(), p.links.end()),
-              std::set<int>({gridPointAt(d.m, 0, 0), gridPointAt(d.m, 2, 0),
-                             gridPointAt(d.m, 2, 2), gridPointAt(d.m, 0, 2)}));
+              std::set<int>({gridPointAt(d.m, 0, 0), gridPointAt(d.m, 2, 0), gridPointAt(d.m, 2, 2),
+                             gridPointAt(d.m, 0, 2)}));
     for (size_t i = 0; i < 4; ++i) {
         const RGridPoint& a = d.m.gridPoints[p.links[i]];
         const RGridPoint& b = d.m.gridPoints[p.links[(i + 1) % 4]];
@@ -150,7 +152,8 @@ TEST(MeshGenFinish, RegionTableListsCornersUnderTheLabel) {
     ASSERT_EQ(g.integTable2.size(), 1u);
     EXPECT_EQ(g.integTable2[0].name, "Water");
     std::vector<int> expect;
-    for (const RCellTriangle& c : d.m.cells) expect.insert(expect.end(), c.vertex, c.vertex + 3);
+    for (const RCellTriangle& c : d.m.cells)
+        expect.insert(expect.end(), c.vertex, c.vertex + 3);
     EXPECT_EQ(g.integTable2[0].list, expect);
 }
 
@@ -194,9 +197,8 @@ TEST(MeshGenFinish, RegionLabelsByCaseBlanksAndNesting) {
         break;
     }
     EXPECT_TRUE(centroidIn(g.integTable2[island].list, inIsland));
-    EXPECT_TRUE(centroidIn(g.integTable2[steel].list, [&](double x, double y) {
-        return !inIsland(x, y) && !inBlank(x, y);
-    }));
+    EXPECT_TRUE(centroidIn(g.integTable2[steel].list,
+                           [&](double x, double y) { return !inIsland(x, y) && !inBlank(x, y); }));
     // Every cell is listed once, except those of the blank region.
     size_t blank = 0;
     for (const RCellTriangle& c : d.m.cells) {

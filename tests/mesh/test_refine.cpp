@@ -11,7 +11,8 @@ namespace {
 
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
-    for (auto& t : v) s += t + "\n";
+    for (auto& t : v)
+        s += t + "\n";
     return s;
 }
 
@@ -71,7 +72,8 @@ std::string generate(Drawing& d, RDelaunay& g, int meshType) {
 int cellsAround(const RTriangleMesh& m, int p) {
     int n = 0;
     for (const RCellTriangle& c : m.cells)
-        for (int v : c.vertex) n += v == p;
+        for (int v : c.vertex)
+            n += v == p;
     return n;
 }
 
@@ -82,11 +84,11 @@ TEST(Refine, EveryTypeOnEveryDomainPassesTheValidator) {
             const double area = dom.build(d);
             RDelaunay g(&d.m);
             EXPECT_EQ(generate(d, g, type), "") << dom.name << " type " << type;
-            EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "")
-                << dom.name << " type " << type;
+            EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "") << dom.name << " type " << type;
             // Refinement adds interior points (except type 3, none).
             int interior = 0;
-            for (const RGridPoint& p : d.m.gridPoints) interior += p.kind == 1 || p.kind == 3;
+            for (const RGridPoint& p : d.m.gridPoints)
+                interior += p.kind == 1 || p.kind == 3;
             if (type != 3) {
                 EXPECT_GT(interior, 0) << dom.name << " type " << type;
             } else {
@@ -102,11 +104,11 @@ TEST(Refine, EveryTypeOnEveryDomainPassesTheValidator) {
             }
             // The ordered list holds exactly the cells with a key edge, by key.
             int filed = 0;
-            for (const RCellTriangle& c : d.m.cells) filed += c.keyEdge >= 0;
+            for (const RCellTriangle& c : d.m.cells)
+                filed += c.keyEdge >= 0;
             EXPECT_EQ(filed, static_cast<int>(g.cellOrder.size()));
             for (size_t i = 1; i < g.cellOrder.size(); ++i)
-                EXPECT_LE(d.m.cells[g.cellOrder[i - 1]].quality,
-                          d.m.cells[g.cellOrder[i]].quality);
+                EXPECT_LE(d.m.cells[g.cellOrder[i - 1]].quality, d.m.cells[g.cellOrder[i]].quality);
         }
     }
 }
@@ -190,7 +192,8 @@ TEST(Refine, StageTextsAndProgressPerType) {
             ++i;
         }
         EXPECT_GT(i, head.size());
-        for (; i + 1 < rec.progress.size(); ++i) EXPECT_GE(rec.progress[i], 90);
+        for (; i + 1 < rec.progress.size(); ++i)
+            EXPECT_GE(rec.progress[i], 90);
     }
     {
         StageRecorder rec;
@@ -208,7 +211,8 @@ TEST(Refine, StageTextsAndProgressPerType) {
         ASSERT_NE(at89, rec.progress.end());
         // After 89 the passes report 89 + p, p = 0, 1, ...
         int p = 0;
-        for (auto it = at89 + 1; it + 1 < rec.progress.end(); ++it, ++p) EXPECT_EQ(*it, 89 + p);
+        for (auto it = at89 + 1; it + 1 < rec.progress.end(); ++it, ++p)
+            EXPECT_EQ(*it, 89 + p);
     }
 }
 
@@ -224,8 +228,10 @@ TEST(Refine, LatticeRowsAtMeshAngleZero) {
     g.stageLabel = &rec;
     generate(d, g, 1);
     const double r = 0.866025403784;
-    for (double x : {0.5, 1.5, 2.5, 3.5}) EXPECT_GE(gridPointAt(d.m, x, r), 3) << x;
-    for (double x : {1.0, 2.0, 3.0}) EXPECT_GE(gridPointAt(d.m, x, 2 * r), 3) << x;
+    for (double x : {0.5, 1.5, 2.5, 3.5})
+        EXPECT_GE(gridPointAt(d.m, x, r), 3) << x;
+    for (double x : {1.0, 2.0, 3.0})
+        EXPECT_GE(gridPointAt(d.m, x, 2 * r), 3) << x;
     EXPECT_LT(gridPointAt(d.m, 0.0, 2 * r), 0); // on the boundary: refused
     // Rows 1 to 4 (y < 4): 4 + 3 + 4 + 3 points, all of kind 1 and size 1.
     int lattice = 0;
@@ -340,7 +346,8 @@ TEST(Refine, FixedPointsAreNotMovedBySmoothing) {
         } else if (p.kind == 3) {
             ++kept;
             bool found = false;
-            for (auto [x, y] : placed) found |= x == p.x && y == p.y;
+            for (auto [x, y] : placed)
+                found |= x == p.x && y == p.y;
             EXPECT_TRUE(found) << p.x << " " << p.y;
         }
     }
@@ -412,7 +419,8 @@ TEST(Refine, CancelDuringLatticeSkipsTheRest) {
     generate(d, g, 1);
     EXPECT_EQ(rec.stages, (std::vector<std::string>{"rough mesh", "insert grid point"}));
     int lattice = 0;
-    for (const RGridPoint& p : d.m.gridPoints) lattice += p.kind == 1;
+    for (const RGridPoint& p : d.m.gridPoints)
+        lattice += p.kind == 1;
     EXPECT_EQ(lattice, 1); // the insertion in progress completes, then it stops
 }
 

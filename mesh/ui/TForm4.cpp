@@ -1,0 +1,159 @@
+#include "mesh/ui/TForm4.h"
+
+#include "platform/prompt.h"
+#include "platform/ui/UiThread.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <exception>
+
+TForm4* Form4 = nullptr;
+
+// ---------------------------------------------------------------------------
+// Worker
+
+TDelaunayMesh::TDelaunayMesh(bool createSuspended, RDelaunay* g, TForm4* f)
+    : QThread(f), generator(g), form(f) {
+    // The end handler runs on the thread that owns this object: the UI thread.
+    connect(this, &QThread::finished, this, [this] { DelaunayMeshDone(this); });
+    if (!createSuspended) start(QThread::LowPriority);
+}
+
+TDelaunayMesh::~TDelaunayMesh() {
+    wait();
+}
+
+void TDelaunayMesh::Execute() {
+    // Nothing may leave the thread: an error ends the generation as failed.
+    try {
+        generator->generate();
+    } catch (const std::exception& e) {
+        errorText = e.what();
+        if (errorText.empty()) errorText = "Mesh generation failed.";
+    } catch (...) {
+        errorText = "Mesh generation failed.";
+    }
+}
+
+void TDelaunayMesh::DelaunayMeshDone(QObject*) {
+    wait(); // finished is emitted just before the thread returns
+    const std::string message = !errorText.empty() ? errorText : generator->failMessage;
+    if (!message.empty()) {
+        // A failed generation is discarded like a cancelled one.
+        generator->abortFlag = 1;
+        platform::ShowMessage(message);
+    }
+    generator->stageLabel = nullptr;
+    generator->progressBar = nullptr;
+    if (generator->abortFlag.load() != 0) {
+        generator->mesh->gridPoints.clear();
+        generator->mesh->cells.clear();
+        generator->cellOrder.clear();
+    }
+    if (form) form->generationEnded();
+    deleteLater();
+}
+
+// ---------------------------------------------------------------------------
+// Dialog
+
+TForm4::TForm4(QWidget* owner, RDelaunay* generator, int documentMeshType)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      delaunay(generator), meshType(documentMeshType) {
+    setWindowTitle("Generate mesh");
+    setFixedSize(450, 79);
+    Label1 = new QLabel("Label1", this);
+    Label1->setGeometry(16, 8, 313, 17);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setGeometry(16, 40, 313, 17);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    Button1 = new QPushButton("Cancel", this);
+    Button1->setGeometry(336, 32, 105, 33);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    labelRef = Label1;
+    barRef = ProgressBar1;
+    Form4 = this;
+}
+
+TForm4::~TForm4() {
+    // A worker still running must not call into a dialog that is gone: stop it
+    // and wait (it never waits for this thread, so this cannot deadlock), then
+    // discard its mesh as the end handler would.
+    if (worker && !ended && delaunay) {
+        delaunay->abortFlag = 1;
+        worker->wait();
+        delaunay->mesh->gridPoints.clear();
+        delaunay->mesh->cells.clear();
+        delaunay->cellOrder.clear();
+    }
+    if (delaunay) {
+        if (delaunay->stageLabel == this) delaunay->stageLabel = nullptr;
+        if (delaunay->progressBar == this) delaunay->progressBar = nullptr;
+    }
+    if (Form4 == this) Form4 = nullptr;
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!started) FormShow(this);
+}
+
+void TForm4::FormShow(QObject*) {
+    started = true;
+    ProgressBar1->setValue(0);
+    delaunay->meshType = meshType;
+    delaunay->abortFlag = 0; // before the worker starts: an early Cancel is not lost
+    delaunay->failMessage.clear();
+    delaunay->stageLabel = this;
+    delaunay->progressBar = this;
+    worker = new TDelaunayMesh(false, delaunay, this);
+    Button1->setEnabled(true);
+}
+
+void TForm4::Button1Click(QObject*) {
+    if (delaunay) delaunay->abortFlag = 1;
+}
+
+void TForm4::reject() {
+    // Esc: only ask the generation to stop; the end handler closes the dialog.
+    if (ended)
+        QDialog::reject();
+    else
+        Button1Click(this);
+}
+
+void TForm4::closeEvent(QCloseEvent* event) {
+    if (ended) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Button1Click(this);
+}
+
+void TForm4::generationEnded() {
+    ended = true;
+    done(delaunay && delaunay->abortFlag.load() == 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TForm4::showStage(const std::string& text) {
+    QPointer<QLabel> label = labelRef;
+    QString caption = QString::fromStdString(text);
+    platform::ui::Queue([label, caption] {
+        if (label) label->setText(caption);
+    });
+}
+
+void TForm4::showProgress(int position) {
+    QPointer<QProgressBar> bar = barRef;
+    platform::ui::Queue([bar, position] {
+        if (bar) bar->setValue(position);
+    });
+}
