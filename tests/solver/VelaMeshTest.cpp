@@ -359,3 +359,24 @@ TEST(VelaMeshImport, RandomlyBrokenMeshesAreRefusedOrImported) {
     }
     EXPECT_GT(refused, 1000);
 }
+
+TEST(VelaMeshImport, SmallerCellWeighsMoreAndRadiusFactors) {
+    auto m = fourTriangleSquare();
+    m->gridPoints[7].y = 0.5; // centre node down to (1, 0.5)
+    auto s = makeSolver(m.get());
+    ASSERT_EQ(s->GetMeshData(), 0);
+    EXPECT_DOUBLE_EQ(s->cell[0].area, 0.5);
+    EXPECT_DOUBLE_EQ(s->cell[1].area, 1.0);
+    const RVelaFace& f = s->face[s->cell[0].face[0]]; // bottom (owner) - right
+    ASSERT_EQ(f.neighbor, 1);
+    EXPECT_DOUBLE_EQ(f.weight[0], 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(f.weight[1], 1.0 / 3.0);
+    // Face 0 joins (2,0) and (1,0.5); the bottom cell's centroid is (1, 1/6).
+    EXPECT_DOUBLE_EQ(s->faceFactor(0), 1.0);
+    s->method = 1; // radius along y
+    EXPECT_DOUBLE_EQ(s->faceFactor(0), 0.25);
+    EXPECT_DOUBLE_EQ(s->cellFactor(0), 0.5 / 3.0);
+    s->method = 2; // radius along x
+    EXPECT_DOUBLE_EQ(s->faceFactor(0), 1.5);
+    EXPECT_DOUBLE_EQ(s->cellFactor(0), 1.0);
+}
