@@ -108,6 +108,17 @@ struct RLabeledSegment {
     int32_t count = 0;
 };
 
+// One scalar group of the result read last: the temperature group first,
+// then one per user-added scalar; per-cell arrays.
+struct RCellResultScalar {
+    std::string name;
+    int32_t attr1 = 0;
+    int32_t attr2 = 0; // a user-added scalar's convection switch
+    std::vector<double> phi, cphi, Sphi;
+    std::vector<double> H, Cp;           // temperature group
+    std::vector<double> dphidx, dphidy;  // user-added scalars
+};
+
 // Index of each equation group in `equationList`.
 enum EquationGroup : int {
     eqDensity = 0,
@@ -216,6 +227,7 @@ struct RDocument {
     int32_t textOutSettingCount = 0;
     std::vector<int32_t> textOutCells; // kept across resets
     std::vector<double> plotTimes;
+    std::vector<RCellResultScalar> resultScalars;
 
     // Puts every document value back to its default; leaves the domain model,
     // the identity, the modified flag and the default plot style alone.

@@ -495,9 +495,14 @@ void TTarvoMain::dropEvent(QDropEvent* event) {
 // ------------------------------------------------------------ editor services
 
 void TTarvoMain::PaintBox1Paint(QPainter& canvas) {
+    // While the mesh is being generated (button down, no mesh yet) nothing
+    // is drawn and no mesh data is read.
     if (RunShown()) drawVelocity(canvas);
     else if (!ToolButton1->isChecked()) drawDomain(canvas);
+    else if (mesh && mesh->state > 1) drawMesh(canvas);
 }
+
+void TTarvoMain::drawMesh(QPainter&) {}
 
 void TTarvoMain::drawDomain(QPainter&) {}
 

@@ -166,6 +166,7 @@ public:
     void PaintBox1Paint(QPainter& canvas);
     void drawDomain(QPainter& canvas);
     void drawVelocity(QPainter& canvas);
+    void drawMesh(QPainter& canvas);
     void ComboBox2Click();
 
     // A run is shown (card 1 of CardPanel1).

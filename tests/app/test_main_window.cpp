@@ -112,6 +112,19 @@ TEST_F(MainWindowTest, StartsWithADocument) {
     }
 }
 
+TEST_F(MainWindowTest, StartsWithARelativePath) {
+    writeDocument("rel.TVL", 12);
+    fs::current_path(dir);
+    ScriptedPrompt prompts;
+    TTarvoMain w(nullptr, {"rel.TVL"});
+    EXPECT_EQ(w.startup, TStartup::startOK);
+    EXPECT_EQ(w.lmax, 12);
+    EXPECT_EQ(fs::canonical(w.docFolder), fs::canonical(dir));
+    EXPECT_EQ(w.docFileName, "rel.TVL");
+    RMutex other;
+    EXPECT_FALSE(other.Inquire(dir + "/rel.TVL")); // one lock for both spellings
+}
+
 TEST_F(MainWindowTest, RefusesANameWithoutTheDocumentExtension) {
     for (const std::string name : {"notes.txt", "noext", "doc.TVL.bak"}) {
         const std::string path = write(name, "$TARVO 01010101\r\n");
