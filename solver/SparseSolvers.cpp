@@ -168,6 +168,152 @@ bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const 
     }
 }
 
+template <class Rows>
+bool cgsIterate(const Rows& rows, const double* diag, const double* invD, const int* count,
+                const double* rhs, double* x, double* work, int n, int maxIter, double tol,
+                int& iterations, double& residual) {
+    const std::size_t un = static_cast<std::size_t>(n);
+    double* r = work + un;
+    double* rHat = work + 2 * un;
+    double* u = work + 3 * un;
+    double* p = work + 4 * un;
+    double* v = work + 5 * un;
+    double* q = work + 6 * un;
+    double* w = work + 7 * un;
+    double* t = work + 8 * un;
+
+    // Forward sweep of M^-1 in place: y_i = (r_i - sum_{c<i} a_ic y_c) / D_i.
+    auto forwardInPlace = [&](double* out) {
+        for (int i = 0; i < n; ++i) {
+            const int* ci = rows.col(i);
+            const double* ai = rows.val(i);
+            double lower = 0.0;
+            for (int e = 0; e < count[i]; ++e) {
+                const int c = ci[e] - 1;
+                if (c < i) lower += ai[e] * out[c];
+            }
+            out[i] = (out[i] - lower) * invD[i];
+        }
+    };
+    auto backwardRow = [&](double* out, int i) {
+        const int* ci = rows.col(i);
+        const double* ai = rows.val(i);
+        double s = 0.0;
+        for (int e = 0; e < count[i]; ++e) {
+            const int c = ci[e] - 1;
+            if (c > i) s += ai[e] * out[c];
+        }
+        out[i] -= s * invD[i];
+    };
+
+    // r = b - A x
+    for (int i = 0; i < n; ++i) {
+        double s = diag[i] * x[i];
+        const int* ci = rows.col(i);
+        const double* ai = rows.val(i);
+        for (int e = 0; e < count[i]; ++e)
+            s += ai[e] * x[ci[e] - 1];
+        r[i] = rhs[i] - s;
+        residual += std::fabs(r[i]);
+    }
+    if (residual < tol) return false;
+
+    // The iteration works on the preconditioned residual.
+    forwardInPlace(r);
+    double rho = 0.0;
+    for (int i = n - 1; i >= 0; --i) {
+        backwardRow(r, i);
+        const double ri = r[i];
+        rHat[i] = ri;
+        u[i] = ri;
+        p[i] = ri;
+        rho += ri * ri;
+    }
+    iterations = 1;
+    if (maxIter <= 0) return true;
+
+    // The two vector updates of each iteration are folded into the sweeps
+    // that first need them: rows below i hold the new values already, rows
+    // above are formed on the fly with the same expressions.
+    double beta = 0.0;
+    bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
+    for (;;) {
+        // v = M^-1 A p, sigma = rHat . v
+        for (int i = 0; i < n; ++i) {
+            if (pPending) {
+                const double ui = r[i] + beta * q[i];
+                u[i] = ui;
+                p[i] = ui + beta * (q[i] + beta * p[i]);
+            }
+            const int* ci = rows.col(i);
+            const double* ai = rows.val(i);
+            double s = diag[i] * p[i];
+            double lower = 0.0;
+            for (int e = 0; e < count[i]; ++e) {
+                const int c = ci[e] - 1;
+                double pc = p[c];
+                if (pPending && c > i) {
+                    const double uc = r[c] + beta * q[c];
+                    pc = uc + beta * (q[c] + beta * p[c]);
+                }
+                s += ai[e] * pc;
+                if (c < i) lower += ai[e] * v[c];
+            }
+            v[i] = (s - lower) * invD[i];
+        }
+        double sigma = 0.0;
+        for (int i = n - 1; i >= 0; --i) {
+            backwardRow(v, i);
+            sigma += rHat[i] * v[i];
+        }
+        residual = std::sqrt(std::fabs(sigma));
+        if (residual < tol) return false;
+
+        // q = u - alpha v, w = u + q, then t = M^-1 A w.
+        const double alpha = rho / sigma;
+        for (int i = 0; i < n; ++i) {
+            const double qi = u[i] - alpha * v[i];
+            q[i] = qi;
+            w[i] = u[i] + qi;
+            const int* ci = rows.col(i);
+            const double* ai = rows.val(i);
+            double s = diag[i] * w[i];
+            double lower = 0.0;
+            for (int e = 0; e < count[i]; ++e) {
+                const int c = ci[e] - 1;
+                const double wc = c > i ? u[c] + (u[c] - alpha * v[c]) : w[c];
+                s += ai[e] * wc;
+                if (c < i) lower += ai[e] * t[c];
+            }
+            t[i] = (s - lower) * invD[i];
+        }
+        // The step on x and r follows each finished row of the backward sweep.
+        double sumOld = 0.0;
+        double sumChange = 0.0;
+        double rhoNew = 0.0;
+        for (int i = n - 1; i >= 0; --i) {
+            backwardRow(t, i);
+            const double xi = x[i];
+            const double dx = alpha * w[i];
+            sumOld += xi * xi;
+            sumChange += dx * dx;
+            x[i] = xi + dx;
+            r[i] -= alpha * t[i];
+            rhoNew += r[i] * rHat[i];
+        }
+
+        if (sumOld != 0.0) {
+            residual = std::sqrt(sumChange / sumOld);
+            if (residual < tol) return false;
+        }
+
+        beta = rhoNew / rho;
+        rho = rhoNew;
+        pPending = true;
+        if (iterations++ >= maxIter) return true;
+    }
+}
+
 } // namespace
 
 bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double* x, int n,
@@ -254,15 +400,7 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
 
     int* count = cgsWork.ints(un);
     double* work = cgsWork.doubles(9 * un);
-    double* invD = work;
-    double* r = work + un;
-    double* rHat = work + 2 * un;
-    double* u = work + 3 * un;
-    double* p = work + 4 * un;
-    double* v = work + 5 * un;
-    double* q = work + 6 * un;
-    double* w = work + 7 * un;
-    double* t = work + 8 * un;
+    double* invD = work; // the iteration's vectors follow it
 
     for (int i = 0; i < n; ++i) {
         const int* ci = column[i];
@@ -293,134 +431,14 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
         invD[j] = d == 0.0 ? 1.0 : 1.0 / d;
     }
 
-    // Forward sweep of M^-1 in place: y_i = (r_i - sum_{c<i} a_ic y_c) / D_i.
-    auto forwardInPlace = [&](double* out) {
-        for (int i = 0; i < n; ++i) {
-            const int* ci = column[i];
-            const double* ai = row[i];
-            double lower = 0.0;
-            for (int e = 0; e < count[i]; ++e) {
-                const int c = ci[e] - 1;
-                if (c < i) lower += ai[e] * out[c];
-            }
-            out[i] = (out[i] - lower) * invD[i];
-        }
-    };
-    auto backwardRow = [&](double* out, int i) {
-        const int* ci = column[i];
-        const double* ai = row[i];
-        double s = 0.0;
-        for (int e = 0; e < count[i]; ++e) {
-            const int c = ci[e] - 1;
-            if (c > i) s += ai[e] * out[c];
-        }
-        out[i] -= s * invD[i];
-    };
-
-    // r = b - A x
-    for (int i = 0; i < n; ++i) {
-        double s = diag[i] * x[i];
-        const int* ci = column[i];
-        const double* ai = row[i];
-        for (int e = 0; e < count[i]; ++e)
-            s += ai[e] * x[ci[e] - 1];
-        r[i] = rhs[i] - s;
-        residual += std::fabs(r[i]);
-    }
-    if (residual < tol) return false;
-
-    // The iteration works on the preconditioned residual.
-    forwardInPlace(r);
-    double rho = 0.0;
-    for (int i = n - 1; i >= 0; --i) {
-        backwardRow(r, i);
-        const double ri = r[i];
-        rHat[i] = ri;
-        u[i] = ri;
-        p[i] = ri;
-        rho += ri * ri;
-    }
-    iterations = 1;
-    if (maxIter <= 0) return true;
-
-    // The two vector updates of each iteration are folded into the sweeps
-    // that first need them: rows below i hold the new values already, rows
-    // above are formed on the fly with the same expressions.
-    double beta = 0.0;
-    bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
-    for (;;) {
-        // v = M^-1 A p, sigma = rHat . v
-        for (int i = 0; i < n; ++i) {
-            if (pPending) {
-                const double ui = r[i] + beta * q[i];
-                u[i] = ui;
-                p[i] = ui + beta * (q[i] + beta * p[i]);
-            }
-            const int* ci = column[i];
-            const double* ai = row[i];
-            double s = diag[i] * p[i];
-            double lower = 0.0;
-            for (int e = 0; e < count[i]; ++e) {
-                const int c = ci[e] - 1;
-                double pc = p[c];
-                if (pPending && c > i) {
-                    const double uc = r[c] + beta * q[c];
-                    pc = uc + beta * (q[c] + beta * p[c]);
-                }
-                s += ai[e] * pc;
-                if (c < i) lower += ai[e] * v[c];
-            }
-            v[i] = (s - lower) * invD[i];
-        }
-        double sigma = 0.0;
-        for (int i = n - 1; i >= 0; --i) {
-            backwardRow(v, i);
-            sigma += rHat[i] * v[i];
-        }
-        residual = std::sqrt(std::fabs(sigma));
-        if (residual < tol) return false;
-
-        // q = u - alpha v, w = u + q, then t = M^-1 A w.
-        const double alpha = rho / sigma;
-        for (int i = 0; i < n; ++i) {
-            const double qi = u[i] - alpha * v[i];
-            q[i] = qi;
-            w[i] = u[i] + qi;
-            const int* ci = column[i];
-            const double* ai = row[i];
-            double s = diag[i] * w[i];
-            double lower = 0.0;
-            for (int e = 0; e < count[i]; ++e) {
-                const int c = ci[e] - 1;
-                const double wc = c > i ? u[c] + (u[c] - alpha * v[c]) : w[c];
-                s += ai[e] * wc;
-                if (c < i) lower += ai[e] * t[c];
-            }
-            t[i] = (s - lower) * invD[i];
-        }
-        // The step on x and r follows each finished row of the backward sweep.
-        double sumOld = 0.0;
-        double sumChange = 0.0;
-        double rhoNew = 0.0;
-        for (int i = n - 1; i >= 0; --i) {
-            backwardRow(t, i);
-            const double xi = x[i];
-            const double dx = alpha * w[i];
-            sumOld += xi * xi;
-            sumChange += dx * dx;
-            x[i] = xi + dx;
-            r[i] -= alpha * t[i];
-            rhoNew += r[i] * rHat[i];
-        }
-
-        if (sumOld != 0.0) {
-            residual = std::sqrt(sumChange / sumOld);
-            if (residual < tol) return false;
-        }
-
-        beta = rhoNew / rho;
-        rho = rhoNew;
-        pPending = true;
-        if (iterations++ >= maxIter) return true;
-    }
+    const std::size_t stride = static_cast<std::size_t>(width);
+    bool block = true;
+    for (int i = 1; i < n && block; ++i)
+        block = row[i] == row[0] + static_cast<std::size_t>(i) * stride &&
+                column[i] == column[0] + static_cast<std::size_t>(i) * stride;
+    if (block)
+        return cgsIterate(BlockRows{row[0], column[0], stride}, diag, invD, count, rhs, x, work, n,
+                          maxIter, tol, iterations, residual);
+    return cgsIterate(PointerRows{row, column}, diag, invD, count, rhs, x, work, n, maxIter, tol,
+                      iterations, residual);
 }

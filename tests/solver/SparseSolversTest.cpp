@@ -329,4 +329,25 @@ TEST(SparseSolvers, RowsAnywhereInMemoryGiveTheSameSolution) {
     EXPECT_EQ(res1, res2);
     EXPECT_EQ(x1, x2);
     EXPECT_LT(maxDiff(x1, denseSolve(m, b)), 1e-8);
+
+    RowMatrix general = generalLayout(m, 3);
+    RowMatrix spacedGeneral(g.nCell, 3, 4);
+    for (int i = 0; i < g.nCell; ++i) {
+        spacedGeneral.diag[i] = general.diag[i];
+        for (int s = 0; s < 3; ++s) {
+            spacedGeneral.row[i][s] = general.row[i][s];
+            spacedGeneral.column[i][s] = general.column[i][s];
+        }
+    }
+    std::vector<double> y1(g.nCell, 0.0), y2(g.nCell, 0.0);
+    const bool c1 = OVMILUCGS(general.diag.data(), general.row.data(), general.column.data(),
+                              b.data(), y1.data(), g.nCell, 3, 0.8, 2 * g.nCell, 1e-12, it1, res1);
+    const bool c2 =
+        OVMILUCGS(spacedGeneral.diag.data(), spacedGeneral.row.data(), spacedGeneral.column.data(),
+                  b.data(), y2.data(), g.nCell, 3, 0.8, 2 * g.nCell, 1e-12, it2, res2);
+    EXPECT_EQ(c1, c2);
+    EXPECT_EQ(it1, it2);
+    EXPECT_EQ(res1, res2);
+    EXPECT_EQ(y1, y2);
+    EXPECT_LT(maxDiff(y1, denseSolve(m, b)), 1e-8);
 }
