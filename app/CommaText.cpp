@@ -14,7 +14,8 @@ std::vector<std::string> SplitCommaText(std::string_view line, char quote) {
     size_t i = 0;
     const size_t n = line.size();
     auto skipBlanks = [&] {
-        while (i < n && isBlank(line[i])) ++i;
+        while (i < n && isBlank(line[i]))
+            ++i;
     };
     skipBlanks();
     while (i < n) {
@@ -35,7 +36,8 @@ std::vector<std::string> SplitCommaText(std::string_view line, char quote) {
             }
         } else {
             const size_t start = i;
-            while (i < n && !isBlank(line[i]) && line[i] != ',') ++i;
+            while (i < n && !isBlank(line[i]) && line[i] != ',')
+                ++i;
             item.assign(line.substr(start, i - start));
         }
         items.push_back(std::move(item));

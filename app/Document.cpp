@@ -43,10 +43,18 @@ RDocument::RDocument() {
 
 RDocument::~RDocument() = default;
 
-std::vector<RIntegral>& RDocument::integTable1() { return delaunay->integTable1; }
-std::vector<RIntegral>& RDocument::integTable2() { return delaunay->integTable2; }
-const std::vector<RIntegral>& RDocument::integTable1() const { return delaunay->integTable1; }
-const std::vector<RIntegral>& RDocument::integTable2() const { return delaunay->integTable2; }
+std::vector<RIntegral>& RDocument::integTable1() {
+    return delaunay->integTable1;
+}
+std::vector<RIntegral>& RDocument::integTable2() {
+    return delaunay->integTable2;
+}
+const std::vector<RIntegral>& RDocument::integTable1() const {
+    return delaunay->integTable1;
+}
+const std::vector<RIntegral>& RDocument::integTable2() const {
+    return delaunay->integTable2;
+}
 
 void RDocument::DeleteLabeledSegment() {
     labeledSegments.clear();
@@ -55,8 +63,10 @@ void RDocument::DeleteLabeledSegment() {
 
 void RDocument::NewDomainModel() {
     mesh = std::make_unique<RTriangleMesh>(30);
-    if (!delaunay) delaunay = std::make_unique<RDelaunay>(mesh.get());
-    else delaunay->mesh = mesh.get();
+    if (!delaunay)
+        delaunay = std::make_unique<RDelaunay>(mesh.get());
+    else
+        delaunay->mesh = mesh.get();
 }
 
 void RDocument::gReset() {
@@ -87,7 +97,8 @@ void RDocument::gReset() {
     solid.clear();
     uas.clear();
 
-    for (auto& list : equationList) list.clear();
+    for (auto& list : equationList)
+        list.clear();
     equationList[eqDensity] = {"rho=1"};
     equationList[eqViscosity] = {"mu=0.00001"};
     equationList[eqPorosity] = {"epsilon=1"};

@@ -13,10 +13,10 @@
 
 // Condition of one field at one boundary code.
 struct RBoundarySet {
-    int32_t type = 0;                      // kind: index in the dialog's kind list
-    std::array<double, 10> value{};        // carried with the record, never stored
+    int32_t type = 0;               // kind: index in the dialog's kind list
+    std::array<double, 10> value{}; // carried with the record, never stored
     std::array<std::string, 10> expr{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
-    std::array<int32_t, 10> varIndex{};    // filled by the run road in its copy
+    std::array<int32_t, 10> varIndex{}; // filled by the run road in its copy
 };
 
 // Boundary condition of one boundary code. Copies share the scalar array, so
@@ -58,9 +58,9 @@ struct RSOLID {
 // Style of one curve of a segment plot.
 struct RYAxisStyle {
     std::string name;
-    int32_t markerLine = 0;    // marker, negated when the line is off
-    int32_t colorDash = 0;     // colour index + 100 * dash pattern
-    double labelPosition = 0;  // <0 none, 0..1 on the line, >1 outside
+    int32_t markerLine = 0;   // marker, negated when the line is off
+    int32_t colorDash = 0;    // colour index + 100 * dash pattern
+    double labelPosition = 0; // <0 none, 0..1 on the line, >1 outside
 };
 
 // Style of one result plot: a field plot (kind 0) or a segment plot (kind 1).
@@ -115,8 +115,8 @@ struct RCellResultScalar {
     int32_t attr1 = 0;
     int32_t attr2 = 0; // a user-added scalar's convection switch
     std::vector<double> phi, cphi, Sphi;
-    std::vector<double> H, Cp;           // temperature group
-    std::vector<double> dphidx, dphidy;  // user-added scalars
+    std::vector<double> H, Cp;          // temperature group
+    std::vector<double> dphidx, dphidy; // user-added scalars
 };
 
 // Index of each equation group in `equationList`.
@@ -189,8 +189,8 @@ struct RDocument {
     double plotInterval = 0;
     int32_t plotLastStepOnly = 0;
     int32_t plotVelocityPressure = 1;
-    std::vector<std::string> plotSettingName;    // "Field Plot", then segment labels
-    std::vector<RStringList> plotSettingText;    // expression#title#number lines
+    std::vector<std::string> plotSettingName; // "Field Plot", then segment labels
+    std::vector<RStringList> plotSettingText; // expression#title#number lines
     int32_t plotSettingCount() const { return static_cast<int32_t>(plotSettingName.size()); }
     RGraphicPlotStyle flowFieldStyle;
     int32_t flowFieldContourVariable = 0; // 0 pressure, otherwise vorticity
@@ -202,8 +202,8 @@ struct RDocument {
     RStringList fileDescription;
 
     // ---- identity and state
-    std::string docFolder;      // ends with a separator
-    std::string docFileName;    // "$" while untitled
+    std::string docFolder;   // ends with a separator
+    std::string docFileName; // "$" while untitled
     bool hasFileName = false;
     bool modified = false;
 

@@ -12,14 +12,16 @@ std::vector<std::string> boundaryItems(const RBoundarySet& set) {
     std::vector<std::string> items;
     items.reserve(11);
     items.push_back(platform::Format("%d", set.type));
-    for (const auto& e : set.expr) items.push_back(e);
+    for (const auto& e : set.expr)
+        items.push_back(e);
     return items;
 }
 
 RBoundarySet readBoundarySet(const std::vector<std::string>& items) {
     RBoundarySet set;
     set.type = ItemInt(items, 0);
-    for (size_t k = 0; k < 10; ++k) set.expr[k] = ItemText(items, k + 1);
+    for (size_t k = 0; k < 10; ++k)
+        set.expr[k] = ItemText(items, k + 1);
     return set;
 }
 
@@ -73,7 +75,8 @@ std::shared_ptr<std::vector<std::string>> readScalarTexts(const std::vector<std:
                                                           size_t first, int32_t scalars) {
     if (scalars <= 0) return nullptr;
     auto phi = std::make_shared<std::vector<std::string>>();
-    for (int32_t k = 0; k < scalars; ++k) phi->push_back(ItemText(items, first + k));
+    for (int32_t k = 0; k < scalars; ++k)
+        phi->push_back(ItemText(items, first + k));
     return phi;
 }
 
@@ -162,13 +165,20 @@ void WriteRegionSections(DocumentTextWriter& out, const RDocument& doc) {
 }
 
 bool ReadConditionSection(const std::string& keyword, DocumentLineReader& in, RDocument& doc) {
-    if (keyword == "$UAS_SETTING") readScalarSettings(in, doc);
-    else if (keyword == "$UAS_DIFFUSION") doc.equationList[eqScalarDiffusion] = ReadRawSection(in);
-    else if (keyword == "$UAS_SOURCE") doc.equationList[eqScalarSource] = ReadRawSection(in);
-    else if (keyword == "$BOUNDARY_CONDITION") readBoundaryConditions(in, doc);
-    else if (keyword == "$FLUID_REGION") readFluidRegions(in, doc);
-    else if (keyword == "$SOLID_REGION") readSolidRegions(in, doc);
-    else return false;
+    if (keyword == "$UAS_SETTING")
+        readScalarSettings(in, doc);
+    else if (keyword == "$UAS_DIFFUSION")
+        doc.equationList[eqScalarDiffusion] = ReadRawSection(in);
+    else if (keyword == "$UAS_SOURCE")
+        doc.equationList[eqScalarSource] = ReadRawSection(in);
+    else if (keyword == "$BOUNDARY_CONDITION")
+        readBoundaryConditions(in, doc);
+    else if (keyword == "$FLUID_REGION")
+        readFluidRegions(in, doc);
+    else if (keyword == "$SOLID_REGION")
+        readSolidRegions(in, doc);
+    else
+        return false;
     return true;
 }
 
@@ -180,7 +190,8 @@ void FitScalarArrays(RDocument& doc) {
         } else if (!rec.phi || rec.phi->size() != n) {
             auto phi = std::make_shared<std::vector<RBoundarySet>>(n);
             if (rec.phi)
-                for (size_t k = 0; k < n && k < rec.phi->size(); ++k) (*phi)[k] = (*rec.phi)[k];
+                for (size_t k = 0; k < n && k < rec.phi->size(); ++k)
+                    (*phi)[k] = (*rec.phi)[k];
             rec.phi = std::move(phi);
         }
     }
@@ -190,12 +201,15 @@ void FitScalarArrays(RDocument& doc) {
         } else if (!texts || texts->size() != n) {
             auto phi = std::make_shared<std::vector<std::string>>(n, "0");
             if (texts)
-                for (size_t k = 0; k < n && k < texts->size(); ++k) (*phi)[k] = (*texts)[k];
+                for (size_t k = 0; k < n && k < texts->size(); ++k)
+                    (*phi)[k] = (*texts)[k];
             texts = std::move(phi);
         }
     };
-    for (auto& rec : doc.fluid) fitTexts(rec.phi);
-    for (auto& rec : doc.solid) fitTexts(rec.phi);
+    for (auto& rec : doc.fluid)
+        fitTexts(rec.phi);
+    for (auto& rec : doc.solid)
+        fitTexts(rec.phi);
 }
 
 } // namespace tarvo

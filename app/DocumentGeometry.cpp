@@ -38,7 +38,8 @@ void readPoints(DocumentLineReader& in, RTriangleMesh& m) {
             throw DocumentReadError{"group number out of range"};
         if (p.group + 1 > m.groupCount) m.groupCount = p.group + 1;
         const int32_t n = itemCount(items, 4);
-        for (int32_t k = 0; k < n; ++k) p.segments.push_back(ItemInt(items, 5 + size_t(k)));
+        for (int32_t k = 0; k < n; ++k)
+            p.segments.push_back(ItemInt(items, 5 + size_t(k)));
         m.points.push_back(std::move(p));
     }
 }
@@ -74,7 +75,8 @@ void readOutlines(DocumentLineReader& in, RTriangleMesh& m) {
         o.hy = ItemReal(items, 2);
         o.area = ItemReal(items, 3);
         const int32_t n = itemCount(items, 4);
-        for (int32_t k = 0; k < n; ++k) o.segments.push_back(ItemInt(items, 5 + size_t(k)));
+        for (int32_t k = 0; k < n; ++k)
+            o.segments.push_back(ItemInt(items, 5 + size_t(k)));
         o.label = ItemText(items, 5 + size_t(n));
         m.outlines.push_back(std::move(o));
     }
@@ -93,7 +95,8 @@ void readGridPoints(DocumentLineReader& in, RTriangleMesh& m) {
         g.code = ItemInt(items, 4);
         g.nx = ItemReal(items, 5);
         g.ny = ItemReal(items, 6);
-        for (size_t k = 7; k < items.size(); ++k) g.links.push_back(ItemInt(items, k));
+        for (size_t k = 7; k < items.size(); ++k)
+            g.links.push_back(ItemInt(items, k));
         g.size = 0;
         g.flag = 0;
         m.gridPoints.push_back(std::move(g));
@@ -149,12 +152,15 @@ void writeIntegral(DocumentTextWriter& out, const char* keyword,
     for (const auto& entry : table) {
         out.line(entry.name);
         out.line(platform::Format("%d", static_cast<int>(entry.list.size())));
-        for (int v : entry.list) out.line(platform::Format("%d", v));
+        for (int v : entry.list)
+            out.line(platform::Format("%d", v));
     }
     out.line("$END");
 }
 
-bool inRange(long long v, long long lo, long long hiExclusive) { return v >= lo && v < hiExclusive; }
+bool inRange(long long v, long long lo, long long hiExclusive) {
+    return v >= lo && v < hiExclusive;
+}
 
 } // namespace
 
@@ -167,7 +173,8 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             std::string line = Real23(p.x) + Real23(p.y) + FixedInt(12, p.code) +
                                FixedInt(6, p.group) +
                                FixedInt(6, static_cast<long long>(p.segments.size()));
-            for (int s : p.segments) line += FixedInt(6, s);
+            for (int s : p.segments)
+                line += FixedInt(6, s);
             out.line(line);
         }
         out.line("$END");
@@ -187,7 +194,8 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             std::string line = FixedInt(12, o.region) + Real23(o.hx) + Real23(o.hy) +
                                Real23(o.area) +
                                FixedInt(6, static_cast<long long>(o.segments.size()));
-            for (int s : o.segments) line += FixedInt(6, s);
+            for (int s : o.segments)
+                line += FixedInt(6, s);
             out.line(line + "," + o.label);
         }
         out.line("$END");
@@ -198,17 +206,22 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             std::string line = Real23(g.x) + Real23(g.y) + FixedInt(6, g.drawnPoint) +
                                FixedInt(6, g.kind) + FixedInt(12, g.code) + Real23(g.nx) +
                                Real23(g.ny);
-            for (int l : g.links) line += FixedInt(6, l);
+            for (int l : g.links)
+                line += FixedInt(6, l);
             out.line(line);
         }
         out.line("$END");
         out.line("$CELL_TRIANGLE");
         for (const auto& c : m.cells) {
             std::string line;
-            for (int k = 0; k < 3; ++k) line += FixedInt(6, c.vertex[k]);
-            for (int k = 0; k < 3; ++k) line += FixedInt(6, c.opposite[k]);
-            for (int k = 0; k < 3; ++k) line += FixedInt(6, c.neighbor[k]);
-            for (int k = 0; k < 3; ++k) line += FixedInt(6, c.boundary[k]);
+            for (int k = 0; k < 3; ++k)
+                line += FixedInt(6, c.vertex[k]);
+            for (int k = 0; k < 3; ++k)
+                line += FixedInt(6, c.opposite[k]);
+            for (int k = 0; k < 3; ++k)
+                line += FixedInt(6, c.neighbor[k]);
+            for (int k = 0; k < 3; ++k)
+                line += FixedInt(6, c.boundary[k]);
             line += FixedInt(3, c.aux1) + FixedInt(3, c.aux2) + Real23(c.quality) +
                     FixedInt(3, c.keyEdge);
             out.line(line);
@@ -221,14 +234,22 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
 
 bool ReadGeometrySection(const std::string& keyword, const std::vector<std::string>& items,
                          DocumentLineReader& in, RDocument& doc) {
-    if (keyword == "$SEG_POINT") readPoints(in, meshOf(doc));
-    else if (keyword == "$SEG_LINE") readSegments(in, meshOf(doc));
-    else if (keyword == "$SEG_PATH") readOutlines(in, meshOf(doc));
-    else if (keyword == "$GRID_POINT") readGridPoints(in, meshOf(doc));
-    else if (keyword == "$CELL_TRIANGLE") readCells(in, meshOf(doc));
-    else if (keyword == "$INTEGRAL1") readIntegral(items, in, doc.integTable1());
-    else if (keyword == "$INTEGRAL2") readIntegral(items, in, doc.integTable2());
-    else return false;
+    if (keyword == "$SEG_POINT")
+        readPoints(in, meshOf(doc));
+    else if (keyword == "$SEG_LINE")
+        readSegments(in, meshOf(doc));
+    else if (keyword == "$SEG_PATH")
+        readOutlines(in, meshOf(doc));
+    else if (keyword == "$GRID_POINT")
+        readGridPoints(in, meshOf(doc));
+    else if (keyword == "$CELL_TRIANGLE")
+        readCells(in, meshOf(doc));
+    else if (keyword == "$INTEGRAL1")
+        readIntegral(items, in, doc.integTable1());
+    else if (keyword == "$INTEGRAL2")
+        readIntegral(items, in, doc.integTable2());
+    else
+        return false;
     return true;
 }
 

@@ -17,7 +17,8 @@ namespace tarvo {
 
 DocumentLineReader::DocumentLineReader(std::string_view text) : text_(text) {
     if (text_.size() >= 3 && static_cast<unsigned char>(text_[0]) == 0xEF &&
-        static_cast<unsigned char>(text_[1]) == 0xBB && static_cast<unsigned char>(text_[2]) == 0xBF)
+        static_cast<unsigned char>(text_[1]) == 0xBB &&
+        static_cast<unsigned char>(text_[2]) == 0xBF)
         pos_ = 3;
 }
 
@@ -25,12 +26,15 @@ bool DocumentLineReader::next(std::string& line) {
     if (pos_ >= text_.size()) return false;
     if (++lines_ > kMaxDocumentLines) throw DocumentReadError{"too many lines"};
     size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n')
+        ++end;
     if (end - pos_ > kMaxDocumentLineBytes) throw DocumentReadError{"line too long"};
     line.assign(text_.substr(pos_, end - pos_));
     if (end < text_.size()) {
-        if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') end += 2;
-        else end += 1;
+        if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n')
+            end += 2;
+        else
+            end += 1;
     }
     pos_ = end;
     return true;
@@ -58,7 +62,9 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
-bool IsEndLine(std::string_view raw) { return raw.size() == 4 && UpperAscii(raw) == "$END"; }
+bool IsEndLine(std::string_view raw) {
+    return raw.size() == 4 && UpperAscii(raw) == "$END";
+}
 
 const std::string& ItemText(const std::vector<std::string>& items, size_t k) {
     if (k >= items.size()) throw DocumentReadError{"missing item"};
@@ -90,11 +96,14 @@ RStringList ReadRawSection(DocumentLineReader& in) {
 
 void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines) {
     out.line(keyword);
-    for (const auto& l : lines) out.line(l);
+    for (const auto& l : lines)
+        out.line(l);
     out.line("$END");
 }
 
-std::string Real23(double value) { return platform::Format("%23.14E", value); }
+std::string Real23(double value) {
+    return platform::Format("%23.14E", value);
+}
 
 std::string FixedInt(int width, long long value) {
     std::string digits = platform::Format("%lld", value);
@@ -112,7 +121,7 @@ namespace {
 
 // The equation sections of the frame, for lists 0 to 7.
 const char* const kEquationKeywords[8] = {
-    "$DENSITY",       "$VISCOUSITY",           "$POROSITY",  "$FORCE",
+    "$DENSITY",       "$VISCOUSITY",           "$POROSITY", "$FORCE",
     "$VOLUME_SOURCE", "$THERMAL_CONDUCTIVITY", "$ENTHALPY", "$HEAT_SOURCE",
 };
 
@@ -177,8 +186,8 @@ bool readSingleValue(const std::string& keyword, const std::vector<std::string>&
         const long long v = ItemInt(items, 1);
         doc.autoDeltOn = v > 0;
         const long long count = v > 0 ? v : -v;
-        doc.autoDelt = static_cast<int32_t>(
-            std::min<long long>(count, std::numeric_limits<int32_t>::max()));
+        doc.autoDelt =
+            static_cast<int32_t>(std::min<long long>(count, std::numeric_limits<int32_t>::max()));
         return true;
     }
     if (keyword == "$FLOWFIELDARROWLENGTHRATIO") {
@@ -259,7 +268,8 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version) {
 
     if (doc.timeGridCount() > 0) {
         out.line("$TIMEGRID");
-        for (double t : doc.timeGrid) out.line(Real23(t));
+        for (double t : doc.timeGrid)
+            out.line(Real23(t));
         out.line("$END");
     }
     // A description of one empty line still counts as a description.
@@ -267,7 +277,8 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version) {
 
     WriteScalarSections(out, doc);
     WriteBoundarySection(out, doc);
-    for (int g = 0; g < 8; ++g) WriteRawSection(out, kEquationKeywords[g], doc.equationList[g]);
+    for (int g = 0; g < 8; ++g)
+        WriteRawSection(out, kEquationKeywords[g], doc.equationList[g]);
     WriteRegionSections(out, doc);
     WriteGeometrySections(out, doc);
     WritePlotSections(out, doc);

@@ -12,8 +12,10 @@ std::string RMutex::MutexName(const std::string& path) {
     std::string text = (ec ? full.lexically_normal() : canonical).string();
     std::string name = "OV_MTX_" + text;
     for (char& c : name) {
-        if (c == '\\') c = '/';
-        else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return name;
 }
@@ -24,7 +26,9 @@ RMutexHandle RMutex::Inquire(const std::string& path) {
     return lock;
 }
 
-void RMutex::CatchDocumentFile(RMutexHandle handle) { held_ = std::move(handle); }
+void RMutex::CatchDocumentFile(RMutexHandle handle) {
+    held_ = std::move(handle);
+}
 
 void RMutex::ReleaseDocumentFile() {
     if (held_) held_->release();

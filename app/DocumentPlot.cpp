@@ -13,14 +13,16 @@ std::string levelHeader(const RGraphicPlotStyle& s) {
 }
 
 void writeLevels(DocumentTextWriter& out, const RGraphicPlotStyle& s) {
-    for (double level : s.levels) out.line(Real23(level));
+    for (double level : s.levels)
+        out.line(Real23(level));
 }
 
 // Level lines after a header that announced `count` of them; the count comes
 // from the file, so nothing is reserved ahead of the lines themselves.
 void readLevels(DocumentLineReader& in, RGraphicPlotStyle& s, int32_t count) {
     s.levels.clear();
-    for (int32_t k = 0; k < count; ++k) s.levels.push_back(ItemReal(in.nextItems(), 0));
+    for (int32_t k = 0; k < count; ++k)
+        s.levels.push_back(ItemReal(in.nextItems(), 0));
 }
 
 void readSettings(DocumentLineReader& in, RDocument& doc) {
@@ -129,7 +131,8 @@ void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
     for (int32_t i = 0; i < doc.plotSettingCount(); ++i) {
         out.line(doc.plotSettingName[i]);
         if (static_cast<size_t>(i) < doc.plotSettingText.size())
-            for (const auto& l : doc.plotSettingText[i]) out.line(l);
+            for (const auto& l : doc.plotSettingText[i])
+                out.line(l);
         out.line("$END");
     }
 
@@ -163,19 +166,24 @@ void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
                                       g.yMinorInterval, g.yMajorTicks, g.yExponent,
                                       static_cast<int>(g.curves.size())));
             for (const auto& c : g.curves)
-                out.line(platform::Format("%d,%d,%23.14E", c.markerLine, c.colorDash,
-                                          c.labelPosition));
+                out.line(
+                    platform::Format("%d,%d,%23.14E", c.markerLine, c.colorDash, c.labelPosition));
         }
     }
     out.line("$END");
 }
 
 bool ReadPlotSection(const std::string& keyword, DocumentLineReader& in, RDocument& doc) {
-    if (keyword == "$GRAPHICPLOTSETTINGS") readSettings(in, doc);
-    else if (keyword == "$FLOWFIELDPLOTSTYLE") readFlowFieldStyle(in, doc);
-    else if (keyword == "$STREAMLINEPLOTSTYLE") readStreamLineStyle(in, doc);
-    else if (keyword == "$GRAPHICPLOTSTYLES") readUserStyles(in, doc);
-    else return false;
+    if (keyword == "$GRAPHICPLOTSETTINGS")
+        readSettings(in, doc);
+    else if (keyword == "$FLOWFIELDPLOTSTYLE")
+        readFlowFieldStyle(in, doc);
+    else if (keyword == "$STREAMLINEPLOTSTYLE")
+        readStreamLineStyle(in, doc);
+    else if (keyword == "$GRAPHICPLOTSTYLES")
+        readUserStyles(in, doc);
+    else
+        return false;
     return true;
 }
 

@@ -7,7 +7,7 @@ int32_t ComposeVersion(uint32_t major, uint32_t minor, uint32_t release, uint32_
 
 int32_t VersionInfo(const std::string& file) {
     (void)file;
-#if defined(TARVO_VERSION_MAJOR) && defined(TARVO_VERSION_MINOR) &&                            \
+#if defined(TARVO_VERSION_MAJOR) && defined(TARVO_VERSION_MINOR) &&                                \
     defined(TARVO_VERSION_PATCH) && defined(TARVO_VERSION_TWEAK)
     return ComposeVersion(TARVO_VERSION_MAJOR, TARVO_VERSION_MINOR, TARVO_VERSION_PATCH,
                           TARVO_VERSION_TWEAK);

@@ -43,8 +43,12 @@ TQuillMainForm* QuillMainForm = nullptr;
 
 namespace {
 
-std::string toStd(const QString& s) { return s.toUtf8().toStdString(); }
-QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string toStd(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+QString toQ(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // The canvas cursors of the editor's add-point (slot 1) and connect (slot 2)
 // modes: a cross with a small square, a cross with a short stroke.
@@ -55,8 +59,10 @@ QCursor makeDrawingCursor(bool line) {
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(15, 2, 15, 28);
     p.drawLine(2, 15, 28, 15);
-    if (line) p.drawLine(20, 27, 29, 18);
-    else p.drawRect(20, 20, 6, 6);
+    if (line)
+        p.drawLine(20, 27, 29, 18);
+    else
+        p.drawRect(20, 20, 6, 6);
     p.end();
     return QCursor(pixmap, 15, 15);
 }
@@ -146,7 +152,8 @@ TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWind
     gReset();
 
     if (arguments.isEmpty()) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (!documents.isEmpty()) {
             QString folder = documents;
             if (!folder.endsWith('/')) folder += '/';
@@ -243,7 +250,8 @@ void TTarvoMain::buildControls() {
     ToolButton3 = makeButton("select", true);
     ToolButton4 = makeButton("add point", true);
     ToolButton5 = makeButton("connect points", true);
-    for (QToolButton* b : {ToolButton3, ToolButton4, ToolButton5}) b->setAutoExclusive(true);
+    for (QToolButton* b : {ToolButton3, ToolButton4, ToolButton5})
+        b->setAutoExclusive(true);
     ToolButton3->setChecked(true);
     ToolButton6 = ToolBar1->addSeparator();
     ToolButton7 = makeButton("enlarge", false);
@@ -286,9 +294,9 @@ void TTarvoMain::buildControls() {
         int first;
         int second;
     };
-    const Row rows[] = {{"Time", 11, 0},    {"dt", 23, 0},      {"Iteration", 12, 0},
-                        {"Omega", 13, 0},   {"Error", 14, 15},  {"", 16, 0},
-                        {"Courant", 17, 0}, {"Fourier", 18, 0}, {"Mass", 19, 20},
+    const Row rows[] = {{"Time", 11, 0},    {"dt", 23, 0},           {"Iteration", 12, 0},
+                        {"Omega", 13, 0},   {"Error", 14, 15},       {"", 16, 0},
+                        {"Courant", 17, 0}, {"Fourier", 18, 0},      {"Mass", 19, 20},
                         {"Rate", 22, 0},    {"Heat balance", 21, 0}, {"Warning(s)", 24, 0}};
     int r = 0;
     for (const Row& row : rows) {
@@ -336,7 +344,8 @@ void TTarvoMain::buildControls() {
         StatusBar1.bar->addWidget(StatusBar1.Panels[i]);
     }
 
-    connect(PaintBox1, &TPaintBox::paint, this, [this](QPainter& canvas) { PaintBox1Paint(canvas); });
+    connect(PaintBox1, &TPaintBox::paint, this,
+            [this](QPainter& canvas) { PaintBox1Paint(canvas); });
     connect(PaintBox1, &TPaintBox::resized, this, [this](int w, int h) {
         if (coord) {
             coord->width = w;
@@ -348,9 +357,13 @@ void TTarvoMain::buildControls() {
 
 // ------------------------------------------------------------ document
 
-void TTarvoMain::SetCaption(const std::string& caption) { setWindowTitle(toQ(caption)); }
+void TTarvoMain::SetCaption(const std::string& caption) {
+    setWindowTitle(toQ(caption));
+}
 
-bool TTarvoMain::RunShown() const { return CardPanel1 && CardPanel1->currentIndex() == 1; }
+bool TTarvoMain::RunShown() const {
+    return CardPanel1 && CardPanel1->currentIndex() == 1;
+}
 
 double TTarvoMain::updateScaleData(RCoord* c) {
     if (!c || !mesh) return RTriangleMesh::defaultTolerance;
@@ -451,9 +464,9 @@ void TTarvoMain::FormCloseQuery(bool& canClose) {
         return;
     }
     if (modified) {
-        const int answer = platform::MessageBox("Save current document?", "Tarvo",
-                                                platform::btnYesNoCancel,
-                                                platform::PromptIcon::Question);
+        const int answer =
+            platform::MessageBox("Save current document?", "Tarvo", platform::btnYesNoCancel,
+                                 platform::PromptIcon::Question);
         if (answer == platform::resCancel) {
             canClose = false;
             return;
@@ -468,8 +481,10 @@ void TTarvoMain::FormCloseQuery(bool& canClose) {
 void TTarvoMain::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (canClose) event->accept();
-    else event->ignore();
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TTarvoMain::showEvent(QShowEvent* event) {
@@ -497,9 +512,12 @@ void TTarvoMain::dropEvent(QDropEvent* event) {
 void TTarvoMain::PaintBox1Paint(QPainter& canvas) {
     // While the mesh is being generated (button down, no mesh yet) nothing
     // is drawn and no mesh data is read.
-    if (RunShown()) drawVelocity(canvas);
-    else if (!ToolButton1->isChecked()) drawDomain(canvas);
-    else if (mesh && mesh->state > 1) drawMesh(canvas);
+    if (RunShown())
+        drawVelocity(canvas);
+    else if (!ToolButton1->isChecked())
+        drawDomain(canvas);
+    else if (mesh && mesh->state > 1)
+        drawMesh(canvas);
 }
 
 void TTarvoMain::drawMesh(QPainter&) {}

@@ -43,7 +43,8 @@ TEST(CommaText, SplitsOnCommasAndBlanks) {
         {"a\tb", {"a", "b"}},
         {"a , b", {"a", "b"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitCommaText(c.line), c.items) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitCommaText(c.line), c.items) << c.line;
 }
 
 TEST(CommaText, ApostropheQuote) {
@@ -61,7 +62,8 @@ TEST(CommaText, JoinQuotesOnlyWhereNeeded) {
 TEST(CommaText, JoinThenSplitGivesItemsBack) {
     const std::vector<Items> lists = {
         {"1", "a b", "", "x,y", "\"q\"", "tail"}, {"", ""}, {"", "a"}, {"only"}, {"\t"}};
-    for (const auto& items : lists) EXPECT_EQ(SplitCommaText(JoinCommaText(items)), items);
+    for (const auto& items : lists)
+        EXPECT_EQ(SplitCommaText(JoinCommaText(items)), items);
 }
 
 TEST(CommaText, FixedWidthFieldsKeepOneBlankWhenFull) {
@@ -114,7 +116,8 @@ std::vector<std::string> linesOf(const std::string& bytes) {
     std::vector<std::string> lines;
     DocumentLineReader in(bytes);
     std::string line;
-    while (in.next(line)) lines.push_back(line);
+    while (in.next(line))
+        lines.push_back(line);
     return lines;
 }
 
@@ -244,7 +247,8 @@ TEST_F(DocumentFiles, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(get("keep.TVL"), before);
     // No working file is left behind.
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
 }
 
@@ -280,8 +284,8 @@ TEST_F(DocumentFiles, StatusCodes) {
         {"value not a number", "$TARVO 01010101\r\n$DELT 1.0x\r\n", loadReadError},
         {"real for an integer", "$TARVO 01010101\r\n$LMAX 1.5\r\n", loadReadError},
         {"truncated section", "$TARVO 01010101\r\n$DENSITY\r\nrho=1\r\n", loadReadError},
-        {"truncated boundary", "$TARVO 01010101\r\n$BOUNDARY_CONDITION\r\n0,0,0,0,0,0,0,0,0,0,0\r\n",
-         loadReadError},
+        {"truncated boundary",
+         "$TARVO 01010101\r\n$BOUNDARY_CONDITION\r\n0,0,0,0,0,0,0,0,0,0,0\r\n", loadReadError},
         {"short boundary line", "$TARVO 01010101\r\n$BOUNDARY_CONDITION\r\n0,0,0\r\n",
          loadReadError},
         {"bad time", "$TARVO 01010101\r\n$TIMEGRID\r\n1.0\r\nlater\r\n$END\r\n", loadReadError},
@@ -345,8 +349,8 @@ TEST_F(DocumentFiles, AutoDeltSignCarriesTheSwitch) {
         const char* value;
         bool on;
         int count;
-    } cases[] = {{"0", false, 0}, {"-7", false, 7}, {"12", true, 12},
-                 {"-2147483648", false, 2147483647}};
+    } cases[] = {
+        {"0", false, 0}, {"-7", false, 7}, {"12", true, 12}, {"-2147483648", false, 2147483647}};
     for (const auto& c : cases) {
         RDocument doc;
         ASSERT_EQ(ReadDocumentText(doc, std::string("$TARVO 01010101\r\n$AUTODELT ") + c.value),
@@ -618,8 +622,8 @@ TEST_F(DocumentFiles, TooManyLinesIsAnError) {
 
 TEST_F(DocumentFiles, OverlongLineIsAnError) {
     RDocument doc;
-    std::string text = "$TARVO 01010101\r\n$DENSITY\r\n" + std::string(kMaxDocumentLineBytes + 1, 'a') +
-                       "\r\n$END\r\n";
+    std::string text = "$TARVO 01010101\r\n$DENSITY\r\n" +
+                       std::string(kMaxDocumentLineBytes + 1, 'a') + "\r\n$END\r\n";
     EXPECT_EQ(ReadDocumentText(doc, text), loadReadError);
 }
 
@@ -671,7 +675,8 @@ RDocument& fillEveryMember(RDocument& d) {
     d.fluid.resize(2);
     d.fluid[1].u = "1.5";
     d.fluid[1].T = "file.txt:2";
-    for (auto& f : d.fluid) f.phi = std::make_shared<std::vector<std::string>>(2, "0.5");
+    for (auto& f : d.fluid)
+        f.phi = std::make_shared<std::vector<std::string>>(2, "0.5");
     d.solid.resize(1);
     d.solid[0].T = "";
     d.solid[0].phi = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"", "7"});
@@ -765,7 +770,8 @@ void expectSameDocument(const RDocument& a, const RDocument& b) {
                        b.steadyRate, b.tgridA, b.meshAngle, b.delp));
     EXPECT_EQ(std::tie(a.autoDeltOn, a.heat, a.noFlow), std::tie(b.autoDeltOn, b.heat, b.noFlow));
     EXPECT_EQ(a.timeGrid, b.timeGrid);
-    for (int g = 0; g < 10; ++g) EXPECT_EQ(a.equationList[g], b.equationList[g]) << g;
+    for (int g = 0; g < 10; ++g)
+        EXPECT_EQ(a.equationList[g], b.equationList[g]) << g;
     ASSERT_EQ(a.uasCount(), b.uasCount());
     for (int k = 0; k < a.uasCount(); ++k) {
         const auto &x = a.uas[k], &y = b.uas[k];
@@ -838,24 +844,25 @@ TEST_F(DocumentFiles, DefaultDocumentRoundTrip) {
 TEST_F(DocumentFiles, HandWrittenDocumentReads) {
     // Written by hand from the format: mixed case keywords, LF line ends,
     // plain numbers, no byte-order mark, sections in another order.
-    const std::string text = "$Tarvo 01010101\n"
-                             "$lmax 250\n"
-                             "$Delt 0.005\n"
-                             "$TEND 2\n"
-                             "$AUTODELT 5\n"
-                             "$TGRID_A 0.1\n"
-                             "$HEAT 1\n"
-                             "$TIMEGRID\n0.5\n1\n$END\n"
-                             "$VISCOUSITY\nmu=0.01\n$END\n"
-                             "$UAS_SETTING\n0 1 1 0 0,'c',1,-1\n$END\n"
-                             "$UAS_SOURCE\nSphi{1}=1\n$END\n"
-                             "$BOUNDARY_CONDITION\n"
-                             "0,0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0,0\n"
-                             "1,0,0,0,0,0,0,0,0,0,0\n1,0,0,25,0,0,0,0,0,0,0\n2,0,0,0,1,0,0,0,0,0,0\n"
-                             "$END\n"
-                             "$FLUID_REGION\n0,0,20,0\n$END\n"
-                             "$GRAPHICPLOTSETTINGS\n0,1,1,0\nField Plot\nT#temperature#1\n$END\n"
-                             "$STREAMLINEPLOTSTYLE\n0,0,0,1\n0\n$END\n";
+    const std::string text =
+        "$Tarvo 01010101\n"
+        "$lmax 250\n"
+        "$Delt 0.005\n"
+        "$TEND 2\n"
+        "$AUTODELT 5\n"
+        "$TGRID_A 0.1\n"
+        "$HEAT 1\n"
+        "$TIMEGRID\n0.5\n1\n$END\n"
+        "$VISCOUSITY\nmu=0.01\n$END\n"
+        "$UAS_SETTING\n0 1 1 0 0,'c',1,-1\n$END\n"
+        "$UAS_SOURCE\nSphi{1}=1\n$END\n"
+        "$BOUNDARY_CONDITION\n"
+        "0,0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0,0\n"
+        "1,0,0,0,0,0,0,0,0,0,0\n1,0,0,25,0,0,0,0,0,0,0\n2,0,0,0,1,0,0,0,0,0,0\n"
+        "$END\n"
+        "$FLUID_REGION\n0,0,20,0\n$END\n"
+        "$GRAPHICPLOTSETTINGS\n0,1,1,0\nField Plot\nT#temperature#1\n$END\n"
+        "$STREAMLINEPLOTSTYLE\n0,0,0,1\n0\n$END\n";
     put("hand.tvl", text);
     RDocument doc;
     ASSERT_EQ(LoadDocument(doc, folder, "hand.tvl"), loadOK);
@@ -945,21 +952,21 @@ TEST_F(DocumentFiles, GeometryAndMeshRoundTrip) {
     ASSERT_EQ(b.segments.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const auto &x = m.segments[i], &y = b.segments[i];
-        EXPECT_EQ(std::tie(x.start, x.end, x.hx, x.hy, x.radius, x.division, x.type,
-                           x.boundaryCode, x.bias, x.label),
-                  std::tie(y.start, y.end, y.hx, y.hy, y.radius, y.division, y.type,
-                           y.boundaryCode, y.bias, y.label));
+        EXPECT_EQ(std::tie(x.start, x.end, x.hx, x.hy, x.radius, x.division, x.type, x.boundaryCode,
+                           x.bias, x.label),
+                  std::tie(y.start, y.end, y.hx, y.hy, y.radius, y.division, y.type, y.boundaryCode,
+                           y.bias, y.label));
     }
     ASSERT_EQ(b.outlines.size(), 1u);
-    EXPECT_EQ(std::tie(b.outlines[0].region, b.outlines[0].hx, b.outlines[0].hy,
-                       b.outlines[0].area, b.outlines[0].segments, b.outlines[0].label),
+    EXPECT_EQ(std::tie(b.outlines[0].region, b.outlines[0].hx, b.outlines[0].hy, b.outlines[0].area,
+                       b.outlines[0].segments, b.outlines[0].label),
               std::tie(o.region, o.hx, o.hy, o.area, o.segments, o.label));
     ASSERT_EQ(b.gridPoints.size(), 4u);
     const auto& g = b.gridPoints[3];
     EXPECT_EQ(std::tie(g.x, g.y, g.nx, g.ny, g.code, g.drawnPoint, g.kind, g.links),
-              std::tie(m.gridPoints[3].x, m.gridPoints[3].y, m.gridPoints[3].nx,
-                       m.gridPoints[3].ny, m.gridPoints[3].code, m.gridPoints[3].drawnPoint,
-                       m.gridPoints[3].kind, m.gridPoints[3].links));
+              std::tie(m.gridPoints[3].x, m.gridPoints[3].y, m.gridPoints[3].nx, m.gridPoints[3].ny,
+                       m.gridPoints[3].code, m.gridPoints[3].drawnPoint, m.gridPoints[3].kind,
+                       m.gridPoints[3].links));
     EXPECT_EQ(g.size, 0.0); // not stored
     EXPECT_EQ(g.flag, 0);
     ASSERT_EQ(b.cells.size(), 1u);
@@ -999,8 +1006,7 @@ TEST_F(DocumentFiles, HandWrittenDocumentWithEverySectionReads) {
     RDocument doc;
     ASSERT_EQ(LoadDocument(doc, corpus, "full.TVL"), loadOK);
     EXPECT_EQ(doc.timeGrid, (std::vector<double>{0.1, 0.5}));
-    EXPECT_EQ(doc.fileDescription,
-              RStringList{"A lid-driven cavity, \"quoted\", with blanks"});
+    EXPECT_EQ(doc.fileDescription, RStringList{"A lid-driven cavity, \"quoted\", with blanks"});
     ASSERT_EQ(doc.uasCount(), 2);
     EXPECT_EQ(doc.uas[1].name, "O'Hara");
     EXPECT_EQ(doc.uas[1].calcMethod, -1);

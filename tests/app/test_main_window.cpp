@@ -161,7 +161,8 @@ TEST_F(MainWindowTest, RefusesADocumentThatAnotherProcessHolds) {
         prompts.answer(platform::resOK);
         TTarvoMain w(nullptr, {QString::fromStdString(path)});
         EXPECT_EQ(w.startup, TStartup::alreadyOpened);
-        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"'" + path + "' has been already opened."});
+        EXPECT_EQ(prompts.texts(),
+                  std::vector<std::string>{"'" + path + "' has been already opened."});
         EXPECT_FALSE(w.documentLock.Holds());
         EXPECT_EQ(w.lmax, 1000); // nothing was read
         // The other instance keeps its lock.
@@ -174,7 +175,8 @@ TEST_F(MainWindowTest, RefusesADocumentThatAnotherProcessHolds) {
     waitpid(child, &status, 0);
     RMutex free;
     EXPECT_TRUE(free.Inquire(path)); // gone with the other process
-    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
 }
 
 TEST_F(MainWindowTest, ReportsTheReaderCodeOfAnUnreadableDocument) {
