@@ -283,7 +283,9 @@ public:
     void CalcCellTerm();
     int UpwindCell(int face) const;
 
-    // Current value of the GLOBAL variable that text i of a condition names.
+    // Current value of the GLOBAL variable that text i of a condition names;
+    // varIndex holds its 0-based position in eval->localVar. A position
+    // outside the list throws std::out_of_range.
     double G(const RBoundarySet& set, int i) const;
     // Radius factor of a face (mean of its end nodes) and of a cell (centroid).
     double faceFactor(int face) const;
