@@ -6,6 +6,7 @@
 #include "app/ui/TarvoMain.h"
 #include "platform/prompt.h"
 
+#include <QGroupBox>
 #include <QSettings>
 #include <QStackedWidget>
 
@@ -230,6 +231,26 @@ TEST_F(MainWindowTest, CloseAsksOnlyForAModifiedDocument) {
     EXPECT_EQ(s.value("StartupWindow").toString(), "2");
     EXPECT_EQ(s.value("WindowRight").toInt() - s.value("WindowLeft").toInt(), w.width());
     EXPECT_EQ(s.value("WindowBottom").toInt() - s.value("WindowTop").toInt(), w.height());
+}
+
+TEST_F(MainWindowTest, PlacementWrittenOnCloseIsRestoredOnShow) {
+    ScriptedPrompt prompts;
+    {
+        ScriptedMain w;
+        w.move(40, 30);
+        w.resize(640, 480);
+        bool canClose = true;
+        w.FormCloseQuery(canClose);
+        ASSERT_TRUE(canClose);
+    }
+    ScriptedMain w;
+    w.treeRootFolder.clear();
+    w.show();
+    EXPECT_EQ(w.pos(), QPoint(40, 30));
+    EXPECT_EQ(w.size(), QSize(640, 480));
+    EXPECT_FALSE(w.CategoryPanel1->isChecked()); // the conditional-select panel starts collapsed
+    w.hide();
+    EXPECT_TRUE(prompts.asked.empty());
 }
 
 TEST_F(MainWindowTest, CloseWithModifiedDocumentAnswers) {
