@@ -393,7 +393,9 @@ void TTarvoMain::Save1Click() {
         return;
     }
     saveSucceeded = false;
+    saveFailed_ = false;
     if (savefile(docFolder, docFileName) != tarvo::saveOK) {
+        saveFailed_ = true;
         platform::ShowMessage("error");
         return;
     }
@@ -419,16 +421,19 @@ bool TTarvoMain::ExecuteSaveDialog(std::string& path) {
 
 void TTarvoMain::SaveAs1Click() {
     saveSucceeded = false;
+    saveFailed_ = false;
     std::string path;
     if (!ExecuteSaveDialog(path)) return;
     RMutexHandle handle = documentLock.Inquire(path);
     if (!handle) {
+        saveFailed_ = true;
         platform::ShowMessage("'" + path + "' has been already opened.");
         return;
     }
     std::string folder, name;
     splitPath(toQ(path), folder, name);
     if (savefile(folder, name) != tarvo::saveOK) {
+        saveFailed_ = true;
         platform::ShowMessage("can't save");
         return; // the new lock goes with `handle`
     }
@@ -471,7 +476,15 @@ void TTarvoMain::FormCloseQuery(bool& canClose) {
             canClose = false;
             return;
         }
-        if (answer == platform::resYes) Save1Click(); // closes whatever the save gave
+        if (answer == platform::resYes) {
+            Save1Click();
+            // A save that was tried and failed keeps the window open, so the
+            // changes are not lost; a cancelled Save As dialog closes.
+            if (saveFailed_) {
+                canClose = false;
+                return;
+            }
+        }
     }
     // "Registry error" is shown there when the placement cannot be written.
     if (settingsStore) SaveWindowPlacement(this, *settingsStore);

@@ -184,6 +184,7 @@ private:
     void buildControls();
     void startWithArgument(const QString& argument);
     bool shownOnce_ = false;
+    bool saveFailed_ = false; // the last Save or Save As was tried and failed
 };
 
 // The one main window.

@@ -298,6 +298,34 @@ TEST_F(MainWindowTest, CloseWithYesSavesANamedDocument) {
     EXPECT_EQ(back.lmax, 64);
 }
 
+TEST_F(MainWindowTest, CloseStaysOpenWhenTheSaveFails) {
+    const std::string path = writeDocument("fails.TVL", 5);
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resYes);
+    prompts.answer(platform::resOK);
+    ScriptedMain w(nullptr, {QString::fromStdString(path)});
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    w.docFolder = dir + "/no/such/folder/"; // the write cannot happen
+    w.modified = true;
+    bool canClose = true;
+    w.FormCloseQuery(canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(prompts.texts(), (std::vector<std::string>{"Save current document?", "error"}));
+    EXPECT_TRUE(w.documentLock.Holds()); // still the open document's
+    // Save As onto a path held elsewhere fails the same way.
+    RMutex other;
+    RMutexHandle held = other.Inquire(dir + "/taken.TVL");
+    ASSERT_TRUE(held);
+    w.hasFileName = false;
+    w.savePath = dir + "/taken.TVL";
+    prompts.answer(platform::resYes);
+    prompts.answer(platform::resOK);
+    canClose = true;
+    w.FormCloseQuery(canClose);
+    EXPECT_FALSE(canClose);
+}
+
 TEST_F(MainWindowTest, CloseRefusedWhileARunIsShown) {
     ScriptedPrompt prompts;
     prompts.answer(platform::resOK);
