@@ -1,0 +1,154 @@
+// The field file ".TVO": the mesh header written when a fresh run starts and
+// one record appended per output time. The result readers split every line
+// on blanks and commas, so integer fields that fill their width get a blank.
+#include "solver/Vela.h"
+
+#include "app/VersionInfo.h"
+#include "platform/TextFile.h"
+#include "platform/numfmt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+using platform::Format;
+using platform::IntField;
+
+namespace {
+
+std::string E23(double v) {
+    return Format("%23.14E", v);
+}
+
+// Throws when the writer could not be made or a write failed; the caller (the
+// run road or the solver thread) reports it.
+void finish(platform::TextWriter& w, const std::string& path) {
+    if (w.close() != platform::WriteStatus::Ok)
+        throw std::runtime_error("Cannot write file " + path + ": " + w.errorText());
+}
+
+void requireOpen(const platform::TextWriter& w, const std::string& path) {
+    if (!w.isOpen())
+        throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
+}
+
+} // namespace
+
+void RVela::figout() {
+    const std::string path = fieldFileName + "$";
+    platform::TextWriter w(path, platform::TextEncoding::ANSI(), platform::TextWriter::Mode::Replace);
+    requireOpen(w, path);
+    w.writeLine(Format("%08d", VersionInfo(std::string())));
+    w.writeLine(Format("%d %d %d %d", flowSolved ? 1 : 0, heat ? 1 : 0, method, nUAS));
+    w.writeLine(Format("%d,%d,%d", nNode, nCell, nFace));
+    for (int i = 0; i < nNode; ++i) {
+        const RVelaNode& n = node[static_cast<std::size_t>(i)];
+        std::string line = IntField(i, 5);
+        line += E23(nodeXY[static_cast<std::size_t>(i)][0]);
+        line += E23(nodeXY[static_cast<std::size_t>(i)][1]);
+        line += E23(n.area);
+        line += IntField(n.interior, 6);
+        const int count = std::min<int>(
+            n.nCell, static_cast<int>(std::min(n.cellList.size(), n.corner.size())));
+        line += IntField(count, 6);
+        for (int k = 0; k < count; ++k) {
+            line += IntField(n.cellList[static_cast<std::size_t>(k)], 6);
+            line += IntField(n.corner[static_cast<std::size_t>(k)], 6);
+        }
+        w.writeLine(line);
+    }
+    for (int c = 0; c < nCell; ++c) {
+        const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
+        std::string line = IntField(c, 5);
+        for (int k = 0; k < 3; ++k)
+            line += IntField(cl.node[k], 6);
+        for (int k = 0; k < 3; ++k)
+            line += IntField(cl.neighbor[k], 6);
+        for (int k = 0; k < 3; ++k)
+            line += IntField(cl.face[k], 6);
+        line += E23(cl.x);
+        line += E23(cl.y);
+        line += E23(cl.area);
+        line += IntField(cl.region, 6);
+        w.writeLine(line);
+    }
+    for (int f = 0; f < nFace; ++f) {
+        const RVelaFace& fc = face[static_cast<std::size_t>(f)];
+        w.writeLine(Format("%d,%d,%d,%d,%d,%d", f, fc.node[0], fc.node[1], fc.bcCode, fc.cell,
+                           fc.neighbor));
+    }
+    finish(w, path);
+}
+
+void RVela::CalcVorticity() {
+    densityRate = 0.0;
+    vorticity.resize(static_cast<std::size_t>(nCell), 0.0);
+    for (int c = 0; c < nCell; ++c) {
+        const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
+        double x[3], y[3], uf[3], vf[3];
+        for (int k = 0; k < 3; ++k) {
+            const RVelaFace& fc = face[static_cast<std::size_t>(cl.face[k])];
+            const auto& a = nodeXY[static_cast<std::size_t>(fc.node[0])];
+            const auto& b = nodeXY[static_cast<std::size_t>(fc.node[1])];
+            x[k] = 0.5 * (a[0] + b[0]);
+            y[k] = 0.5 * (a[1] + b[1]);
+            uf[k] = fc.cur[fvUf];
+            vf[k] = fc.cur[fvVf];
+        }
+        double dvdx = 0.0, dvdy = 0.0, dudx = 0.0, dudy = 0.0;
+        gradient(x, y, vf, dvdx, dvdy);
+        gradient(x, y, uf, dudx, dudy);
+        vorticity[static_cast<std::size_t>(c)] = dvdx - dudy;
+        // Before the first step the previous level is empty and the scale is
+        // still 0: no change of density is recorded then.
+        const double rho = cl.cur.rho;
+        if (delt > 0.0 && uScale > 0.0 && rho != 0.0) {
+            const double r = std::fabs(rho - cl.prev.rho) / delt / std::fabs(rho) / uScale;
+            if (std::isfinite(r)) densityRate = std::max(densityRate, r);
+        }
+    }
+}
+
+void RVela::filout() {
+    CalcVorticity();
+    const std::string path = fieldFileName + "$";
+    platform::TextWriter w(path, platform::TextEncoding::ANSI(), platform::TextWriter::Mode::Append);
+    requireOpen(w, path);
+    w.writeLine(Format("time=%15.7E", time));
+    w.writeLine(Format("0,0,1,%d", densityRate > 1e-5 ? 1 : 0));
+    w.writeLine("flow field");
+    for (int c = 0; c < nCell; ++c) {
+        const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+        std::string line = IntField(c, 5);
+        for (double x : {v.p, v.rho, v.u, v.v, v.S, vorticity[static_cast<std::size_t>(c)],
+                         v.epsilon, v.mu, v.force[0], v.force[1]})
+            line += E23(x);
+        w.writeLine(line);
+    }
+    for (int f = 0; f < nFace; ++f) {
+        const double* fv = face[static_cast<std::size_t>(f)].cur;
+        w.writeLine(IntField(f, 5) + E23(fv[fvUf]) + E23(fv[fvVf]) + E23(fv[fvRhoUf]) +
+                    E23(fv[fvRhoVf]));
+    }
+    w.writeLine("1,0,1,1");
+    w.writeLine("temperature");
+    for (int c = 0; c < nCell; ++c) {
+        const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+        w.writeLine(IntField(c, 5) + E23(v.T) + E23(v.lambda) + E23(v.q) + E23(v.H) + E23(v.Cp));
+    }
+    for (int s = 0; s < nUAS; ++s) {
+        const RUAS& u = uas[static_cast<std::size_t>(s)];
+        w.writeLine(Format("%d,%d,%d,%d", 2, u.type, u.convection, u.timeDependency));
+        w.writeLine(u.name);
+        for (int c = 0; c < nCell; ++c) {
+            const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+            w.writeLine(IntField(c, 5) + E23(v.phi[static_cast<std::size_t>(s)]) +
+                        E23(v.cphi[static_cast<std::size_t>(s)]) +
+                        E23(v.Sphi[static_cast<std::size_t>(s)]));
+        }
+    }
+    w.writeLine("-1,-1,-1,-1");
+    finish(w, path);
+    resultPending = 0;
+}
