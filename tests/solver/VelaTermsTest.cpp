@@ -262,3 +262,94 @@ TEST(CellTerms, ScalarFluxInflowStaysOnTheDiagonal) {
     EXPECT_NEAR(top.cur.phiConv[0], expectConv / top.area, 1e-12);
     EXPECT_LT(top.normal[2][1] * -0.5, 0.0); // the top edge has inflow
 }
+
+// Inner faces only move heat and mass between cells: summed over the domain,
+// the conduction and the mass divergence equal what crosses the boundary.
+TEST(CellTerms, InnerFacesConserveHeatAndMass) {
+    auto m = std::make_unique<RTriangleMesh>(30);
+    addOutline(*m, {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 0);
+    for (int s = 0; s < 4; ++s)
+        m->segments[s].boundaryCode = s + 1;
+    std::vector<std::array<double, 2>> nodes;
+    for (int j = 0; j <= 3; ++j)
+        for (int i = 0; i <= 4; ++i)
+            nodes.push_back({i + 0.1 * ((i * 7 + j * 3) % 3) * (i > 0 && i < 4),
+                             j + 0.1 * ((i + j) % 2) * (j > 0 && j < 3)});
+    std::vector<std::array<int, 3>> tris;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int a = j * 5 + i;
+            tris.push_back({a, a + 1, a + 6});
+            tris.push_back({a, a + 6, a + 5});
+        }
+    setMesh(*m, nodes, tris, [](double x, double y) {
+        if (y < 1e-9) return 0;
+        if (x > 4 - 1e-9) return 1;
+        if (y > 3 - 1e-9) return 2;
+        return 3;
+    });
+    std::vector<RBC> table(5);
+    RVela s(m.get(), 5, table.data(), 0, nullptr);
+    ASSERT_EQ(s.GetMeshData(), 0);
+    REquationEval& e = *s.eval;
+    e.currentGroup = 0;
+    e.compile({"rho = 1000 - 0.3*T"});
+    e.currentGroup = 5;
+    e.compile({"lambda = 0.5 + 0.002*T*x"});
+    e.currentGroup = 1;
+    e.compile({"mu = 1e-3"});
+    for (double v : {0.0, 80.0, 3.0, 5.0, 10.0, 2.0, 0.5, 0.0}) {
+        RLocalVar g;
+        g.name = "G000:V" + std::to_string(e.localVar.size());
+        g.value = v;
+        e.localVar.push_back(g);
+    }
+    for (RBC& b : s.bc)
+        b.temp.varIndex = {0, 0, 1, 2, 3, 0, 0, 0, 0, 0};
+    s.bc[1].temp.type = 1; // bottom fixed at 80
+    s.bc[2].temp.type = 2; // right: 3 (80 - T) + 5
+    s.heat = true;
+    s.noFlow = true;
+    s.delt = 0.1;
+    for (int c = 0; c < s.nCell; ++c) {
+        CVAR& v = s.cell[c].cur;
+        v.T = 20.0 + 3.0 * s.cell[c].x - 2.0 * s.cell[c].y * s.cell[c].y;
+        v.lambda = 0.5 + 0.002 * v.T * s.cell[c].x;
+        v.rho = 1000 - 0.3 * v.T;
+        v.Cp = 4000.0;
+        v.H = 4000.0 * v.T;
+        v.rhoH = v.rho * v.H;
+        v.epsilon = 1.0;
+    }
+    // A made-up face velocity field; only its sharing between cells matters.
+    for (int f = 0; f < s.nFace; ++f) {
+        RVelaFace& fc = s.face[f];
+        fc.cur[fvUf] = std::sin(1.0 + f);
+        fc.cur[fvVf] = std::cos(2.0 * f);
+        fc.cur[fvRhoUf] = 1000.0 * fc.cur[fvUf];
+        fc.cur[fvRhoVf] = 1000.0 * fc.cur[fvVf];
+    }
+    s.CalcFaceTerm();
+    s.CalcCellTerm();
+    double heatIn = 0.0, massOut = 0.0, boundaryHeat = 0.0, boundaryMass = 0.0;
+    for (int c = 0; c < s.nCell; ++c) {
+        const RVelaCell& cl = s.cell[c];
+        heatIn += cl.cur.heatCond * cl.area;
+        massOut += cl.cur.massDiv * cl.area;
+        for (int k = 0; k < 3; ++k) {
+            if (cl.neighbor[k] >= 0) continue;
+            const RVelaFace& f = s.face[cl.face[k]];
+            const double L = cl.edgeLength[k];
+            boundaryMass +=
+                (cl.normal[k][0] * f.cur[fvRhoUf] + cl.normal[k][1] * f.cur[fvRhoVf]) * L;
+            const auto& corner = s.nodeXY[cl.node[(k + 1) % 3]];
+            const double dm =
+                (corner[0] - cl.x) * cl.normal[k][0] + (corner[1] - cl.y) * cl.normal[k][1];
+            if (cl.bcCode[k] == 1) boundaryHeat += (80.0 - cl.cur.T) / dm * cl.cur.lambda * L;
+            if (cl.bcCode[k] == 2) boundaryHeat += (5.0 + 3.0 * (80.0 - cl.cur.T)) * L;
+        }
+    }
+    EXPECT_NEAR(heatIn, boundaryHeat, 1e-9 * std::fabs(boundaryHeat));
+    EXPECT_NEAR(massOut, boundaryMass, 1e-9 * 1000.0);
+    EXPECT_GT(std::fabs(boundaryHeat), 1.0);
+}
