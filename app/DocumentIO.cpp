@@ -94,10 +94,17 @@ RStringList ReadRawSection(DocumentLineReader& in) {
     }
 }
 
+std::string RawLineText(const std::string& line) {
+    // A text line that reads as the end line would end its section early on
+    // reading and leave the rest of the document unreadable; a trailing blank
+    // keeps it a text line.
+    return IsEndLine(line) ? line + " " : line;
+}
+
 void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines) {
     out.line(keyword);
     for (const auto& l : lines)
-        out.line(l);
+        out.line(RawLineText(l));
     out.line("$END");
 }
 

@@ -80,6 +80,9 @@ double ItemReal(const std::vector<std::string>& items, size_t k);
 
 // Raw lines up to the end line (not included); throws at the end of the text.
 RStringList ReadRawSection(DocumentLineReader& in);
+// A text line of a raw-line section as written: unchanged, but for a line
+// that would read as the end line, which gets a trailing blank.
+std::string RawLineText(const std::string& line);
 // A keyword line, the list's lines as raw lines, the end line.
 void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines);
 

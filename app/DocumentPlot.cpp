@@ -132,7 +132,7 @@ void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
         out.line(doc.plotSettingName[i]);
         if (static_cast<size_t>(i) < doc.plotSettingText.size())
             for (const auto& l : doc.plotSettingText[i])
-                out.line(l);
+                out.line(RawLineText(l));
         out.line("$END");
     }
 

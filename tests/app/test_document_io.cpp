@@ -433,6 +433,20 @@ TEST_F(DocumentFiles, RawSectionsKeepLinesAndEndOnlyOnExactEndLine) {
     EXPECT_EQ(doc.lmax, 4); // read as a keyword line after the lower-case end line
 }
 
+TEST_F(DocumentFiles, TextLineThatReadsAsEndLineKeepsTheDocumentReadable) {
+    RDocument doc;
+    doc.fileDescription = {"before", "$end", "", "after"};
+    doc.equationList[eqDensity] = {"$END", "rho=1"};
+    doc.plotSettingText[0] = {"$End"};
+    doc.lmax = 9;
+    RDocument back;
+    ASSERT_EQ(ReadDocumentText(back, WriteDocumentText(doc, 1010101)), loadOK);
+    EXPECT_EQ(back.fileDescription, (RStringList{"before", "$end ", "", "after"}));
+    EXPECT_EQ(back.equationList[eqDensity], (RStringList{"$END ", "rho=1"}));
+    EXPECT_EQ(back.plotSettingText[0], RStringList{"$End "});
+    EXPECT_EQ(back.lmax, 9);
+}
+
 TEST_F(DocumentFiles, DescriptionOfOneEmptyLineIsStored) {
     RDocument doc;
     doc.fileDescription = {""};
