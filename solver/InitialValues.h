@@ -1,0 +1,63 @@
+#pragma once
+// Initial values of a fresh run: each initial text of a region is a number or
+// a reference to an initial-value file, a text output of the system from
+// which each cell of the region takes its value out of one column.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/TextFile.h"
+#include "solver/Vela.h"
+
+struct RDocument;
+
+// Guesses the code page of an initial-value file. The detector behind it
+// looks at the start of the file only.
+class CDetectCodepage {
+public:
+    CDetectCodepage();
+    virtual ~CDetectCodepage();
+    CDetectCodepage(const CDetectCodepage&) = delete;
+    CDetectCodepage& operator=(const CDetectCodepage&) = delete;
+
+    // The code page of a byte buffer (at most its first 1024 bytes count):
+    // the first accepted candidate, 51932 reported as 20932 and US-ASCII as
+    // the ANSI code page; the ANSI code page when no candidate is accepted.
+    int DetectCodepage(const void* bytes, long long length);
+    // The encoding of a file, owned by the detector and valid until its next
+    // detection; null when the file is empty, cannot be read or is not a
+    // regular file.
+    const platform::TextEncoding* DetectEncoding(const std::string& path);
+    // A description of a code page, "Unknown" for one the detector does not know.
+    std::string GetCodepageName(int codePage) const;
+
+    bool multiLanguage = true; // the detector is always available here
+    int ansiCodePage = 65001;  // "ANSI" is UTF-8 on this system
+    std::set<int> accepted;
+    std::unique_ptr<platform::TextEncoding> encoding;
+};
+
+// The encoding of a code page number; the ANSI encoding for one without an
+// equivalent.
+platform::TextEncoding EncodingOfCodePage(int codePage);
+
+// Parses an initial text. Returns true when the text is invalid; otherwise
+// isFile 0 with `value`, or isFile 1 with `file` and `column`.
+bool GetInitialFileName(const std::string& text, int& isFile, double& value, std::string& file,
+                        int& column);
+
+// One record per solver cell, every value 0 (so that cells that no initial
+// text covers start from rest), with a `phi` array of uasCount entries.
+std::vector<RInitialValue> MakeInitialValues(int nCell, int uasCount);
+
+// Applies one initial text to every solver cell whose region code is
+// `region`: kind 1 u, 2 v, 3 T, 4 + s the scalar s. A relative file name
+// resolves against the document's folder; the file is read in the
+// document's initial-file encoding (0 detects it). Returns 0 done, 1 when the
+// text's file cannot be used.
+int SetInitialValueSub(const RDocument& doc, const RVela& vela,
+                       std::vector<RInitialValue>& initialValue, int kind, int region, int isFile,
+                       double value, const std::string& file, int column);
