@@ -44,6 +44,12 @@ int RDelaunay::getSubScr(int a, int b, int c, int v) {
     return -1;
 }
 
+bool RDelaunay::turnsAs(int a, int b, int c, int aux1) const {
+    const auto& gp = mesh->gridPoints;
+    double o = cross(gp[b].x - gp[a].x, gp[b].y - gp[a].y, gp[c].x - gp[a].x, gp[c].y - gp[a].y);
+    return aux1 > 0 ? o < 0.0 : o > 0.0;
+}
+
 int RDelaunay::edgeSlot(int cell, int p, int q) const {
     const RCellTriangle& c = mesh->cells[cell];
     int sp = getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], p);
@@ -158,6 +164,28 @@ int RDelaunay::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int
     }
     mesh->gridPoints.push_back(std::move(g));
     const int P = static_cast<int>(mesh->gridPoints.size()) - 1;
+    {
+        // A point so close to a corner or an edge that a new cell would come out
+        // flat or turned over is refused like a point on a grid point.
+        bool ok;
+        const RCellTriangle& T = cells[t];
+        if (loc == 0) {
+            ok = turnsAs(T.vertex[0], T.vertex[1], P, T.aux1) &&
+                 turnsAs(T.vertex[1], T.vertex[2], P, T.aux1) &&
+                 turnsAs(T.vertex[2], T.vertex[0], P, T.aux1);
+        } else {
+            const RCellTriangle& U = cells[u];
+            const int i1 = (ea + 1) % 3, i2 = (ea + 2) % 3, d = 3 - eb - ec;
+            ok = turnsAs(T.vertex[i2], T.vertex[ea], P, T.aux1) &&
+                 turnsAs(T.vertex[ea], T.vertex[i1], P, T.aux1) &&
+                 turnsAs(U.vertex[d], U.vertex[eb], P, U.aux1) &&
+                 turnsAs(U.vertex[eb], U.vertex[ec], P, U.aux1);
+        }
+        if (!ok) {
+            mesh->gridPoints.pop_back();
+            return 1;
+        }
+    }
     const int N = static_cast<int>(cells.size());
 
     auto setSlot = [](RCellTriangle& c, int k, int nb, int op, int bd) {
@@ -415,7 +443,15 @@ void RDelaunay::searchPoint(int p, int cell, int& q, int& neighbor) {
 
 int RDelaunay::swapTriangle() {
     auto& cells = mesh->cells;
+    // Flips end in exact arithmetic; rounding on slivers must not turn them into
+    // an endless loop that no Cancel can stop.
+    long long flipsLeft = 1000000LL + 1000LL * static_cast<long long>(cells.size());
     while (stackCount > 0) {
+        if (--flipsLeft < 0) {
+            fail("This is never happened.");
+            stackCount = 0;
+            break;
+        }
         const int t = stack[stackCount - 1];
         bool flipped = false;
         for (int k = 0; k < 3 && !flipped; ++k) {
@@ -431,6 +467,9 @@ int RDelaunay::swapTriangle() {
             const int sB = getSubScr(U.vertex[0], U.vertex[1], U.vertex[2], B);
             const int sQ = getSubScr(U.vertex[0], U.vertex[1], U.vertex[2], q);
             if (sA < 0 || sB < 0 || sQ < 0) continue; // links broken: leave the edge
+            // Only a strictly convex pair is flipped: otherwise the new cells
+            // would overlap (a flat cell whose far corner lies beyond the edge).
+            if (!turnsAs(A, q, P, T.aux1) || !turnsAs(q, B, P, T.aux1)) continue;
 
             if (T.keyEdge >= 0) delTriangleSeq(t);
             if (U.keyEdge >= 0) delTriangleSeq(u);

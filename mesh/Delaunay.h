@@ -129,6 +129,9 @@ private:
     void keyAndFile(int cell);
     // Position of a cell in cellOrder, -1 when absent.
     int findSeq(int cell) const;
+    // Whether corners a, b, c turn the way the orientation flag says, with
+    // room to spare: no cell may be made flat or turned over.
+    bool turnsAs(int a, int b, int c, int aux1) const;
     // Slot of cell whose edge joins grid points p and q, -1 none.
     int edgeSlot(int cell, int p, int q) const;
     // Slot of cell `d` that faces cell `c` across their shared edge.

@@ -89,6 +89,14 @@ int RDelaunay::checkCorrectPoint(const std::vector<int>& ring, double x, double 
     const double ref = fan(ring[n - 1], ring[0]);
     for (size_t i = 1; i < n; ++i)
         if (fan(ring[i - 1], ring[i]) * ref < 0.0) return 0;
+    // A move that flattens a fan triangle, or that lands on a neighbour, would
+    // leave a cell without area: repeated splits and smoothing can pile new
+    // points onto one spot that way.
+    if (!(ref != 0.0)) return 0;
+    for (size_t i = 1; i < n; ++i)
+        if (!(fan(ring[i - 1], ring[i]) * ref > 0.0)) return 0;
+    for (int r : ring)
+        if (mesh->isSamePt(gp[r].x, gp[r].y, x, y)) return 0;
     return 1;
 }
 

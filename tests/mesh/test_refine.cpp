@@ -425,3 +425,143 @@ TEST(Refine, CancelDuringLatticeSkipsTheRest) {
 }
 
 } // namespace
+
+namespace {
+
+// Star-shaped polygons with random divisions, biases and outward arcs, some
+// with a hole or a lone point: every mesh type gives a sound mesh of the domain.
+TEST(Refine, RandomStarDomains) {
+    unsigned state = 777;
+    auto rnd = [&] {
+        state = state * 1103515245u + 12345u;
+        return ((state >> 8) & 0xFFFF) / 65536.0;
+    };
+    for (int trial = 0; trial <= 135; ++trial) {
+        // At least five corners with gaps below 180 degrees keep the origin's
+        // surroundings inside, clear of the hole and the lone point.
+        const int n = 5 + static_cast<int>(rnd() * 6);
+        std::vector<std::pair<double, double>> outer;
+        for (int i = 0; i < n; ++i) {
+            double a = 2 * kPi * (i + 0.3 + 0.4 * rnd()) / n;
+            double r = 2.0 + 2.0 * rnd();
+            outer.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        const int type = 1 + trial % 4;
+        Drawing d;
+        int first = static_cast<int>(d.m.points.size());
+        for (auto [x, y] : outer)
+            d.point(x, y);
+        std::vector<int> segs;
+        for (int i = 0; i < n; ++i) {
+            int div = 1 + static_cast<int>(rnd() * 7);
+            double bias = rnd() < 0.5 ? 0.0 : rnd() * 1.2 - 0.6;
+            // Some sides are arcs bulging outwards (to the right of the walk).
+            double radius = 0.0;
+            if (rnd() < 0.3) {
+                auto [x1, y1] = outer[i];
+                auto [x2, y2] = outer[(i + 1) % n];
+                radius = -std::hypot(x2 - x1, y2 - y1) * (0.8 + 1.2 * rnd());
+                div += 2;
+            }
+            segs.push_back(d.segment(first + i, first + (i + 1) % n, div, radius, 1, 1 + i, bias));
+        }
+        d.outline(segs, 0, "star");
+        double area = chainArea(d.m, segs);
+        if (trial % 3 == 0) {
+            d.polygon({{-0.5, -0.4}, {0.6, -0.5}, {0.4, 0.5}}, 2);
+            area -= chainArea(d.m, d.m.outlines.back().segments);
+        } else if (trial % 3 == 1) {
+            d.point(0.7 * rnd() - 0.35 + 1.0, 0.3, 4);
+        }
+        // A few dozen trials keep the run short; 135 once made a sliver by a flip.
+        if (trial >= 30 && trial != 135) continue;
+        RDelaunay g(&d.m);
+        EXPECT_EQ(generate(d, g, type), "") << "trial " << trial;
+        EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "")
+            << "trial " << trial << " type " << type;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Refine, SmoothingNeverFlattensACell) {
+    // Ring (1,0), (0,1), (-1,0), (0,-1) around a point: a move onto a ring
+    // point or onto the line through two neighbours is refused.
+    RTriangleMesh m(0);
+    RDelaunay g(&m);
+    for (auto [x, y] : {std::pair{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}}) {
+        RGridPoint p;
+        p.x = x;
+        p.y = y;
+        m.gridPoints.push_back(p);
+    }
+    const std::vector<int> ring = {0, 1, 2, 3};
+    EXPECT_EQ(g.checkCorrectPoint(ring, 0.1, 0.2), 1);
+    EXPECT_EQ(g.checkCorrectPoint(ring, 0.5, 0.5), 0); // on the side (1,0)-(0,1)
+    EXPECT_EQ(g.checkCorrectPoint(ring, 1.0, 0.0), 0); // on a neighbour
+    EXPECT_EQ(g.checkCorrectPoint(ring, 0.9, 0.9), 0); // turns a fan triangle over
+}
+
+TEST(Refine, FlipsOnlyAStrictlyConvexPair) {
+    // Cell (A, B, C) flat with A between B and C... the pair would overlap.
+    auto make = [](double bx) {
+        RTriangleMesh m(0);
+        for (auto [x, y] : {std::pair{0.0, 0.0},
+                            {0.0, 0.0},
+                            {0.0, 0.0},
+                            {1.0, 0.0},
+                            {bx, 0.0},
+                            {-1.0, 0.0},
+                            {0.0, -1.0}}) {
+            RGridPoint p;
+            p.x = x;
+            p.y = y;
+            p.size = 1;
+            m.gridPoints.push_back(p);
+        }
+        RCellTriangle a, b;
+        a.vertex[0] = 3, a.vertex[1] = 4, a.vertex[2] = 5;
+        b.vertex[0] = 3, b.vertex[1] = 5, b.vertex[2] = 6;
+        for (int k = 0; k < 3; ++k) {
+            a.neighbor[k] = a.opposite[k] = a.boundary[k] = -1;
+            b.neighbor[k] = b.opposite[k] = b.boundary[k] = -1;
+        }
+        a.neighbor[1] = 1, a.opposite[1] = 6;
+        b.neighbor[2] = 0, b.opposite[2] = 4;
+        a.keyEdge = b.keyEdge = -1;
+        a.aux1 = b.aux1 = -1;
+        m.cells = {a, b};
+        return m;
+    };
+    {
+        // Corner 4 at (2, 0): the collinear test asks for a flip, but the pair
+        // (1,0)-(2,0)-(-1,0) / (0,-1) is not convex: nothing changes.
+        RTriangleMesh m = make(2.0);
+        RDelaunay g(&m);
+        g.minDivLength = 0;
+        int q = -1, nb = -1;
+        g.searchPoint(4, 0, q, nb);
+        EXPECT_EQ(q, 6);
+        g.stack = {0};
+        g.stackCount = 1;
+        g.swapTriangle();
+        EXPECT_EQ(m.cells[0].vertex[1], 4);
+        EXPECT_EQ(m.cells[1].vertex[2], 6);
+    }
+    {
+        // Corner 4 at (0, 0), between the others: the flat cell is flipped away.
+        RTriangleMesh m = make(0.0);
+        RDelaunay g(&m);
+        g.minDivLength = 0;
+        g.stack = {0};
+        g.stackCount = 1;
+        g.swapTriangle();
+        ValidateOptions o;
+        o.domain = false;
+        EXPECT_EQ(joined(validateMesh(m, o)), "");
+    }
+}
+
+} // namespace
