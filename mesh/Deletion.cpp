@@ -4,10 +4,13 @@
 #include "platform/prompt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
-bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool contains(const std::vector<int>& v, int x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
 } // namespace
 
 void RTriangleMesh::renumberPoint(int newIndex, int oldIndex) {
@@ -70,15 +73,41 @@ void RTriangleMesh::deleteSegment(int s) {
     for (size_t k = 0; k < outlines.size(); ++k)
         if (contains(outlines[k].segments, s)) found.push_back(static_cast<int>(k));
 
+    // A segment listed twice in its only outline has that region on both
+    // sides: a bridge to an island or a dangling part inside the region.
+    // Removing it leaves the region in place; its outline keeps the outer
+    // loop, and the parts it joined become separate point groups.
+    int bridgeOutline = -1;
+    if (found.size() == 1 && std::count(outlines[found[0]].segments.begin(),
+                                        outlines[found[0]].segments.end(), s) == 2) {
+        bridgeOutline = found[0];
+        found.clear();
+    }
+
     // With two outlines, prepare the walk that finds the merged one.
     const bool merge = found.size() >= 2;
     int t = -1, walkStart = -1, walkEnd = -1, dir = 1, region = 0;
     if (merge) {
-        const ROutline& A = outlines[found[0]];
-        const ROutline& B = outlines[found[1]];
-        size_t ti = 0;
-        while (ti < A.segments.size() && contains(B.segments, A.segments[ti])) ++ti;
-        if (ti >= A.segments.size()) throw std::out_of_range("outlines share every segment");
+        // The walk starts on a segment of the first outline that the second
+        // lacks. A region whose every side also bounds the other (an island
+        // touching its surrounding region at a corner) has none: then the
+        // walk starts on the other outline, in that outline's sense.
+        auto firstOwn = [&](const ROutline& a, const ROutline& b) {
+            size_t i = 0;
+            while (i < a.segments.size() && contains(b.segments, a.segments[i]))
+                ++i;
+            return i;
+        };
+        const ROutline* pa = &outlines[found[0]];
+        const ROutline* pb = &outlines[found[1]];
+        size_t ti = firstOwn(*pa, *pb);
+        if (ti >= pa->segments.size()) {
+            std::swap(pa, pb);
+            ti = firstOwn(*pa, *pb);
+        }
+        if (ti >= pa->segments.size()) throw std::out_of_range("outlines share every segment");
+        const ROutline& A = *pa;
+        const ROutline& B = *pb;
         t = A.segments[ti];
         const int u = A.segments[ti + 1 < A.segments.size() ? ti + 1 : 0];
         const RSegment& ts = segments.at(t);
@@ -110,6 +139,8 @@ void RTriangleMesh::deleteSegment(int s) {
         list.pop_back();
     }
 
+    if (bridgeOutline >= 0) keepOuterLoop(bridgeOutline, s);
+
     if (merge) {
         std::vector<int>& L = dir == 1 ? loop1 : loop2;
         double& A = dir == 1 ? area1 : area2;
@@ -131,10 +162,56 @@ void RTriangleMesh::deleteSegment(int s) {
     if (s != l) segments[s] = std::move(segments[l]);
     segments.pop_back();
 
-    if (found.empty()) {
+    if (found.empty()) { // no outline, or a bridge inside one
         renumberGroup(groupCount, endPt);
         ++groupCount;
     }
+}
+
+double RTriangleMesh::chainArea(const std::vector<int>& segs) const {
+    if (segs.size() < 2) return 0.0;
+    const RSegment& s0 = segments.at(segs[0]);
+    const RSegment& s1 = segments.at(segs[1]);
+    int cur = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+    double area = 0.0;
+    for (int si : segs) {
+        const int next = otherEnd(si, cur);
+        const RPoint& p = points.at(cur);
+        const RPoint& q = points.at(next);
+        area += (q.x - p.x) * (q.y + p.y) / 2.0;
+        cur = next;
+    }
+    return area;
+}
+
+void RTriangleMesh::keepOuterLoop(int k, int s) {
+    ROutline& o = outlines.at(k);
+    const std::vector<int>& list = o.segments;
+    const size_t first = std::find(list.begin(), list.end(), s) - list.begin();
+    const size_t second = std::find(list.begin() + first + 1, list.end(), s) - list.begin();
+    // The list without the bridge falls into two closed parts: the one
+    // between its two entries and the one around them.
+    std::vector<int> inner(list.begin() + first + 1, list.begin() + second);
+    std::vector<int> outer(list.begin() + second + 1, list.end());
+    outer.insert(outer.end(), list.begin(), list.begin() + first);
+    const double ai = chainArea(inner);
+    const double ao = chainArea(outer);
+    // The outer boundary turns as the whole loop did; an island inside is
+    // walked the other way round.
+    auto score = [&](double a) {
+        return std::make_pair((a > 0) == (o.area > 0) && a != 0.0, std::fabs(a));
+    };
+    const bool keepInner = score(ai) > score(ao);
+    std::vector<int> kept = keepInner ? inner : outer;
+    if (kept.size() < 2) { // nothing closed is left: the region is gone
+        const size_t last = outlines.size() - 1;
+        if (static_cast<size_t>(k) != last) outlines[k] = std::move(outlines[last]);
+        outlines.pop_back();
+        return;
+    }
+    o.area = keepInner ? ai : ao;
+    o.segments = std::move(kept);
+    loopHandle(o.segments, o.hx, o.hy);
 }
 
 void RTriangleMesh::getPathHandle(int k) {

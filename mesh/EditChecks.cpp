@@ -10,7 +10,9 @@ namespace {
 double side(double px, double py, double qx, double qy, double rx, double ry) {
     return (qx - px) * (ry - py) - (qy - py) * (rx - px);
 }
-double dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+double dot(double ax, double ay, double bx, double by) {
+    return ax * bx + ay * by;
+}
 } // namespace
 
 bool RTriangleMesh::existingPt(double x, double y, int skip) const {
@@ -66,9 +68,11 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
                 continue;
             const double a1x = ax[i - 1], a1y = ay[i - 1], a2x = ax[i], a2y = ay[i];
             const double b1x = bx[j - 1], b1y = by[j - 1], b2x = bx[j], b2y = by[j];
-            const double sa = side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
+            const double sa =
+                side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
             if (sa > 0) continue;
-            const double sb = side(b1x, b1y, b2x, b2y, a1x, a1y) * side(b1x, b1y, b2x, b2y, a2x, a2y);
+            const double sb =
+                side(b1x, b1y, b2x, b2y, a1x, a1y) * side(b1x, b1y, b2x, b2y, a2x, a2y);
             if (sb > 0) continue;
             // Each piece's ends strictly on both sides of the other's line:
             // a proper crossing, whatever the circle test below would say.

@@ -11,8 +11,8 @@ struct RPoint {
     double y = 0.0;
     std::vector<int> segments; // segments ending here, in attach order
     int code = 0;
-    int group = 0;   // points joined by segments share one group
-    int mark = 0;    // scratch of the move checks (-2 moves with selection, -1 under test)
+    int group = 0; // points joined by segments share one group
+    int mark = 0;  // scratch of the move checks (-2 moves with selection, -1 under test)
     bool selected = false;
     bool excluded = false; // left out of the view extent
 };
@@ -23,13 +23,13 @@ struct RSegment {
     double radius = 0.0;
     int start = 0;
     int end = 0;
-    int type = 0;         // 1 Outline, 0 InnerBorder
-    int division = 1;     // at least 1
+    int type = 0;     // 1 Outline, 0 InnerBorder
+    int division = 1; // at least 1
     int boundaryCode = 0;
-    int visited = 0;      // scratch of the path check and the copy dialog
-    double hx = 0.0;      // handle point: midpoint of the arc (or chord)
+    int visited = 0; // scratch of the path check and the copy dialog
+    double hx = 0.0; // handle point: midpoint of the arc (or chord)
     double hy = 0.0;
-    double bias = 0.0;    // -1 < bias < 1
+    double bias = 0.0; // -1 < bias < 1
     bool selected = false;
     bool excluded = false;
     std::string label;
@@ -74,8 +74,8 @@ struct RGridPoint {
     double ny = 0.0;
     double size = 0.0; // wanted local element size; 0 for the enclosing corners
     int code = 0;
-    int drawnPoint = 0; // drawn point it stands on, -1 none
-    int kind = 0;       // 0 enclosing corner, 1 free interior, 2 boundary, 3 fixed interior
+    int drawnPoint = 0;     // drawn point it stands on, -1 none
+    int kind = 0;           // 0 enclosing corner, 1 free interior, 2 boundary, 3 fixed interior
     std::vector<int> links; // neighbouring grid points in ring order
     std::uint8_t flag = 0;
 };
@@ -83,10 +83,10 @@ struct RGridPoint {
 // A triangular mesh cell. Slot k is corner k and the edge opposite it.
 struct RCellTriangle {
     double quality = 0.0;
-    int keyEdge = 0;          // slot of the key edge, -1 when not in the quality list
+    int keyEdge = 0; // slot of the key edge, -1 when not in the quality list
     int vertex[3] = {0, 0, 0};
-    int aux1 = 0;             // 1 clockwise, -1 counter-clockwise
-    int aux2 = 0;             // origin tag
+    int aux1 = 0;                // 1 clockwise, -1 counter-clockwise
+    int aux2 = 0;                // origin tag
     int opposite[3] = {0, 0, 0}; // neighbour's corner opposite the shared edge, -1 none
     int neighbor[3] = {0, 0, 0}; // cell across the edge, -1 none
     int boundary[3] = {0, 0, 0}; // drawn segment the edge lies on, -1 none

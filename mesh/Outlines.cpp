@@ -18,7 +18,9 @@ double RTriangleMesh::getAngleByIP(int i1, int i2, int i3, int i4) const {
     return getAngle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
 }
 
-int RTriangleMesh::checkClosedPt(int a, int b) { return a == b ? b : -1; }
+int RTriangleMesh::checkClosedPt(int a, int b) {
+    return a == b ? b : -1;
+}
 
 void RTriangleMesh::NewConnection(int p1, int p2, int region) {
     const int g1 = points.at(p1).group;
@@ -39,11 +41,60 @@ void RTriangleMesh::NewConnection(int p1, int p2, int region) {
 int RTriangleMesh::searchClosedPath(int target, int s, int c, int dir) {
     std::vector<int>& L = dir >= 1 ? loop1 : loop2;
     double& A = dir >= 1 ? area1 : area2;
+    const std::vector<int> startList = L;
+    const double startArea = A;
+    // First as a strict face walk; a drawing whose arcs make the turns
+    // inconsistent may never close that way, so then the walk is taken
+    // again, closing at the first return to the target.
+    int r = walkClosedPath(target, s, c, dir, true);
+    if (r < 0) {
+        L = startList;
+        A = startArea;
+        r = walkClosedPath(target, s, c, dir, false);
+    }
+    return r;
+}
+
+int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict) {
+    std::vector<int>& L = dir >= 1 ? loop1 : loop2;
+    double& A = dir >= 1 ? area1 : area2;
     auto term = [&](int from, int to) {
         const RPoint& p = points.at(from);
         const RPoint& q = points.at(to);
         return (q.x - p.x) * (q.y + p.y) / 2.0;
     };
+    // Candidates at branch point c when arriving along s from b, sharpest
+    // turn (to the right for dir +1) first; ties keep list order.
+    auto candidatesAt = [&](int c0, int s0, int b0, std::vector<int>& cands) {
+        cands.clear();
+        std::vector<double> keys;
+        for (int cand : points.at(c0).segments) {
+            if (cand == s0) continue;
+            cands.push_back(cand);
+            keys.push_back(getAngleByIP(b0, c0, c0, otherEnd(cand, c0)) * dir);
+        }
+        for (size_t i = 0; i + 1 < keys.size(); ++i)
+            for (size_t j = i + 1; j < keys.size(); ++j)
+                if (keys[j] < keys[i]) {
+                    std::swap(keys[i], keys[j]);
+                    std::swap(cands[i], cands[j]);
+                }
+    };
+    // The segment the walk would take next after arriving at c along x.
+    std::vector<int> scratch;
+    auto nextAt = [&](int c0, int x, int b0) {
+        const std::vector<int>& at = points.at(c0).segments;
+        if (at.size() <= 1) return x;
+        if (at.size() == 2) return at[0] == x ? at[1] : at[0];
+        candidatesAt(c0, x, b0, scratch);
+        return scratch.empty() ? x : scratch.front();
+    };
+    const int first = s;
+    // The face closes at the target when the walk would go on along the
+    // segment it started with. A face whose boundary passes the target twice
+    // (an island touching it there) is thus walked in full, not cut short
+    // at its first return.
+    auto closes = [&](int x, int b0) { return !strict || nextAt(target, x, b0) == first; };
 
     // A face walk passes each side of each segment at most once; the budget
     // ends walks that a drawing inconsistent with its chords sends in circles.
@@ -64,13 +115,17 @@ int RTriangleMesh::searchClosedPath(int target, int s, int c, int dir) {
         // Entering the walk along segment s, arriving at point c.
         bool done = false;
         int b = otherEnd(s, c);
-        if (c == target) {
-            L.push_back(s);
-            A += term(b, c);
-            result = target;
-            done = true;
-        }
-        while (!done) {
+        for (;;) {
+            if (c == target && closes(s, b)) {
+                if (strict && !L.empty() && L.back() == s)
+                    L.pop_back(); // the face ends coming back out of a dead end
+                else
+                    L.push_back(s);
+                A += term(b, c);
+                result = target;
+                done = true;
+                break;
+            }
             if (--budget < 0) return -1;
             if (!L.empty() && L.back() == s)
                 L.pop_back(); // coming back out of a dead end
@@ -81,18 +136,7 @@ int RTriangleMesh::searchClosedPath(int target, int s, int c, int dir) {
             if (at.size() >= 3) {
                 Branch br;
                 br.at = c;
-                std::vector<double> keys;
-                for (int cand : at) {
-                    if (cand == s) continue;
-                    br.candidates.push_back(cand);
-                    keys.push_back(getAngleByIP(b, c, c, otherEnd(cand, c)) * dir);
-                }
-                for (size_t i = 0; i + 1 < keys.size(); ++i)
-                    for (size_t j = i + 1; j < keys.size(); ++j)
-                        if (keys[j] < keys[i]) {
-                            std::swap(keys[i], keys[j]);
-                            std::swap(br.candidates[i], br.candidates[j]);
-                        }
+                candidatesAt(c, s, b, br.candidates);
                 branches.push_back(std::move(br));
                 break;
             }
@@ -107,13 +151,6 @@ int RTriangleMesh::searchClosedPath(int target, int s, int c, int dir) {
                 break;
             }
             const int d = otherEnd(n, c);
-            if (d == target) {
-                L.push_back(n);
-                A += term(c, d);
-                result = target;
-                done = true;
-                break;
-            }
             s = n;
             b = c;
             c = d;

@@ -33,11 +33,14 @@ RTriangleMesh::~RTriangleMesh() = default;
 
 void RTriangleMesh::deselect(int mask) {
     if (mask & 1)
-        for (auto& p : points) p.selected = false;
+        for (auto& p : points)
+            p.selected = false;
     if (mask & 2)
-        for (auto& s : segments) s.selected = false;
+        for (auto& s : segments)
+            s.selected = false;
     if (mask & 4)
-        for (auto& o : outlines) o.selected = false;
+        for (auto& o : outlines)
+            o.selected = false;
 }
 
 void RTriangleMesh::setTolerance(double value) {
@@ -57,8 +60,8 @@ int RTriangleMesh::otherEnd(int s, int p) const {
 
 // --- segment and arc geometry ---
 
-void RTriangleMesh::segmentCenter(double x1, double y1, double x2, double y2, double r,
-                                  double& cx, double& cy) {
+void RTriangleMesh::segmentCenter(double x1, double y1, double x2, double y2, double r, double& cx,
+                                  double& cy) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     const double c = std::sqrt(dx * dx + dy * dy);
@@ -82,8 +85,8 @@ void RTriangleMesh::segmentCenter(double x1, double y1, double x2, double y2, do
     }
 }
 
-void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, double r,
-                                  double& hx, double& hy) {
+void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, double r, double& hx,
+                                  double& hy) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     const double c = std::sqrt(dx * dx + dy * dy);
@@ -217,8 +220,7 @@ bool RTriangleMesh::isInbound(double x, double y, int k) const {
             double cx, cy;
             segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
             const double r2 = seg.radius * seg.radius;
-            double theta =
-                arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
+            double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
             double bias = seg.bias;
             const RPoint& from = forward ? p1 : p2;
             if (!forward) {
@@ -234,7 +236,10 @@ bool RTriangleMesh::isInbound(double x, double y, int k) const {
             }
         }
         current = exitPt;
-        if (current == startPt) return !undefined && std::fabs(sum) > kPi;
+        // A region whose boundary touches itself at the start point (an
+        // island meeting it there) returns to it before the list ends; the
+        // walk goes on to the list's end.
+        if (current == startPt && i + 1 == S.size()) return !undefined && std::fabs(sum) > kPi;
     }
     throw std::out_of_range("outline walk does not return to its start point");
 }
@@ -262,8 +267,8 @@ void RTriangleMesh::testPolyline(const RSegment& s, std::vector<double>& xs,
     ys.push_back(p1.y);
     for (int k = 1; k < n; ++k) {
         double px, py;
-        rotateAbout(p1.x, p1.y, cx, cy, calcGridPoint(double(k) / n, s.bias) * theta, s.radius,
-                    px, py);
+        rotateAbout(p1.x, p1.y, cx, cy, calcGridPoint(double(k) / n, s.bias) * theta, s.radius, px,
+                    py);
         xs.push_back(px);
         ys.push_back(py);
     }

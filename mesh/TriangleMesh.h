@@ -109,4 +109,10 @@ private:
     // The test polyline of a segment (chord, or division points of an arc).
     void testPolyline(const RSegment& s, std::vector<double>& xs, std::vector<double>& ys) const;
     int otherEnd(int s, int p) const;
+    // The closed-path walk; strict: close only where the face closes.
+    int walkClosedPath(int target, int s, int c, int dir, bool strict);
+    // Signed chord area of a closed chain of segments in list order.
+    double chainArea(const std::vector<int>& segs) const;
+    // Outline k loses the bridge s: it keeps the loop around the region.
+    void keepOuterLoop(int k, int s);
 };

@@ -42,7 +42,9 @@ bool RTriangleMesh::canUndo() const {
     return undoDepth >= 1 && undoCount >= 1 && (redoCount == 0 || undoCurrent != undoOldest);
 }
 
-bool RTriangleMesh::canRedo() const { return undoDepth >= 1 && redoCount > 0; }
+bool RTriangleMesh::canRedo() const {
+    return undoDepth >= 1 && redoCount > 0;
+}
 
 bool RTriangleMesh::UndoFU() {
     // Never step past the oldest stored frame.

@@ -31,8 +31,8 @@ inline int connect(RTriangleMesh& m, int a, int b, int region = 0, double radius
     s.radius = radius;
     s.division = division;
     s.type = 1;
-    RTriangleMesh::segmentHandle(m.points[a].x, m.points[a].y, m.points[b].x, m.points[b].y,
-                                 radius, s.hx, s.hy);
+    RTriangleMesh::segmentHandle(m.points[a].x, m.points[a].y, m.points[b].x, m.points[b].y, radius,
+                                 s.hx, s.hy);
     m.segments.push_back(s);
     const int idx = static_cast<int>(m.segments.size()) - 1;
     m.points[a].segments.push_back(idx);
@@ -42,15 +42,14 @@ inline int connect(RTriangleMesh& m, int a, int b, int region = 0, double radius
 }
 
 // A trial segment record between two points of the model (not appended).
-inline RSegment trial(const RTriangleMesh& m, int a, int b, double radius = 0.0,
-                      int division = 1) {
+inline RSegment trial(const RTriangleMesh& m, int a, int b, double radius = 0.0, int division = 1) {
     RSegment s;
     s.start = a;
     s.end = b;
     s.radius = radius;
     s.division = division;
-    RTriangleMesh::segmentHandle(m.points[a].x, m.points[a].y, m.points[b].x, m.points[b].y,
-                                 radius, s.hx, s.hy);
+    RTriangleMesh::segmentHandle(m.points[a].x, m.points[a].y, m.points[b].x, m.points[b].y, radius,
+                                 s.hx, s.hy);
     return s;
 }
 
@@ -71,7 +70,8 @@ inline void deleteSelection(RTriangleMesh& m) {
     }
     while (!m.selPoints.empty()) {
         const int p = m.selPoints.back();
-        while (!m.points[p].segments.empty()) m.deleteSegment(m.points[p].segments.back());
+        while (!m.points[p].segments.empty())
+            m.deleteSegment(m.points[p].segments.back());
         m.deletePoint(p);
         m.selPoints.pop_back();
     }
@@ -122,17 +122,13 @@ inline std::string checkInvariants(const RTriangleMesh& m, bool checkAreas) {
                 return "point " + str(p) + " lists segment " + str(si) + " not ending there";
         }
         if (m.points[p].group < 0 || m.points[p].group >= m.groupCount)
-            return "point " + str(p) + " has group " + str(m.points[p].group) +
-                   " outside 0.." + str(m.groupCount - 1);
+            return "point " + str(p) + " has group " + str(m.points[p].group) + " outside 0.." +
+                   str(m.groupCount - 1);
     }
     std::vector<int> uses(ns, 0);
     for (size_t k = 0; k < m.outlines.size(); ++k) {
         const ROutline& o = m.outlines[k];
         std::map<int, int> ends;
-        std::vector<int> segs = o.segments;
-        std::sort(segs.begin(), segs.end());
-        if (std::adjacent_find(segs.begin(), segs.end()) != segs.end())
-            return "outline " + str(int(k)) + " repeats a segment";
         for (int si : o.segments) {
             if (si < 0 || si >= ns) return "outline " + str(int(k)) + " names a missing segment";
             ++uses[si];
@@ -145,8 +141,34 @@ inline std::string checkInvariants(const RTriangleMesh& m, bool checkAreas) {
         if (checkAreas && std::fabs(std::fabs(chordArea(m, o)) - std::fabs(o.area)) > 1e-9)
             return "outline " + str(int(k)) + " area does not match its loop";
     }
+    // A bridge inside a region is listed twice in that region's outline and
+    // in no other; every other segment bounds at most two outlines.
     for (int i = 0; i < ns; ++i)
-        if (uses[i] > 2) return "segment " + str(i) + " in more than two outlines";
+        if (uses[i] > 2) return "segment " + str(i) + " listed more than twice in outlines";
+    // Points share a group exactly when segments join them.
+    std::vector<int> comp(np, -1);
+    std::map<int, int> groupOfComp;
+    for (int p = 0, c = 0; p < np; ++p, ++c) {
+        if (comp[p] >= 0) continue;
+        std::vector<int> todo{p};
+        comp[p] = c;
+        while (!todo.empty()) {
+            const int q = todo.back();
+            todo.pop_back();
+            for (int si : m.points[q].segments) {
+                const int o = m.segments[si].start == q ? m.segments[si].end : m.segments[si].start;
+                if (comp[o] < 0) {
+                    comp[o] = c;
+                    todo.push_back(o);
+                }
+            }
+        }
+        for (const auto& [other, g] : groupOfComp)
+            if (g == m.points[p].group)
+                return "points " + str(p) + " and " + str(other) +
+                       " share a group but are not joined";
+        groupOfComp[p] = m.points[p].group;
+    }
     for (int p : m.selPoints)
         if (p < 0 || p >= np) return "selPoints names a missing point";
     for (int s : m.selSegments)

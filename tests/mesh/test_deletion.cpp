@@ -23,7 +23,8 @@ struct Deletion : ::testing::Test {
         addPoint(m, x + 2, y);
         addPoint(m, x + 2, y + 2);
         addPoint(m, x, y + 2);
-        for (int i = 0; i < 4; ++i) connect(m, p + i, p + (i + 1) % 4, region);
+        for (int i = 0; i < 4; ++i)
+            connect(m, p + i, p + (i + 1) % 4, region);
         return p;
     }
 };
@@ -64,8 +65,10 @@ TEST_F(Deletion, OuterSideRemovesTheRegion) {
     m.deleteSegment(2);
     EXPECT_TRUE(m.outlines.empty());
     ASSERT_EQ(m.segments.size(), 3u);
-    for (const RSegment& s : m.segments) EXPECT_EQ(s.type, 1);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.points[p + i].group, m.points[p].group);
+    for (const RSegment& s : m.segments)
+        EXPECT_EQ(s.type, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(m.points[p + i].group, m.points[p].group);
     EXPECT_EQ(m.groupCount, groups);
 }
 
@@ -101,7 +104,8 @@ TEST_F(Deletion, CycleWithoutOutlineTakesANewNumber) {
     m.outlines.clear(); // inner borders around no region
     const int old = m.points[a].group;
     m.deleteSegment(0);
-    for (int p : {a, b, c}) EXPECT_EQ(m.points[p].group, 1);
+    for (int p : {a, b, c})
+        EXPECT_EQ(m.points[p].group, 1);
     EXPECT_NE(old, 1);
     EXPECT_EQ(m.groupCount, 2);
 }
@@ -225,4 +229,48 @@ TEST_F(Deletion, PathHandleFollowsTheRule) {
     EXPECT_DOUBLE_EQ(m.outlines[0].hx, 1.0);
     EXPECT_DOUBLE_EQ(m.outlines[0].hy, 1.0);
     EXPECT_THROW(m.getPathHandle(3), std::out_of_range);
+}
+
+TEST_F(Deletion, BridgeToAnIslandKeepsTheRegion) {
+    // A square, an island triangle inside it joined to the corner (0,0) by a
+    // bridge, then the diagonal (6,0)-(0,6) that closes the lower-left half
+    // around bridge and island.
+    const int p = addPoint(m, 0, 0);
+    addPoint(m, 6, 0);
+    addPoint(m, 6, 6);
+    addPoint(m, 0, 6);
+    for (int i = 0; i < 4; ++i)
+        connect(m, p + i, p + (i + 1) % 4, 1);
+    const int q0 = addPoint(m, 1, 1);
+    const int q1 = addPoint(m, 2, 1);
+    const int q2 = addPoint(m, 1.5, 2);
+    connect(m, q0, q1);
+    connect(m, q1, q2);
+    connect(m, q2, q0, 1000);
+    const int bridge = connect(m, p, q0);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    m.outlines[0].label = "room";
+    const int diagonal = connect(m, p + 1, p + 3);
+    ASSERT_EQ(m.outlines.size(), 3u);
+    const ROutline& lower = m.outlines[2];
+    EXPECT_EQ(std::count(lower.segments.begin(), lower.segments.end(), bridge), 2);
+    EXPECT_DOUBLE_EQ(std::fabs(lower.area), 18.0 - 0.5);
+    EXPECT_EQ(lower.region, 1);
+
+    const int squareGroup = m.points[p].group;
+    const int groups = m.groupCount;
+    m.deleteSegment(bridge);
+    ASSERT_EQ(m.outlines.size(), 3u);
+    const ROutline& kept = m.outlines[2];
+    // The last segment (the diagonal) took the bridge's index.
+    EXPECT_EQ(sortedSegments(kept), (std::vector<int>{0, 3, bridge}));
+    EXPECT_EQ(m.segments[bridge].start, p + 1);
+    EXPECT_DOUBLE_EQ(std::fabs(kept.area), 18.0);
+    EXPECT_EQ(kept.region, 1);
+    EXPECT_TRUE(m.isInbound(0.5, 4, 2));
+    // The island is a part of its own again.
+    EXPECT_EQ(m.groupCount, groups + 1);
+    EXPECT_EQ(m.points[q0].group, groups);
+    EXPECT_EQ(m.points[p].group, squareGroup);
+    (void)diagonal;
 }

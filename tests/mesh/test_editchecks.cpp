@@ -53,7 +53,7 @@ TEST_F(EditChecks, ArcIsTestedAsItsDivisionPolyline) {
     EXPECT_TRUE(m.isOnSegment(&arc, 0, 1));
     EXPECT_TRUE(m.isOnSegment(&arc, 0.5, 0.5));
     EXPECT_FALSE(m.isOnSegment(&arc, std::sqrt(0.5), std::sqrt(0.5))); // on the true arc
-    EXPECT_FALSE(m.isOnSegment(&arc, 0, 0)); // not the chord
+    EXPECT_FALSE(m.isOnSegment(&arc, 0, 0));                           // not the chord
     arc.division = 0;
     EXPECT_FALSE(m.isOnSegment(&arc, 0, 1)); // never hit
 }

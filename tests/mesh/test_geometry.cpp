@@ -183,7 +183,8 @@ TEST(SegmentGeometry, ArcLength) {
 
 TEST(SegmentGeometry, BiasLaw) {
     EXPECT_DOUBLE_EQ(RTriangleMesh::calcGridPoint(0.5, 0.5), 0.75);
-    for (double t : {0.0, 0.1, 0.37, 0.5, 1.0}) EXPECT_DOUBLE_EQ(RTriangleMesh::calcGridPoint(t, 0), t);
+    for (double t : {0.0, 0.1, 0.37, 0.5, 1.0})
+        EXPECT_DOUBLE_EQ(RTriangleMesh::calcGridPoint(t, 0), t);
     for (double q : {-0.9, -0.3, 0.4, 0.8}) {
         EXPECT_DOUBLE_EQ(RTriangleMesh::calcGridPoint(0, q), 0.0);
         EXPECT_NEAR(RTriangleMesh::calcGridPoint(1, q), 1.0, 1e-15);
@@ -199,7 +200,8 @@ TEST(SegmentGeometry, DeltaLengthStraightAndArc) {
     RTriangleMesh m = withPoints({{0, 0}, {10, 0}, {1, 0}, {0, 1}});
     const int s = addRawSegment(m, 0, 1, 0, 4, 0.5);
     double total = 0;
-    for (int k = 1; k <= 4; ++k) total += m.calcDeltaLength(k, s);
+    for (int k = 1; k <= 4; ++k)
+        total += m.calcDeltaLength(k, s);
     EXPECT_NEAR(total, 10.0, 1e-12);
     // First to last division ratio ((1+q)/(1-q))^2 in the limit of many
     // divisions; with the exact law: 10 * (cgp(1/4) - cgp(0)).
@@ -342,8 +344,10 @@ TEST(Coord, WidthLimits) {
     EXPECT_EQ(c.calcPX(10), 450);
     EXPECT_EQ(c.calcPY(0), 300);
     EXPECT_EQ(c.calcPY(5), 100);
-    for (double x : {0.0, 1.234, 7.77, 10.0}) EXPECT_NEAR(c.calcX(c.calcPX(x)), x, 0.5 / c.scale);
-    for (double y : {0.0, 2.2, 5.0}) EXPECT_NEAR(c.calcY(c.calcPY(y)), y, 0.5 / c.scale);
+    for (double x : {0.0, 1.234, 7.77, 10.0})
+        EXPECT_NEAR(c.calcX(c.calcPX(x)), x, 0.5 / c.scale);
+    for (double y : {0.0, 2.2, 5.0})
+        EXPECT_NEAR(c.calcY(c.calcPY(y)), y, 0.5 / c.scale);
 }
 
 TEST(Coord, HeightLimits) {
@@ -405,7 +409,7 @@ TEST(Utils, Round45) {
     EXPECT_EQ(round45(0.1 + 0.2, 10), 0.3);
     EXPECT_EQ(round45(-(0.1 + 0.2), 10), -0.3);
     EXPECT_EQ(round45(1.23456789012345, 10), 1.234567890);
-    EXPECT_EQ(round45(2.5, 1), 3.0);  // half away from zero
+    EXPECT_EQ(round45(2.5, 1), 3.0); // half away from zero
     EXPECT_EQ(round45(-2.5, 1), -3.0);
     EXPECT_EQ(round45(123456789012345.0, 10), 123456789000000.0);
     EXPECT_EQ(round45(0.000123456789049, 10), 0.0001234567890);
@@ -441,19 +445,23 @@ TEST(Utils, HsortNumbers) {
 TEST(Utils, HsortLargerAndSubsets) {
     // Keys with repeats, sorted through a subset of their indices.
     std::vector<double> keys;
-    for (int i = 0; i < 200; ++i) keys.push_back(double((i * 37) % 53));
+    for (int i = 0; i < 200; ++i)
+        keys.push_back(double((i * 37) % 53));
     std::vector<int> idx;
-    for (int i = 0; i < 200; i += 3) idx.push_back(i);
+    for (int i = 0; i < 200; i += 3)
+        idx.push_back(i);
     for (double dir : {1.0, -1.0}) {
         std::vector<int> v = idx;
         hsort(v, keys.data(), dir);
         std::vector<int> a = v, b = idx;
         std::sort(a.begin(), a.end());
         EXPECT_EQ(a, b); // a permutation
-        for (size_t i = 1; i < v.size(); ++i) EXPECT_LE(keys[v[i - 1]] * dir, keys[v[i]] * dir);
+        for (size_t i = 1; i < v.size(); ++i)
+            EXPECT_LE(keys[v[i - 1]] * dir, keys[v[i]] * dir);
         std::vector<int> w = idx;
         bsort(w, keys.data(), dir);
-        for (size_t i = 1; i < w.size(); ++i) EXPECT_LE(keys[w[i - 1]] * dir, keys[w[i]] * dir);
+        for (size_t i = 1; i < w.size(); ++i)
+            EXPECT_LE(keys[w[i - 1]] * dir, keys[w[i]] * dir);
     }
 }
 

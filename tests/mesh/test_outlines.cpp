@@ -23,7 +23,8 @@ struct Outlines : ::testing::Test {
         addPoint(m, x + 2, y);
         addPoint(m, x + 2, y + 2);
         addPoint(m, x, y + 2);
-        for (int i = 0; i < 4; ++i) connect(m, p + i, p + (i + 1) % 4, region);
+        for (int i = 0; i < 4; ++i)
+            connect(m, p + i, p + (i + 1) % 4, region);
         return p;
     }
 };
@@ -48,7 +49,8 @@ TEST_F(Outlines, GroupsMergeAndHighestNumberFallsFree) {
     EXPECT_EQ(m.points[d].group, 1);
     connect(m, b, c);
     EXPECT_EQ(m.groupCount, 1);
-    for (const RPoint& p : m.points) EXPECT_EQ(p.group, 0);
+    for (const RPoint& p : m.points)
+        EXPECT_EQ(p.group, 0);
 }
 
 TEST_F(Outlines, ClosingATriangle) {
@@ -233,5 +235,59 @@ TEST_F(Outlines, FailedWalkShowsSupportMessage) {
         // no outline holds the segment: the range error after the message
     }
     ASSERT_GE(prompt.asked.size(), 2u);
-    for (const auto& t : prompt.texts()) EXPECT_EQ(t, "Please contact TARVO support.");
+    for (const auto& t : prompt.texts())
+        EXPECT_EQ(t, "Please contact TARVO support.");
+}
+
+TEST_F(Outlines, IslandTouchingAtTheWalksStartIsWalkedInFull) {
+    // A square and, inside it, a triangle touching its corner (0,0).
+    const int p = addPoint(m, 0, 0);
+    addPoint(m, 6, 0);
+    addPoint(m, 6, 6);
+    addPoint(m, 0, 6);
+    for (int i = 0; i < 4; ++i)
+        connect(m, p + i, p + (i + 1) % 4, 1);
+    const int q1 = addPoint(m, 3, 1);
+    const int q2 = addPoint(m, 3, 2);
+    const int t1 = connect(m, p, q1);
+    const int t2 = connect(m, q1, q2);
+    const int t3 = connect(m, q2, p, 2);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    const ROutline& tri = m.outlines[1];
+    EXPECT_EQ(sortedSegments(tri), (std::vector<int>{t1, t2, t3}));
+    EXPECT_DOUBLE_EQ(std::fabs(tri.area), 1.5);
+    // The square's region now has the triangle as a hole touching (0,0).
+    EXPECT_DOUBLE_EQ(std::fabs(m.outlines[0].area), 34.5);
+    EXPECT_TRUE(m.isInbound(2, 1, 1));
+    EXPECT_FALSE(m.isInbound(2, 1, 0));
+    EXPECT_TRUE(m.isInbound(5, 1, 0));
+
+    // A chord from the touching corner: the lower half keeps the hole, the
+    // walk does not stop when it first comes back to (0,0).
+    const int chord = connect(m, p, p + 2, 3);
+    ASSERT_EQ(m.outlines.size(), 3u);
+    const ROutline& lower = m.outlines[0];
+    const ROutline& upper = m.outlines[2];
+    EXPECT_EQ(sortedSegments(lower), (std::vector<int>{0, 1, t1, t2, t3, chord}));
+    EXPECT_DOUBLE_EQ(lower.area, 16.5);
+    EXPECT_EQ(sortedSegments(upper), (std::vector<int>{2, 3, chord}));
+    EXPECT_DOUBLE_EQ(upper.area, -18.0);
+    EXPECT_EQ(lower.region, 1);
+    EXPECT_EQ(upper.region, 1);
+    EXPECT_TRUE(m.isInbound(5, 1, 0));
+    EXPECT_FALSE(m.isInbound(2, 1, 0));
+    EXPECT_FALSE(m.isInbound(1, 5, 0));
+    EXPECT_TRUE(m.isInbound(1, 5, 2));
+
+    // Removing the chord joins the halves around the hole again.
+    m.deleteSegment(chord);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    EXPECT_DOUBLE_EQ(std::fabs(m.outlines[1].area), 34.5);
+    EXPECT_EQ(m.outlines[1].region, 1);
+    // Removing a side of the hole gives its ground back to the square.
+    m.deleteSegment(t2);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::fabs(m.outlines[0].area), 36.0);
+    EXPECT_EQ(sortedSegments(m.outlines[0]), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(checkInvariants(m, true), "");
 }

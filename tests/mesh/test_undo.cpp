@@ -13,12 +13,15 @@ void edit(RTriangleMesh& m, int n) {
     addPoint(m, n, 0);
 }
 
-int pointCount(const RTriangleMesh& m) { return static_cast<int>(m.points.size()); }
+int pointCount(const RTriangleMesh& m) {
+    return static_cast<int>(m.points.size());
+}
 } // namespace
 
 TEST(UndoRing, ThreeEditsUndoRedo) {
     RTriangleMesh m(30);
-    for (int i = 1; i <= 3; ++i) edit(m, i);
+    for (int i = 1; i <= 3; ++i)
+        edit(m, i);
     EXPECT_EQ(m.undoCount, 3);
     EXPECT_EQ(m.undoCurrent, 3);
     EXPECT_EQ(m.redoCount, 0);
@@ -62,7 +65,8 @@ TEST(UndoRing, ThreeEditsUndoRedo) {
 
 TEST(UndoRing, ThirtyOnePushesAtDepthThirty) {
     RTriangleMesh m(30);
-    for (int i = 1; i <= 31; ++i) edit(m, i);
+    for (int i = 1; i <= 31; ++i)
+        edit(m, i);
     EXPECT_EQ(m.undoCount, 30);
     EXPECT_EQ(m.undoOldest, 1);
     int steps = 0;
@@ -74,14 +78,16 @@ TEST(UndoRing, ThirtyOnePushesAtDepthThirty) {
     }
     EXPECT_EQ(steps, 29);
     EXPECT_EQ(pointCount(m), 2); // the empty and one-point drawings are gone
-    for (int i = 0; i < 29; ++i) ASSERT_TRUE(m.RedoFU());
+    for (int i = 0; i < 29; ++i)
+        ASSERT_TRUE(m.RedoFU());
     EXPECT_EQ(pointCount(m), 31);
     EXPECT_FALSE(m.canRedo());
 }
 
 TEST(UndoRing, EditAfterUndoDiscardsRedo) {
     RTriangleMesh m(30);
-    for (int i = 1; i <= 5; ++i) edit(m, i);
+    for (int i = 1; i <= 5; ++i)
+        edit(m, i);
     m.UndoFU();
     m.UndoFU();
     EXPECT_EQ(m.redoCount, 2);
@@ -96,7 +102,8 @@ TEST(UndoRing, EditAfterUndoDiscardsRedo) {
     for (int expected : {3, 2, 1, 0}) {
         ASSERT_TRUE(m.UndoFU());
         EXPECT_EQ(pointCount(m), expected);
-        for (const RPoint& p : m.points) EXPECT_LT(p.x, 4); // no discarded drawing
+        for (const RPoint& p : m.points)
+            EXPECT_LT(p.x, 4); // no discarded drawing
     }
     EXPECT_FALSE(m.canUndo());
 }
@@ -104,7 +111,8 @@ TEST(UndoRing, EditAfterUndoDiscardsRedo) {
 TEST(UndoRing, EditAfterUndoingToTheOldestOfAFullRing) {
     // Depth 3: the ring fills, undo reaches its oldest frame, then an edit.
     RTriangleMesh m(3);
-    for (int i = 1; i <= 3; ++i) edit(m, i);
+    for (int i = 1; i <= 3; ++i)
+        edit(m, i);
     ASSERT_TRUE(m.UndoFU());
     ASSERT_TRUE(m.UndoFU());
     EXPECT_EQ(pointCount(m), 1);
