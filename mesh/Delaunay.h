@@ -30,7 +30,7 @@ public:
 class RDelaunay {
 public:
     int stackCount = 0;
-    std::vector<int> stack;       // cells still to pass the flip test, top last
+    std::vector<int> stack;       // cells still to pass the flip test, top last; grows
     std::vector<int> cellOrder;   // cells with a key edge, by quality ascending
     std::vector<int> innerPoints; // lone drawn points inside the domain
     std::vector<RPoly> polygons1; // right of b -> a, counter-clockwise
@@ -47,6 +47,7 @@ public:
     std::atomic<int> abortFlag{0};      // written by the UI thread, polled by the stages
     std::vector<RIntegral> integTable1; // segment label -> runs of boundary grid points
     std::vector<RIntegral> integTable2; // region label -> corners of its cells
+    // Where stage texts and progress go; nothing is shown while stageLabel is unset.
     RMeshStageView* stageLabel = nullptr;
     RMeshStageView* progressBar = nullptr;
 
