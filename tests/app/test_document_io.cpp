@@ -85,10 +85,15 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         folder = dir + "/";
-        savedCwd = fs::current_path();
+        // Reading a document makes its folder current; an earlier test may have
+        // left the process in a folder that no longer exists.
+        std::error_code cwdError;
+        savedCwd = fs::current_path(cwdError);
+        if (cwdError) savedCwd = fs::temp_directory_path();
     }
     void TearDown() override {
-        fs::current_path(savedCwd);
+        std::error_code back;
+        fs::current_path(savedCwd, back);
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, ec);
         fs::remove_all(dir, ec);

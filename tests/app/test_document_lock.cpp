@@ -44,6 +44,7 @@ TEST(ScaleData, ToleranceFromTheDrawingInView) {
 }
 
 TEST(DocumentLockName, UpperCasedFullPath) {
+    fs::current_path(fs::temp_directory_path());
     const std::string cwd = fs::current_path().string();
     EXPECT_EQ(RMutex::MutexName("/a/b/c.tvl"), "OV_MTX_/A/B/C.TVL");
     std::string expected = "OV_MTX_" + cwd + "/rel.tvl";

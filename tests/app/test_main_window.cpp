@@ -29,7 +29,11 @@ protected:
         char pattern[] = "/tmp/tarvo-main-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        savedCwd = fs::current_path();
+        // Reading a document makes its folder current; an earlier test may have
+        // left the process in a folder that no longer exists.
+        std::error_code cwdError;
+        savedCwd = fs::current_path(cwdError);
+        if (cwdError) savedCwd = fs::temp_directory_path();
         const char* home = std::getenv("HOME");
         savedHome = home ? home : "";
         setenv("HOME", dir.c_str(), 1);
@@ -37,7 +41,8 @@ protected:
         clearSettings();
     }
     void TearDown() override {
-        fs::current_path(savedCwd);
+        std::error_code back;
+        fs::current_path(savedCwd, back);
         setenv("HOME", savedHome.c_str(), 1);
         clearSettings();
         std::error_code ec;
