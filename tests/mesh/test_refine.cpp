@@ -565,3 +565,55 @@ TEST(Refine, FlipsOnlyAStrictlyConvexPair) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Refine, LatticePointOnABoundaryPointIsRefused) {
+    // An inner border along lattice row 1 (y = 0.866025403784, h = 1) whose
+    // division points sit exactly on the row's lattice points.
+    Drawing d;
+    d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4);
+    const double y = 0.866025403784;
+    int a = d.point(0.5, y), b = d.point(3.5, y);
+    d.segment(a, b, 3, 0, 0);
+    RDelaunay g(&d.m);
+    StageRecorder rec;
+    rec.cancel = &g;
+    rec.cancelAt = "correct grid point";
+    g.stageLabel = &rec;
+    generate(d, g, 1);
+    for (double x : {0.5, 1.5, 2.5, 3.5}) {
+        int gi = gridPointAt(d.m, x, y);
+        ASSERT_GE(gi, 3) << x;
+        EXPECT_EQ(d.m.gridPoints[gi].kind, 2) << x;
+    }
+    for (size_t i = 0; i < d.m.gridPoints.size(); ++i)
+        for (size_t j = i + 1; j < d.m.gridPoints.size(); ++j)
+            EXPECT_GT(std::hypot(d.m.gridPoints[i].x - d.m.gridPoints[j].x,
+                                 d.m.gridPoints[i].y - d.m.gridPoints[j].y),
+                      1e-6);
+}
+
+TEST(Refine, ThreeCellPointIsMergedAway) {
+    // A triangle too small for a lattice row, with a lone point inside: the
+    // point has three cells, which the removal merges into one.
+    Drawing d;
+    d.polygon({{0, 0}, {4, 0}, {2, 3}}, 1);
+    d.point(2, 1, 5);
+    RDelaunay g(&d.m);
+    EXPECT_EQ(generate(d, g, 1), "");
+    EXPECT_EQ(d.m.gridPoints.size(), 6u);
+    ASSERT_EQ(d.m.cells.size(), 1u);
+    EXPECT_EQ(d.m.cells[0].aux2, 9);
+    EXPECT_EQ(d.m.cells[0].aux1, -1);
+    EXPECT_EQ(joined(validateMesh(d.m, {true, 6.0})), "");
+    // With no refinement nothing is merged.
+    Drawing e;
+    e.polygon({{0, 0}, {4, 0}, {2, 3}}, 1);
+    e.point(2, 1, 5);
+    RDelaunay h(&e.m);
+    EXPECT_EQ(generate(e, h, 3), "");
+    EXPECT_EQ(e.m.cells.size(), 3u);
+}
+
+} // namespace
