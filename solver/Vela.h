@@ -303,12 +303,50 @@ public:
     void RestartCondition();
     void rstout();
 
+    // One iteration of the coupled solution of timeNew: 0 success, 3 the
+    // pressure solve failed, 2 the heat solve, 1 a scalar solve, 99 an error
+    // was raised.
+    int Solver();
+    int CalcPressure();
+    int CalcMassFlux();
+    int CalcHeatFlux();
+    int SolveUAS();
+    int CalcUASFlux();
+
+    // Time stepping: output times, the next step length, level copy and the
+    // convergence test.
+    void CreateTimeGrid(double interval, int n, const double* times);
+    void GetDelt(double step, double& delt, int& output);
+    static void CVARCopy(const CVAR* from, CVAR* to);
+    bool Converge(double eps) const;
+
 private:
     int meshError(const std::string& text);
     void evaluateGroup(int group);
     double evaluateAt(int group, int targetCode, int targetIndex, double T, double start);
     const RBoundarySet& scalarCondition(int code, int k) const;
     bool isSolid(int c) const { return cell[c].region > 999; }
+
+    // Rows of one linear system in the sparse solvers' layout, sized on first
+    // use and reused by every later iteration.
+    struct LinearWork {
+        int slots = 0;
+        std::vector<double> diag, rhs, x, values;
+        std::vector<int> columns;
+        std::vector<double*> row;
+        std::vector<int*> column;
+        void size(int n, int slotsPerRow);
+        // Row c: diagonal, right-hand side, start value and the off-diagonal
+        // coefficients of edges 0..2 towards their neighbours (nonzero ones
+        // only, from slot 0 on; the other slots value 0 and column 0).
+        void setRow(int c, double d, double b, double start, const double off[3],
+                    const int32_t neighbor[3]);
+    };
+    // Solves transportWork_ with the general solver; true on failure.
+    bool solveTransport();
+    void updateScalar(int c, int k, double x);
+    LinearWork pressureWork_;
+    LinearWork transportWork_;
 
     int boundCell_ = -1;
     std::vector<double*> savedPhi_;

@@ -1,0 +1,61 @@
+// Heat transport: the enthalpy per volume of every cell, implicit when the
+// iteration is linear, explicit and relaxed when it is not.
+#include "solver/Vela.h"
+
+#include <algorithm>
+#include <cmath>
+
+int RVela::CalcHeatFlux() {
+    qErrorPrev = qError;
+    qError = 0.0;
+    heatBalanceNum = 0.0;
+    heatBalanceDen = 0.0;
+    double g = 0.0;
+
+    // Net heat rate, balance sums and scale after the cell holds its new rhoH.
+    auto settle = [&](int c) {
+        RVelaCell& cl = cell[c];
+        CVAR& s = cl.cur;
+        CalcTemp2(s.rhoH, c, s.rho, s.H, s.Cp, s.T, s.epsilon, s.heatNonlinearity);
+        qScale = std::max(qScale, std::fabs(s.rhoH));
+        const double r = s.q + s.heatCond - s.heatConv;
+        heatBalanceNum += cl.area * r;
+        heatBalanceDen += cl.area * s.rhoH;
+        g = std::max(g, std::fabs(r));
+    };
+
+    if (heatCalcType == 1) {
+        LinearWork& w = transportWork_;
+        w.size(nCell, 3);
+        for (int c = 0; c < nCell; ++c) {
+            const RVelaCell& cl = cell[c];
+            const double* h = cl.heatCoef;
+            w.setRow(c, cl.cur.epsilon + h[0],
+                     cl.cur.q * delt + cl.prev.epsilon * cl.prev.rhoH + h[4], cl.cur.rhoH, h + 1,
+                     cl.neighbor);
+        }
+        if (solveTransport()) return 1;
+        for (int c = 0; c < nCell; ++c) {
+            SetCellVarAddress(c);
+            CVAR& s = cell[c].cur;
+            const double x = w.x[c];
+            qError = std::max(qError, std::fabs(x - s.rhoH));
+            s.rhoH = x;
+            settle(c);
+        }
+    } else {
+        for (int c = 0; c < nCell; ++c) {
+            SetCellVarAddress(c);
+            RVelaCell& cl = cell[c];
+            CVAR& s = cl.cur;
+            const double r = s.heatCond - s.heatConv + s.q;
+            const double h = (delt * r + cl.prev.epsilon * cl.prev.rhoH) / s.epsilon - s.rhoH;
+            qError = std::max(qError, std::fabs(h));
+            s.rhoH += omegaQ * h;
+            settle(c);
+        }
+    }
+    if (qScale == 0.0) qScale = 1.0;
+    rate = std::max(rate, g / qScale);
+    return 0;
+}

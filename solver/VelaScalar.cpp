@@ -1,0 +1,177 @@
+// Transport of the user-added scalars, on the path that each scalar's flags
+// choose in this iteration.
+#include "solver/Vela.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Storage weights (t, o) of a scalar: the porosities of both levels, or 1 and
+// 1 for a scalar of type 1 without time dependency.
+void storageWeights(const RUAS& s, const RVelaCell& cl, double& t, double& o) {
+    if (s.type == 1 && s.timeDependency != 1) {
+        t = o = 1.0;
+    } else {
+        t = cl.cur.epsilon;
+        o = cl.prev.epsilon;
+    }
+}
+
+double phiFromCons(const RUAS& s, const CVAR& v, double cons) {
+    return s.type == 0 ? cons / v.rho : cons;
+}
+} // namespace
+
+void RVela::updateScalar(int c, int k, double x) {
+    RVelaCell& cl = cell[c];
+    CVAR& v = cl.cur;
+    const double change = std::fabs(x - v.phiCons[k]);
+    cl.phiChange[k] = change;
+    phiError[k] = std::max(phiError[k], change);
+    v.phiCons[k] += phiOmega[k] * (x - v.phiCons[k]);
+    v.phi[k] = phiFromCons(uas[k], v, v.phiCons[k]);
+    phiScale[k] = std::max(phiScale[k], std::fabs(v.phiCons[k]));
+}
+
+int RVela::SolveUAS() {
+    for (int k = 0; k < nUAS; ++k) {
+        if (uas[k].calcFlags != 7) continue;
+        LinearWork& w = transportWork_;
+        w.size(nCell, 3);
+        for (int c = 0; c < nCell; ++c) {
+            const RVelaCell& cl = cell[c];
+            const CVAR& s = cl.cur;
+            const double V = cl.area * cellFactor(c);
+            double diag = 0.0;
+            double rhs = V * s.Sphi[k];
+            double off[3] = {0.0, 0.0, 0.0};
+            for (int e = 0; e < 3; ++e) {
+                const int f = cl.face[e];
+                const RBoundarySet& pc = scalarCondition(face[f].bcCode, k);
+                const double L = cl.edgeLength[e];
+                const double H = faceFactor(f);
+                const int nb = cl.neighbor[e];
+                const double nx = cl.normal[e][0];
+                const double ny = cl.normal[e][1];
+                if (pc.type == 2) {
+                    const double alpha = G(pc, 3);
+                    const double beta = G(pc, 4);
+                    rhs += beta * L * H;
+                    if (nb < 0)
+                        rhs += alpha * G(pc, 2) * L * H;
+                    else
+                        off[e] = -alpha * L * H;
+                    diag += alpha * L * H;
+                } else if (pc.type == 1) {
+                    const auto& corner = nodeXY[cl.node[(e + 1) % 3]];
+                    const double dm = (corner[0] - cl.x) * nx + (corner[1] - cl.y) * ny;
+                    const double coef = s.cphi[k] * L * H / dm;
+                    rhs += coef * G(pc, 2);
+                    diag += coef;
+                } else if (pc.type == 0 && nb >= 0) {
+                    const RVelaCell& o = cell[nb];
+                    const double ac = cl.area;
+                    const double ab = o.area;
+                    const double den = ac * o.cur.cphi[k] + ab * s.cphi[k];
+                    if (den > 0.0) {
+                        const double mean = (ac + ab) * s.cphi[k] * o.cur.cphi[k] / den;
+                        const double d = (o.x - cl.x) * nx + (o.y - cl.y) * ny;
+                        const double coef = mean * L * H / d;
+                        off[e] = -coef;
+                        diag += coef;
+                    }
+                }
+            }
+            w.setRow(c, diag, rhs, s.phi[k], off, cl.neighbor);
+        }
+        if (solveTransport()) return 1;
+        for (int c = 0; c < nCell; ++c)
+            cell[c].cur.phi[k] = w.x[c];
+    }
+    return 0;
+}
+
+int RVela::CalcUASFlux() {
+    for (int k = 0; k < nUAS; ++k) {
+        const RUAS& sc = uas[k];
+        phiErrorPrev[k] = phiError[k];
+        phiError[k] = 0.0;
+        double g = 0.0;
+        const int flags = sc.calcFlags;
+        switch (flags) {
+        case 0:
+        case 4:
+            for (int c = 0; c < nCell; ++c) {
+                const RVelaCell& cl = cell[c];
+                const CVAR& s = cl.cur;
+                double t = 1.0, o = 1.0;
+                storageWeights(sc, cl, t, o);
+                const double r = s.phiDiff[k] - s.phiConv[k] + s.Sphi[k];
+                const double x = (r * delt + o * cl.prev.phiCons[k]) / t;
+                g = std::max(g, std::fabs(r));
+                updateScalar(c, k, x);
+            }
+            break;
+        case 1:
+        case 5:
+        case 6: {
+            LinearWork& w = transportWork_;
+            w.size(nCell, 3);
+            for (int c = 0; c < nCell; ++c) {
+                const RVelaCell& cl = cell[c];
+                const CVAR& s = cl.cur;
+                const double off[3] = {cl.phiCoef[1][k], cl.phiCoef[2][k], cl.phiCoef[3][k]};
+                if (flags == 6) {
+                    const double offSteady[3] = {off[0] / delt, off[1] / delt, off[2] / delt};
+                    w.setRow(c, cl.phiCoef[0][k] / delt - cl.phiSrcSlope[k],
+                             cl.phiCoef[4][k] / delt + cl.phiSrcBase[k], s.phiCons[k], offSteady,
+                             cl.neighbor);
+                } else {
+                    double t = 1.0, o = 1.0;
+                    storageWeights(sc, cl, t, o);
+                    w.setRow(c, t + cl.phiCoef[0][k],
+                             s.Sphi[k] * delt + o * cl.prev.phiCons[k] + cl.phiCoef[4][k],
+                             s.phiCons[k], off, cl.neighbor);
+                }
+            }
+            if (solveTransport()) return 1;
+            for (int c = 0; c < nCell; ++c) {
+                if (flags != 6) {
+                    const CVAR& s = cell[c].cur;
+                    g = std::max(g, std::fabs(s.Sphi[k] + s.phiDiff[k] - s.phiConv[k]));
+                }
+                updateScalar(c, k, w.x[c]);
+            }
+            break;
+        }
+        case 2:
+        case 3:
+            // Steady with convection: pseudo-steps of length omega, each one
+            // marching on from the last.
+            for (int c = 0; c < nCell; ++c) {
+                RVelaCell& cl = cell[c];
+                CVAR& s = cl.cur;
+                double t = 1.0, o = 1.0;
+                storageWeights(sc, cl, t, o);
+                const double r = s.phiDiff[k] - s.phiConv[k] + s.Sphi[k];
+                const double x = (r * phiOmega[k] + o * cl.prev.phiCons[k]) / t;
+                const double change = std::fabs(x - s.phiCons[k]);
+                cl.phiChange[k] = change;
+                phiError[k] = std::max(phiError[k], change);
+                s.phiCons[k] = x;
+                s.phi[k] = phiFromCons(sc, s, x);
+                phiScale[k] = std::max(phiScale[k], std::fabs(x));
+                cl.prev.phi[k] = s.phi[k];
+                cl.prev.phiCons[k] = s.phiCons[k];
+            }
+            break;
+        default:
+            break;
+        }
+        if (flags != 7) {
+            if (phiScale[k] == 0.0) phiScale[k] = 1.0;
+            rate = std::max(rate, g / phiScale[k]);
+        }
+    }
+    return 0;
+}
