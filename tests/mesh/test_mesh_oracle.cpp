@@ -1,0 +1,190 @@
+// The generator against its literal, scan-everything form: the same drawings
+// must give the same mesh, bit for bit.
+#include "app/Document.h"
+#include "app/DocumentIO.h"
+#include "oracle/OracleDelaunay.h"
+#include "test_delaunay_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using meshtest::Drawing;
+using meshtest::kPi;
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// First difference between two generated meshes and their tables, or "".
+std::string difference(const RTriangleMesh& a, const RTriangleMesh& b,
+                       const std::vector<RIntegral>& a1, const std::vector<RIntegral>& b1,
+                       const std::vector<RIntegral>& a2, const std::vector<RIntegral>& b2) {
+    std::ostringstream o;
+    if (a.gridPoints.size() != b.gridPoints.size()) {
+        o << "grid points " << a.gridPoints.size() << " vs " << b.gridPoints.size();
+        return o.str();
+    }
+    for (size_t i = 0; i < a.gridPoints.size(); ++i) {
+        const RGridPoint& p = a.gridPoints[i];
+        const RGridPoint& q = b.gridPoints[i];
+        if (!sameBits(p.x, q.x) || !sameBits(p.y, q.y) || !sameBits(p.nx, q.nx) ||
+            !sameBits(p.ny, q.ny) || !sameBits(p.size, q.size) || p.code != q.code ||
+            p.drawnPoint != q.drawnPoint || p.kind != q.kind || p.links != q.links ||
+            p.flag != q.flag) {
+            o << "grid point " << i;
+            return o.str();
+        }
+    }
+    if (a.cells.size() != b.cells.size()) {
+        o << "cells " << a.cells.size() << " vs " << b.cells.size();
+        return o.str();
+    }
+    for (size_t i = 0; i < a.cells.size(); ++i) {
+        const RCellTriangle& c = a.cells[i];
+        const RCellTriangle& d = b.cells[i];
+        bool same = sameBits(c.quality, d.quality) && c.keyEdge == d.keyEdge &&
+                    c.aux1 == d.aux1 && c.aux2 == d.aux2;
+        for (int k = 0; k < 3; ++k)
+            same = same && c.vertex[k] == d.vertex[k] && c.neighbor[k] == d.neighbor[k] &&
+                   c.opposite[k] == d.opposite[k] && c.boundary[k] == d.boundary[k];
+        if (!same) {
+            o << "cell " << i;
+            return o.str();
+        }
+    }
+    auto tables = [&](const std::vector<RIntegral>& x, const std::vector<RIntegral>& y,
+                      const char* name) {
+        if (x.size() != y.size()) return std::string(name) + " rows";
+        for (size_t i = 0; i < x.size(); ++i)
+            if (x[i].name != y[i].name || x[i].list != y[i].list)
+                return std::string(name) + " row " + std::to_string(i);
+        return std::string();
+    };
+    std::string t = tables(a1, b1, "segment table");
+    if (t.empty()) t = tables(a2, b2, "region table");
+    return t;
+}
+
+// Generates the drawing with both generators; returns the first difference.
+std::string compare(const RTriangleMesh& drawing, int meshType, double meshAngle = 0.0,
+                    size_t* cells = nullptr) {
+    RTriangleMesh fast = drawing;
+    RTriangleMesh slow = drawing;
+    RDelaunay g(&fast);
+    meshoracle::RDelaunay o(&slow);
+    const int f1 = g.CheckPath();
+    const int f2 = o.CheckPath();
+    if (f1 != f2) return "path check";
+    if (f1 != 0) return "";
+    g.meshType = o.meshType = meshType;
+    g.meshAngle = o.meshAngle = meshAngle;
+    g.generate();
+    o.generate();
+    if (g.failMessage != o.failMessage) return "fail message '" + g.failMessage + "'";
+    if (g.cellOrder != o.cellOrder) return "cell order";
+    if (cells) *cells = fast.cells.size();
+    return difference(fast, slow, g.integTable1, o.integTable1, g.integTable2, o.integTable2);
+}
+
+// A star-shaped outline with random divisions, biases and outward arcs; some
+// with a hole, a lone point or an inner border.
+Drawing randomDomain(unsigned seed) {
+    unsigned state = seed * 2654435761u + 17u;
+    auto rnd = [&] {
+        state = state * 1103515245u + 12345u;
+        return ((state >> 8) & 0xFFFF) / 65536.0;
+    };
+    const int n = 5 + static_cast<int>(rnd() * 6);
+    std::vector<std::pair<double, double>> outer;
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * kPi * (i + 0.3 + 0.4 * rnd()) / n;
+        double r = 2.0 + 2.0 * rnd();
+        outer.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    Drawing d;
+    for (auto [x, y] : outer)
+        d.point(x, y);
+    std::vector<int> segs;
+    for (int i = 0; i < n; ++i) {
+        int div = 1 + static_cast<int>(rnd() * 7);
+        double bias = rnd() < 0.5 ? 0.0 : rnd() * 1.2 - 0.6;
+        double radius = 0.0;
+        if (rnd() < 0.3) {
+            auto [x1, y1] = outer[i];
+            auto [x2, y2] = outer[(i + 1) % n];
+            radius = -std::hypot(x2 - x1, y2 - y1) * (0.8 + 1.2 * rnd());
+            div += 2;
+        }
+        segs.push_back(d.segment(i, (i + 1) % n, div, radius, 1, 1 + i, bias,
+                                 i % 3 == 0 ? "side" + std::to_string(i % 2) : ""));
+    }
+    d.outline(segs, 0, "star");
+    switch (seed % 4) {
+    case 0:
+        d.polygon({{-0.5, -0.4}, {0.6, -0.5}, {0.4, 0.5}}, 2, 1, 0, "hole");
+        break;
+    case 1:
+        d.point(0.7 * rnd() - 0.35 + 1.0, 0.3, 4);
+        break;
+    case 2: {
+        // An inner border across the middle.
+        int a = d.point(-0.8, -0.2), b = d.point(0.7, 0.3);
+        d.segment(a, b, 3, 0.0, 0, 5);
+        break;
+    }
+    default:
+        break;
+    }
+    d.finish();
+    return d;
+}
+
+TEST(MeshOracle, RandomDomainsGiveTheSameMeshes) {
+    for (unsigned seed = 0; seed < 48; ++seed) {
+        Drawing d = randomDomain(seed);
+        const int type = 1 + static_cast<int>(seed % 4);
+        const double angle = seed % 5 == 0 ? 17.0 : 0.0;
+        EXPECT_EQ(compare(d.m, type, angle), "") << "seed " << seed << " type " << type;
+    }
+}
+
+TEST(MeshOracle, SquareWithHoleEveryTypeAndFineDivisions) {
+    for (int type = 0; type <= 4; ++type) {
+        for (int div : {3, 12}) {
+            Drawing d;
+            d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, div, 1, 0, "box", 1);
+            std::vector<int> c = meshtest::circle(d, 0.5, 0.5, 0.2, div);
+            d.outline(c, 0, "hole");
+            d.finish();
+            size_t cells = 0;
+            EXPECT_EQ(compare(d.m, type, 0.0, &cells), "") << "type " << type << " div " << div;
+            if (type != 3) {
+                EXPECT_GT(cells, static_cast<size_t>(4 * div));
+            }
+        }
+    }
+}
+
+TEST(MeshOracle, ExampleDocumentsGiveTheSameMeshes) {
+    const std::string folder = std::string(TARVO_SOURCE_DIR) + "/examples/";
+    int documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".TVL") continue;
+        RDocument doc;
+        ASSERT_EQ(tarvo::LoadDocument(doc, folder, entry.path().filename().string()),
+                  tarvo::loadOK);
+        if (doc.mesh->segments.empty()) continue;
+        ++documents;
+        for (int type : {doc.meshType, 1, 2, 4})
+            EXPECT_EQ(compare(*doc.mesh, type, doc.meshAngle), "")
+                << entry.path().filename() << " type " << type;
+    }
+    EXPECT_GT(documents, 0);
+}
+
+} // namespace
