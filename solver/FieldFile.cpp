@@ -29,15 +29,15 @@ void finish(platform::TextWriter& w, const std::string& path) {
 }
 
 void requireOpen(const platform::TextWriter& w, const std::string& path) {
-    if (!w.isOpen())
-        throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
+    if (!w.isOpen()) throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
 }
 
 } // namespace
 
 void RVela::figout() {
     const std::string path = fieldFileName + "$";
-    platform::TextWriter w(path, platform::TextEncoding::ANSI(), platform::TextWriter::Mode::Replace);
+    platform::TextWriter w(path, platform::TextEncoding::ANSI(),
+                           platform::TextWriter::Mode::Replace);
     requireOpen(w, path);
     w.writeLine(Format("%08d", VersionInfo(std::string())));
     w.writeLine(Format("%d %d %d %d", flowSolved ? 1 : 0, heat ? 1 : 0, method, nUAS));
@@ -49,8 +49,8 @@ void RVela::figout() {
         line += E23(nodeXY[static_cast<std::size_t>(i)][1]);
         line += E23(n.area);
         line += IntField(n.interior, 6);
-        const int count = std::min<int>(
-            n.nCell, static_cast<int>(std::min(n.cellList.size(), n.corner.size())));
+        const int count =
+            std::min<int>(n.nCell, static_cast<int>(std::min(n.cellList.size(), n.corner.size())));
         line += IntField(count, 6);
         for (int k = 0; k < count; ++k) {
             line += IntField(n.cellList[static_cast<std::size_t>(k)], 6);
@@ -113,7 +113,8 @@ void RVela::CalcVorticity() {
 void RVela::filout() {
     CalcVorticity();
     const std::string path = fieldFileName + "$";
-    platform::TextWriter w(path, platform::TextEncoding::ANSI(), platform::TextWriter::Mode::Append);
+    platform::TextWriter w(path, platform::TextEncoding::ANSI(),
+                           platform::TextWriter::Mode::Append);
     requireOpen(w, path);
     w.writeLine(Format("time=%15.7E", time));
     w.writeLine(Format("0,0,1,%d", densityRate > 1e-5 ? 1 : 0));

@@ -23,8 +23,10 @@ bool isBlank(char c) {
 
 std::string trimmed(std::string_view s) {
     std::size_t a = 0, b = s.size();
-    while (a < b && isBlank(s[a])) ++a;
-    while (b > a && isBlank(s[b - 1])) --b;
+    while (a < b && isBlank(s[a]))
+        ++a;
+    while (b > a && isBlank(s[b - 1]))
+        --b;
     return std::string(s.substr(a, b - a));
 }
 
@@ -188,7 +190,8 @@ std::string CDetectCodepage::GetCodepageName(int codePage) const {
 bool GetInitialFileName(const std::string& text, int& isFile, double& value, std::string& file,
                         int& column) {
     std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     if (i >= text.size() || text[i] != '<') {
         isFile = 0;
         double v = 0.0;

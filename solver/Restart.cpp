@@ -29,9 +29,9 @@ enum : int {
 
 // Face values in the order the restart file holds them: one line of nine,
 // one of eight.
-constexpr int kFaceOrder[17] = {fvRhof,     fvRhoUBar,  fvRhoVBar, fvUf,      fvVf,   fvRhoUf,
-                                fvRhoVf,    fvConvX,    fvConvY,   fvDiffX,   fvDiffY, fvGradDivX,
-                                fvGradDivY, fvForceX,   fvForceY,  fvUBar,    fvVBar};
+constexpr int kFaceOrder[17] = {fvRhof,     fvRhoUBar, fvRhoVBar, fvUf,    fvVf,    fvRhoUf,
+                                fvRhoVf,    fvConvX,   fvConvY,   fvDiffX, fvDiffY, fvGradDivX,
+                                fvGradDivY, fvForceX,  fvForceY,  fvUBar,  fvVBar};
 
 std::string E23(double v) {
     return Format("%23.14E", v);
@@ -52,16 +52,17 @@ bool readNumbers(platform::TextReader& r, std::size_t count, double* out) {
 
 void RVela::rstout() {
     const std::string path = restartFileName + "$";
-    platform::TextWriter w(path, platform::TextEncoding::ASCII(), platform::TextWriter::Mode::Replace);
+    platform::TextWriter w(path, platform::TextEncoding::ASCII(),
+                           platform::TextWriter::Mode::Replace);
     if (!w.isOpen()) throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
     w.writeLine(kRestartHead);
-    w.writeLine(Format("%23.14E,%d,%d,%d,%23.14E,%23.14E", time, nCell, nNode, nFace, uScale,
-                       qScale));
+    w.writeLine(
+        Format("%23.14E,%d,%d,%d,%23.14E,%23.14E", time, nCell, nNode, nFace, uScale, qScale));
     for (int c = 0; c < nCell; ++c) {
         const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
         std::string line;
-        for (double x : {v.p, v.u, v.v, v.T, v.convX, v.convY, v.diffX, v.diffY, v.gradDivX,
-                         v.gradDivY})
+        for (double x :
+             {v.p, v.u, v.v, v.T, v.convX, v.convY, v.diffX, v.diffY, v.gradDivX, v.gradDivY})
             line += E23(x);
         w.writeLine(line);
     }
@@ -242,7 +243,8 @@ int RVela::InitCondition(RInitialValue* values) {
             const std::size_t k = static_cast<std::size_t>(s);
             double f[3];
             for (int e = 0; e < 3; ++e)
-                f[e] = nb[e] >= 0 ? cell[static_cast<std::size_t>(nb[e])].cur.phi[k] : cl.cur.phi[k];
+                f[e] =
+                    nb[e] >= 0 ? cell[static_cast<std::size_t>(nb[e])].cur.phi[k] : cl.cur.phi[k];
             gradient(x, y, f, cl.cur.dphidx[k], cl.cur.dphidy[k]);
         }
     }

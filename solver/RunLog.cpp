@@ -77,8 +77,8 @@ std::vector<std::string> ConditionSummaryLines(const RDocument& doc, const RVela
     out.push_back("[Path] " + absoluteFolder(doc.docFolder));
     out.push_back("[File] " + doc.docFileName);
     const int32_t v = VersionInfo(std::string());
-    out.push_back("[Tarvo version] " + Format("%d.%d.%d.%d", v / 1000000, (v / 10000) % 100,
-                                              (v / 100) % 100, v % 100));
+    out.push_back("[Tarvo version] " +
+                  Format("%d.%d.%d.%d", v / 1000000, (v / 10000) % 100, (v / 100) % 100, v % 100));
     out.push_back("[Execution date] " + date);
     out.emplace_back();
     out.push_back(Format("%d cells, %d grids, %d faces", vela.nCell, vela.nNode, vela.nFace));
@@ -171,7 +171,8 @@ std::vector<std::string> ConditionSummaryLines(const RDocument& doc, const RVela
 
 void ConditionSummary(const RDocument& doc, const RVela& vela, const std::string& path) {
     const std::vector<std::string> lines = ConditionSummaryLines(doc, vela, RunLogDate());
-    platform::TextWriter w(path, platform::TextEncoding::UTF8(), platform::TextWriter::Mode::Replace);
+    platform::TextWriter w(path, platform::TextEncoding::UTF8(),
+                           platform::TextWriter::Mode::Replace);
     if (!w.isOpen()) throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
     for (const std::string& line : lines)
         w.writeLine(line);
@@ -182,8 +183,8 @@ void ConditionSummary(const RDocument& doc, const RVela& vela, const std::string
 std::string MonitorString(RVela& vela, bool noFlow, bool heat) {
     if (vela.uScale == 0.0) vela.uScale = 1.0;
     if (vela.qScale == 0.0) vela.qScale = 1.0;
-    std::string line = Format("Time=%14.7E L=%6d Rate=%10.3E |", vela.time, vela.iteration + 1,
-                              vela.rate);
+    std::string line =
+        Format("Time=%14.7E L=%6d Rate=%10.3E |", vela.time, vela.iteration + 1, vela.rate);
     if (!noFlow)
         line += Format(" Uerror=%10.3E Flux:%12.5E %12.5E |", vela.uError / vela.uScale,
                        vela.fluxIn, vela.fluxOut);

@@ -73,14 +73,14 @@ std::vector<std::string> expectedHeader() {
     v = std::string(v.size() < 8 ? 8 - v.size() : 0, '0') + v;
     std::vector<std::string> l = {v, "1 1 0 2", "5,4,8"};
     // Nodes: index, x, y, area of the cells around, interior flag, the ring.
-    l.push_back(I(0, 5) + E23(zero) + E23(zero) + E23(two) + I(0, 6) + I(2, 6) + I(0, 6) +
-                I(0, 6) + I(3, 6) + I(1, 6));
-    l.push_back(I(1, 5) + E23(two) + E23(zero) + E23(two) + I(0, 6) + I(2, 6) + I(1, 6) +
-                I(0, 6) + I(0, 6) + I(1, 6));
+    l.push_back(I(0, 5) + E23(zero) + E23(zero) + E23(two) + I(0, 6) + I(2, 6) + I(0, 6) + I(0, 6) +
+                I(3, 6) + I(1, 6));
+    l.push_back(I(1, 5) + E23(two) + E23(zero) + E23(two) + I(0, 6) + I(2, 6) + I(1, 6) + I(0, 6) +
+                I(0, 6) + I(1, 6));
     l.push_back(I(2, 5) + E23(two) + E23(two) + E23(two) + I(0, 6) + I(2, 6) + I(2, 6) + I(0, 6) +
                 I(1, 6) + I(1, 6));
-    l.push_back(I(3, 5) + E23(zero) + E23(two) + E23(two) + I(0, 6) + I(2, 6) + I(3, 6) +
-                I(0, 6) + I(2, 6) + I(1, 6));
+    l.push_back(I(3, 5) + E23(zero) + E23(two) + E23(two) + I(0, 6) + I(2, 6) + I(3, 6) + I(0, 6) +
+                I(2, 6) + I(1, 6));
     l.push_back(I(4, 5) + E23(one) + E23(one) + E23("4.00000000000000E+00") + I(-1, 6) + I(4, 6) +
                 I(1, 6) + I(2, 6) + I(2, 6) + I(2, 6) + I(3, 6) + I(2, 6) + I(0, 6) + I(2, 6));
     // Cells: corners, neighbours, faces, centroid, area, region.
@@ -222,8 +222,8 @@ TEST_F(FieldFileTest, WithoutScalarsARecordEndsAfterTheTemperatureBlock) {
     p.figout();
     p.filout();
     std::vector<std::string> lines;
-    ASSERT_TRUE(platform::ReadTextLines(p.fieldFileName + "$", platform::TextEncoding::ANSI(),
-                                        lines));
+    ASSERT_TRUE(
+        platform::ReadTextLines(p.fieldFileName + "$", platform::TextEncoding::ANSI(), lines));
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[1], "1 0 0 0");
     EXPECT_EQ(lines.back(), "-1,-1,-1,-1");
@@ -257,8 +257,8 @@ TEST_F(FieldFileTest, WideIndicesStaySeparated) {
     s().figout();
     s().filout();
     std::vector<std::string> lines;
-    ASSERT_TRUE(platform::ReadTextLines(s().fieldFileName + "$", platform::TextEncoding::ANSI(),
-                                        lines));
+    ASSERT_TRUE(
+        platform::ReadTextLines(s().fieldFileName + "$", platform::TextEncoding::ANSI(), lines));
     ASSERT_EQ(lines.size(), 3u + 5 + big + 8 + 3 + big + 8 + 2 + big + 2 * (2 + big) + 1);
     const auto node4 = tarvo::SplitCommaText(lines[3 + 4]);
     ASSERT_EQ(node4.size(), 6u + 8);

@@ -119,7 +119,8 @@ namespace {
 // 0.25 c in column 1, as the text output writes them.
 std::vector<std::string> textOutput(bool head, bool titles = true) {
     const char* rows[4] = {"0, 2.00000000E+01, 1.50000000E+00", "1, 2.25000000E+01, 1.25000000E+00",
-                           "2, 2.50000000E+01, 1.00000000E+00", "3, 2.75000000E+01, 7.50000000E-01"};
+                           "2, 2.50000000E+01, 1.00000000E+00",
+                           "3, 2.75000000E+01, 7.50000000E-01"};
     std::vector<std::string> l;
     if (head) {
         l.push_back("<result time= 1.00000000E+00>");
@@ -176,9 +177,12 @@ TEST_F(InitialFileTest, EveryEncodingWithAndWithoutItsHeadGivesTheSameValues) {
     };
     using platform::TextEncoding;
     const std::vector<Enc> encodings = {
-        {TextEncoding::UTF8(), 5},         {TextEncoding::Unicode(), 3},
-        {TextEncoding::BigEndianUnicode(), 4}, {TextEncoding::Named("CP932"), 0},
-        {TextEncoding::Named("EUC-JP"), 0}, {TextEncoding::UTF7(), 6},
+        {TextEncoding::UTF8(), 5},
+        {TextEncoding::Unicode(), 3},
+        {TextEncoding::BigEndianUnicode(), 4},
+        {TextEncoding::Named("CP932"), 0},
+        {TextEncoding::Named("EUC-JP"), 0},
+        {TextEncoding::UTF7(), 6},
     };
     for (const Enc& e : encodings) {
         for (bool head : {true, false}) {
@@ -186,9 +190,8 @@ TEST_F(InitialFileTest, EveryEncodingWithAndWithoutItsHeadGivesTheSameValues) {
             std::vector<int> types = {0};
             if (e.chosenType) types.push_back(e.chosenType);
             for (int type : types) {
-                const std::string what =
-                    e.encoding.shownName() + (head ? " with head" : "") + " type " +
-                    std::to_string(type);
+                const std::string what = e.encoding.shownName() + (head ? " with head" : "") +
+                                         " type " + std::to_string(type);
                 doc.initialFileEncodingType = type;
                 iv = MakeInitialValues(4, 2);
                 ASSERT_EQ(apply(3, 0, "<init.txt>"), 0) << what;
@@ -311,7 +314,8 @@ TEST_F(InitialFileTest, RelativeNamesResolveAgainstTheDocumentFolder) {
 
 TEST_F(InitialFileTest, ChosenEncodingSkipsItsByteOrderMark) {
     doc.initialFileEncodingType = 1; // ANSI
-    file("bom.txt", "\xEF\xBB\xBF" "0, 1.25\r\n");
+    file("bom.txt", "\xEF\xBB\xBF"
+                    "0, 1.25\r\n");
     ASSERT_EQ(apply(3, 0, "<bom.txt>"), 0);
     EXPECT_EQ(iv[0].T, 1.25);
     // LF and lone CR line ends are lines as well.

@@ -30,7 +30,7 @@ void fillState(RVela& s) {
         s.phiScale[k] = 0.5 + k;
     for (int c = 0; c < s.nCell; ++c) {
         CVAR& v = s.cell[c].cur;
-        double* slots[10] = {&v.p,    &v.u,    &v.v,        &v.T,        &v.convX,
+        double* slots[10] = {&v.p,     &v.u,     &v.v,     &v.T,        &v.convX,
                              &v.convY, &v.diffX, &v.diffY, &v.gradDivX, &v.gradDivY};
         for (int i = 0; i < 10; ++i)
             *slots[i] = cellValue(c, i);
@@ -95,8 +95,8 @@ TEST_F(RestartTest, WrittenFileHasTheFixedLayout) {
                             pad("1.25000000000000E+01", 23) + "," +
                             pad("4.00000000000000E+05", 23));
     // p of cell 0 is -3, u is -2.875.
-    EXPECT_EQ(lines[2].substr(0, 46), pad("-3.00000000000000E+00", 23) +
-                                          pad("-2.87500000000000E+00", 23));
+    EXPECT_EQ(lines[2].substr(0, 46),
+              pad("-3.00000000000000E+00", 23) + pad("-2.87500000000000E+00", 23));
     EXPECT_EQ(lines[2].size(), 230u);
     EXPECT_EQ(lines[6].size(), 9u * 23);
     EXPECT_EQ(lines[7].size(), 8u * 23);

@@ -79,8 +79,7 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 }
 
 std::string golden(const std::string& name, const std::string& folder) {
-    std::string text =
-        readBytes(std::string(TARVO_SOURCE_DIR) + "/tests/solver/golden/" + name);
+    std::string text = readBytes(std::string(TARVO_SOURCE_DIR) + "/tests/solver/golden/" + name);
     const int32_t v = VersionInfo(std::string());
     const std::string version = std::to_string(v / 1000000) + "." +
                                 std::to_string(v / 10000 % 100) + "." +
@@ -141,7 +140,8 @@ TEST_F(RunLogTest, TheDateIsToday) {
     const std::string date = RunLogDate();
     ASSERT_EQ(date.size(), 10u);
     for (std::size_t i = 0; i < date.size(); ++i)
-        EXPECT_TRUE(i == 4 || i == 7 ? date[i] == '/' : std::isdigit(static_cast<unsigned char>(date[i])))
+        EXPECT_TRUE(i == 4 || i == 7 ? date[i] == '/'
+                                     : std::isdigit(static_cast<unsigned char>(date[i])))
             << date;
 }
 
@@ -160,8 +160,9 @@ TEST_F(RunLogTest, BlocksOnlyForWhatTheDocumentHas) {
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
     EXPECT_NE(text.find("\r\nCode Temp. :Condition\r\n   0     0 :-\r\n"), std::string::npos);
     // Region 0 spans the whole square of area 4.
-    EXPECT_NE(text.find("\r\n     0  4.0000000E+00              0              0              0\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("\r\n     0  4.0000000E+00              0              0              0\r\n"),
+        std::string::npos);
 }
 
 TEST_F(RunLogTest, ReplacesAnOldWorkingFileAndReportsAFolderThatIsNotThere) {
@@ -191,17 +192,15 @@ TEST(RunLogLines, MonitorLineWithEveryPart) {
     s.uas[1].calcFlags = 5;
     s.phiError = {1e-2, 6.0};
     s.phiScale = {0.0, 4.0};
-    EXPECT_EQ(MonitorString(s, false, true),
-              "Time= 2.5000000E-01 L=     5 Rate= 1.500E-03 |"
-              " Uerror= 2.000E-04 Flux: 1.25000E-01 -1.25000E-01 |"
-              " Qerror(1)= 1.500E-03 Heat Balance= 2.500E-01 |"
-              " P1error(1)= 1.000E-02 | P2error(5)= 1.500E+00 |");
+    EXPECT_EQ(MonitorString(s, false, true), "Time= 2.5000000E-01 L=     5 Rate= 1.500E-03 |"
+                                             " Uerror= 2.000E-04 Flux: 1.25000E-01 -1.25000E-01 |"
+                                             " Qerror(1)= 1.500E-03 Heat Balance= 2.500E-01 |"
+                                             " P1error(1)= 1.000E-02 | P2error(5)= 1.500E+00 |");
     EXPECT_EQ(s.uScale, 1.0);
     // Fixed flow, no heat: only the time part and the scalars.
     s.heatBalanceDen = 0.0;
-    EXPECT_EQ(MonitorString(s, true, false),
-              "Time= 2.5000000E-01 L=     5 Rate= 1.500E-03 |"
-              " P1error(1)= 1.000E-02 | P2error(5)= 1.500E+00 |");
+    EXPECT_EQ(MonitorString(s, true, false), "Time= 2.5000000E-01 L=     5 Rate= 1.500E-03 |"
+                                             " P1error(1)= 1.000E-02 | P2error(5)= 1.500E+00 |");
     // A zero heat denominator shows a balance of 0.
     EXPECT_NE(MonitorString(s, true, true).find(" Heat Balance= 0.000E+00 |"), std::string::npos);
 }
