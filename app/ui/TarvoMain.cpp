@@ -353,6 +353,7 @@ void TTarvoMain::buildControls() {
         }
     });
     connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Click(); });
+    buildRunControls();
 }
 
 // ------------------------------------------------------------ document

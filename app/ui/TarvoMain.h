@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QAction;
@@ -97,6 +98,14 @@ public:
     int32_t bcGlobalVarCount = 0;
     std::string logOverflowText;
     std::atomic<int32_t> drawingVelocity{0};
+    // Held by the live velocity view for a whole picture and by the solver
+    // thread while it changes what the view reads.
+    std::mutex velocityLock;
+    QAction* Execute1 = nullptr;
+    // Run menu "Execute" and the run monitor's "Stop" (TarvoMainRun.cpp).
+    void Execute1Click();
+    void SpeedButton1Click();
+    void buildRunControls();
 
     // ---- settings store (the program's INI settings unless replaced)
     std::unique_ptr<RSettingsStore> settingsStore;

@@ -1,0 +1,58 @@
+// The main window's part of a run: the "Execute" command, the "Stop" button
+// and the switch between the editing state and the run state.
+// The solver's headers come before Qt's, whose `slots` macro they must not meet.
+#include "solver/RunRoad.h"
+#include "solver/ui/RunMonitor.h"
+
+#include "app/ui/TarvoMain.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+// The view of the run being shown; one main window, one run at a time.
+std::unique_ptr<TRunMonitor> runMonitor;
+} // namespace
+
+void TTarvoMain::buildRunControls() {
+    if (!Execute1 && Run1) Execute1 = Run1->addAction("Execute", this, [this] { Execute1Click(); });
+    if (Run1)
+        connect(Run1, &QMenu::aboutToShow, this, [this] {
+            if (Execute1) Execute1->setEnabled(mesh && mesh->state == 2 && !RunShown());
+        });
+    if (StopButton)
+        connect(StopButton, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+}
+
+void TTarvoMain::SpeedButton1Click() {
+    if (Vela) Vela->stopFlag = 1;
+}
+
+void TTarvoMain::Execute1Click() {
+    if (RunShown() || RunInProgress() || !mesh) return;
+    runMonitor = std::make_unique<TRunMonitor>(Memo1, MonitorLabels, ProgressBar1);
+    runMonitor->setRunState = [this](bool running) {
+        if (Execute1) Execute1->setEnabled(!running);
+        CardPanel1->setCurrentIndex(running ? 1 : 0);
+        for (QAction* a : ToolBar1->actions())
+            a->setEnabled(!running);
+        for (QMenu* m : {Result1, File1, Edit1})
+            if (m) m->menuAction()->setEnabled(!running);
+        if (!running) PaintBox1->update();
+    };
+    runMonitor->repaint = [this] { PaintBox1->repaint(); };
+
+    RRunContext ctx;
+    ctx.doc = this;
+    ctx.view = runMonitor.get();
+    ctx.bcGlobalVarCount = &bcGlobalVarCount;
+    ctx.logOverflowText = &logOverflowText;
+    ctx.drawingVelocity = &drawingVelocity;
+    ctx.velocityLock = &velocityLock;
+    ExecuteRun(ctx);
+}

@@ -1,0 +1,262 @@
+// tarvo-run DOCUMENT [--remesh]: a whole run without a window. Opens the
+// document, generates its mesh with the document's settings when it has none
+// (or when asked), runs it through the same run road and threads as the
+// program's "Execute" with every question answered Yes, leaves the run's
+// files beside the document and prints the times of meshing, compiling, each
+// step and the whole run. The exit status is 0 only for a normal end.
+#include "app/DocumentIO.h"
+#include "platform/numfmt.h"
+#include "platform/prompt.h"
+#include "platform/sync.h"
+#include "solver/RunExec.h"
+#include "solver/RunRoad.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The main thread stands in for the UI thread: worker calls wait in one
+// queue, which the main thread serves while it waits for the run's end.
+class MainThreadDispatcher : public platform::Dispatcher {
+public:
+    void synchronize(const std::function<void()>& call) override {
+        if (isUiThread()) {
+            call();
+            return;
+        }
+        auto task = std::make_shared<Task>();
+        task->call = call;
+        task->waited = true;
+        post(task);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return task->done; });
+        lock.unlock();
+        if (task->error) std::rethrow_exception(task->error);
+    }
+    void queue(std::function<void()> call) override {
+        auto task = std::make_shared<Task>();
+        task->call = std::move(call);
+        post(task);
+    }
+    bool isUiThread() const override { return std::this_thread::get_id() == main_; }
+    void waitFor(const std::function<bool()>& done) override {
+        if (!isUiThread()) {
+            while (!done())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        for (;;) {
+            drain();
+            if (done()) return;
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !tasks_.empty(); });
+        }
+    }
+
+private:
+    struct Task {
+        std::function<void()> call;
+        bool waited = false;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    void post(std::shared_ptr<Task> task) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        changed_.notify_all();
+    }
+    void drain() {
+        for (;;) {
+            std::shared_ptr<Task> task;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (tasks_.empty()) return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            try {
+                task->call();
+            } catch (const std::exception& e) {
+                if (task->waited)
+                    task->error = std::current_exception();
+                else
+                    std::fprintf(stderr, "%s\n", e.what());
+            } catch (...) {
+                if (task->waited) task->error = std::current_exception();
+            }
+            if (task->waited) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                task->done = true;
+            }
+            changed_.notify_all();
+        }
+    }
+    std::thread::id main_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Task>> tasks_;
+};
+
+// Every message is printed; every question is answered Yes (OK for a plain
+// message), as a user who wants the run would.
+class ConsolePrompt : public platform::PromptHandler {
+public:
+    int prompt(platform::PromptRequest& request) override {
+        std::fprintf(stderr, "%s\n", request.text.c_str());
+        if (request.kind == platform::PromptRequest::Kind::Input) return platform::resCancel;
+        if (request.buttons & platform::btnYes) return platform::resYes;
+        return platform::resOK;
+    }
+};
+
+class ConsoleView : public RRunView {
+public:
+    void ClearMemo() override { lines_ = 0; }
+    void AddMemoLine(const std::string& text) override {
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+        lines_ += 1;
+        for (char c : text)
+            if (c == '\n') lines_ += 1;
+    }
+    int MemoLineCount() const override { return lines_; }
+    std::string MemoText() const override { return {}; }
+    void SetMemoText(const std::string&) override { lines_ = 0; }
+    void ShowMonitor(const std::array<std::string, 25>&) override {}
+    void SetProgress(int) override {}
+    void EnterRunState() override {}
+    void LeaveRunState() override {}
+    void UpdateCanvas() override {}
+    void RunEnded(const RRunSummary& s) override {
+        summary = s;
+        ended = true;
+    }
+
+    RRunSummary summary;
+    bool ended = false;
+
+private:
+    int lines_ = 0;
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: tarvo-run DOCUMENT [--remesh]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string path;
+    bool remesh = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--remesh")
+            remesh = true;
+        else if (path.empty())
+            path = arg;
+        else
+            return usage();
+    }
+    if (path.empty()) return usage();
+
+    MainThreadDispatcher dispatcher;
+    platform::setDispatcher(&dispatcher);
+    ConsolePrompt prompt;
+    platform::setPromptHandler(&prompt);
+
+    const auto runStart = Clock::now();
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    std::string folder = full.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    const std::string name = full.filename().string();
+
+    RDocument doc;
+    const int code = tarvo::LoadDocument(doc, folder, name);
+    if (code != tarvo::loadOK) {
+        std::fprintf(stderr, "Error occurred during load : %d\n", code);
+        return 1;
+    }
+    doc.docFolder = folder;
+    doc.docFileName = name;
+
+    double meshSeconds = 0.0;
+    if (remesh || doc.mesh->state != 2 || doc.mesh->cells.empty()) {
+        const auto t0 = Clock::now();
+        RDelaunay& g = *doc.delaunay;
+        if (g.CheckPath() != 0) {
+            std::fprintf(stderr, "The domain has no closed path to mesh.\n");
+            return 1;
+        }
+        g.meshType = doc.meshType;
+        g.meshAngle = doc.meshAngle;
+        g.abortFlag = 0;
+        g.failMessage.clear();
+        g.generate();
+        if (!g.failMessage.empty() || doc.mesh->cells.empty()) {
+            std::fprintf(stderr, "Mesh generation failed. %s\n", g.failMessage.c_str());
+            return 1;
+        }
+        doc.mesh->state = 2;
+        meshSeconds = secondsSince(t0);
+    }
+    std::printf("mesh: %zu cells, %.3f s\n", doc.mesh->cells.size(), meshSeconds);
+
+    ConsoleView view;
+    int32_t bcGlobalVarCount = 0;
+    std::string logOverflowText;
+    std::atomic<int32_t> drawingVelocity{0};
+    std::mutex velocityLock;
+    RRunContext ctx;
+    ctx.doc = &doc;
+    ctx.view = &view;
+    ctx.bcGlobalVarCount = &bcGlobalVarCount;
+    ctx.logOverflowText = &logOverflowText;
+    ctx.drawingVelocity = &drawingVelocity;
+    ctx.velocityLock = &velocityLock;
+
+    RRunRoadTimes times;
+    const RRunStart start = ExecuteRun(ctx, &times);
+    std::printf("compile: %.3f s\n", times.compileSeconds);
+    if (start != RRunStart::Started) {
+        std::fprintf(stderr, "The run did not start.\n");
+        platform::setPromptHandler(nullptr);
+        platform::setDispatcher(nullptr);
+        return 1;
+    }
+    platform::WaitFor([&] { return view.ended && !RunInProgress(); });
+
+    const RRunSummary& s = view.summary;
+    for (size_t i = 0; i < s.stepSeconds.size(); ++i)
+        std::printf("step %zu: %.6f s\n", i + 1, s.stepSeconds[i]);
+    std::printf("run: %.3f s (solver %.3f s elapsed, %.3f s CPU)\n", secondsSince(runStart),
+                s.elapsedSeconds, s.cpuSeconds);
+    const bool normal = (s.end == RRunEnd::Steady || s.end == RRunEnd::Time) && s.kept;
+    std::printf("end: %s\n", s.end == RRunEnd::Steady    ? "steady"
+                             : s.end == RRunEnd::Time    ? "time"
+                             : s.end == RRunEnd::Stopped ? "stopped"
+                                                         : "failed");
+    platform::setPromptHandler(nullptr);
+    platform::setDispatcher(nullptr);
+    return normal ? 0 : 1;
+}

@@ -1,0 +1,469 @@
+#include "solver/RunExec.h"
+
+#include "equation/equationeval.h"
+#include "platform/ProcessTimes.h"
+#include "platform/numfmt.h"
+#include "platform/prompt.h"
+#include "platform/sync.h"
+#include "solver/RunLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+using platform::Format;
+
+TTarvoVelocityDraw* gvd = nullptr;
+TTarvoExec* ge = nullptr;
+extern std::unique_ptr<RRunEvent> gRunEvent;
+
+// ------------------------------------------------------------ stopwatch
+
+namespace {
+
+std::string timeText(uint64_t days, uint64_t hours, uint64_t minutes, uint64_t seconds,
+                     uint64_t ms) {
+    return Format("[%d]%02d:%02d:%02d.%03d", static_cast<int>(days), static_cast<int>(hours),
+                  static_cast<int>(minutes), static_cast<int>(seconds), static_cast<int>(ms));
+}
+
+} // namespace
+
+int RCPUStatus::Start() {
+    tickStart = static_cast<uint32_t>(platform::TickCountMs());
+    if (!platform::GetProcessTimes(kernelStart, userStart)) return 2;
+    state = 2;
+    return 0;
+}
+
+int RCPUStatus::Stop() {
+    if (state != 2) return 1;
+    tickEnd = static_cast<uint32_t>(platform::TickCountMs());
+    if (!platform::GetProcessTimes(kernelEnd, userEnd)) return 2;
+    cpuTime = static_cast<int64_t>((kernelEnd + userEnd) - (kernelStart + userStart));
+    state = 3;
+    return 0;
+}
+
+int RCPUStatus::GetCPUTime(std::string& text, double& value, int unit) const {
+    if (state != 3) return 1;
+    const uint64_t t = cpuTime < 0 ? 0 : static_cast<uint64_t>(cpuTime);
+    const uint64_t day = 864000000000ull, hour = 36000000000ull, minute = 600000000ull,
+                   second = 10000000ull;
+    text = timeText(t / day, (t % day) / hour, (t % hour) / minute, (t % minute) / second,
+                    (t % second) / 10000);
+    const double divisor = unit == 1   ? 1e7
+                           : unit == 2 ? 6e8
+                           : unit == 3 ? 3.6e10
+                           : unit == 4 ? 8.64e11
+                                       : 1e4;
+    value = static_cast<double>(cpuTime) / divisor;
+    return 0;
+}
+
+int RCPUStatus::GetElapsedTime(std::string& text, double& value, int unit) const {
+    if (state != 3) return 1;
+    const uint32_t d = tickEnd - tickStart;
+    text = timeText(d / 86400000u, (d % 86400000u) / 3600000u, (d % 3600000u) / 60000u,
+                    (d % 60000u) / 1000u, d % 1000u);
+    const double divisor = unit == 1   ? 1000.0
+                           : unit == 2 ? 60000.0
+                           : unit == 3 ? 3600000.0
+                           : unit == 4 ? 86400000.0
+                                       : 1.0;
+    value = static_cast<double>(d) / divisor;
+    return 0;
+}
+
+// ------------------------------------------------------------ redraw thread
+
+TTarvoVelocityDraw::TTarvoVelocityDraw(bool createSuspended, RRunEvent* runEvent, RRunView* view)
+    : event(runEvent), view_(view) {
+    if (!createSuspended) Start();
+}
+
+TTarvoVelocityDraw::~TTarvoVelocityDraw() {
+    if (thread_.joinable()) {
+        Terminate();
+        if (event) event->SetEvent();
+        WaitFor();
+    }
+}
+
+void TTarvoVelocityDraw::Start() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
+}
+
+void TTarvoVelocityDraw::Execute() {
+    try {
+        for (;;) {
+            event->WaitFor();
+            if (terminated_) break;
+            platform::Synchronize([this] { UpdateCanvas(); });
+        }
+    } catch (...) {
+        // A failed repaint ends the live view, never the program.
+    }
+    finished_ = true;
+}
+
+void TTarvoVelocityDraw::UpdateCanvas() {
+    if (view_) view_->UpdateCanvas();
+}
+
+void TTarvoVelocityDraw::WaitFor() {
+    platform::WaitFor([this] { return finished_.load(); });
+    if (thread_.joinable()) thread_.join();
+}
+
+// ------------------------------------------------------------ solver thread
+
+TTarvoExec::TTarvoExec(bool createSuspended, const RRunContext& context, const RRunControl& control)
+    : ctx_(context), control_(control) {
+    if (!createSuspended) Start();
+}
+
+TTarvoExec::~TTarvoExec() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TTarvoExec::Start() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Execute(); });
+}
+
+void TTarvoExec::sync(void (TTarvoExec::*call)()) {
+    platform::Synchronize([this, call] { (this->*call)(); });
+}
+
+void TTarvoExec::Execute() {
+    cpuStatus = std::make_unique<RCPUStatus>();
+    cpuStatus->Start();
+    // Nothing leaves the thread: whatever is raised ends the run as a solver
+    // failure whose results are not kept, and the end handling still runs.
+    try {
+        if (control_.iprn != 0) {
+            logWriter = std::make_unique<platform::TextWriter>(Vela->logFileName + "$",
+                                                               platform::TextEncoding::UTF8(),
+                                                               platform::TextWriter::Mode::Append);
+        }
+        runSteps();
+    } catch (...) {
+        summary_.result = 99;
+        summary_.end = RRunEnd::Failed;
+        doNotSave = 1;
+        if (Vela) Vela->fatalCount += 1;
+        line = FatalErrorLine(99);
+        try {
+            sync(&TTarvoExec::OutputLogText);
+        } catch (...) {
+        }
+    }
+    try {
+        afterSteps();
+    } catch (...) {
+    }
+    // The end handler runs on the UI thread once this body has returned; it
+    // joins this thread, then the object frees itself.
+    platform::Queue([this] {
+        TarvoTerminate();
+        if (ge == this) ge = nullptr;
+        delete this;
+    });
+}
+
+void TTarvoExec::runSteps() {
+    RVela& s = *Vela;
+    std::mutex& lock = *ctx_.velocityLock;
+    for (;;) {
+        timeAdvanced_ = false;
+        const auto stepStart = std::chrono::steady_clock::now();
+        ++summary_.steps;
+        s.omegaNow = 0.0;
+        s.qError = s.qErrorPrev = 0.0;
+        s.uError = s.uErrorPrev = 0.0;
+        s.fluxIn = s.fluxOut = 0.0;
+        s.heatBalanceNum = 0.0;
+        s.heatBalanceDen = 1.0;
+        for (int k = 0; k < s.nUAS; ++k)
+            s.phiError[static_cast<size_t>(k)] = s.phiErrorPrev[static_cast<size_t>(k)] = 0.0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (RVelaCell& c : s.cell)
+                RVela::CVARCopy(&c.cur, &c.prev);
+            for (RVelaFace& f : s.face) {
+                std::copy(std::begin(f.cur), std::end(f.cur), std::begin(f.prev));
+                f.marker = -1;
+                f.flipCount = 0;
+            }
+        }
+        if (ctx_.drawingVelocity->load() == 0 && gRunEvent) gRunEvent->SetEvent();
+
+        int output = 0;
+        s.GetDelt(s.deltUser, s.delt, output);
+        int rc = 0;
+        s.iteration = 0;
+        while (s.iteration < control_.lmax) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                rc = s.Solver();
+            }
+            if (rc != 0) break;
+            sync(&TTarvoExec::UpdateInfo);
+            if (s.Converge(control_.eps)) break;
+            if (s.stopFlag != 0) break;
+            s.iteration = s.iteration + 1;
+        }
+        sync(&TTarvoExec::UpdateInfo);
+
+        auto stepDone = [&] {
+            summary_.stepSeconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart)
+                    .count());
+        };
+        if (rc > 0) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                s.time += s.delt;
+            }
+            timeAdvanced_ = true;
+            s.fatalCount += 1;
+            line = FatalErrorLine(rc);
+            sync(&TTarvoExec::OutputLogText);
+            doNotSave = 1;
+            summary_.result = 99;
+            summary_.end = RRunEnd::Failed;
+            stepDone();
+            return;
+        }
+        if (s.stopFlag != 0) {
+            line = kLogStoppedByUser;
+            sync(&TTarvoExec::OutputLogText);
+            int answer = platform::resNo;
+            platform::Synchronize([&answer] {
+                answer = platform::MessageBox("Save result ?", "Calculation terminate",
+                                              platform::btnYesNo);
+            });
+            doNotSave = answer == platform::resYes ? 0 : 1;
+            summary_.result = 2;
+            summary_.end = RRunEnd::Stopped;
+            stepDone();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            s.time += s.delt;
+        }
+        timeAdvanced_ = true;
+        std::string monitor;
+        MonitorString(monitor);
+        if (s.iteration < control_.lmax) {
+            line = monitor;
+            summary_.result = 0;
+        } else {
+            s.warningCount += 1;
+            line = IterationLimitLine(monitor);
+            summary_.result = 1;
+        }
+        sync(&TTarvoExec::OutputLogText);
+        s.resultPending = 1;
+        doNotSave = 0;
+        if (output > 0) s.filout();
+        stepDone();
+        RRunEnd end = RRunEnd::None;
+        if (control_.steadyRate > s.rate)
+            end = RRunEnd::Steady;
+        else if (s.time > s.tend - 0.001 * s.delt)
+            end = RRunEnd::Time;
+        if (end != RRunEnd::None) {
+            line = end == RRunEnd::Steady ? kLogNormalEndSteady : kLogNormalEndTime;
+            sync(&TTarvoExec::OutputLogText);
+            // The last step's own record, whether or not it was an output step
+            // (the first of two half steps included).
+            if (s.resultPending != 0) s.filout();
+            summary_.end = end;
+            return;
+        }
+        if (terminated_) return;
+    }
+}
+
+void TTarvoExec::afterSteps() {
+    RVela& s = *Vela;
+    REquationEval& e = *s.eval;
+    if (!e.message.empty()) {
+        line = MessageListText(e.message);
+        sync(&TTarvoExec::OutputLogText);
+    }
+    if (summary_.result == 0 || summary_.result == 1 || summary_.result == 2) {
+        line = TotalWarningLine(s.warningCount);
+        sync(&TTarvoExec::OutputLogText);
+    }
+    if (e.errorCount + e.warningCount > 0) {
+        line = FloatingPointWarningLine(e.errorCount + e.warningCount);
+        sync(&TTarvoExec::OutputLogText);
+    }
+    sync(&TTarvoExec::TarvoFinalize);
+}
+
+void TTarvoExec::MonitorString(std::string& text) {
+    text = ::MonitorString(*Vela, control_.noFlow, control_.heat);
+}
+
+void TTarvoExec::UpdateInfo() {
+    RVela& s = *Vela;
+    if (s.uScale == 0.0) s.uScale = 1.0;
+    if (s.qScale == 0.0) s.qScale = 1.0;
+    for (double& scale : s.phiScale)
+        if (scale == 0.0) scale = 1.0;
+    double phiRatio = 0.0;
+    for (int k = 0; k < s.nUAS; ++k)
+        phiRatio = std::max(phiRatio, s.phiError[static_cast<size_t>(k)] /
+                                          s.phiScale[static_cast<size_t>(k)]);
+    std::array<std::string, 25> labels;
+    labels[11] = Format("%12.5E", s.time + s.delt);
+    labels[23] = Format("%10.3E", s.delt);
+    labels[12] = Format("%d", s.iteration + 1);
+    labels[13] = Format("%6.4f", s.omegaNow);
+    labels[14] = Format("%10.3E", s.uError / s.uScale);
+    labels[15] = Format("%10.3E", s.qError / s.qScale);
+    labels[16] = Format("%10.3E", phiRatio);
+    labels[17] = Format("%6.3f", s.courant);
+    labels[18] = Format("%6.3f", s.fourier);
+    labels[19] = Format("%10.3E", s.fluxIn);
+    labels[20] = Format("%10.3E", s.fluxOut);
+    labels[22] = Format("%10.3E", s.rate);
+    labels[21] =
+        Format("%10.3E", s.heatBalanceDen == 0.0 ? 0.0 : s.heatBalanceNum / s.heatBalanceDen);
+    labels[24] = Format("%d", s.warningCount);
+    ctx_.view->ShowMonitor(labels);
+}
+
+void TTarvoExec::addMemo(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+        t.pop_back();
+    ctx_.view->AddMemoLine(t);
+}
+
+void TTarvoExec::OutputLogText() {
+    addMemo(line);
+    if (ctx_.view->MemoLineCount() > 1000) {
+        *ctx_.logOverflowText = ctx_.view->MemoText();
+        ctx_.view->ClearMemo();
+    }
+    if (control_.iprn != 0 && logWriter) {
+        std::string t = line;
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+            t.pop_back();
+        logWriter->writeLine(t);
+    }
+    const double span = control_.tend - control_.tstart;
+    if (span > 0.0) {
+        const double position = (Vela->time - control_.tstart) * 100.0 / span;
+        if (std::isfinite(position))
+            ctx_.view->SetProgress(static_cast<int>(std::clamp(position, -1e9, 1e9)));
+    }
+}
+
+void TTarvoExec::TarvoFinalize() {
+    const std::string current = ctx_.view->MemoText();
+    const std::string& saved = *ctx_.logOverflowText;
+    ctx_.view->SetMemoText(saved.empty() || current.empty() ? saved + current
+                                                            : saved + "\n" + current);
+    cpuStatus->Stop();
+    std::string text;
+    double elapsed = 0.0, cpu = 0.0;
+    cpuStatus->GetElapsedTime(text, elapsed, 1);
+    cpuStatus->GetCPUTime(text, cpu, 1);
+    summary_.elapsedSeconds = elapsed;
+    summary_.cpuSeconds = cpu;
+    const std::string timeLine = ElapsedTimeLine(elapsed, cpu);
+    ctx_.view->AddMemoLine(timeLine);
+    if (control_.iprn != 0 && logWriter) logWriter->writeLine(timeLine);
+    // The editing state comes back only in the end handler, once the result
+    // files are in place.
+}
+
+void TTarvoExec::restoreLastStep() {
+    RVela& s = *Vela;
+    std::lock_guard<std::mutex> guard(*ctx_.velocityLock);
+    for (RVelaCell& c : s.cell)
+        RVela::CVARCopy(&c.prev, &c.cur);
+    for (RVelaFace& f : s.face)
+        std::copy(std::begin(f.prev), std::end(f.prev), std::begin(f.cur));
+    if (timeAdvanced_) s.time -= s.delt;
+    timeAdvanced_ = false;
+}
+
+void TTarvoExec::TarvoTerminate() {
+    // Without a UI thread to hand it to, the end handler runs on this thread.
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+    if (gvd) {
+        gvd->Terminate();
+        if (gvd->event) gvd->event->SetEvent();
+        gvd->WaitFor();
+        delete gvd;
+        gvd = nullptr;
+    }
+    gRunEvent.reset();
+
+    RVela& s = *Vela;
+    // After a stop or a failure the current level is a partly iterated one:
+    // both the pending record and the restart file take the last completed
+    // step instead, so that a restart continues from a consistent state.
+    if (summary_.end == RRunEnd::Stopped || summary_.end == RRunEnd::Failed) {
+        try {
+            restoreLastStep();
+            if (s.resultPending != 0) s.filout();
+        } catch (const std::exception& e) {
+            addMemo(e.what());
+            doNotSave = 1;
+        }
+    }
+    try {
+        s.rstout();
+    } catch (const std::exception& e) {
+        addMemo(e.what());
+        doNotSave = 1;
+    }
+    if (logWriter) {
+        if (logWriter->close() != platform::WriteStatus::Ok) {
+            addMemo("Cannot write file " + s.logFileName + "$: " + logWriter->errorText());
+            doNotSave = 1;
+        }
+        logWriter.reset();
+    }
+
+    if (doNotSave == 0) {
+        std::vector<std::string> names;
+        if (control_.iprn != 0) names.push_back(s.logFileName);
+        names.push_back(s.fieldFileName);
+        names.push_back(s.restartFileName);
+        bool replaced = true;
+        for (const std::string& name : names) {
+            // rename() replaces the old file in one step: there is never a
+            // moment without a result file of that name.
+            const std::string working = name + "$";
+            if (std::rename(working.c_str(), name.c_str()) != 0) {
+                addMemo("Cannot replace " + name + ": " + std::strerror(errno));
+                replaced = false;
+                break;
+            }
+        }
+        summary_.kept = replaced;
+    }
+
+    ctx_.view->SetProgress(0);
+    ctx_.view->LeaveRunState();
+    ctx_.view->RunEnded(summary_);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The two threads of a run: the solver thread, which advances the prepared
+// solver step by step and hands every monitor update, memo line and question
+// to the UI thread, and the redraw thread, which has the UI thread repaint
+// the live view once per step. Both are plain std::threads over the
+// platform's UI-thread services.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/TextFile.h"
+#include "solver/RunRoad.h"
+
+// The run's stopwatch: wall-clock and process CPU time.
+class RCPUStatus {
+public:
+    RCPUStatus() = default;
+    ~RCPUStatus() = default;
+
+    int32_t state = 0; // 2 started, 3 stopped
+    uint64_t kernelStart = 0;
+    uint64_t kernelEnd = 0;
+    uint64_t userStart = 0;
+    uint64_t userEnd = 0;
+    int64_t cpuTime = 0; // 100-ns units
+    uint32_t tickStart = 0;
+    uint32_t tickEnd = 0;
+
+    // 0 started; 2 when the process times cannot be read.
+    int Start();
+    // 0 stopped; 1 not started; 2 when the process times cannot be read.
+    int Stop();
+    // 1 when not stopped; else 0 with the time as "[d]hh:mm:ss.mmm" and as a
+    // number in seconds (1), minutes (2), hours (3), days (4) or ms (other).
+    int GetCPUTime(std::string& text, double& value, int unit) const;
+    int GetElapsedTime(std::string& text, double& value, int unit) const;
+};
+
+// The control values a run uses, taken when its thread is made, so that a
+// control-data dialog used during the run changes only the next run.
+struct RRunControl {
+    int32_t lmax = 1000;
+    double eps = 1e-7;
+    double steadyRate = 1e-6;
+    int32_t iprn = 1;
+    bool noFlow = false;
+    bool heat = false;
+    double tstart = 0.0;
+    double tend = 0.0;
+};
+
+class TTarvoVelocityDraw {
+public:
+    // The thread starts at once; it waits on `event`, which it does not own.
+    TTarvoVelocityDraw(bool createSuspended, RRunEvent* runEvent, RRunView* view);
+    ~TTarvoVelocityDraw();
+    TTarvoVelocityDraw(const TTarvoVelocityDraw&) = delete;
+    TTarvoVelocityDraw& operator=(const TTarvoVelocityDraw&) = delete;
+
+    RRunEvent* event = nullptr;
+
+    void Start();
+    void Execute();
+    void UpdateCanvas();
+    // Tells the thread to end; it ends at its next wake-up.
+    void Terminate() { terminated_ = true; }
+    bool Finished() const { return finished_; }
+    // Waits for the end (serving the UI thread's calls meanwhile) and joins.
+    void WaitFor();
+
+private:
+    RRunView* view_ = nullptr;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+class TTarvoExec {
+public:
+    // The thread starts at once unless createSuspended; it frees itself after
+    // its end handler.
+    TTarvoExec(bool createSuspended, const RRunContext& context, const RRunControl& control);
+    ~TTarvoExec();
+    TTarvoExec(const TTarvoExec&) = delete;
+    TTarvoExec& operator=(const TTarvoExec&) = delete;
+
+    std::unique_ptr<platform::TextWriter> logWriter;
+    int32_t doNotSave = 0;
+    std::unique_ptr<RCPUStatus> cpuStatus;
+    std::string line;
+
+    void Start();
+    void Execute();
+    // On the UI thread, while the solver thread waits.
+    void UpdateInfo();
+    void OutputLogText();
+    void TarvoFinalize();
+    void MonitorString(std::string& text);
+    // The end handler, on the UI thread after Execute has returned.
+    void TarvoTerminate();
+    void Terminate() { terminated_ = true; }
+
+    const RRunControl& control() const { return control_; }
+
+private:
+    void runSteps();
+    void afterSteps();
+    void sync(void (TTarvoExec::*call)());
+    void addMemo(const std::string& text);
+    void restoreLastStep();
+
+    RRunContext ctx_;
+    RRunControl control_;
+    RRunSummary summary_;
+    bool timeAdvanced_ = false; // the step under way has advanced the time
+    std::atomic<bool> terminated_{false};
+    std::thread thread_;
+};
+
+// The redraw and solver threads of the current run; null when none.
+extern TTarvoVelocityDraw* gvd;
+extern TTarvoExec* ge;

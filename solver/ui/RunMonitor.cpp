@@ -1,0 +1,66 @@
+#include "solver/ui/RunMonitor.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTextBlock>
+
+namespace {
+QString toQ(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+} // namespace
+
+TRunMonitor::TRunMonitor(QPlainTextEdit* memo, const std::array<QLabel*, 25>& labels,
+                         QProgressBar* progress)
+    : memo_(memo), labels_(labels), progress_(progress) {}
+
+void TRunMonitor::ClearMemo() {
+    if (memo_) memo_->clear();
+}
+
+void TRunMonitor::AddMemoLine(const std::string& text) {
+    if (!memo_) return;
+    QString t = toQ(text);
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    memo_->appendPlainText(t);
+}
+
+int TRunMonitor::MemoLineCount() const {
+    if (!memo_ || memo_->document()->isEmpty()) return 0;
+    return memo_->document()->blockCount();
+}
+
+std::string TRunMonitor::MemoText() const {
+    return memo_ ? memo_->toPlainText().toUtf8().toStdString() : std::string();
+}
+
+void TRunMonitor::SetMemoText(const std::string& text) {
+    if (memo_) memo_->setPlainText(toQ(text));
+}
+
+void TRunMonitor::ShowMonitor(const std::array<std::string, 25>& labels) {
+    for (size_t k = 0; k < labels.size(); ++k)
+        if (labels_[k] && !labels[k].empty()) labels_[k]->setText(toQ(labels[k]));
+}
+
+void TRunMonitor::SetProgress(int position) {
+    if (progress_) progress_->setValue(std::max(0, std::min(100, position)));
+}
+
+void TRunMonitor::EnterRunState() {
+    if (setRunState) setRunState(true);
+}
+
+void TRunMonitor::LeaveRunState() {
+    if (setRunState) setRunState(false);
+}
+
+void TRunMonitor::UpdateCanvas() {
+    if (repaint) repaint();
+}
+
+void TRunMonitor::RunEnded(const RRunSummary& summary) {
+    if (ended) ended(summary);
+}

@@ -1,0 +1,337 @@
+// Whole runs of a small document through the run road, the solver thread and
+// the end handler: how each kind of end leaves the result files and their
+// working files.
+#include "tests/app/test_run_support.h"
+
+#include "platform/NamedLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+
+namespace {
+
+using runtest::RunFixture;
+
+const std::set<std::string> kResults = {"Small.LOG", "Small.TVO", "Small.TVR", "Small.TVL"};
+
+class RunEnds : public RunFixture {};
+
+TEST_F(RunEnds, NormalEndAtTimePutsEveryFileInPlace) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    ASSERT_EQ(execute(), RRunStart::Started);
+    EXPECT_EQ(view.states, std::vector<bool>{true});
+    waitRunEnd();
+    ASSERT_TRUE(view.ended);
+    EXPECT_EQ(view.summary.end, RRunEnd::Time);
+    EXPECT_TRUE(view.summary.kept);
+    EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
+    // The working files are gone and the results are in place before the
+    // editing state comes back.
+    std::set<std::string> expected = kResults;
+    EXPECT_EQ(view.filesAtEnd, expected);
+    EXPECT_EQ(folder.names(), expected);
+    EXPECT_TRUE(view.has("> Normal end (time)"));
+    EXPECT_TRUE(view.has("> Total warning : 0"));
+    // Start record, then the last step, which is the only output time.
+    const std::vector<double> times = recordTimes("Small.TVO");
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0], 0.0);
+    EXPECT_NEAR(times[1], 0.03, 1e-12);
+    EXPECT_NEAR(restartTime("Small.TVR"), 0.03, 1e-12);
+    EXPECT_EQ(view.summary.steps, 3);
+    EXPECT_EQ(view.progress, 0); // back to 0 with the editing state
+    EXPECT_EQ(prompt.unexpected, 0);
+    EXPECT_NEAR(doc.tstart, 0.0, 0.0);
+}
+
+TEST_F(RunEnds, SteadyEndWritesTheLastStepThatWasNoOutputStep) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    doc.steadyRate = 1e30; // any step is steady
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Steady);
+    EXPECT_TRUE(view.has("> Normal end (steady)"));
+    EXPECT_EQ(folder.names(), kResults);
+    const std::vector<double> times = recordTimes("Small.TVO");
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[1], 0.01, 1e-12);
+    EXPECT_NEAR(restartTime("Small.TVR"), 0.01, 1e-12);
+}
+
+TEST_F(RunEnds, SteadyEndOnAFirstHalfStepRecordsThatStep) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    // Output at 0.015: the first step (0.01) would overshoot half way, so the
+    // step before it is halved (output -1), and the run ends there.
+    doc.timeGrid = {0.015};
+    doc.tend = 0.015;
+    doc.steadyRate = 1e30;
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Steady);
+    const std::vector<double> times = recordTimes("Small.TVO");
+    ASSERT_EQ(times.size(), 2u);
+    // The record and the restart file hold the same, final state.
+    EXPECT_NEAR(times[1], restartTime("Small.TVR"), 1e-15);
+    EXPECT_GT(times[1], 0.0);
+}
+
+TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
+    platform::ScriptedPrompt prompt;
+    prompt.answer(platform::resYes);
+    smallCavity();
+    doc.tend = 10.0;
+    // Stop in the second step, after the first has completed (not an output step).
+    int stepsSeen = 0;
+    view.onMonitor = [&](int) {
+        if (Vela->time > 0.005 && ++stepsSeen == 2) Vela->stopFlag = 1;
+    };
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Stopped);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Save result ?");
+    EXPECT_EQ(prompt.asked[0].caption, "Calculation terminate");
+    EXPECT_TRUE(view.has("> Stopped by user action"));
+    EXPECT_TRUE(view.has("> Total warning : 0"));
+    EXPECT_EQ(folder.names(), kResults);
+    const std::vector<double> times = recordTimes("Small.TVO");
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[1], 0.01, 1e-12);
+    // The restart file holds the restored step, not the partly iterated one.
+    EXPECT_NEAR(restartTime("Small.TVR"), 0.01, 1e-12);
+    for (const RVelaCell& c : Vela->cell) {
+        EXPECT_EQ(c.cur.u, c.prev.u);
+        EXPECT_EQ(c.cur.p, c.prev.p);
+    }
+}
+
+TEST_F(RunEnds, StopAnsweredNoLeavesOnlyWorkingFiles) {
+    platform::ScriptedPrompt prompt;
+    prompt.answer(platform::resNo);
+    smallCavity();
+    doc.tend = 10.0;
+    view.onMonitor = [&](int calls) {
+        if (calls == 1) Vela->stopFlag = 1; // in the first step
+    };
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Stopped);
+    EXPECT_FALSE(view.summary.kept);
+    EXPECT_EQ(folder.names(),
+              (std::set<std::string>{"Small.LOG$", "Small.TVO$", "Small.TVR$", "Small.TVL"}));
+    // A stop in the first step: header and start record only.
+    const std::vector<double> times = recordTimes("Small.TVO$");
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(restartTime("Small.TVR$"), 0.0);
+}
+
+TEST_F(RunEnds, StopAnsweredNoKeepsThePreviousResults) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    const std::string before = readBytes(path("Small.TVO"));
+    prompt.answer(platform::resNo);
+    doc.tend = 10.0;
+    view.onMonitor = [&](int) { Vela->stopFlag = 1; };
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(readBytes(path("Small.TVO")), before);
+    EXPECT_TRUE(exists("Small.TVO$"));
+}
+
+TEST_F(RunEnds, AnErrorInTheThreadEndsTheRunAsFatalWithoutKeepingFiles) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    doc.tend = 10.0;
+    view.onMonitor = [&](int calls) {
+        if (calls == 3) throw std::runtime_error("monitor failed");
+    };
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Failed);
+    EXPECT_EQ(view.summary.result, 99);
+    EXPECT_TRUE(view.has("> FATAL ERROR :99"));
+    for (const std::string& line : view.all)
+        EXPECT_EQ(line.rfind("> Total warning", 0), std::string::npos);
+    EXPECT_EQ(folder.names(),
+              (std::set<std::string>{"Small.LOG$", "Small.TVO$", "Small.TVR$", "Small.TVL"}));
+    EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
+    EXPECT_EQ(prompt.unexpected, 0);
+    EXPECT_EQ(Vela->fatalCount, 1);
+}
+
+TEST_F(RunEnds, IterationLimitZeroCountsEveryStepAsAWarning) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    doc.lmax = 0;
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Time);
+    int limited = 0;
+    for (const std::string& line : view.all)
+        if (line.rfind("[Iteration limit]Time=", 0) == 0) {
+            ++limited;
+            EXPECT_NE(line.find("L=     1 "), std::string::npos) << line;
+        }
+    EXPECT_EQ(limited, 3);
+    EXPECT_TRUE(view.has("> Total warning : 3"));
+    EXPECT_EQ(Vela->warningCount, 3);
+    EXPECT_EQ(folder.names(), kResults);
+}
+
+TEST_F(RunEnds, LogOffWritesNoLog) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    doc.iprn = 0;
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"Small.TVO", "Small.TVR", "Small.TVL"}));
+}
+
+TEST_F(RunEnds, MonitorShowsTheLevelBeingSolved) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    std::vector<std::string> firstStep;
+    view.onMonitor = [&](int calls) {
+        if (calls == 1) firstStep = {view.labels[11], view.labels[23], view.labels[12]};
+    };
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(firstStep, (std::vector<std::string>{" 1.00000E-02", " 1.000E-02", "1"}));
+    EXPECT_EQ(view.labels[24], "0");
+}
+
+TEST_F(RunEnds, ControlValuesChangedDuringARunDoNotReachIt) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    view.onMonitor = [&](int calls) {
+        if (calls == 1) {
+            doc.lmax = 0; // a control-data dialog used while the run goes on
+            doc.steadyRate = 1e30;
+        }
+    };
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Time);
+    EXPECT_EQ(Vela->warningCount, 0);
+}
+
+TEST_F(RunEnds, RestartContinuesTheFieldFile) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    doc.restart = 1;
+    doc.tend = 0.05;
+    ASSERT_EQ(execute(), RRunStart::Started);
+    EXPECT_NEAR(doc.tstart, 0.03, 1e-12);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Time);
+    const std::vector<double> times = recordTimes("Small.TVO");
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[2], 0.05, 1e-12);
+}
+
+TEST_F(RunEnds, RestartWithoutItsFieldFileIsRefused) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    std::filesystem::remove(path("Small.TVO"));
+    doc.restart = 1;
+    doc.tend = 0.05;
+    EXPECT_EQ(execute(), RRunStart::Failed);
+    EXPECT_EQ(prompt.texts(),
+              std::vector<std::string>{"Restart file was not found, or is invalid."});
+    EXPECT_FALSE(RunInProgress());
+}
+
+TEST_F(RunEnds, StartTimeAtTheEndStartsNothing) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    doc.restart = 1; // restart time 0.03 = tend
+    EXPECT_EQ(execute(), RRunStart::NotNeeded);
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_FALSE(RunInProgress());
+    EXPECT_EQ(gvd, nullptr);
+    // The run event went with the command.
+    platform::NamedLock lock;
+    EXPECT_EQ(lock.acquire(RunEventName(doc)), platform::NamedLock::Result::Acquired);
+}
+
+// A second process holding the run event: "Already in execution ?", no thread,
+// and no working file is touched.
+TEST_F(RunEnds, RunEventHeldByAnotherProcessRefusesTheRun) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    const std::string lockPath = platform::NamedLock::lockFolder() + "/" +
+                                 platform::NamedLock::fileNameFor(RunEventName(doc));
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        char ok = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 1 : 0;
+        if (write(toParent[1], &ok, 1) != 1) _exit(2);
+        char done = 0;
+        if (read(toChild[0], &done, 1) < 0) _exit(3);
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(toParent[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(execute(), RRunStart::Refused);
+    char done = 1;
+    EXPECT_EQ(write(toChild[1], &done, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        close(fd);
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Already in execution ?"});
+    EXPECT_FALSE(RunInProgress());
+    EXPECT_EQ(gvd, nullptr);
+    EXPECT_TRUE(view.states.empty());
+    EXPECT_EQ(folder.names(), std::set<std::string>{"Small.TVL"});
+    // With the other process gone the document runs.
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Time);
+}
+
+TEST(RunStopwatch, TextsAndUnits) {
+    RCPUStatus s;
+    std::string text;
+    double value = 0.0;
+    EXPECT_EQ(s.Stop(), 1);
+    EXPECT_EQ(s.GetCPUTime(text, value, 1), 1);
+    EXPECT_EQ(s.GetElapsedTime(text, value, 1), 1);
+    s.state = 3;
+    // 1 day, 2 h, 3 min, 4.567 s.
+    s.cpuTime = 864000000000ll + 2 * 36000000000ll + 3 * 600000000ll + 45670000ll;
+    ASSERT_EQ(s.GetCPUTime(text, value, 1), 0);
+    EXPECT_EQ(text, "[1]02:03:04.567");
+    EXPECT_DOUBLE_EQ(value, 93784.567);
+    s.GetCPUTime(text, value, 9);
+    EXPECT_DOUBLE_EQ(value, 93784567.0);
+    s.tickStart = 0xFFFFFF00u; // wraps: 256 + 1000 ms
+    s.tickEnd = 1000u;
+    ASSERT_EQ(s.GetElapsedTime(text, value, 1), 0);
+    EXPECT_EQ(text, "[0]00:00:01.256");
+    EXPECT_DOUBLE_EQ(value, 1.256);
+    s.GetElapsedTime(text, value, 2);
+    EXPECT_DOUBLE_EQ(value, 1.256 / 60.0);
+}
+
+} // namespace
