@@ -221,7 +221,7 @@ void TTarvoMain::buildControls() {
     File1 = menus->addMenu("&File");
     Save1 = File1->addAction("&Save", QKeySequence("Ctrl+S"), this, [this] { Save1Click(); });
     File1->addSeparator();
-    Exit1 = File1->addAction("E&xit", QKeySequence("Ctrl+Q"), this, [this] { close(); });
+    Exit1 = File1->addAction("E&xit", QKeySequence("Ctrl+Q"), this, [this] { Exit1Click(); });
     connect(File1, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(modified); });
     Edit1 = menus->addMenu("&Edit");
     Run1 = menus->addMenu("&Run");
@@ -354,6 +354,7 @@ void TTarvoMain::buildControls() {
     });
     connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Click(); });
     buildRunControls();
+    buildFileControls();
 }
 
 // ------------------------------------------------------------ document
@@ -447,12 +448,6 @@ void TTarvoMain::SaveAs1Click() {
     hasFileName = true;
     StatusBar1.SetText(0, "");
     saveSucceeded = true;
-}
-
-void TTarvoMain::WMDropFiles(const QStringList& paths) {
-    // Opening a dropped document belongs with the File commands; a drop while
-    // a run is shown is ignored in any case.
-    if (RunShown() || paths.isEmpty()) return;
 }
 
 // ------------------------------------------------------------ show and close

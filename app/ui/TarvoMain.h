@@ -171,6 +171,21 @@ public:
     // Dropped documents (the shell's drop of files on the window).
     void WMDropFiles(const QStringList& paths);
 
+    // The other file commands (TarvoMainFile.cpp).
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    void File1Click();
+    void New1Click();
+    void Open1Click();
+    void OpenSub(const std::string& path);
+    void Exit1Click();
+    // The path chosen in the Open dialog; false when cancelled.
+    virtual bool ExecuteOpenDialog(std::string& path);
+    // "Save current document?" for a modified document: false when the
+    // command must stop (Cancel, or Yes and the save did not happen).
+    bool AskSaveCurrent();
+
     // ---- services of the domain editor
     void PaintBox1Paint(QPainter& canvas);
     void drawDomain(QPainter& canvas);
@@ -191,6 +206,10 @@ protected:
 
 private:
     void buildControls();
+    void buildFileControls();
+    bool openLocked(const std::string& path);
+    void restoreEditingButtons();
+    void emptyUndoRing();
     void startWithArgument(const QString& argument);
     bool shownOnce_ = false;
     bool saveFailed_ = false; // the last Save or Save As was tried and failed
