@@ -2,6 +2,7 @@
 // keys and their ordered list, cell removal and the winding count.
 #include "mesh/Delaunay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,49 +73,201 @@ int RDelaunay::backSlot(int d, int c, int oppositeCorner) const {
 // ---------------------------------------------------------------------------
 // Point location
 
+int RDelaunay::locateIn(int c, double x, double y, int& cell, int& otherCell, int& corner,
+                        int& otherCorner) const {
+    const auto& gp = mesh->gridPoints;
+    const RCellTriangle& C = mesh->cells[c];
+    const RGridPoint& k0 = gp[C.vertex[0]];
+    const RGridPoint& k1 = gp[C.vertex[1]];
+    const RGridPoint& k2 = gp[C.vertex[2]];
+    int slot = -1;
+    if (mesh->isOnSimpleLine(x, y, k0.x, k0.y, k1.x, k1.y)) {
+        slot = 2;
+    } else {
+        double e = cross(k1.x - k0.x, k1.y - k0.y, x - k0.x, y - k0.y);
+        double e1 = cross(k2.x - k1.x, k2.y - k1.y, x - k1.x, y - k1.y);
+        if (e == 0.0) e = e1;
+        if (mesh->isOnSimpleLine(x, y, k1.x, k1.y, k2.x, k2.y)) {
+            slot = 0;
+        } else {
+            if (e1 * e < 0.0) return -3;
+            if (mesh->isOnSimpleLine(x, y, k2.x, k2.y, k0.x, k0.y)) {
+                slot = 1;
+            } else {
+                double e2 = cross(k0.x - k2.x, k0.y - k2.y, x - k2.x, y - k2.y);
+                if (e2 * e < 0.0) return -3;
+                cell = otherCell = c;
+                return 0;
+            }
+        }
+    }
+    cell = c;
+    otherCell = C.neighbor[slot];
+    corner = C.vertex[slot];
+    otherCorner = C.opposite[slot];
+    return C.boundary[slot] == -1 ? 2 : -2;
+}
+
 int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner,
                              int& otherCorner) {
     const auto& gp = mesh->gridPoints;
+    const int ncells = static_cast<int>(mesh->cells.size());
+    if (indexReady()) {
+        // Only filed grid points and cells near (x, y) can be hit.
+        const int npoints = static_cast<int>(gp.size());
+        int best = -1;
+        const double pad = indexPad;
+        pointIndex.visit(x - pad, y - pad, x + pad, y + pad, [&](int i) {
+            if (i < npoints && (best < 0 || i < best) && mesh->isSamePt(gp[i].x, gp[i].y, x, y))
+                best = i;
+        });
+        if (best >= 0) {
+            corner = otherCorner = best;
+            return 1;
+        }
+        candidates.clear();
+        cellIndex.visit(x, y, x, y, [&](int c) {
+            if (c < ncells) candidates.push_back(c);
+        });
+        std::sort(candidates.begin(), candidates.end());
+        int last = -1;
+        for (int c : candidates) {
+            if (c == last) continue;
+            last = c;
+            int r = locateIn(c, x, y, cell, otherCell, corner, otherCorner);
+            if (r != -3) return r;
+        }
+        cell = otherCell = -1;
+        return -1;
+    }
     for (int i = 0; i < static_cast<int>(gp.size()); ++i) {
         if (mesh->isSamePt(gp[i].x, gp[i].y, x, y)) {
             corner = otherCorner = i;
             return 1;
         }
     }
-    const auto& cells = mesh->cells;
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
-        const RCellTriangle& C = cells[c];
-        const RGridPoint& k0 = gp[C.vertex[0]];
-        const RGridPoint& k1 = gp[C.vertex[1]];
-        const RGridPoint& k2 = gp[C.vertex[2]];
-        int slot = -1;
-        if (mesh->isOnSimpleLine(x, y, k0.x, k0.y, k1.x, k1.y)) {
-            slot = 2;
-        } else {
-            double e = cross(k1.x - k0.x, k1.y - k0.y, x - k0.x, y - k0.y);
-            double e1 = cross(k2.x - k1.x, k2.y - k1.y, x - k1.x, y - k1.y);
-            if (e == 0.0) e = e1;
-            if (mesh->isOnSimpleLine(x, y, k1.x, k1.y, k2.x, k2.y)) {
-                slot = 0;
-            } else {
-                if (e1 * e < 0.0) continue;
-                if (mesh->isOnSimpleLine(x, y, k2.x, k2.y, k0.x, k0.y)) {
-                    slot = 1;
-                } else {
-                    double e2 = cross(k0.x - k2.x, k0.y - k2.y, x - k2.x, y - k2.y);
-                    if (e2 * e < 0.0) continue;
-                    cell = otherCell = c;
-                    return 0;
-                }
-            }
-        }
-        cell = c;
-        otherCell = C.neighbor[slot];
-        corner = C.vertex[slot];
-        otherCorner = C.opposite[slot];
-        return C.boundary[slot] == -1 ? 2 : -2;
+    for (int c = 0; c < ncells; ++c) {
+        int r = locateIn(c, x, y, cell, otherCell, corner, otherCorner);
+        if (r != -3) return r;
     }
     cell = otherCell = -1;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Search indexes
+
+void RDelaunay::startIndex() {
+    indexOn = true;
+    buildIndex();
+}
+
+void RDelaunay::stopIndex() {
+    indexOn = false;
+    pointIndex.clear();
+    cellIndex.clear();
+    pointCell = {};
+    candidates = {};
+    fan = {};
+}
+
+void RDelaunay::buildIndex() {
+    const auto& gp = mesh->gridPoints;
+    const auto& cells = mesh->cells;
+    double xmin = bxmin, xmax = bxmax, ymin = bymin, ymax = bymax;
+    if (!(xmax >= xmin) || !(ymax >= ymin) || !std::isfinite(xmax - xmin) ||
+        !std::isfinite(ymax - ymin)) {
+        xmin = ymin = 0.0;
+        xmax = ymax = 1.0;
+    }
+    const double tol = mesh->tol();
+    // Twice the tolerance covers every near-point and near-edge hit.
+    indexPad = 2.0 * tol;
+    const double W = std::max(xmax - xmin, 1e-300), H = std::max(ymax - ymin, 1e-300);
+    const double n = static_cast<double>(std::max<size_t>({cells.size(), gp.size(), 16}));
+    double h = std::sqrt(W * H / (0.5 * n)); // about two cells a bucket
+    h = std::max({h, 2.0 * indexPad, std::max(W, H) / 4096.0});
+    if (!(h > 0.0) || !std::isfinite(h)) h = std::max(W, H);
+    pointIndex.reset(xmin, ymin, xmax, ymax, h);
+    cellIndex.reset(xmin, ymin, xmax, ymax, h);
+    pointCell.assign(gp.size(), -1);
+    indexedCells = cells.size();
+    indexedPoints = gp.size();
+    cellsAtBuild = cells.size();
+    for (int p = 0; p < static_cast<int>(gp.size()); ++p)
+        pointIndex.add(p, gp[p].x, gp[p].y, gp[p].x, gp[p].y);
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+        noteCell(c);
+}
+
+bool RDelaunay::indexReady() {
+    if (!indexOn) return false;
+    const size_t nc = mesh->cells.size(), np = mesh->gridPoints.size();
+    if (nc != indexedCells || np != indexedPoints || nc > 4 * cellsAtBuild + 64 ||
+        cellIndex.size() + pointIndex.size() > 16 * nc + 4 * np + 4096)
+        buildIndex();
+    return true;
+}
+
+void RDelaunay::noteCell(int c) {
+    if (!indexOn) return;
+    const auto& gp = mesh->gridPoints;
+    const RCellTriangle& C = mesh->cells[c];
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (int v : C.vertex) {
+        if (v < 0 || v >= static_cast<int>(gp.size())) continue;
+        xmin = std::min(xmin, gp[v].x);
+        xmax = std::max(xmax, gp[v].x);
+        ymin = std::min(ymin, gp[v].y);
+        ymax = std::max(ymax, gp[v].y);
+        if (v >= static_cast<int>(pointCell.size())) pointCell.resize(gp.size(), -1);
+        pointCell[v] = c;
+    }
+    cellIndex.add(c, xmin - indexPad, ymin - indexPad, xmax + indexPad, ymax + indexPad);
+    indexedCells = mesh->cells.size();
+}
+
+void RDelaunay::notePoint(int p) {
+    if (!indexOn) return;
+    const RGridPoint& g = mesh->gridPoints[p];
+    pointIndex.add(p, g.x, g.y, g.x, g.y);
+    if (pointCell.size() < mesh->gridPoints.size()) pointCell.resize(mesh->gridPoints.size(), -1);
+    indexedPoints = mesh->gridPoints.size();
+}
+
+bool RDelaunay::closedFan(int p, std::vector<int>& around) {
+    around.clear();
+    const auto& cells = mesh->cells;
+    const int ncells = static_cast<int>(cells.size());
+    if (p < 0 || p >= static_cast<int>(pointCell.size())) return false;
+    const int start = pointCell[p];
+    if (start < 0 || start >= ncells) return false;
+    int c = start;
+    for (int step = 0; step <= ncells; ++step) {
+        const RCellTriangle& C = cells[c];
+        const int j = getSubScr(C.vertex[0], C.vertex[1], C.vertex[2], p);
+        if (j < 0) return false;
+        around.push_back(c);
+        const int next = C.neighbor[(j + 1) % 3];
+        if (next < 0 || next >= ncells) return false;
+        if (next == start) return true;
+        c = next;
+    }
+    return false;
+}
+
+int RDelaunay::firstCellOf(int p, int& slot) {
+    const auto& cells = mesh->cells;
+    if (indexReady() && closedFan(p, fan)) {
+        const int c = *std::min_element(fan.begin(), fan.end());
+        slot = getSubScr(cells[c].vertex[0], cells[c].vertex[1], cells[c].vertex[2], p);
+        return c;
+    }
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+        slot = getSubScr(cells[c].vertex[0], cells[c].vertex[1], cells[c].vertex[2], p);
+        if (slot >= 0) return c;
+    }
+    slot = -1;
     return -1;
 }
 
@@ -254,6 +407,10 @@ int RDelaunay::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int
         relink(T, 0, t, N + 1);
         relink(T, 1, t, t);
         relink(T, 2, t, N);
+        notePoint(P);
+        noteCell(t);
+        noteCell(N);
+        noteCell(N + 1);
     } else {
         const RCellTriangle T = cells[t];
         const RCellTriangle U = cells[u];
@@ -321,6 +478,11 @@ int RDelaunay::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int
         relink(T, i2, t, t);
         relink(U, c, u, N + 1);
         relink(U, d, u, u);
+        notePoint(P);
+        noteCell(t);
+        noteCell(u);
+        noteCell(N);
+        noteCell(N + 1);
     }
     swapTriangle();
     return 0;
@@ -521,6 +683,8 @@ int RDelaunay::swapTriangle() {
             nt.boundary[2] = U.boundary[sB];
             nt.keyEdge = -1;
             keyAndFile(t);
+            noteCell(u);
+            noteCell(t);
 
             push(u);
             flipped = true;
@@ -559,8 +723,10 @@ void RDelaunay::deleteTriangle(int g) {
             for (RPoly& p : *list)
                 if (p.neighbor == L) p.neighbor = g;
         cells[g] = cells[L];
+        noteCell(g);
     }
     cells.pop_back();
+    indexedCells = cells.size();
 }
 
 int RDelaunay::getDirection(int o, int a, int b) const {

@@ -2,6 +2,7 @@
 // The mesh generator: a constrained Delaunay triangulation of the drawn domain,
 // refined and finished into the document's mesh. It works on the document's
 // RTriangleMesh, whose grid points and cells it creates.
+#include "mesh/BucketGrid.h"
 #include "mesh/TriangleMesh.h"
 
 #include <atomic>
@@ -141,4 +142,37 @@ private:
     // when no point moved by more than the square root of tol.
     bool smoothUntilSettled(int type);
     int lastProgress = 0;
+
+    // Search indexes of a generation, from the rough mesh's enclosing triangle
+    // to the end of generate(): grid points and cells filed by position, and a
+    // cell at every grid point. They only narrow the searches down; every
+    // candidate is tested as the plain scans test it, lowest index first.
+    bool indexOn = false;
+    RBucketGrid pointIndex;
+    RBucketGrid cellIndex;
+    std::vector<int> pointCell; // a cell with this corner, checked before use
+    std::vector<int> candidates;
+    std::vector<int> fan;
+    size_t indexedCells = 0;
+    size_t indexedPoints = 0;
+    size_t cellsAtBuild = 0;
+    double indexPad = 0.0;
+    void startIndex();
+    void stopIndex();
+    void buildIndex();
+    // True when the indexes may be used; rebuilds them when the mesh changed
+    // behind them or they grew stale.
+    bool indexReady();
+    // Files a cell whose corners or their positions changed.
+    void noteCell(int cell);
+    // Files a grid point that was added or moved.
+    void notePoint(int point);
+    // Cells around grid point p, walked from the indexed cell; false when the
+    // walk does not close (a boundary point) or the links disagree.
+    bool closedFan(int p, std::vector<int>& cellsAround);
+    // Lowest-index cell with corner p and p's slot in it; -1 when none.
+    int firstCellOf(int p, int& slot);
+    // Outcome of the location test on one cell: -3 no hit, else as WhereIsThisPt.
+    int locateIn(int c, double x, double y, int& cell, int& otherCell, int& corner,
+                 int& otherCorner) const;
 };

@@ -27,18 +27,22 @@ void RDelaunay::SetConnNorm() {
         gp[j].nx = gp[j].ny = 0.0;
         gp[j].links.clear();
     }
+    // The lowest-index cell at every grid point, in one pass.
+    std::vector<int> firstCell(gp.size(), -1), firstSlot(gp.size(), -1);
+    for (int c = 0; c < ncell; ++c)
+        for (int k = 0; k < 3; ++k) {
+            const int v = cells[c].vertex[k];
+            if (v >= 0 && v < static_cast<int>(gp.size()) && firstCell[v] < 0) {
+                firstCell[v] = c;
+                firstSlot[v] = k;
+            }
+        }
     for (int j = 3; j < static_cast<int>(gp.size()); ++j) {
         RGridPoint& g = gp[j];
         g.nx = g.ny = 0.0;
         g.links.clear();
-        int first = -1, k = -1;
-        for (int c = 0; c < ncell; ++c) {
-            k = getSubScr(cells[c].vertex[0], cells[c].vertex[1], cells[c].vertex[2], j);
-            if (k >= 0) {
-                first = c;
-                break;
-            }
-        }
+        const int first = firstCell[j];
+        const int k = firstSlot[j];
         if (first < 0) continue;
         int leave;
         if (cells[first].aux1 > 0) {
@@ -152,7 +156,10 @@ void RDelaunay::SetInteg2Grid() {
 
 void RDelaunay::generate() {
     roughMesh();
-    if (stopped()) return;
+    if (stopped()) {
+        stopIndex();
+        return;
+    }
     switch (refinementType(meshType, minDivLength, maxDivLength)) {
     case 1:
         smallMesh_type1();
@@ -166,6 +173,7 @@ void RDelaunay::generate() {
     default:
         break;
     }
+    stopIndex();
     if (!failMessage.empty()) return;
     SetConnNorm();
     SetInteg2Grid();

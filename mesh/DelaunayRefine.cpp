@@ -38,14 +38,8 @@ double RDelaunay::getNeighborhood(int p, std::vector<int>& ring, std::vector<int
     const auto& cells = mesh->cells;
     if (p < 0 || p >= static_cast<int>(gp.size())) return 0.0;
     if (gp[p].kind != 1 && gp[p].kind != 3) return 0.0;
-    int first = -1, j = -1;
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
-        j = getSubScr(cells[c].vertex[0], cells[c].vertex[1], cells[c].vertex[2], p);
-        if (j >= 0) {
-            first = c;
-            break;
-        }
-    }
+    int j = -1;
+    const int first = firstCellOf(p, j);
     if (first < 0) return 0.0;
     int e = (j + 1) % 3;
     int r = cells[first].opposite[e];
@@ -125,6 +119,9 @@ double RDelaunay::correctInnerPoint(int p) {
     if (d2 < 0.0) d2 = 0.0;
     gp[p].x = cx;
     gp[p].y = cy;
+    notePoint(p);
+    for (int c : cellList)
+        noteCell(c);
     stackCount = 0;
     for (int c : cellList) {
         rekey(c);
@@ -140,14 +137,36 @@ void RDelaunay::deleteGridPoint(int i) {
     if (i < 0 || i > last) return;
     if (i != last) {
         gp[i] = gp[last];
-        for (RCellTriangle& c : mesh->cells) {
+        auto rename = [&](RCellTriangle& c) {
             for (int k = 0; k < 3; ++k) {
                 if (c.vertex[k] == last) c.vertex[k] = i;
                 if (c.opposite[k] == last) c.opposite[k] = i;
             }
+        };
+        auto& cells = mesh->cells;
+        if (indexReady() && closedFan(last, fan)) {
+            // The cells at `last` and their neighbours are all that name it.
+            for (int d : fan)
+                for (int k = 0; k < 3; ++k) {
+                    const int n = cells[d].neighbor[k];
+                    if (n >= 0 && n < static_cast<int>(cells.size())) rename(cells[n]);
+                }
+            for (int d : fan)
+                rename(cells[d]);
+            pointCell[i] = pointCell[last];
+            pointIndex.add(i, gp[i].x, gp[i].y, gp[i].x, gp[i].y);
+        } else {
+            for (RCellTriangle& c : cells)
+                rename(c);
+            if (indexOn) {
+                gp.pop_back();
+                buildIndex();
+                return;
+            }
         }
     }
     gp.pop_back();
+    indexedPoints = gp.size();
 }
 
 void RDelaunay::CheckMaxAngle(int cell, double& key, int& edge) {
@@ -216,6 +235,7 @@ void RDelaunay::deleteThreeCellPoints() {
         n.aux2 = 9;
         cells.push_back(n);
         const int N = static_cast<int>(cells.size()) - 1;
+        noteCell(N);
         cells[N].aux1 = getDirection(n.vertex[0], n.vertex[1], n.vertex[2]);
         keyAndFile(N);
         linkNextTriangle(N);

@@ -2,6 +2,7 @@
 // boundary piece recovered as a marked edge, the outside cells removed.
 #include "mesh/Delaunay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,7 @@ void RDelaunay::removeOuterTriangle() {
 
 void RDelaunay::roughMesh() {
     showStage("rough mesh");
+    stopIndex();
     mesh->gridPoints.clear();
     mesh->cells.clear();
     cellOrder.clear();
@@ -140,6 +142,7 @@ void RDelaunay::roughMesh() {
     c0.aux1 = -1;
     c0.aux2 = 0;
     mesh->cells.push_back(c0);
+    startIndex();
 
     maxDivLength = 0.0;
     minDivLength = 1e35;
@@ -218,13 +221,8 @@ void RDelaunay::forceBoundary(int a, int b, int side, int segment) {
     if (a == b) return;
     const int ncells = static_cast<int>(cells.size());
 
-    int cur = -1;
-    for (int c = 0; c < ncells; ++c) {
-        if (getSubScr(cells[c].vertex[0], cells[c].vertex[1], cells[c].vertex[2], b) >= 0) {
-            cur = c;
-            break;
-        }
-    }
+    int firstSlot = -1;
+    int cur = firstCellOf(b, firstSlot);
     if (cur < 0) {
         fail(kNeverHappened);
         return;
@@ -405,6 +403,7 @@ void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side)
         c.keyEdge = -1;
         cells.push_back(c);
         const int n = static_cast<int>(cells.size()) - 1;
+        noteCell(n);
         cells[n].aux1 = getDirection(cells[n].vertex[0], cells[n].vertex[1], cells[n].vertex[2]);
         keyAndFile(n);
         linkNextTriangle(n);
@@ -450,7 +449,19 @@ void RDelaunay::setAgainstTriangle(int p, int q) {
     auto& cells = mesh->cells;
     int found[2] = {-1, -1}, slots[2] = {-1, -1};
     int count = 0;
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+    std::vector<int> all;
+    const std::vector<int>* scan = nullptr;
+    if (indexReady() && closedFan(p, fan)) {
+        // Every cell with edge p-q has corner p.
+        std::sort(fan.begin(), fan.end());
+        scan = &fan;
+    } else {
+        all.resize(cells.size());
+        for (size_t c = 0; c < all.size(); ++c)
+            all[c] = static_cast<int>(c);
+        scan = &all;
+    }
+    for (int c : *scan) {
         int k = edgeSlot(c, p, q);
         if (k < 0) continue;
         if (count < 2) {

@@ -1,0 +1,173 @@
+// Mesh generator throughput: lattice and graded meshes of a unit square and of
+// a square with a circular hole, by size, with the time of every stage and the
+// peak memory. Each case runs in its own process so that its peak is its own.
+//
+//   mesh_bench [max-seconds-per-case] [largest-cell-target]
+#include "mesh/Delaunay.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Drawing {
+    RTriangleMesh m{0};
+    int point(double x, double y) {
+        RPoint p;
+        p.x = x;
+        p.y = y;
+        m.points.push_back(p);
+        return static_cast<int>(m.points.size()) - 1;
+    }
+    int segment(int a, int b, int division, double radius) {
+        RSegment s;
+        s.start = a;
+        s.end = b;
+        s.division = division;
+        s.radius = radius;
+        s.type = 1;
+        RTriangleMesh::segmentHandle(m.points[a].x, m.points[a].y, m.points[b].x, m.points[b].y,
+                                     radius, s.hx, s.hy);
+        m.segments.push_back(s);
+        const int i = static_cast<int>(m.segments.size()) - 1;
+        m.points[a].segments.push_back(i);
+        m.points[b].segments.push_back(i);
+        return i;
+    }
+    void outline(const std::vector<int>& segs, double area, const char* label) {
+        ROutline o;
+        o.segments = segs;
+        o.area = area;
+        o.label = label;
+        m.outlines.push_back(o);
+    }
+};
+
+// Unit square divided n times a side; with a hole of radius 0.2 in the middle
+// whose two half arcs are divided to about the same spacing.
+Drawing square(int n, bool hole) {
+    Drawing d;
+    int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 1), d.point(0, 1)};
+    std::vector<int> segs;
+    for (int i = 0; i < 4; ++i)
+        segs.push_back(d.segment(p[i], p[(i + 1) % 4], n, 0.0));
+    d.outline(segs, -1.0, "box");
+    if (hole) {
+        const int k = std::max(2, static_cast<int>(std::lround(0.2 * kPi * n)));
+        int a = d.point(0.7, 0.5), b = d.point(0.3, 0.5);
+        std::vector<int> c = {d.segment(a, b, k, -0.2), d.segment(b, a, k, -0.2)};
+        d.outline(c, 0.04 * kPi, "hole");
+    }
+    d.m.tolerance = 1e-8;
+    return d;
+}
+
+long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// One case, in the calling process; prints its row.
+size_t runCase(const char* shape, bool hole, const char* typeName, int meshType, int n) {
+    Drawing d = square(n, hole);
+    RDelaunay g(&d.m);
+    if (g.CheckPath() != 0) {
+        std::printf("%s: path check failed\n", shape);
+        return 0;
+    }
+    g.meshType = meshType;
+    using clock = std::chrono::steady_clock;
+    auto t0 = clock::now();
+    g.roughMesh();
+    auto t1 = clock::now();
+    if (meshType == 1)
+        g.smallMesh_type1();
+    else
+        g.smallMesh_type3();
+    auto t2 = clock::now();
+    g.SetConnNorm();
+    auto t3 = clock::now();
+    g.SetInteg2Grid();
+    auto t4 = clock::now();
+    auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+    const double total = s(t0, t4);
+    const size_t cells = d.m.cells.size();
+    std::printf("%-6s %-7s %5d %9zu %8.3f %8.3f %8.3f %8.3f %9.3f %11.0f %8.0f %7.0f%s\n", shape,
+                typeName, n, cells, s(t0, t1), s(t1, t2), s(t2, t3), s(t3, t4), total,
+                cells / total, peakKiB() / 1024.0, peakKiB() * 1024.0 / std::max<size_t>(cells, 1),
+                g.failMessage.empty() ? "" : "  FAILED");
+    std::fflush(stdout);
+    return cells;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double maxSeconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const double largest = argc > 2 ? std::atof(argv[2]) : 6e5;
+    std::printf("%-6s %-7s %5s %9s %8s %8s %8s %8s %9s %11s %8s %7s\n", "shape", "type", "n",
+                "cells", "rough", "refine", "rings", "regions", "total[s]", "cells/s", "peak[MB]",
+                "B/cell");
+    // Lattice cells: about 2.3 n^2 for a square divided n times a side.
+    const double targets[] = {1e4, 5e4, 1.5e5, 6e5};
+    struct Kind {
+        const char* shape;
+        bool hole;
+        const char* typeName;
+        int meshType;
+    };
+    const Kind kinds[] = {{"square", false, "lattice", 1},
+                          {"hole", true, "lattice", 1},
+                          {"square", false, "graded", 4},
+                          {"hole", true, "graded", 4}};
+    for (const Kind& k : kinds) {
+        double lastSeconds = 0.0, lastCells = 0.0;
+        for (double target : targets) {
+            if (target > largest) break;
+            // Skip a size whose time, grown quadratically from the last, would pass the cap.
+            if (lastCells > 0.0 &&
+                lastSeconds * (target / lastCells) * (target / lastCells) > maxSeconds) {
+                std::printf("%-6s %-7s %5s %9.0f  skipped: about %.0f s expected\n", k.shape,
+                            k.typeName, "-", target,
+                            lastSeconds * (target / lastCells) * (target / lastCells));
+                continue;
+            }
+            const int n = static_cast<int>(std::lround(std::sqrt(target / 2.31)));
+            std::fflush(stdout);
+            int pipefd[2];
+            if (pipe(pipefd) != 0) return 1;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(pipefd[0]);
+                auto t0 = std::chrono::steady_clock::now();
+                const double cells = static_cast<double>(
+                    runCase(k.shape, k.hole, k.typeName, k.meshType, n));
+                const double out[2] = {
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                    cells};
+                (void)!write(pipefd[1], out, sizeof out);
+                _exit(0);
+            }
+            close(pipefd[1]);
+            double in[2] = {0.0, 0.0};
+            if (read(pipefd[0], in, sizeof in) != sizeof in) in[0] = in[1] = 0.0;
+            close(pipefd[0]);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            lastSeconds = in[0];
+            lastCells = in[1];
+        }
+    }
+    return 0;
+}
