@@ -33,6 +33,10 @@ public:
                 ++entries;
             }
     }
+    // Number of buckets a box touches.
+    long long span(double xmin, double ymin, double xmax, double ymax) const {
+        return static_cast<long long>(ix(xmax) - ix(xmin) + 1) * (iy(ymax) - iy(ymin) + 1);
+    }
     // Calls f(id) for every id filed over a bucket that the box touches.
     template <class F> void visit(double xmin, double ymin, double xmax, double ymax, F f) const {
         const int i0 = ix(xmin), i1 = ix(xmax), j0 = iy(ymin), j1 = iy(ymax);

@@ -129,6 +129,20 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
         cellIndex.visit(x, y, x, y, [&](int c) {
             if (c < ncells) candidates.push_back(c);
         });
+        for (size_t b = 0; b < bigCells.size();) {
+            const BigCell& e = bigCells[b];
+            if (e.cell >= ncells) {
+                // Its cell is gone; a later cell of that index files itself anew.
+                bigPos[e.cell] = -1;
+                bigCells[b] = bigCells.back();
+                bigCells.pop_back();
+                if (b < bigCells.size()) bigPos[bigCells[b].cell] = static_cast<int>(b);
+                continue;
+            }
+            if (x >= e.xmin && x <= e.xmax && y >= e.ymin && y <= e.ymax)
+                candidates.push_back(e.cell);
+            ++b;
+        }
         std::sort(candidates.begin(), candidates.end());
         int last = -1;
         for (int c : candidates) {
@@ -167,6 +181,8 @@ void RDelaunay::stopIndex() {
     pointIndex.clear();
     cellIndex.clear();
     pointCell = {};
+    bigCells = {};
+    bigPos = {};
     candidates = {};
     fan = {};
 }
@@ -191,6 +207,8 @@ void RDelaunay::buildIndex() {
     pointIndex.reset(xmin, ymin, xmax, ymax, h);
     cellIndex.reset(xmin, ymin, xmax, ymax, h);
     pointCell.assign(gp.size(), -1);
+    bigCells.clear();
+    bigPos.assign(cells.size(), -1);
     indexedCells = cells.size();
     indexedPoints = gp.size();
     cellsAtBuild = cells.size();
@@ -223,7 +241,29 @@ void RDelaunay::noteCell(int c) {
         if (v >= static_cast<int>(pointCell.size())) pointCell.resize(gp.size(), -1);
         pointCell[v] = c;
     }
-    cellIndex.add(c, xmin - indexPad, ymin - indexPad, xmax + indexPad, ymax + indexPad);
+    xmin -= indexPad;
+    ymin -= indexPad;
+    xmax += indexPad;
+    ymax += indexPad;
+    if (bigPos.size() < mesh->cells.size()) bigPos.resize(mesh->cells.size(), -1);
+    if (cellIndex.span(xmin, ymin, xmax, ymax) > 64) {
+        // Long cells of a half-refined mesh change often; a short list is cheaper.
+        if (bigPos[c] >= 0) {
+            bigCells[bigPos[c]] = BigCell{c, xmin, ymin, xmax, ymax};
+        } else {
+            bigPos[c] = static_cast<int>(bigCells.size());
+            bigCells.push_back(BigCell{c, xmin, ymin, xmax, ymax});
+        }
+    } else {
+        if (bigPos[c] >= 0) {
+            const int b = bigPos[c];
+            bigPos[c] = -1;
+            bigCells[b] = bigCells.back();
+            bigCells.pop_back();
+            if (b < static_cast<int>(bigCells.size())) bigPos[bigCells[b].cell] = b;
+        }
+        cellIndex.add(c, xmin, ymin, xmax, ymax);
+    }
     indexedCells = mesh->cells.size();
 }
 

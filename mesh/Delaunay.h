@@ -152,6 +152,14 @@ private:
     RBucketGrid cellIndex;
     std::vector<int> pointCell; // a cell with this corner, checked before use
     std::vector<int> candidates;
+    // Cells too large to file bucket by bucket, with their padded boxes when
+    // filed; an entry whose cell has since become small is dropped on a scan.
+    struct BigCell {
+        int cell;
+        double xmin, ymin, xmax, ymax;
+    };
+    std::vector<BigCell> bigCells;
+    std::vector<int> bigPos; // entry of a cell in bigCells, -1 none
     std::vector<int> fan;
     size_t indexedCells = 0;
     size_t indexedPoints = 0;
