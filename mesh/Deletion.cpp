@@ -119,7 +119,12 @@ void RTriangleMesh::deleteSegment(int s) {
             walkStart = ts.start;
             walkEnd = ts.end;
         }
-        dir = A.area > 0 ? 1 : -1;
+        // The walk turns the way the one that made A did. That sense is read
+        // from A's polylines: with arcs taken as chords a loop may cross
+        // itself or enclose nothing, and its stored area lose its sign.
+        const double shown = walkArea(A.segments, -1);
+        const double sense = shown != 0.0 ? shown : A.area;
+        dir = sense > 0 ? 1 : -1;
         region = std::min(A.region, B.region);
     }
 

@@ -3,6 +3,7 @@
 #include "mesh/TriangleMesh.h"
 #include "platform/prompt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -20,6 +21,54 @@ double RTriangleMesh::getAngleByIP(int i1, int i2, int i3, int i4) const {
 
 int RTriangleMesh::checkClosedPt(int a, int b) {
     return a == b ? b : -1;
+}
+
+double RTriangleMesh::walkArea(const std::vector<int>& segs, int startPt) const {
+    if (segs.empty()) return 0.0;
+    int cur = startPt;
+    if (cur < 0) {
+        const RSegment& s0 = segments.at(segs[0]);
+        if (segs.size() < 2) return 0.0;
+        const RSegment& s1 = segments.at(segs[1]);
+        const bool shareStart = s0.start == s1.start || s0.start == s1.end;
+        const bool shareEnd = s0.end == s1.start || s0.end == s1.end;
+        cur = (shareStart && !shareEnd) ? s0.end : s0.start;
+    }
+    double area = 0.0;
+    std::vector<double> xs, ys;
+    for (int si : segs) {
+        const RSegment& seg = segments.at(si);
+        testPolyline(seg, xs, ys);
+        if (xs.size() < 2) { // an arc without divisions: its chord
+            const RPoint& p1 = points.at(seg.start);
+            const RPoint& p2 = points.at(seg.end);
+            xs = {p1.x, p2.x};
+            ys = {p1.y, p2.y};
+        }
+        if (seg.start != cur) {
+            std::reverse(xs.begin(), xs.end());
+            std::reverse(ys.begin(), ys.end());
+        }
+        for (size_t i = 0; i + 1 < xs.size(); ++i)
+            area += (xs[i + 1] - xs[i]) * (ys[i + 1] + ys[i]) / 2.0;
+        cur = otherEnd(si, cur);
+    }
+    return area;
+}
+
+void RTriangleMesh::pieceNear(int s, int p, double& x, double& y) const {
+    const RSegment& seg = segments.at(s);
+    if (seg.radius == 0.0 || seg.division < 2) {
+        const RPoint& o = points.at(otherEnd(s, p));
+        x = o.x;
+        y = o.y;
+        return;
+    }
+    std::vector<double> xs, ys;
+    testPolyline(seg, xs, ys);
+    const size_t k = seg.start == p ? 1 : xs.size() - 2;
+    x = xs[k];
+    y = ys[k];
 }
 
 void RTriangleMesh::NewConnection(int p1, int p2, int region) {
@@ -65,13 +114,22 @@ int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict
     };
     // Candidates at branch point c when arriving along s from b, sharpest
     // turn (to the right for dir +1) first; ties keep list order.
-    auto candidatesAt = [&](int c0, int s0, int b0, std::vector<int>& cands) {
+    // Turns are measured between the pieces that meet at c: the chords of
+    // straight segments, the first or last division piece of arcs, so that
+    // arcs between the same two points are told apart as the drawing shows
+    // them.
+    auto candidatesAt = [&](int c0, int s0, int /*b0*/, std::vector<int>& cands) {
         cands.clear();
         std::vector<double> keys;
-        for (int cand : points.at(c0).segments) {
+        const RPoint& pc = points.at(c0);
+        double bx, by;
+        pieceNear(s0, c0, bx, by);
+        for (int cand : pc.segments) {
             if (cand == s0) continue;
             cands.push_back(cand);
-            keys.push_back(getAngleByIP(b0, c0, c0, otherEnd(cand, c0)) * dir);
+            double dx, dy;
+            pieceNear(cand, c0, dx, dy);
+            keys.push_back(getAngle(bx, by, pc.x, pc.y, pc.x, pc.y, dx, dy) * dir);
         }
         for (size_t i = 0; i + 1 < keys.size(); ++i)
             for (size_t j = i + 1; j < keys.size(); ++j)
@@ -182,10 +240,15 @@ void RTriangleMesh::createOutline(int s, int region) {
     area2 = 0.0;
     if (searchClosedPath(a, s, b, -1) < 0) platform::ShowMessage(kSupport);
 
-    if (area1 * area2 > 0) {
-        // One side of s is the outside: the smaller loop is the new region.
+    // Both walks turning the same way means one side of s is the outside.
+    // The sense is judged on the polylines the drawing shows: with arcs taken
+    // as chords, two arcs between the same points enclose nothing.
+    const double shown1 = walkArea(loop1, a);
+    const double shown2 = walkArea(loop2, a);
+    if (shown1 * shown2 > 0) {
+        // The smaller loop is the new region.
         ROutline o;
-        const bool first = std::fabs(area1) < std::fabs(area2);
+        const bool first = std::fabs(shown1) < std::fabs(shown2);
         o.segments = first ? loop1 : loop2;
         o.area = first ? area1 : area2;
         loopHandle(o.segments, o.hx, o.hy);
@@ -198,10 +261,15 @@ void RTriangleMesh::createOutline(int s, int region) {
     // s splits a region: the smallest outline around s's handle point.
     const RSegment& seg = segments.at(s);
     int best = -1;
+    double bestArea = 0.0;
     for (size_t k = 0; k < outlines.size(); ++k) {
         if (!isInbound(seg.hx, seg.hy, static_cast<int>(k))) continue;
-        if (best < 0 || std::fabs(outlines[k].area) < std::fabs(outlines[best].area))
+        // Sizes as drawn, arcs through their division points.
+        const double size = std::fabs(walkArea(outlines[k].segments, -1));
+        if (best < 0 || size < bestArea) {
             best = static_cast<int>(k);
+            bestArea = size;
+        }
     }
     if (best < 0) {
         platform::ShowMessage(kSupport);

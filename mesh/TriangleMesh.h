@@ -109,6 +109,11 @@ private:
     // The test polyline of a segment (chord, or division points of an arc).
     void testPolyline(const RSegment& s, std::vector<double>& xs, std::vector<double>& ys) const;
     int otherEnd(int s, int p) const;
+    // Signed area of a closed walk through the segments' polylines, from
+    // startPt (-1: the end of the first segment that the second lacks).
+    double walkArea(const std::vector<int>& segs, int startPt) const;
+    // The polyline point next to end point p along segment s.
+    void pieceNear(int s, int p, double& x, double& y) const;
     // The closed-path walk; strict: close only where the face closes.
     int walkClosedPath(int target, int s, int c, int dir, bool strict);
     // Signed chord area of a closed chain of segments in list order.

@@ -141,6 +141,11 @@ inline std::string checkInvariants(const RTriangleMesh& m, bool checkAreas) {
         if (checkAreas && std::fabs(std::fabs(chordArea(m, o)) - std::fabs(o.area)) > 1e-9)
             return "outline " + str(int(k)) + " area does not match its loop";
     }
+    // No region is listed twice.
+    for (size_t k = 0; k < m.outlines.size(); ++k)
+        for (size_t j = k + 1; j < m.outlines.size(); ++j)
+            if (sortedSegments(m.outlines[k]) == sortedSegments(m.outlines[j]))
+                return "outlines " + str(int(k)) + " and " + str(int(j)) + " are the same loop";
     // A bridge inside a region is listed twice in that region's outline and
     // in no other; every other segment bounds at most two outlines.
     for (int i = 0; i < ns; ++i)

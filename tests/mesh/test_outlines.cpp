@@ -291,3 +291,65 @@ TEST_F(Outlines, IslandTouchingAtTheWalksStartIsWalkedInFull) {
     EXPECT_EQ(sortedSegments(m.outlines[0]), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(checkInvariants(m, true), "");
 }
+
+TEST_F(Outlines, CircleOfTwoHalfArcs) {
+    // A channel, and inside it a circle drawn as two half circles; their
+    // chords coincide, so the chord areas of both walks are 0.
+    square(-3, -3, 1);
+    const int a = addPoint(m, 1, 0);
+    const int b = addPoint(m, -1, 0);
+    const int upper = connect(m, a, b, 0, -1, 8);
+    const int lower = connect(m, b, a, 1000, -1, 8);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    EXPECT_EQ(sortedSegments(m.outlines[0]), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(m.outlines[0].region, 1);
+    const ROutline& circle = m.outlines[1];
+    EXPECT_EQ(sortedSegments(circle), (std::vector<int>{upper, lower}));
+    EXPECT_EQ(circle.region, 1000);
+    EXPECT_DOUBLE_EQ(circle.area, 0.0);
+    EXPECT_TRUE(m.isInbound(0, 0.5, 1));
+    EXPECT_TRUE(m.isInbound(0, -0.5, 1));
+    EXPECT_FALSE(m.isInbound(2, 2, 1));
+    // Deleting one half removes the circle's region only.
+    m.deleteSegment(upper);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    EXPECT_EQ(m.outlines[0].region, 1);
+}
+
+TEST_F(Outlines, ArcBulgingFromAWallTellsItsPiecesApart) {
+    // The floor of a square in three pieces; an arc below the middle piece
+    // closes a lens outside the square.
+    const int p0 = addPoint(m, 0, 0);
+    const int p1 = addPoint(m, 1, 0);
+    const int p2 = addPoint(m, 3, 0);
+    const int p3 = addPoint(m, 4, 0);
+    const int p4 = addPoint(m, 4, 4);
+    const int p5 = addPoint(m, 0, 4);
+    connect(m, p0, p1);
+    const int mid = connect(m, p1, p2);
+    connect(m, p2, p3);
+    connect(m, p3, p4);
+    connect(m, p4, p5);
+    connect(m, p5, p0, 1);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    // From (1,0) to (3,0) with negative radius: bulges to the right, down.
+    const int arc = connect(m, p1, p2, 7, -1.5, 6);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    EXPECT_EQ(m.outlines[0].segments.size(), 6u);
+    const ROutline& lens = m.outlines[1];
+    EXPECT_EQ(sortedSegments(lens), (std::vector<int>{mid, arc}));
+    EXPECT_EQ(lens.region, 7);
+    EXPECT_TRUE(m.isInbound(2, -0.3, 1));
+    EXPECT_FALSE(m.isInbound(2, 0.3, 1));
+    // The same arc bulging up, into the square, splits its region.
+    RTriangleMesh n = m;
+    n.deleteSegment(arc);
+    ASSERT_EQ(n.outlines.size(), 1u);
+    std::swap(m, n);
+    const int up = connect(m, p1, p2, 9, 1.5, 6);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    EXPECT_EQ(m.outlines[0].region, 1);
+    EXPECT_EQ(m.outlines[1].region, 1); // a split keeps the region
+    const ROutline& inner = m.outlines[0].segments.size() == 2 ? m.outlines[0] : m.outlines[1];
+    EXPECT_EQ(sortedSegments(inner), (std::vector<int>{mid, up}));
+}
