@@ -564,7 +564,40 @@ void RDelaunay::rekey(int cell) {
     keyAndFile(cell);
 }
 
+void RDelaunay::beginOrder() {
+    if (orderOn) return;
+    orderOn = true;
+    orderMap.clear();
+    orderPos.assign(mesh->cells.size(), orderMap.end());
+    orderSeq = 0;
+    for (int c : cellOrder) {
+        if (c < 0 || c >= static_cast<int>(mesh->cells.size())) continue;
+        orderPos[c] = orderMap.emplace(std::pair{mesh->cells[c].quality, orderSeq++}, c).first;
+    }
+    cellOrder.clear();
+}
+
+void RDelaunay::endOrder() {
+    if (!orderOn) return;
+    orderOn = false;
+    cellOrder.clear();
+    cellOrder.reserve(orderMap.size());
+    for (const auto& e : orderMap)
+        cellOrder.push_back(e.second);
+    orderMap.clear();
+    orderPos = {};
+}
+
 void RDelaunay::addTriangleSeq(int cell) {
+    if (orderOn) {
+        if (orderPos.size() <= static_cast<size_t>(cell))
+            orderPos.resize(mesh->cells.size() > static_cast<size_t>(cell) ? mesh->cells.size()
+                                                                          : cell + 1,
+                            orderMap.end());
+        orderPos[cell] = orderMap.emplace(std::pair{mesh->cells[cell].quality, orderSeq++}, cell)
+                             .first;
+        return;
+    }
     const double key = mesh->cells[cell].quality;
     int lo = -1, hi = static_cast<int>(cellOrder.size());
     while (hi - lo > 1) {
@@ -602,12 +635,32 @@ int RDelaunay::findSeq(int cell) const {
 }
 
 void RDelaunay::delTriangleSeq(int cell) {
+    if (orderOn) {
+        if (cell >= 0 && cell < static_cast<int>(orderPos.size()) &&
+            orderPos[cell] != orderMap.end()) {
+            orderMap.erase(orderPos[cell]);
+            orderPos[cell] = orderMap.end();
+        }
+        return;
+    }
     int i = findSeq(cell);
     if (i >= 0) cellOrder.erase(cellOrder.begin() + i);
 }
 
 void RDelaunay::changeTriangleSeq(int oldCell, int newCell) {
     if (oldCell == newCell) return;
+    if (orderOn) {
+        if (oldCell >= 0 && oldCell < static_cast<int>(orderPos.size()) &&
+            orderPos[oldCell] != orderMap.end()) {
+            auto it = orderPos[oldCell];
+            orderPos[oldCell] = orderMap.end();
+            it->second = newCell;
+            if (orderPos.size() <= static_cast<size_t>(newCell))
+                orderPos.resize(newCell + 1, orderMap.end());
+            orderPos[newCell] = it;
+        }
+        return;
+    }
     int i = findSeq(oldCell);
     if (i >= 0) cellOrder[i] = newCell;
 }

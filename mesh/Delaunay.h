@@ -6,6 +6,7 @@
 #include "mesh/TriangleMesh.h"
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,26 @@ private:
     // when no point moved by more than the square root of tol.
     bool smoothUntilSettled(int type);
     int lastProgress = 0;
+
+    // The ordered cell list of a refinement stage: keyed by quality, then by
+    // filing sequence, so equal keys keep their filing order as in cellOrder.
+    // cellOrder is handed over at the start of the stage and back at its end.
+    using OrderMap = std::map<std::pair<double, long long>, int>;
+    bool orderOn = false;
+    OrderMap orderMap;
+    std::vector<OrderMap::iterator> orderPos; // per cell, orderMap.end() when not filed
+    long long orderSeq = 0;
+    void beginOrder();
+    void endOrder();
+    bool orderEmpty() const { return orderOn ? orderMap.empty() : cellOrder.empty(); }
+    int orderFront() const { return orderOn ? orderMap.begin()->second : cellOrder.front(); }
+    struct OrderScope {
+        RDelaunay& d;
+        explicit OrderScope(RDelaunay& g) : d(g) { d.beginOrder(); }
+        ~OrderScope() { d.endOrder(); }
+        OrderScope(const OrderScope&) = delete;
+        OrderScope& operator=(const OrderScope&) = delete;
+    };
 
     // Search indexes of a generation, from the rough mesh's enclosing triangle
     // to the end of generate(): grid points and cells filed by position, and a

@@ -248,6 +248,7 @@ void RDelaunay::deleteThreeCellPoints() {
 // Type 1: lattice
 
 void RDelaunay::smallMesh_type1() {
+    OrderScope order(*this);
     showStage("insert grid point");
     const double th = meshAngle / 180.0 * kPi;
     const double c = std::cos(th), s = std::sin(th);
@@ -307,6 +308,7 @@ bool RDelaunay::smoothUntilSettled(int type) {
 }
 
 void RDelaunay::smallMesh_type2() {
+    OrderScope order(*this);
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;
     const int nseg = static_cast<int>(segs.size());
@@ -403,13 +405,14 @@ void RDelaunay::smallMesh_type2() {
 }
 
 void RDelaunay::smallMesh_type3() {
+    OrderScope order(*this);
     auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
     const long long limit = 20LL * static_cast<long long>(gp.size());
-    if (!cellOrder.empty()) {
-        const double q0 = cells[cellOrder[0]].quality;
-        for (long long r = 1; r <= limit && !cellOrder.empty(); ++r) {
-            const RCellTriangle& c = cells[cellOrder[0]];
+    if (!orderEmpty()) {
+        const double q0 = cells[orderFront()].quality;
+        for (long long r = 1; r <= limit && !orderEmpty(); ++r) {
+            const RCellTriangle& c = cells[orderFront()];
             if (c.quality >= 0.2) break;
             const int e = c.keyEdge;
             const int p1 = c.vertex[(e + 1) % 3], p2 = c.vertex[(e + 2) % 3];
@@ -434,9 +437,9 @@ void RDelaunay::smallMesh_type3() {
             }
             MeshInsertPoint(nx, ny, -1, 1, 0, d);
             if (stopped()) return;
-            if (!cellOrder.empty())
+            if (!orderEmpty())
                 showProgress(
-                    static_cast<int>((cells[cellOrder[0]].quality - q0) * 85 / (0.2 - q0)) + 4);
+                    static_cast<int>((cells[orderFront()].quality - q0) * 85 / (0.2 - q0)) + 4);
         }
     }
     showProgress(89);
