@@ -285,6 +285,16 @@ void ValidateGeometry(const RDocument& doc) {
         }
         if (!inRange(c.keyEdge, -1, 3)) fail();
     }
+    // Table 1 holds boundary grid points, the last of each run negated;
+    // table 2 the three corners of each cell of a region.
+    for (const auto& entry : doc.integTable1())
+        for (int v : entry.list)
+            if (!inRange(v < 0 ? -static_cast<long long>(v) : v, 0, nGrid)) fail();
+    for (const auto& entry : doc.integTable2()) {
+        if (entry.list.size() % 3 != 0) fail();
+        for (int v : entry.list)
+            if (!inRange(v, 0, nGrid)) fail();
+    }
 }
 
 } // namespace tarvo

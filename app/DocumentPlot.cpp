@@ -20,6 +20,7 @@ void writeLevels(DocumentTextWriter& out, const RGraphicPlotStyle& s) {
 // Level lines after a header that announced `count` of them; the count comes
 // from the file, so nothing is reserved ahead of the lines themselves.
 void readLevels(DocumentLineReader& in, RGraphicPlotStyle& s, int32_t count) {
+    if (count < 0) throw DocumentReadError{"negative level count"};
     s.levels.clear();
     for (int32_t k = 0; k < count; ++k)
         s.levels.push_back(ItemReal(in.nextItems(), 0));
@@ -30,6 +31,7 @@ void readSettings(DocumentLineReader& in, RDocument& doc) {
     doc.plotLastStepOnly = ItemInt(items, 0);
     doc.plotVelocityPressure = ItemInt(items, 1);
     const int32_t count = ItemInt(items, 2);
+    if (count < 0) throw DocumentReadError{"negative plot definition count"};
     doc.plotInterval = items.size() >= 4 ? ItemReal(items, 3) : 0;
     if (count <= 0) {
         // No definitions: the arrays count for nothing.
@@ -109,6 +111,7 @@ void readUserStyles(DocumentLineReader& in, RDocument& doc) {
             s.yMajorTicks = ItemInt(items, 3);
             s.yExponent = ItemInt(items, 4);
             const int32_t curves = ItemInt(items, 5);
+            if (curves < 0) throw DocumentReadError{"negative curve count"};
             for (int32_t k = 0; k < curves; ++k) {
                 const auto c = in.nextItems();
                 RYAxisStyle curve;

@@ -1,0 +1,452 @@
+// The File menu's document commands: New, Open, Save, Save As, a dropped
+// document and the save question in front of them.
+#include "app/DocumentIO.h"
+#include "app/DocumentLock.h"
+#include "app/ui/TarvoMain.h"
+#include "platform/prompt.h"
+#include "tests/app/test_document_whole.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using platform::ScriptedPrompt;
+
+namespace {
+
+constexpr const char* kSaveQuestion = "Save current document?";
+
+// A window whose Open and Save As dialogs are answered by the test.
+class FileMain : public TTarvoMain {
+public:
+    using TTarvoMain::TTarvoMain;
+    std::string openPath; // empty: the dialog is cancelled
+    std::string savePath;
+    int openDialogs = 0;
+    int saveDialogs = 0;
+    bool ExecuteOpenDialog(std::string& path) override {
+        ++openDialogs;
+        if (openPath.empty()) return false;
+        path = openPath;
+        return true;
+    }
+    bool ExecuteSaveDialog(std::string& path) override {
+        ++saveDialogs;
+        if (savePath.empty()) return false;
+        path = savePath;
+        return true;
+    }
+    // Shows the mesh view as the editor does: "make grid" down, the editing
+    // buttons hidden.
+    void showMeshView() {
+        ToolButton1->setChecked(true);
+        for (QToolButton* b : editingButtons())
+            b->setVisible(false);
+    }
+    std::vector<QToolButton*> editingButtons() const {
+        return {ToolButton3, ToolButton4, ToolButton5, ToolButton7, ToolButton8};
+    }
+};
+
+class FileCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tarvo-file-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        std::error_code cwdError;
+        savedCwd = fs::current_path(cwdError);
+        if (cwdError) savedCwd = fs::temp_directory_path();
+        const char* home = std::getenv("HOME");
+        savedHome = home ? home : "";
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        clearSettings();
+    }
+    void TearDown() override {
+        std::error_code back;
+        fs::current_path(savedCwd, back);
+        setenv("HOME", savedHome.c_str(), 1);
+        clearSettings();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static void clearSettings() {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Orvik", "Tarvo");
+        s.clear();
+        s.sync();
+    }
+    // A small document with a drawing of `points` lone points and lmax.
+    std::string writeDocument(const std::string& name, int lmax, int points = 0) {
+        RDocument doc;
+        doc.lmax = lmax;
+        for (int k = 0; k < points; ++k)
+            domaintest::addPoint(*doc.mesh, k, 2.0 * k);
+        EXPECT_EQ(tarvo::SaveDocument(doc, dir + "/", name, 1010101), tarvo::saveOK);
+        return dir + "/" + name;
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::ofstream f(dir + "/" + name, std::ios::binary);
+        f << bytes;
+        return dir + "/" + name;
+    }
+    static bool locked(const std::string& path) {
+        RMutex probe;
+        return probe.Inquire(path) == nullptr;
+    }
+    std::string dir, savedHome;
+    fs::path savedCwd;
+};
+
+// ------------------------------------------------------------ the save question
+
+// New behind the save question: Cancel stops, No goes on, Yes goes on only
+// after a save that happened.
+TEST_F(FileCommands, NewAsksForAModifiedDocument) {
+    const std::string path = writeDocument("doc.TVL", 5);
+    struct Case {
+        const char* name;
+        int answer;
+        bool named;      // the document has a file name (else Save As opens)
+        bool writable;   // the save can be written
+        bool goesOn;     // New resets the document
+        bool savedAfter; // the file on disk holds lmax 77
+    };
+    const Case cases[] = {
+        {"cancel", platform::resCancel, true, true, false, false},
+        {"no", platform::resNo, true, true, true, false},
+        {"yes, saved", platform::resYes, true, true, true, true},
+        {"yes, save failed", platform::resYes, true, false, false, false},
+        {"yes, save as cancelled", platform::resYes, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        writeDocument("doc.TVL", 5);
+        ScriptedPrompt prompts;
+        prompts.answer(c.answer);
+        prompts.answer(platform::resOK); // the save's own message, if any
+        {
+            FileMain w(nullptr, {QString::fromStdString(path)});
+            ASSERT_EQ(w.startup, TStartup::startOK) << c.name;
+            w.lmax = 77;
+            w.modified = true;
+            if (!c.named) w.hasFileName = false;
+            if (!c.writable) w.docFolder = dir + "/no/such/folder/";
+            w.New1Click();
+            ASSERT_FALSE(prompts.asked.empty());
+            EXPECT_EQ(prompts.asked[0].text, kSaveQuestion) << c.name;
+            EXPECT_EQ(prompts.asked[0].caption, "Tarvo");
+            EXPECT_EQ(prompts.asked[0].buttons, unsigned(platform::btnYesNoCancel));
+            if (c.goesOn) {
+                EXPECT_EQ(w.lmax, 1000) << c.name;
+                EXPECT_EQ(w.windowTitle(), "Untitled");
+                EXPECT_EQ(w.docFileName, "$");
+                EXPECT_FALSE(w.hasFileName);
+                EXPECT_FALSE(w.modified);
+                EXPECT_FALSE(w.documentLock.Holds());
+                EXPECT_EQ(w.docFolder, dir + "/Documents/Tarvo/");
+            } else {
+                EXPECT_EQ(w.lmax, 77) << c.name;
+                EXPECT_TRUE(w.modified) << c.name;
+                EXPECT_TRUE(w.documentLock.Holds()) << c.name; // still the open document's
+            }
+            EXPECT_EQ(w.saveDialogs, c.named ? 0 : 1) << c.name;
+        }
+        RDocument back;
+        ASSERT_EQ(tarvo::LoadDocument(back, dir + "/", "doc.TVL"), tarvo::loadOK);
+        EXPECT_EQ(back.lmax, c.savedAfter ? 77 : 5) << c.name;
+    }
+}
+
+TEST_F(FileCommands, UnmodifiedDocumentIsNotAsked) {
+    const std::string path = writeDocument("quiet.TVL", 9, 3);
+    ScriptedPrompt prompts;
+    FileMain w(nullptr, {QString::fromStdString(path)});
+    ASSERT_TRUE(w.documentLock.Holds());
+    w.New1Click();
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(w.mesh->points.empty());
+    EXPECT_FALSE(locked(path)); // New gave the lock up
+    EXPECT_EQ(prompts.unexpected, 0);
+}
+
+TEST_F(FileCommands, SaveIsEnabledOnlyWhileModified) {
+    ScriptedPrompt prompts;
+    FileMain w;
+    w.File1Click();
+    EXPECT_FALSE(w.Save1->isEnabled());
+    w.modified = true;
+    w.File1Click();
+    EXPECT_TRUE(w.Save1->isEnabled());
+    // The menu holds the five commands in order.
+    QStringList texts;
+    for (QAction* a : w.File1->actions())
+        if (!a->isSeparator()) texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&New", "&Open ...", "&Save", "Save &As ...", "E&xit"}));
+    EXPECT_EQ(w.New1->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(w.Open1->shortcut(), QKeySequence("Ctrl+O"));
+}
+
+// ------------------------------------------------------------ Open
+
+TEST_F(FileCommands, OpenReadsTheDocumentAndTakesItsLock) {
+    const std::string first = writeDocument("first.TVL", 5, 2);
+    const std::string second = writeDocument("second.TVL", 42, 1);
+    ScriptedPrompt prompts;
+    FileMain w(nullptr, {QString::fromStdString(first)});
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    RTriangleMesh* before = w.mesh.get();
+    w.mesh->undoCount = 3;
+    w.showMeshView();
+    w.openPath = second;
+    w.Open1Click();
+    EXPECT_EQ(w.openDialogs, 1);
+    EXPECT_EQ(w.lmax, 42);
+    EXPECT_EQ(w.docFileName, "second.TVL");
+    EXPECT_EQ(w.docFolder, dir + "/");
+    EXPECT_EQ(w.windowTitle(), "second.TVL");
+    EXPECT_TRUE(w.hasFileName);
+    EXPECT_FALSE(w.modified);
+    EXPECT_EQ(w.mesh->points.size(), 1u);
+    EXPECT_NE(w.mesh.get(), before);
+    EXPECT_EQ(w.delaunay->mesh, w.mesh.get());
+    EXPECT_EQ(w.mesh->undoCount, 0);
+    EXPECT_FALSE(locked(first));
+    EXPECT_TRUE(locked(second));
+    // The mesh view is left: "make grid" up, the editing buttons back.
+    EXPECT_FALSE(w.ToolButton1->isChecked());
+    for (QToolButton* b : w.editingButtons())
+        EXPECT_FALSE(b->isHidden());
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(FileCommands, OpenCancelledOrStoppedChangesNothing) {
+    const std::string other = writeDocument("other.TVL", 42);
+    ScriptedPrompt prompts;
+    FileMain w;
+    w.lmax = 7;
+    w.Open1Click(); // the dialog is cancelled
+    EXPECT_EQ(w.openDialogs, 1);
+    EXPECT_EQ(w.lmax, 7);
+    w.modified = true;
+    w.openPath = other;
+    prompts.answer(platform::resCancel);
+    w.Open1Click();
+    EXPECT_EQ(w.openDialogs, 1); // stopped before the dialog
+    EXPECT_EQ(w.lmax, 7);
+    EXPECT_FALSE(locked(other));
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{kSaveQuestion});
+}
+
+TEST_F(FileCommands, OpenOfALockedDocumentIsRefused) {
+    const std::string mine = writeDocument("mine.TVL", 5, 2);
+    const std::string taken = writeDocument("taken.TVL", 42);
+    RMutex elsewhere;
+    RMutexHandle held = elsewhere.Inquire(taken);
+    ASSERT_TRUE(held);
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resOK);
+    FileMain w(nullptr, {QString::fromStdString(mine)});
+    w.OpenSub(taken);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"'" + taken + "' has been already opened."});
+    EXPECT_EQ(w.lmax, 5);
+    EXPECT_EQ(w.docFileName, "mine.TVL");
+    EXPECT_EQ(w.mesh->points.size(), 2u);
+    EXPECT_TRUE(w.documentLock.Holds());
+    // Opening the document's own path again is refused the same way.
+    prompts.answer(platform::resOK);
+    w.OpenSub(mine);
+    EXPECT_EQ(prompts.texts().back(), "'" + mine + "' has been already opened.");
+    EXPECT_EQ(w.mesh->points.size(), 2u);
+}
+
+TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
+    const std::string mine = writeDocument("mine.TVL", 5, 2);
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"not a document", write("text.TVL", "hello\r\n")},
+        {"too new", write("new.TVL", "$TARVO 01020000\r\n")},
+        {"broken section", write("broken.TVL", "$TARVO 01010101\r\n$SEG_LINE\r\n0 9 0 0 0 1 1 0 0,\r\n"
+                                               "$END\r\n")},
+        {"missing", dir + "/missing.TVL"},
+    };
+    for (const auto& c : cases) {
+        ScriptedPrompt prompts;
+        prompts.answer(platform::resOK);
+        FileMain w(nullptr, {QString::fromStdString(mine)});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        w.openPath = c.path;
+        w.Open1Click();
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"can't read"}) << c.name;
+        EXPECT_EQ(w.windowTitle(), "Untitled") << c.name;
+        EXPECT_EQ(w.docFileName, "$");
+        EXPECT_FALSE(w.hasFileName);
+        EXPECT_FALSE(w.modified);
+        EXPECT_EQ(w.lmax, 1000);
+        EXPECT_TRUE(w.mesh->points.empty()) << c.name;
+        EXPECT_FALSE(w.documentLock.Holds());
+        EXPECT_FALSE(locked(mine)) << c.name;   // the old lock is released
+        EXPECT_FALSE(locked(c.path)) << c.name; // and so is the one taken for the file
+    }
+}
+
+// The whole document opened from disk equals the one saved, and Save writes
+// it back byte for byte.
+TEST_F(FileCommands, OpenThenSaveKeepsTheWholeDocument) {
+    RDocument doc;
+    wholedoc::buildWholeDocument(doc);
+    ASSERT_EQ(tarvo::SaveDocument(doc, dir + "/", "whole.TVL", 1010101), tarvo::saveOK);
+    std::ifstream in(dir + "/whole.TVL", std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), {});
+    ScriptedPrompt prompts;
+    FileMain w;
+    w.OpenSub(dir + "/whole.TVL");
+    ASSERT_TRUE(w.hasFileName);
+    wholedoc::expectSameDocument(doc, w);
+    w.modified = true;
+    w.Save1Click();
+    EXPECT_TRUE(w.saveSucceeded);
+    EXPECT_FALSE(w.modified);
+    std::ifstream again(dir + "/whole.TVL", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(again)), {});
+    // Only the version in the header may differ.
+    ASSERT_GT(saved.size(), 20u);
+    EXPECT_EQ(saved.substr(saved.find("\r\n")), original.substr(original.find("\r\n")));
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+// ------------------------------------------------------------ Save and Save As
+
+TEST_F(FileCommands, SaveOfAnUntitledDocumentGoesThroughSaveAs) {
+    ScriptedPrompt prompts;
+    FileMain w;
+    w.lmax = 31;
+    w.modified = true;
+    w.Save1Click(); // dialog cancelled
+    EXPECT_EQ(w.saveDialogs, 1);
+    EXPECT_FALSE(w.saveSucceeded);
+    EXPECT_TRUE(w.modified);
+    w.savePath = dir + "/named.TVL";
+    w.Save1Click();
+    EXPECT_TRUE(w.saveSucceeded);
+    EXPECT_FALSE(w.modified);
+    EXPECT_TRUE(w.hasFileName);
+    EXPECT_EQ(w.windowTitle(), "named.TVL");
+    EXPECT_TRUE(locked(dir + "/named.TVL"));
+    RDocument back;
+    ASSERT_EQ(tarvo::LoadDocument(back, dir + "/", "named.TVL"), tarvo::loadOK);
+    EXPECT_EQ(back.lmax, 31);
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(FileCommands, FailedSaveAsHoldsNoNewLockAndKeepsTheOldOne) {
+    const std::string mine = writeDocument("mine.TVL", 5);
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resOK);
+    FileMain w(nullptr, {QString::fromStdString(mine)});
+    const std::string target = dir + "/no/such/folder/x.TVL";
+    w.savePath = target;
+    w.modified = true;
+    w.SaveAs1Click();
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"can't save"});
+    EXPECT_FALSE(w.saveSucceeded);
+    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(w.docFileName, "mine.TVL");
+    EXPECT_FALSE(locked(target));
+    EXPECT_TRUE(locked(mine));
+}
+
+// ------------------------------------------------------------ dropped documents
+
+TEST_F(FileCommands, DropOpensTheFirstDocumentOnly) {
+    const std::string mine = writeDocument("mine.TVL", 5, 3);
+    const std::string empty = writeDocument("empty.tvl", 12, 0);
+    const std::string other = writeDocument("other.TVL", 13, 1);
+    ScriptedPrompt prompts;
+    FileMain w(nullptr, {QString::fromStdString(mine)});
+    ASSERT_EQ(w.mesh->points.size(), 3u);
+    w.mesh->undoCount = 2;
+    w.WMDropFiles({QString::fromStdString(empty), QString::fromStdString(other),
+                   QString::fromStdString(dir + "/third.TVL")});
+    EXPECT_EQ(w.lmax, 12);
+    EXPECT_TRUE(w.mesh->points.empty()); // no old point left behind
+    EXPECT_EQ(w.docFileName, "empty.tvl");
+    EXPECT_EQ(w.windowTitle(), "empty.tvl");
+    EXPECT_TRUE(w.hasFileName);
+    EXPECT_FALSE(w.modified);
+    EXPECT_EQ(w.mesh->undoCount, 0);
+    EXPECT_TRUE(locked(empty));
+    EXPECT_FALSE(locked(other));
+    EXPECT_FALSE(locked(mine));
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(FileCommands, DropIsIgnoredWhileARunIsShown) {
+    const std::string other = writeDocument("other.TVL", 13, 1);
+    ScriptedPrompt prompts;
+    FileMain w;
+    w.lmax = 3;
+    w.modified = true;
+    w.CardPanel1->setCurrentIndex(1);
+    w.WMDropFiles({QString::fromStdString(other)});
+    EXPECT_EQ(w.lmax, 3);
+    EXPECT_FALSE(locked(other));
+    EXPECT_TRUE(prompts.asked.empty());
+    w.CardPanel1->setCurrentIndex(0);
+    w.WMDropFiles({});
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(FileCommands, DropOfAnotherFileAsksFirstThenRefuses) {
+    const std::string text = write("notes.txt", "$TARVO 01010101\r\n");
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resNo);
+    prompts.answer(platform::resOK);
+    FileMain w;
+    w.lmax = 3;
+    w.modified = true;
+    w.WMDropFiles({QString::fromStdString(text)});
+    EXPECT_EQ(prompts.texts(),
+              (std::vector<std::string>{kSaveQuestion, "This is not a Tarvo document file."}));
+    EXPECT_EQ(w.lmax, 3);
+    EXPECT_FALSE(locked(text));
+    // Cancel stops before the extension is looked at.
+    prompts.answer(platform::resCancel);
+    w.WMDropFiles({QString::fromStdString(text)});
+    EXPECT_EQ(prompts.texts().size(), 3u);
+    EXPECT_EQ(prompts.texts().back(), kSaveQuestion);
+}
+
+TEST_F(FileCommands, DropOfAnUnreadableOrLockedDocument) {
+    const std::string broken = write("broken.TVL", "$TARVO 01010101\r\n$LMAX x\r\n");
+    const std::string taken = writeDocument("taken.TVL", 42);
+    RMutex elsewhere;
+    RMutexHandle held = elsewhere.Inquire(taken);
+    ASSERT_TRUE(held);
+    ScriptedPrompt prompts;
+    prompts.answer(platform::resOK);
+    prompts.answer(platform::resOK);
+    FileMain w;
+    w.lmax = 3;
+    w.WMDropFiles({QString::fromStdString(taken)});
+    EXPECT_EQ(w.lmax, 3);
+    w.WMDropFiles({QString::fromStdString(broken)});
+    EXPECT_EQ(prompts.texts(), (std::vector<std::string>{
+                                   "'" + taken + "' has been already opened.", "can't read"}));
+    EXPECT_EQ(w.lmax, 1000);
+    EXPECT_EQ(w.windowTitle(), "Untitled");
+    EXPECT_FALSE(locked(broken));
+}
+
+} // namespace
