@@ -2,7 +2,7 @@
 // a square with a circular hole, by size, with the time of every stage and the
 // peak memory. Each case runs in its own process so that its peak is its own.
 //
-//   mesh_bench [max-seconds-per-case] [largest-cell-target]
+//   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..3]
 #include "mesh/Delaunay.h"
 
 #include <sys/resource.h>
@@ -116,6 +116,7 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
 int main(int argc, char** argv) {
     const double maxSeconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const double largest = argc > 2 ? std::atof(argv[2]) : 6e5;
+    const int only = argc > 3 ? std::atoi(argv[3]) : -1;
     std::printf("%-6s %-7s %5s %9s %8s %8s %8s %8s %9s %11s %8s %7s\n", "shape", "type", "n",
                 "cells", "rough", "refine", "rings", "regions", "total[s]", "cells/s", "peak[MB]",
                 "B/cell");
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
                           {"square", false, "graded", 4},
                           {"hole", true, "graded", 4}};
     for (const Kind& k : kinds) {
+        if (only >= 0 && &k != &kinds[only]) continue;
         double lastSeconds = 0.0, lastCells = 0.0;
         for (double target : targets) {
             if (target > largest) break;

@@ -143,7 +143,15 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
                 candidates.push_back(e.cell);
             ++b;
         }
-        std::sort(candidates.begin(), candidates.end());
+        // Mostly short lists: insertion sort for those.
+        if (candidates.size() > 24) std::sort(candidates.begin(), candidates.end());
+        for (size_t a = 1; a < candidates.size(); ++a) {
+            const int v = candidates[a];
+            size_t b = a;
+            for (; b > 0 && candidates[b - 1] > v; --b)
+                candidates[b] = candidates[b - 1];
+            candidates[b] = v;
+        }
         int last = -1;
         for (int c : candidates) {
             if (c == last) continue;
@@ -173,6 +181,7 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
 
 void RDelaunay::startIndex() {
     indexOn = true;
+    makeOutlineBoxes(outlineBoxes);
     buildIndex();
 }
 
@@ -183,6 +192,8 @@ void RDelaunay::stopIndex() {
     pointCell = {};
     bigCells = {};
     bigPos = {};
+    filedBox = {};
+    outlineBoxes = {};
     candidates = {};
     fan = {};
 }
@@ -209,6 +220,7 @@ void RDelaunay::buildIndex() {
     pointCell.assign(gp.size(), -1);
     bigCells.clear();
     bigPos.assign(cells.size(), -1);
+    filedBox.assign(cells.size(), {1e300, 1e300, -1e300, -1e300});
     indexedCells = cells.size();
     indexedPoints = gp.size();
     cellsAtBuild = cells.size();
@@ -216,13 +228,14 @@ void RDelaunay::buildIndex() {
         pointIndex.add(p, gp[p].x, gp[p].y, gp[p].x, gp[p].y);
     for (int c = 0; c < static_cast<int>(cells.size()); ++c)
         noteCell(c);
+    entriesAtBuild = cellIndex.size() + pointIndex.size();
 }
 
 bool RDelaunay::indexReady() {
     if (!indexOn) return false;
     const size_t nc = mesh->cells.size(), np = mesh->gridPoints.size();
     if (nc != indexedCells || np != indexedPoints || nc > 4 * cellsAtBuild + 64 ||
-        cellIndex.size() + pointIndex.size() > 16 * nc + 4 * np + 4096)
+        cellIndex.size() + pointIndex.size() > 2 * entriesAtBuild + 8 * (nc + np) + 4096)
         buildIndex();
     return true;
 }
@@ -246,6 +259,21 @@ void RDelaunay::noteCell(int c) {
     xmax += indexPad;
     ymax += indexPad;
     if (bigPos.size() < mesh->cells.size()) bigPos.resize(mesh->cells.size(), -1);
+    if (filedBox.size() < mesh->cells.size())
+        filedBox.resize(mesh->cells.size(), {1e300, 1e300, -1e300, -1e300});
+    std::array<double, 4>& fb = filedBox[c];
+    if (bigPos[c] < 0 && xmin >= fb[0] && ymin >= fb[1] && xmax <= fb[2] && ymax <= fb[3]) {
+        indexedCells = mesh->cells.size();
+        return;
+    }
+    {
+        // Filed with room to spare, so that smoothing moves rarely file it again.
+        const double sx = 0.25 * (xmax - xmin), sy = 0.25 * (ymax - ymin);
+        xmin -= sx;
+        xmax += sx;
+        ymin -= sy;
+        ymax += sy;
+    }
     if (cellIndex.span(xmin, ymin, xmax, ymax) > 64) {
         // Long cells of a half-refined mesh change often; a short list is cheaper.
         if (bigPos[c] >= 0) {
@@ -263,6 +291,7 @@ void RDelaunay::noteCell(int c) {
             if (b < static_cast<int>(bigCells.size())) bigPos[bigCells[b].cell] = b;
         }
         cellIndex.add(c, xmin, ymin, xmax, ymax);
+        fb = {xmin, ymin, xmax, ymax};
     }
     indexedCells = mesh->cells.size();
 }
@@ -311,6 +340,67 @@ int RDelaunay::firstCellOf(int p, int& slot) {
     return -1;
 }
 
+void RDelaunay::makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const {
+    boxes.clear();
+    const auto& pts = mesh->points;
+    const auto& segs = mesh->segments;
+    const int np = static_cast<int>(pts.size()), ns = static_cast<int>(segs.size());
+    std::vector<std::array<double, 4>> out;
+    for (const ROutline& o : mesh->outlines) {
+        // The inside test's walk: from the first segment's end that the second
+        // does not share, through every segment, back to that point.
+        const auto& S = o.segments;
+        if (S.size() < 2) return;
+        for (int si : S)
+            if (si < 0 || si >= ns || segs[si].start < 0 || segs[si].start >= np ||
+                segs[si].end < 0 || segs[si].end >= np)
+                return;
+        const RSegment& s0 = segs[S[0]];
+        const RSegment& s1 = segs[S[1]];
+        const int startPt = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+        int current = startPt;
+        std::array<double, 4> b = {pts[startPt].x, pts[startPt].y, pts[startPt].x, pts[startPt].y};
+        auto take = [&](double x0, double y0, double x1, double y1) {
+            b[0] = std::min(b[0], x0);
+            b[1] = std::min(b[1], y0);
+            b[2] = std::max(b[2], x1);
+            b[3] = std::max(b[3], y1);
+        };
+        for (int si : S) {
+            const RSegment& sg = segs[si];
+            const RPoint& p1 = pts[sg.start];
+            const RPoint& p2 = pts[sg.end];
+            current = sg.start == current ? sg.end : sg.start;
+            take(p1.x, p1.y, p1.x, p1.y);
+            take(p2.x, p2.y, p2.x, p2.y);
+            if (sg.radius != 0.0) {
+                // Arc points stay on the circle through the end points.
+                double cx, cy;
+                RTriangleMesh::segmentCenter(p1.x, p1.y, p2.x, p2.y, sg.radius, cx, cy);
+                const double r = std::max(std::hypot(p1.x - cx, p1.y - cy),
+                                          std::hypot(p2.x - cx, p2.y - cy)) *
+                                 (1.0 + 1e-6);
+                if (!std::isfinite(r) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+                take(cx - r, cy - r, cx + r, cy + r);
+            }
+        }
+        if (current != startPt) return;
+        const double m = 1e-6 * std::max(b[2] - b[0], b[3] - b[1]) + 1e-300;
+        if (!std::isfinite(m)) return;
+        out.push_back({b[0] - m, b[1] - m, b[2] + m, b[3] + m});
+    }
+    boxes = std::move(out);
+}
+
+bool RDelaunay::inOutline(double x, double y, int k,
+                          const std::vector<std::array<double, 4>>& boxes) const {
+    if (k < static_cast<int>(boxes.size()) && boxes.size() == mesh->outlines.size()) {
+        const auto& b = boxes[k];
+        if (x < b[0] || y < b[1] || x > b[2] || y > b[3]) return false;
+    }
+    return mesh->isInbound(x, y, k);
+}
+
 // ---------------------------------------------------------------------------
 // Insertion
 
@@ -349,7 +439,7 @@ int RDelaunay::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int
         double best = 1e30;
         for (int k = 0; k < static_cast<int>(mesh->outlines.size()); ++k) {
             const ROutline& o = mesh->outlines[k];
-            if (std::fabs(o.area) < best && mesh->isInbound(x, y, k)) {
+            if (std::fabs(o.area) < best && inOutline(x, y, k, outlineBoxes)) {
                 best = std::fabs(o.area);
                 g.code = o.region;
             }

@@ -5,6 +5,7 @@
 #include "mesh/BucketGrid.h"
 #include "mesh/TriangleMesh.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <string>
@@ -181,10 +182,19 @@ private:
     };
     std::vector<BigCell> bigCells;
     std::vector<int> bigPos; // entry of a cell in bigCells, -1 none
+    // Box each cell was last filed over; a cell still inside it is found there.
+    std::vector<std::array<double, 4>> filedBox;
+    // Boxes around the walks of the outlines' inside tests; a point outside
+    // one winds zero times around it. Empty when an outline cannot be walked.
+    std::vector<std::array<double, 4>> outlineBoxes;
+    void makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const;
+    // The outline's inside test, passed over for points outside its box.
+    bool inOutline(double x, double y, int k, const std::vector<std::array<double, 4>>& boxes) const;
     std::vector<int> fan;
     size_t indexedCells = 0;
     size_t indexedPoints = 0;
     size_t cellsAtBuild = 0;
+    size_t entriesAtBuild = 0;
     double indexPad = 0.0;
     void startIndex();
     void stopIndex();

@@ -136,6 +136,8 @@ void RDelaunay::SetInteg2Grid() {
     integTable2.clear();
     const auto& gp = mesh->gridPoints;
     const auto& outlines = mesh->outlines;
+    std::vector<std::array<double, 4>> boxes;
+    makeOutlineBoxes(boxes);
     for (int c = 0; c < static_cast<int>(mesh->cells.size()); ++c) {
         const RCellTriangle& C = mesh->cells[c];
         double gx = (gp[C.vertex[0]].x + gp[C.vertex[1]].x + gp[C.vertex[2]].x) / 3.0;
@@ -143,7 +145,7 @@ void RDelaunay::SetInteg2Grid() {
         double best = 1e30;
         int chosen = -1;
         for (int b = 0; b < static_cast<int>(outlines.size()); ++b) {
-            if (std::fabs(outlines[b].area) < best && mesh->isInbound(gx, gy, b)) {
+            if (std::fabs(outlines[b].area) < best && inOutline(gx, gy, b, boxes)) {
                 best = std::fabs(outlines[b].area);
                 chosen = b;
             }

@@ -188,3 +188,21 @@ TEST(MeshOracle, ExampleDocumentsGiveTheSameMeshes) {
 }
 
 } // namespace
+
+namespace {
+
+// A finely divided square with a finely divided hole: many boundary pieces,
+// large cells between them while the graded refinement runs.
+TEST(MeshOracle, FinelyDividedSquareWithHole) {
+    for (int type : {4, 1}) {
+        Drawing d;
+        d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 255, 1, 0, "box", 1);
+        std::vector<int> c = meshtest::circle(d, 0.5, 0.5, 0.2, 160);
+        d.outline(c, 0, "hole");
+        d.finish();
+        EXPECT_EQ(compare(d.m, type), "") << "type " << type;
+        if (type == 4) break;
+    }
+}
+
+} // namespace
