@@ -143,22 +143,22 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
                 candidates.push_back(e.cell);
             ++b;
         }
-        // Mostly short lists: insertion sort for those.
-        if (candidates.size() > 24) std::sort(candidates.begin(), candidates.end());
-        for (size_t a = 1; a < candidates.size(); ++a) {
-            const int v = candidates[a];
-            size_t b = a;
-            for (; b > 0 && candidates[b - 1] > v; --b)
-                candidates[b] = candidates[b - 1];
-            candidates[b] = v;
-        }
-        int last = -1;
+        // The lowest-index hit wins: a candidate above the best so far is passed over.
+        int bestCell = -1, result = -1;
+        int oc = -1, k = -1, ok = -1, cc = -1;
+        const int corner0 = corner, otherCorner0 = otherCorner;
         for (int c : candidates) {
-            if (c == last) continue;
-            last = c;
-            int r = locateIn(c, x, y, cell, otherCell, corner, otherCorner);
-            if (r != -3) return r;
+            if (bestCell >= 0 && c >= bestCell) continue;
+            int r = locateIn(c, x, y, cc, oc, k, ok);
+            if (r == -3) continue;
+            bestCell = c;
+            result = r;
+            cell = cc;
+            otherCell = oc;
+            corner = r != 0 ? k : corner0;
+            otherCorner = r != 0 ? ok : otherCorner0;
         }
+        if (bestCell >= 0) return result;
         cell = otherCell = -1;
         return -1;
     }
