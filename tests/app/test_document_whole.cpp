@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -221,6 +222,67 @@ TEST(WholeDocument, BadCountsInTheTextFailTheRead) {
             EXPECT_EQ(rec.phi ? rec.phi->size() : 0u, n) << c.name;
         for (const auto& rec : d.solid)
             EXPECT_EQ(rec.phi ? rec.phi->size() : 0u, n) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The fuzz seeds of the drawing, mesh, integral, plot-style and scalar
+// sections are documents the reader takes whole.
+TEST(WholeDocument, SeedsOfTheSectionsAreReadWhole) {
+    const std::filesystem::path corpus =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz/corpus/document";
+    struct Seed {
+        const char* name;
+        std::function<void(const RDocument&)> check;
+    };
+    const std::vector<Seed> seeds = {
+        {"geometry_mesh.TVL",
+         [](const RDocument& d) {
+             EXPECT_EQ(d.mesh->segments.size(), 3u);
+             EXPECT_EQ(d.mesh->outlines.size(), 1u);
+             EXPECT_EQ(d.mesh->gridPoints.size(), 6u);
+             EXPECT_EQ(d.mesh->cells.size(), 1u);
+             EXPECT_EQ(d.mesh->state, 2);
+             ASSERT_EQ(d.integTable1().size(), 2u);
+             EXPECT_EQ(d.integTable1()[0].list, (std::vector<int>{3, -4}));
+             ASSERT_EQ(d.integTable2().size(), 1u);
+             EXPECT_EQ(d.integTable2()[0].list, (std::vector<int>{3, 4, 5}));
+         }},
+        {"wide_fields.TVL",
+         [](const RDocument& d) {
+             ASSERT_EQ(d.mesh->points.size(), 1u);
+             EXPECT_EQ(d.mesh->points[0].group, 123456);
+             ASSERT_EQ(d.mesh->cells.size(), 1u);
+             EXPECT_EQ(d.mesh->cells[0].aux1, -10);
+             EXPECT_EQ(d.mesh->cells[0].aux2, 100);
+             EXPECT_EQ(d.mesh->cells[0].keyEdge, 2);
+         }},
+        {"plot_styles.TVL",
+         [](const RDocument& d) {
+             EXPECT_EQ(d.plotSettingCount(), 2);
+             EXPECT_EQ(d.flowFieldStyle.levels.size(), 2u);
+             ASSERT_EQ(d.graphicPlotStyles.size(), 3u);
+             EXPECT_EQ(d.graphicPlotStyles[1].curves.size(), 2u);
+             EXPECT_EQ(d.graphicPlotStyles[2].kind, 2);
+         }},
+        {"scalars_no_fluid.TVL",
+         [](const RDocument& d) {
+             ASSERT_EQ(d.uasCount(), 2);
+             EXPECT_EQ(d.uas[0].name, "O'Hara");
+             EXPECT_EQ(d.bcCount(), 2);
+             ASSERT_EQ(d.fluidCount(), 1);
+             EXPECT_EQ(d.fluid[0].phi ? d.fluid[0].phi->size() : 0u, 2u);
+         }},
+    };
+    for (const auto& s : seeds) {
+        const std::string bytes = readBytes((corpus / s.name).string());
+        ASSERT_FALSE(bytes.empty()) << s.name;
+        RDocument d;
+        ASSERT_EQ(ReadDocumentText(d, bytes), loadOK) << s.name;
+        s.check(d);
     }
 }
 
