@@ -355,6 +355,7 @@ void TTarvoMain::buildControls() {
     connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Click(); });
     buildRunControls();
     buildFileControls();
+    buildMenuCommands();
 }
 
 // ------------------------------------------------------------ document

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,7 @@ class QStatusBar;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class QUrl;
 
 class TQuillMainForm;
 // The open plot window, null while none is open.
@@ -185,6 +187,57 @@ public:
     // "Save current document?" for a modified document: false when the
     // command must stop (Cancel, or Yes and the save did not happen).
     bool AskSaveCurrent();
+
+    // ---- other menu commands and the dialog protocol (TarvoMainMenus.cpp)
+    QAction* OpenFromPreviewList1 = nullptr;
+    QAction* Description1 = nullptr;
+    QAction* Preference1 = nullptr;
+    QAction* PageSetup1 = nullptr; // hidden
+    QAction* Print1 = nullptr;     // hidden, no handler
+    QAction* AdjustMeshSize1 = nullptr;
+    QAction* DefineProperty1 = nullptr;
+    QAction* DefineUserAddedScalar1 = nullptr;
+    QAction* DefineInitialCondition1 = nullptr;
+    QAction* DefineBoundaryCondition1 = nullptr;
+    QAction* SetControlData1 = nullptr;
+    QAction* UsersManual1 = nullptr;
+    QAction* Version1 = nullptr;
+    QAction* CheckUpdate1 = nullptr;
+    QAction* Calculator1 = nullptr;
+    QAction* VisitWebsite1 = nullptr;
+    void buildMenuCommands();
+    void Run1Click();
+    void Help1Click();
+    void DefineProperty1Click();
+    void DefineUserAddedScalar1Click();
+    void DefineInitialCondition1Click();
+    void DefineBoundaryCondition1Click();
+    void SetControlData1Click();
+    void Description1Click();
+    void AdjustMeshSize1Click();
+    void OutputTextFile1Click();
+    void ConfigureGraphicPlot1Click();
+    void Version1Click();
+    void CheckUpdate1Click();
+    void Preference1Click();
+    void OpenFromPreviewList1Click();
+    void PageSetup1Click();
+    void UsersManual1Click();
+    void Calculator1Click();
+    void VisitWebsite1Click();
+    // Shows a dialog of the protocol; when it was accepted the document is
+    // marked modified with "Changed" in status panel 0.
+    void ProtocolDialog(const std::function<void()>& showModal);
+    // The dialogs of other subsystems behind their menu commands: each
+    // creates its dialog with the main window as owner into its global
+    // pointer, shows it modally and releases it. While one is unset its
+    // command does nothing.
+    std::function<void(TTarvoMain&)> ShowForm7, ShowForm8, ShowForm9, ShowForm10, ShowForm12;
+    std::function<void(TTarvoMain&)> ShowForm16, ShowForm17;
+    // The desktop's "open" of a page or document, and the start of a program
+    // by absolute path with an argument list (never through a shell).
+    std::function<bool(const QUrl&)> shellOpen;
+    std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
 
     // ---- services of the domain editor
     void PaintBox1Paint(QPainter& canvas);

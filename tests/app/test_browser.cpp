@@ -60,7 +60,7 @@ std::string validDocumentText(int32_t version = 1010101) {
     m.gridPoints.resize(9);
     m.cells.resize(4);
     doc.integTable1().push_back(RIntegral{"wall", {1, 2, 3}});
-    doc.integTable2().push_back(RIntegral{"", {0}});
+    doc.integTable2().push_back(RIntegral{"", {3, 4, 5}});
     return "\xEF\xBB\xBF" + tarvo::WriteDocumentText(doc, version);
 }
 
