@@ -186,11 +186,14 @@ TEST_F(FileCommands, SaveIsEnabledOnlyWhileModified) {
     w.modified = true;
     w.File1Click();
     EXPECT_TRUE(w.Save1->isEnabled());
-    // The menu holds the five commands in order.
+    // The menu holds the five commands in order, among the menu's other
+    // commands (page set-up and print hidden).
     QStringList texts;
     for (QAction* a : w.File1->actions())
         if (!a->isSeparator()) texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"&New", "&Open ...", "&Save", "Save &As ...", "E&xit"}));
+    EXPECT_EQ(texts, (QStringList{"&New", "&Open ...", "Open From Thumbnail ...", "&Save",
+                                  "Save &As ...", "Description ...", "Preference ...",
+                                  "Page Setup ...", "Print ...", "E&xit"}));
     EXPECT_EQ(w.New1->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(w.Open1->shortcut(), QKeySequence("Ctrl+O"));
 }
