@@ -34,7 +34,9 @@ void TTarvoMain::SpeedButton1Click() {
 }
 
 void TTarvoMain::Execute1Click() {
-    if (RunShown() || RunInProgress() || !mesh) return;
+    // Offered only with a generated mesh and no run shown; a shortcut that
+    // slips past the menu's state changes nothing.
+    if (RunShown() || RunInProgress() || !mesh || mesh->state != 2) return;
     runMonitor = std::make_unique<TRunMonitor>(Memo1, MonitorLabels, ProgressBar1);
     runMonitor->setRunState = [this](bool running) {
         if (Execute1) Execute1->setEnabled(!running);

@@ -310,6 +310,26 @@ TEST_F(RunEnds, RunEventHeldByAnotherProcessRefusesTheRun) {
     EXPECT_EQ(view.summary.end, RRunEnd::Time);
 }
 
+TEST_F(RunEnds, MemoKeepsTheTextOfItsLastOverflow) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    doc.lmax = 0; // steps without iterations: 2500 quick monitor lines
+    doc.tend = 25.0;
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    ASSERT_EQ(view.summary.steps, 2500);
+    // Cleared at the 1001st and the 2002nd line: the saved 1001 lines (steps
+    // 1002 to 2002), then steps 2003 to 2500, the end lines and the time.
+    ASSERT_EQ(view.memo.size(), 1001u + 498u + 3u);
+    EXPECT_EQ(view.memo.front().rfind("[Iteration limit]Time= 1.0020000E+01", 0), 0u)
+        << view.memo.front();
+    EXPECT_EQ(view.memo[1001].rfind("[Iteration limit]Time= 2.0030000E+01", 0), 0u);
+    EXPECT_EQ(view.memo[1499], "> Normal end (time)");
+    EXPECT_EQ(view.memo[1500], "> Total warning : 2500");
+    EXPECT_EQ(view.memo[1501].rfind("> Elapsed (CPU) time : ", 0), 0u);
+    EXPECT_EQ(logOverflowText.substr(0, 36), "[Iteration limit]Time= 1.0020000E+01");
+}
+
 TEST(RunStopwatch, TextsAndUnits) {
     RCPUStatus s;
     std::string text;

@@ -1,8 +1,9 @@
 #pragma once
 // The example documents of examples/, built in memory: drawing, conditions,
-// properties and control values. The files in examples/ are written from
-// these (TARVO_WRITE_EXAMPLES=1 test_app --gtest_filter=Examples.*); the
-// tests read the files back and run them.
+// properties and control values. They are stored without a mesh: "make grid"
+// (or the headless driver) generates it with the document's settings. The files in examples/ are
+// written from these (TARVO_WRITE_EXAMPLES=1 test_app --gtest_filter=Examples.*); the tests read
+// the files back and run them.
 #include "app/Document.h"
 #include "tests/mesh/domain_support.h"
 
@@ -112,7 +113,7 @@ inline void cavity(RDocument& d, int division = 20) {
     // normal: on the lid, -1 is u = +1.
     d.bc = {bc(set(0)), bc(noSlip()), bc(inlet("0", "-1"))};
     d.fluid = {RFLUID{}};
-    properties(d, "rho = 1.0", "mu = 0.01");
+    properties(d, "rho=1", "mu=0.01");
     control(d, 0.01, 20.0, 5.0);
 }
 
@@ -133,7 +134,9 @@ inline void naturalConvection(RDocument& d, int division = 20) {
     d.fluid = {f};
     properties(d, "rho = 1.0", "mu = 7.1e-4", "lambda = 1.0e-3",
                {"force{1} = 0.0", "force{2} = 0.071*(T - 0.5)"});
-    control(d, 0.5, 400.0, 50.0);
+    // Steps much longer than 0.05 need more than the iteration limit for the
+    // heat equation to meet eps.
+    control(d, 0.05, 200.0, 25.0);
 }
 
 // Flow past a cylinder of diameter 1 in a channel, Re = U D / nu = 100: the
@@ -201,7 +204,7 @@ inline void conjugate(RDocument& d, int division = 16) {
                {"force{1} = 0.0", "force{2} = 0.071*(T - 0.5)"});
     d.equationList[eqThermalConductivity] = {"%IF: region >= 1000", "  lambda = 1.0e-2", "%ELSE",
                                              "  lambda = 1.0e-3", "%ENDIF"};
-    control(d, 0.5, 400.0, 50.0);
+    control(d, 0.1, 300.0, 50.0);
 }
 
 // A user-added scalar carried by a channel flow: phi = 1 enters with the

@@ -90,6 +90,13 @@ public:
     }
 };
 
+// The Qt dispatcher of the tests. It outlives every test: the calls it posts
+// to the application may still be delivered after the test that made them.
+inline platform::ui::QtDispatcher& testDispatcher() {
+    static auto* dispatcher = new platform::ui::QtDispatcher();
+    return *dispatcher;
+}
+
 // Generates the document's mesh as the "make grid" command does.
 inline void generateMesh(RDocument& doc) {
     RDelaunay& g = *doc.delaunay;
@@ -109,7 +116,7 @@ inline void generateMesh(RDocument& doc) {
 class RunFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setDispatcher(&dispatcher);
+        platform::setDispatcher(&testDispatcher());
         view.folderNames = [this] { return folder.names(); };
         ctx.doc = &doc;
         ctx.view = &view;
@@ -169,7 +176,6 @@ protected:
     }
 
     TempFolder folder;
-    platform::ui::QtDispatcher dispatcher;
     RDocument doc;
     RecordingView view;
     int32_t bcGlobalVarCount = 0;

@@ -1,0 +1,91 @@
+// The example documents: each is written from its builder, reads back, passes
+// the run road's checks once meshed, and runs to its end through the
+// headless driver (with a shortened end time).
+#include "tests/app/test_run_support.h"
+
+#include "app/DocumentIO.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace {
+
+const std::string kExamples = std::string(TARVO_SOURCE_DIR) + "/examples/";
+
+// TARVO_WRITE_EXAMPLES=1 rewrites examples/ from the builders.
+TEST(Examples, WriteWhenAsked) {
+    if (!std::getenv("TARVO_WRITE_EXAMPLES")) GTEST_SKIP() << "TARVO_WRITE_EXAMPLES not set";
+    for (const runexamples::Example& e : runexamples::all()) {
+        RDocument doc;
+        e.build(doc);
+        ASSERT_EQ(tarvo::SaveDocument(doc, kExamples, e.file, 1010101), 0) << e.file;
+    }
+}
+
+TEST(Examples, ReadBackWithTheirMeshAndPassTheChecks) {
+    for (const runexamples::Example& e : runexamples::all()) {
+        SCOPED_TRACE(e.file);
+        RDocument doc;
+        ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, e.file), tarvo::loadOK);
+        EXPECT_EQ(doc.mesh->state, 1);
+        runtest::generateMesh(doc);
+        EXPECT_EQ(RunDocumentCheck(doc), "");
+        // The file holds what its builder makes.
+        RDocument built;
+        e.build(built);
+        EXPECT_EQ(doc.bcCount(), built.bcCount());
+        EXPECT_EQ(doc.equationList, built.equationList);
+        EXPECT_EQ(doc.method, built.method);
+        EXPECT_EQ(doc.uasCount(), built.uasCount());
+        EXPECT_EQ(doc.mesh->segments.size(), built.mesh->segments.size());
+        EXPECT_EQ(doc.tend, built.tend);
+    }
+}
+
+// The driver sits beside the test executables' folder.
+std::string driverPath() {
+    return QCoreApplication::applicationDirPath().toStdString() + "/../tarvo-run";
+}
+
+TEST(Examples, EveryExampleRunsToItsEndThroughTheDriver) {
+    for (const runexamples::Example& e : runexamples::all()) {
+        SCOPED_TRACE(e.file);
+        TempFolder folder;
+        RDocument doc;
+        ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, e.file), tarvo::loadOK);
+        // Two steps run every part of the road.
+        doc.tend = 2.0 * doc.delt;
+        ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", e.file, 1010101), 0);
+        QProcess driver;
+        driver.start(QString::fromStdString(driverPath()),
+                     {QString::fromStdString(folder.file(e.file))});
+        ASSERT_TRUE(driver.waitForFinished(300000));
+        const std::string out = driver.readAllStandardOutput().toStdString();
+        EXPECT_EQ(driver.exitCode(), 0) << out << driver.readAllStandardError().toStdString();
+        EXPECT_NE(out.find("> Normal end (time)"), std::string::npos) << out;
+        EXPECT_NE(out.find("step 2: "), std::string::npos);
+        const std::string stem = std::string(e.file).substr(0, std::string(e.file).size() - 4);
+        std::set<std::string> expected = {e.file, stem + ".LOG", stem + ".TVO", stem + ".TVR"};
+        EXPECT_EQ(folder.names(), expected);
+    }
+}
+
+TEST(Examples, DriverExitsNonZeroWhenTheRunCannotStart) {
+    TempFolder folder;
+    RDocument doc;
+    ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, "Cavity.TVL"), tarvo::loadOK);
+    doc.bc[2].flow.expr[1] = "2*3";
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Bad.TVL", 1010101), 0);
+    QProcess driver;
+    driver.start(QString::fromStdString(driverPath()),
+                 {QString::fromStdString(folder.file("Bad.TVL"))});
+    ASSERT_TRUE(driver.waitForFinished(60000));
+    EXPECT_NE(driver.exitCode(), 0);
+    EXPECT_NE(driver.readAllStandardError().toStdString().find(
+                  "Expression in boundary code 2 is invalid."),
+              std::string::npos);
+}
+
+} // namespace
