@@ -953,7 +953,7 @@ TEST_F(DocumentFiles, GeometryAndMeshRoundTrip) {
     c.quality = 0.125;
     c.keyEdge = -1;
     m.cells = {c};
-    doc.integTable1() = {RIntegral{"bottom", {4, 5, -6, 7}}, RIntegral{"", {}}};
+    doc.integTable1() = {RIntegral{"bottom", {3, 1, -2, 3}}, RIntegral{"", {}}};
     doc.integTable2() = {RIntegral{"r", {3, 1, 2}}};
 
     RDocument back;
@@ -1000,7 +1000,7 @@ TEST_F(DocumentFiles, GeometryAndMeshRoundTrip) {
               std::tie(c.aux1, c.aux2, c.quality, c.keyEdge));
     ASSERT_EQ(back.integTable1().size(), 2u);
     EXPECT_EQ(back.integTable1()[0].name, "bottom");
-    EXPECT_EQ(back.integTable1()[0].list, (std::vector<int>{4, 5, -6, 7}));
+    EXPECT_EQ(back.integTable1()[0].list, (std::vector<int>{3, 1, -2, 3}));
     EXPECT_EQ(back.integTable1()[1].name, "");
     EXPECT_TRUE(back.integTable1()[1].list.empty());
     ASSERT_EQ(back.integTable2().size(), 1u);
