@@ -310,6 +310,27 @@ TEST_F(RunEnds, RunEventHeldByAnotherProcessRefusesTheRun) {
     EXPECT_EQ(view.summary.end, RRunEnd::Time);
 }
 
+TEST_F(RunEnds, AFailedReplaceIsReportedInTheMemo) {
+    platform::ScriptedPrompt prompt;
+    smallCavity();
+    // A folder where the field file belongs: the rename over it fails.
+    std::filesystem::create_directory(path("Small.TVO"));
+    std::ofstream(path("Small.TVO") + "/keep") << "x";
+    ASSERT_EQ(execute(), RRunStart::Started);
+    waitRunEnd();
+    EXPECT_EQ(view.summary.end, RRunEnd::Time);
+    EXPECT_FALSE(view.summary.kept);
+    bool reported = false;
+    for (const std::string& line : view.all)
+        if (line.rfind("Cannot replace " + path("Small.TVO") + ": ", 0) == 0) reported = true;
+    EXPECT_TRUE(reported);
+    // The restart file is not put in place beside a field file it does not match.
+    EXPECT_TRUE(exists("Small.TVO$"));
+    EXPECT_TRUE(exists("Small.TVR$"));
+    EXPECT_FALSE(exists("Small.TVR"));
+    EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
+}
+
 TEST_F(RunEnds, MemoKeepsTheTextOfItsLastOverflow) {
     platform::ScriptedPrompt prompt;
     smallCavity();
