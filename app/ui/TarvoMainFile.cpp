@@ -67,8 +67,9 @@ void TTarvoMain::File1Click() {
 
 bool TTarvoMain::AskSaveCurrent() {
     if (!modified) return true;
-    const int answer = platform::MessageBox("Save current document?", "Tarvo",
-                                            platform::btnYesNoCancel, platform::PromptIcon::Question);
+    const int answer =
+        platform::MessageBox("Save current document?", "Tarvo", platform::btnYesNoCancel,
+                             platform::PromptIcon::Question);
     if (answer == platform::resCancel) return false;
     if (answer == platform::resYes) {
         Save1Click();
@@ -116,7 +117,7 @@ void TTarvoMain::New1Click() {
         if (!folder.endsWith('/')) folder += '/';
         docFolder = toStd(folder) + "Tarvo/";
     }
-    docFileName = "$";
+    docFileName.assign(1, '$'); // untitled
     SetCaption("Untitled");
     emptyUndoRing();
     modified = false;
@@ -137,7 +138,10 @@ void TTarvoMain::Open1Click() {
 bool TTarvoMain::openLocked(const std::string& path) {
     RMutexHandle handle = documentLock.Inquire(path);
     if (!handle) {
-        platform::ShowMessage("'" + path + "' has been already opened.");
+        std::string message = "'";
+        message += path;
+        message += "' has been already opened.";
+        platform::ShowMessage(message);
         return false;
     }
     NewDomainModel();

@@ -36,10 +36,10 @@ TEST(WholeDocument, EverySectionRoundTripsByteForByte) {
 
     // Every section is in the file, the mesh ones after the drawing.
     const std::vector<std::string> order = {
-        "$UAS_SETTING",  "$UAS_DIFFUSION", "$UAS_SOURCE",      "$BOUNDARY_CONDITION",
-        "$FLUID_REGION", "$SOLID_REGION",  "$SEG_POINT",       "$SEG_LINE",
-        "$SEG_PATH",     "$GRID_POINT",    "$CELL_TRIANGLE",   "$INTEGRAL1",
-        "$INTEGRAL2",    "$GRAPHICPLOTSETTINGS", "$FLOWFIELDPLOTSTYLE", "$STREAMLINEPLOTSTYLE",
+        "$UAS_SETTING",      "$UAS_DIFFUSION",       "$UAS_SOURCE",         "$BOUNDARY_CONDITION",
+        "$FLUID_REGION",     "$SOLID_REGION",        "$SEG_POINT",          "$SEG_LINE",
+        "$SEG_PATH",         "$GRID_POINT",          "$CELL_TRIANGLE",      "$INTEGRAL1",
+        "$INTEGRAL2",        "$GRAPHICPLOTSETTINGS", "$FLOWFIELDPLOTSTYLE", "$STREAMLINEPLOTSTYLE",
         "$GRAPHICPLOTSTYLES"};
     size_t at = 0;
     for (const auto& keyword : order) {
@@ -154,7 +154,8 @@ TEST(WholeDocument, BadCountsAndIndicesFailTheRead) {
          [&](RDocument& d) { d.mesh->gridPoints[4].drawnPoint = nPoints; }},
         {"cell corner past the grid points",
          [&](RDocument& d) { d.mesh->cells[0].vertex[1] = nGrid + 100000; }},
-        {"cell neighbour past the cells", [&](RDocument& d) { d.mesh->cells[1].neighbor[2] = nCells; }},
+        {"cell neighbour past the cells",
+         [&](RDocument& d) { d.mesh->cells[1].neighbor[2] = nCells; }},
         {"cell opposite corner below -1", [](RDocument& d) { d.mesh->cells[2].opposite[0] = -2; }},
         {"cell edge on a missing segment",
          [&](RDocument& d) { d.mesh->cells[3].boundary[0] = nSegments; }},
@@ -173,8 +174,7 @@ TEST(WholeDocument, BadCountsAndIndicesFailTheRead) {
         ASSERT_EQ(ReadDocumentText(d, text), loadOK);
         c.breakIt(d);
         RDocument again;
-        EXPECT_EQ(ReadDocumentText(again, WriteDocumentText(d, kVersion)), loadReadError)
-            << c.name;
+        EXPECT_EQ(ReadDocumentText(again, WriteDocumentText(d, kVersion)), loadReadError) << c.name;
     }
 }
 
@@ -195,13 +195,11 @@ TEST(WholeDocument, BadCountsInTheTextFailTheRead) {
         {"integral list count negative", "$INTEGRAL2 1\r\na\r\n-3\r\n$END\r\n"},
         {"integral list count beyond the file", "$INTEGRAL2 1\r\na\r\n99999999\r\n1\r\n"},
         {"integral entry not a number", "$INTEGRAL1 1\r\na\r\n1\r\nx\r\n$END\r\n"},
-        {"plot definition count negative",
-         "$GRAPHICPLOTSETTINGS\r\n0,1,-1,0\r\n"},
+        {"plot definition count negative", "$GRAPHICPLOTSETTINGS\r\n0,1,-1,0\r\n"},
         {"plot definition count beyond the file",
          "$GRAPHICPLOTSETTINGS\r\n0,1,5,0\r\nField Plot\r\n$END\r\n"},
         {"level count negative", "$FLOWFIELDPLOTSTYLE\r\n-2,0,0,1,0\r\n1,0,1\r\n$END\r\n"},
-        {"level count beyond the lines",
-         "$STREAMLINEPLOTSTYLE\r\n3,0,0,1\r\n0.5\r\n1\r\n$END\r\n"},
+        {"level count beyond the lines", "$STREAMLINEPLOTSTYLE\r\n3,0,0,1\r\n0.5\r\n1\r\n$END\r\n"},
         {"curve count negative",
          "$GRAPHICPLOTSTYLES\r\n1\r\n0,0,0\r\n0,1,1,1,0\r\n0,0,0\r\n0,1,1,1,0,-1\r\n$END\r\n"},
         {"curve count beyond the lines",
