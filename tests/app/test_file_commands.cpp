@@ -259,7 +259,8 @@ TEST_F(FileCommands, OpenOfALockedDocumentIsRefused) {
     prompts.answer(platform::resOK);
     FileMain w(nullptr, {QString::fromStdString(mine)});
     w.OpenSub(taken);
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"'" + taken + "' has been already opened."});
+    EXPECT_EQ(prompts.texts(),
+              std::vector<std::string>{"'" + taken + "' has been already opened."});
     EXPECT_EQ(w.lmax, 5);
     EXPECT_EQ(w.docFileName, "mine.TVL");
     EXPECT_EQ(w.mesh->points.size(), 2u);
@@ -280,8 +281,9 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
     const Case cases[] = {
         {"not a document", write("text.TVL", "hello\r\n")},
         {"too new", write("new.TVL", "$TARVO 01020000\r\n")},
-        {"broken section", write("broken.TVL", "$TARVO 01010101\r\n$SEG_LINE\r\n0 9 0 0 0 1 1 0 0,\r\n"
-                                               "$END\r\n")},
+        {"broken section",
+         write("broken.TVL", "$TARVO 01010101\r\n$SEG_LINE\r\n0 9 0 0 0 1 1 0 0,\r\n"
+                             "$END\r\n")},
         {"missing", dir + "/missing.TVL"},
     };
     for (const auto& c : cases) {
@@ -445,8 +447,8 @@ TEST_F(FileCommands, DropOfAnUnreadableOrLockedDocument) {
     w.WMDropFiles({QString::fromStdString(taken)});
     EXPECT_EQ(w.lmax, 3);
     w.WMDropFiles({QString::fromStdString(broken)});
-    EXPECT_EQ(prompts.texts(), (std::vector<std::string>{
-                                   "'" + taken + "' has been already opened.", "can't read"}));
+    EXPECT_EQ(prompts.texts(),
+              (std::vector<std::string>{"'" + taken + "' has been already opened.", "can't read"}));
     EXPECT_EQ(w.lmax, 1000);
     EXPECT_EQ(w.windowTitle(), "Untitled");
     EXPECT_FALSE(locked(broken));
