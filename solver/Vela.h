@@ -330,7 +330,7 @@ private:
     // Rows of one linear system in the sparse solvers' layout, sized on first
     // use and reused by every later iteration.
     struct LinearWork {
-        int slots = 0;
+        int rowSlots = 0;
         std::vector<double> diag, rhs, x, values;
         std::vector<int> columns;
         std::vector<double*> row;

@@ -15,18 +15,18 @@ enum FlowKind : int { fkNone = 0, fkNonSlip = 1, fkInlet = 2, fkOutlet = 3, fkFr
 
 void RVela::LinearWork::size(int n, int slotsPerRow) {
     const std::size_t count = static_cast<std::size_t>(n);
-    if (diag.size() == count && slots == slotsPerRow) return;
-    slots = slotsPerRow;
+    if (diag.size() == count && rowSlots == slotsPerRow) return;
+    rowSlots = slotsPerRow;
     diag.assign(count, 0.0);
     rhs.assign(count, 0.0);
     x.assign(count, 0.0);
-    values.assign(count * static_cast<std::size_t>(slots), 0.0);
-    columns.assign(count * static_cast<std::size_t>(slots), 0);
+    values.assign(count * static_cast<std::size_t>(rowSlots), 0.0);
+    columns.assign(count * static_cast<std::size_t>(rowSlots), 0);
     row.resize(count);
     column.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        row[i] = values.data() + i * static_cast<std::size_t>(slots);
-        column[i] = columns.data() + i * static_cast<std::size_t>(slots);
+        row[i] = values.data() + i * static_cast<std::size_t>(rowSlots);
+        column[i] = columns.data() + i * static_cast<std::size_t>(rowSlots);
     }
 }
 
@@ -37,8 +37,8 @@ void RVela::LinearWork::setRow(int c, double d, double b, double start, const do
     x[c] = start;
     double* v = row[c];
     int* col = column[c];
-    std::fill(v, v + slots, 0.0);
-    std::fill(col, col + slots, 0);
+    std::fill(v, v + rowSlots, 0.0);
+    std::fill(col, col + rowSlots, 0);
     int s = 0;
     for (int k = 0; k < 3; ++k) {
         if (neighbor[k] < 0 || off[k] == 0.0) continue;
