@@ -4,6 +4,7 @@
 #include "app/DocumentLock.h"
 #include "app/ui/TarvoMain.h"
 #include "platform/prompt.h"
+#include "tests/app/temp_home_fixture.h"
 #include "tests/app/test_document_whole.h"
 
 #include <QAction>
@@ -57,34 +58,9 @@ public:
     }
 };
 
-class FileCommands : public ::testing::Test {
+class FileCommands : public TempHomeTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tarvo-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        std::error_code cwdError;
-        savedCwd = fs::current_path(cwdError);
-        if (cwdError) savedCwd = fs::temp_directory_path();
-        const char* home = std::getenv("HOME");
-        savedHome = home ? home : "";
-        setenv("HOME", dir.c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-        clearSettings();
-    }
-    void TearDown() override {
-        std::error_code back;
-        fs::current_path(savedCwd, back);
-        setenv("HOME", savedHome.c_str(), 1);
-        clearSettings();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static void clearSettings() {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Orvik", "Tarvo");
-        s.clear();
-        s.sync();
-    }
+    FileCommands() : TempHomeTest("/tmp/tarvo-file") {}
     // A small document with a drawing of `points` lone points and lmax.
     std::string writeDocument(const std::string& name, int lmax, int points = 0) {
         RDocument doc;
@@ -103,8 +79,6 @@ protected:
         RMutex probe;
         return probe.Inquire(path) == nullptr;
     }
-    std::string dir, savedHome;
-    fs::path savedCwd;
 };
 
 // ------------------------------------------------------------ the save question

@@ -5,6 +5,7 @@
 #include "app/DocumentLock.h"
 #include "app/ui/TarvoMain.h"
 #include "platform/prompt.h"
+#include "tests/app/temp_home_fixture.h"
 
 #include <QGroupBox>
 #include <QSettings>
@@ -23,36 +24,9 @@ using platform::ScriptedPrompt;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public TempHomeTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tarvo-main-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        // Reading a document makes its folder current; an earlier test may have
-        // left the process in a folder that no longer exists.
-        std::error_code cwdError;
-        savedCwd = fs::current_path(cwdError);
-        if (cwdError) savedCwd = fs::temp_directory_path();
-        const char* home = std::getenv("HOME");
-        savedHome = home ? home : "";
-        setenv("HOME", dir.c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-        clearSettings();
-    }
-    void TearDown() override {
-        std::error_code back;
-        fs::current_path(savedCwd, back);
-        setenv("HOME", savedHome.c_str(), 1);
-        clearSettings();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static void clearSettings() {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Orvik", "Tarvo");
-        s.clear();
-        s.sync();
-    }
+    MainWindowTest() : TempHomeTest("/tmp/tarvo-main") {}
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = dir + "/" + name;
         std::ofstream f(path, std::ios::binary);
@@ -66,8 +40,6 @@ protected:
         EXPECT_EQ(tarvo::SaveDocument(doc, dir + "/", name, 1010101), tarvo::saveOK);
         return dir + "/" + name;
     }
-    std::string dir, savedHome;
-    fs::path savedCwd;
 };
 
 TEST_F(MainWindowTest, StartsUntitledInTheDocumentsFolder) {

@@ -9,6 +9,7 @@
 #include "app/ui/TarvoMain.h"
 #include "mesh/ui/TForm18.h"
 #include "platform/prompt.h"
+#include "tests/app/temp_home_fixture.h"
 #include "tests/mesh/domain_support.h"
 
 #include <QAction>
@@ -63,19 +64,12 @@ public:
     }
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public TempHomeTest {
 protected:
+    MenuTest() : TempHomeTest("/tmp/tarvo-menu") {}
     void SetUp() override {
-        char pattern[] = "/tmp/tarvo-menu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        std::error_code cwdError;
-        savedCwd = fs::current_path(cwdError);
-        if (cwdError) savedCwd = fs::temp_directory_path();
-        const char* home = std::getenv("HOME");
-        savedHome = home ? home : "";
-        setenv("HOME", dir.c_str(), 1);
-        clearSettings();
+        TempHomeTest::SetUp();
+        if (HasFatalFailure()) return;
         w = std::make_unique<TestMain>();
         w->shellOpen = [this](const QUrl& url) {
             opened.push_back(url);
@@ -89,17 +83,7 @@ protected:
     }
     void TearDown() override {
         w.reset();
-        std::error_code back;
-        fs::current_path(savedCwd, back);
-        setenv("HOME", savedHome.c_str(), 1);
-        clearSettings();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static void clearSettings() {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Orvik", "Tarvo");
-        s.clear();
-        s.sync();
+        TempHomeTest::TearDown();
     }
     // A rectangle with a generated-looking mesh state.
     void drawRectangle(int state) {
@@ -120,8 +104,6 @@ protected:
     }
     std::string status() const { return w->StatusBar1.Text(0); }
 
-    std::string dir, savedHome;
-    fs::path savedCwd;
     std::unique_ptr<TestMain> w;
     bool shellAnswer = true;
     std::vector<QUrl> opened;
