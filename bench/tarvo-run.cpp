@@ -7,14 +7,13 @@
 #include "app/DocumentIO.h"
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
+#include "platform/TaskQueueDispatcher.h"
 #include "platform/sync.h"
 #include "solver/RunExec.h"
 #include "solver/RunRoad.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -34,86 +33,22 @@ double secondsSince(Clock::time_point t0) {
 
 // The main thread stands in for the UI thread: worker calls wait in one
 // queue, which the main thread serves while it waits for the run's end.
-class MainThreadDispatcher : public platform::Dispatcher {
+class MainThreadDispatcher : public platform::TaskQueueDispatcher {
 public:
-    void synchronize(const std::function<void()>& call) override {
-        if (isUiThread()) {
-            call();
-            return;
-        }
-        auto task = std::make_shared<Task>();
-        task->call = call;
-        task->waited = true;
-        post(task);
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return task->done; });
-        lock.unlock();
-        if (task->error) std::rethrow_exception(task->error);
-    }
-    void queue(std::function<void()> call) override {
-        auto task = std::make_shared<Task>();
-        task->call = std::move(call);
-        post(task);
-    }
     bool isUiThread() const override { return std::this_thread::get_id() == main_; }
-    void waitFor(const std::function<bool()>& done) override {
-        if (!isUiThread()) {
-            while (!done())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return;
-        }
-        for (;;) {
-            drain();
-            if (done()) return;
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !tasks_.empty(); });
+
+protected:
+    void report(std::exception_ptr error) override {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        } catch (...) {
         }
     }
 
 private:
-    struct Task {
-        std::function<void()> call;
-        bool waited = false;
-        bool done = false;
-        std::exception_ptr error;
-    };
-    void post(std::shared_ptr<Task> task) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        changed_.notify_all();
-    }
-    void drain() {
-        for (;;) {
-            std::shared_ptr<Task> task;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (tasks_.empty()) return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            try {
-                task->call();
-            } catch (const std::exception& e) {
-                if (task->waited)
-                    task->error = std::current_exception();
-                else
-                    std::fprintf(stderr, "%s\n", e.what());
-            } catch (...) {
-                if (task->waited) task->error = std::current_exception();
-            }
-            if (task->waited) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                task->done = true;
-            }
-            changed_.notify_all();
-        }
-    }
     std::thread::id main_ = std::this_thread::get_id();
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<Task>> tasks_;
 };
 
 // Every message is printed; every question is answered Yes (OK for a plain

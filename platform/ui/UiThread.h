@@ -2,12 +2,7 @@
 // The Qt side of the UI-thread services: the dispatcher that runs calls on
 // the thread of the QApplication, and the start-up call that installs it and
 // the Qt message boxes.
-#include "platform/sync.h"
-
-#include <condition_variable>
-#include <deque>
-#include <memory>
-#include <mutex>
+#include "platform/TaskQueueDispatcher.h"
 
 namespace platform::ui {
 
@@ -15,22 +10,13 @@ namespace platform::ui {
 // in order; the UI thread serves it from its event loop, and from waitFor()
 // while it waits for a worker. On the UI thread itself a synchronised call
 // runs at once.
-class QtDispatcher : public Dispatcher {
+class QtDispatcher : public TaskQueueDispatcher {
 public:
-    void synchronize(const std::function<void()>& call) override;
     void queue(std::function<void()> call) override;
     bool isUiThread() const override;
-    void waitFor(const std::function<bool()>& done) override;
 
-    // Runs the calls waiting in the queue (UI thread only).
-    void drain();
-
-private:
-    struct Task;
-    void post(std::shared_ptr<Task> task);
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<Task>> tasks_;
+protected:
+    void wake() override;
 };
 
 // Installs the Qt dispatcher and the Qt prompt handler. The program calls it
