@@ -24,6 +24,24 @@ struct Square {
     }
 };
 
+// A unit box of n divisions per side, walls on three sides and a lid moving
+// along the top, with constant properties.
+verify::CaseSetup liddedBox(int n) {
+    verify::CaseSetup cs;
+    cs.bottom = {n, 1};
+    cs.right = {n, 1};
+    cs.top = {n, 2};
+    cs.left = {n, 1};
+    cs.bcCount = 3;
+    cs.bc = {verify::condition(0), verify::condition(1),
+             verify::condition(2, {"0", "-1", nullptr, nullptr, nullptr, "0"})};
+    cs.groups[0] = {"rho = 1"};
+    cs.groups[1] = {"mu = 0.01"};
+    cs.groups[2] = {"epsilon = 1"};
+    cs.groups[6] = {"H = T"};
+    return cs;
+}
+
 } // namespace
 
 TEST(Relaxation, ShrinkingErrorsRaiseTheFactorToOne) {
@@ -86,18 +104,7 @@ TEST(Relaxation, ANegativeFactorIsFixed) {
 // the cleared one of the step start, so the factor drops once before it can
 // rise: 0.5, 0.4, then up by 1.25 while the errors shrink fast enough.
 TEST(Relaxation, SequenceWithinAStepOfAFlow) {
-    verify::CaseSetup cs;
-    cs.bottom = {6, 1};
-    cs.right = {6, 1};
-    cs.top = {6, 2};
-    cs.left = {6, 1};
-    cs.bcCount = 3;
-    cs.bc = {verify::condition(0), verify::condition(1),
-             verify::condition(2, {"0", "-1", nullptr, nullptr, nullptr, "0"})};
-    cs.groups[0] = {"rho = 1"};
-    cs.groups[1] = {"mu = 0.01"};
-    cs.groups[2] = {"epsilon = 1"};
-    cs.groups[6] = {"H = T"};
+    verify::CaseSetup cs = liddedBox(6);
     cs.delt = 0.01;
     cs.omega = 0.5;
     cs.tend = 1.0;
@@ -124,18 +131,7 @@ TEST(Relaxation, SequenceWithinAStepOfAFlow) {
 }
 
 TEST(SolverIteration, ARaisedErrorEndsWith99AndResetsTheScales) {
-    verify::CaseSetup cs;
-    cs.bottom = {4, 1};
-    cs.right = {4, 1};
-    cs.top = {4, 2};
-    cs.left = {4, 1};
-    cs.bcCount = 3;
-    cs.bc = {verify::condition(0), verify::condition(1),
-             verify::condition(2, {"0", "-1", nullptr, nullptr, nullptr, "0"})};
-    cs.groups[0] = {"rho = 1"};
-    cs.groups[1] = {"mu = 0.01"};
-    cs.groups[2] = {"epsilon = 1"};
-    cs.groups[6] = {"H = T"};
+    verify::CaseSetup cs = liddedBox(4);
     RUAS scalar;
     scalar.type = 1;
     scalar.calcMethod = 1;
@@ -163,18 +159,7 @@ TEST(SolverIteration, ARaisedErrorEndsWith99AndResetsTheScales) {
 }
 
 TEST(SolverIteration, AFailedPressureSolveReturns3AndKeepsThePressures) {
-    verify::CaseSetup cs;
-    cs.bottom = {4, 1};
-    cs.right = {4, 1};
-    cs.top = {4, 2};
-    cs.left = {4, 1};
-    cs.bcCount = 3;
-    cs.bc = {verify::condition(0), verify::condition(1),
-             verify::condition(2, {"0", "-1", nullptr, nullptr, nullptr, "0"})};
-    cs.groups[0] = {"rho = 1"};
-    cs.groups[1] = {"mu = 0.01"};
-    cs.groups[2] = {"epsilon = 1"};
-    cs.groups[6] = {"H = T"};
+    verify::CaseSetup cs = liddedBox(4);
     verify::Case c(cs);
     RVela& s = *c;
     ASSERT_EQ(stepdriver::step(s, {}).rc, 0);
