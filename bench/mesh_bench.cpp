@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,32 @@ Drawing square(int n, bool hole) {
     return d;
 }
 
+// Seconds spent under each stage text of the refinement.
+class StageClock : public RMeshStageView {
+public:
+    using clock = std::chrono::steady_clock;
+    void showStage(const std::string& text) override {
+        close();
+        current = text;
+        since = clock::now();
+    }
+    void showProgress(int) override {}
+    void close() {
+        if (!current.empty())
+            seconds[current] += std::chrono::duration<double>(clock::now() - since).count();
+        current.clear();
+    }
+    double of(const char* text) const {
+        auto it = seconds.find(text);
+        return it == seconds.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::string current;
+    clock::time_point since;
+    std::map<std::string, double> seconds;
+};
+
 long peakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -87,6 +114,8 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
         return 0;
     }
     g.meshType = meshType;
+    StageClock stages;
+    g.stageLabel = &stages;
     using clock = std::chrono::steady_clock;
     auto t0 = clock::now();
     g.roughMesh();
@@ -96,6 +125,7 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
     else
         g.smallMesh_type3();
     auto t2 = clock::now();
+    stages.close();
     g.SetConnNorm();
     auto t3 = clock::now();
     g.SetInteg2Grid();
@@ -103,8 +133,9 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
     auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
     const double total = s(t0, t4);
     const size_t cells = d.m.cells.size();
-    std::printf("%-6s %-7s %5d %9zu %8.3f %8.3f %8.3f %8.3f %9.3f %11.0f %8.0f %7.0f%s\n", shape,
-                typeName, n, cells, s(t0, t1), s(t1, t2), s(t2, t3), s(t3, t4), total,
+    std::printf("%-6s %-7s %5d %9zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %11.0f %8.0f %7.0f%s\n",
+                shape, typeName, n, cells, s(t0, t1), s(t1, t2), stages.of("insert grid point"),
+                stages.of("correct grid point"), s(t2, t3), s(t3, t4), total,
                 cells / total, peakKiB() / 1024.0, peakKiB() * 1024.0 / std::max<size_t>(cells, 1),
                 g.failMessage.empty() ? "" : "  FAILED");
     std::fflush(stdout);
@@ -117,8 +148,8 @@ int main(int argc, char** argv) {
     const double maxSeconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const double largest = argc > 2 ? std::atof(argv[2]) : 6e5;
     const int only = argc > 3 ? std::atoi(argv[3]) : -1;
-    std::printf("%-6s %-7s %5s %9s %8s %8s %8s %8s %9s %11s %8s %7s\n", "shape", "type", "n",
-                "cells", "rough", "refine", "rings", "regions", "total[s]", "cells/s", "peak[MB]",
+    std::printf("%-6s %-7s %5s %9s %8s %8s %8s %8s %8s %8s %9s %11s %8s %7s\n", "shape", "type",
+                "n", "cells", "rough", "refine", "insert", "correct", "rings", "regions", "total[s]", "cells/s", "peak[MB]",
                 "B/cell");
     // Lattice cells: about 2.3 n^2 for a square divided n times a side.
     const double targets[] = {1e4, 5e4, 1.5e5, 6e5};

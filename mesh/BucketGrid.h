@@ -33,6 +33,8 @@ public:
                 ++entries;
             }
     }
+    // The bucket a position is filed in.
+    int bucket(double x, double y) const { return iy(y) * nx + ix(x); }
     // Number of buckets a box touches.
     long long span(double xmin, double ymin, double xmax, double ymax) const {
         return static_cast<long long>(ix(xmax) - ix(xmin) + 1) * (iy(ymax) - iy(ymin) + 1);

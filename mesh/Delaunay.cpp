@@ -190,6 +190,7 @@ void RDelaunay::stopIndex() {
     pointIndex.clear();
     cellIndex.clear();
     pointCell = {};
+    pointBucket = {};
     bigCells = {};
     bigPos = {};
     filedBox = {};
@@ -224,8 +225,11 @@ void RDelaunay::buildIndex() {
     indexedCells = cells.size();
     indexedPoints = gp.size();
     cellsAtBuild = cells.size();
-    for (int p = 0; p < static_cast<int>(gp.size()); ++p)
+    pointBucket.assign(gp.size(), -1);
+    for (int p = 0; p < static_cast<int>(gp.size()); ++p) {
         pointIndex.add(p, gp[p].x, gp[p].y, gp[p].x, gp[p].y);
+        pointBucket[p] = pointIndex.bucket(gp[p].x, gp[p].y);
+    }
     for (int c = 0; c < static_cast<int>(cells.size()); ++c)
         noteCell(c);
     entriesAtBuild = cellIndex.size() + pointIndex.size();
@@ -299,8 +303,15 @@ void RDelaunay::noteCell(int c) {
 void RDelaunay::notePoint(int p) {
     if (!indexOn) return;
     const RGridPoint& g = mesh->gridPoints[p];
-    pointIndex.add(p, g.x, g.y, g.x, g.y);
     if (pointCell.size() < mesh->gridPoints.size()) pointCell.resize(mesh->gridPoints.size(), -1);
+    if (pointBucket.size() < mesh->gridPoints.size())
+        pointBucket.resize(mesh->gridPoints.size(), -1);
+    // A smoothing move mostly stays in the bucket the point is listed in.
+    const int b = pointIndex.bucket(g.x, g.y);
+    if (pointBucket[p] != b) {
+        pointIndex.add(p, g.x, g.y, g.x, g.y);
+        pointBucket[p] = b;
+    }
     indexedPoints = mesh->gridPoints.size();
 }
 
@@ -645,8 +656,35 @@ void RDelaunay::getMaxAngle(int cell, double& key, int& edge) {
 
 void RDelaunay::keyAndFile(int cell) {
     RCellTriangle& c = mesh->cells[cell];
+    if (orderOn) {
+        if (pendingSeq.size() <= static_cast<size_t>(cell))
+            pendingSeq.resize(std::max(mesh->cells.size(), static_cast<size_t>(cell) + 1), -1);
+        if (pendingSeq[cell] == -1) pendingCells.push_back(cell);
+        pendingSeq[cell] = orderSeq++;
+        c.keyEdge = kPendingEdge;
+        return;
+    }
     getMaxAngle(cell, c.quality, c.keyEdge);
     if (c.keyEdge >= 0) addTriangleSeq(cell);
+}
+
+void RDelaunay::flushKeys() {
+    if (pendingCells.empty()) return;
+    auto& cells = mesh->cells;
+    if (orderPos.size() < cells.size()) orderPos.resize(cells.size(), orderMap.end());
+    for (int cell : pendingCells) {
+        if (cell >= static_cast<int>(cells.size())) continue;
+        if (pendingSeq[cell] < 0) {
+            pendingSeq[cell] = -1;
+            continue;
+        }
+        RCellTriangle& c = cells[cell];
+        getMaxAngle(cell, c.quality, c.keyEdge);
+        if (c.keyEdge >= 0)
+            orderPos[cell] = orderMap.emplace(std::pair{c.quality, pendingSeq[cell]}, cell).first;
+        pendingSeq[cell] = -1;
+    }
+    pendingCells.clear();
 }
 
 void RDelaunay::rekey(int cell) {
@@ -659,6 +697,8 @@ void RDelaunay::beginOrder() {
     orderOn = true;
     orderMap.clear();
     orderPos.assign(mesh->cells.size(), orderMap.end());
+    pendingSeq.assign(mesh->cells.size(), -1);
+    pendingCells.clear();
     orderSeq = 0;
     for (int c : cellOrder) {
         if (c < 0 || c >= static_cast<int>(mesh->cells.size())) continue;
@@ -669,6 +709,8 @@ void RDelaunay::beginOrder() {
 
 void RDelaunay::endOrder() {
     if (!orderOn) return;
+    flushKeys();
+    pendingSeq = {};
     orderOn = false;
     cellOrder.clear();
     cellOrder.reserve(orderMap.size());
@@ -726,6 +768,10 @@ int RDelaunay::findSeq(int cell) const {
 
 void RDelaunay::delTriangleSeq(int cell) {
     if (orderOn) {
+        if (cell >= 0 && cell < static_cast<int>(pendingSeq.size()) && pendingSeq[cell] >= 0) {
+            pendingSeq[cell] = -2; // still listed; its key was never taken
+            return;
+        }
         if (cell >= 0 && cell < static_cast<int>(orderPos.size()) &&
             orderPos[cell] != orderMap.end()) {
             orderMap.erase(orderPos[cell]);
@@ -739,6 +785,7 @@ void RDelaunay::delTriangleSeq(int cell) {
 
 void RDelaunay::changeTriangleSeq(int oldCell, int newCell) {
     if (oldCell == newCell) return;
+    flushKeys();
     if (orderOn) {
         if (oldCell >= 0 && oldCell < static_cast<int>(orderPos.size()) &&
             orderPos[oldCell] != orderMap.end()) {
@@ -884,6 +931,7 @@ void RDelaunay::deleteTriangle(int g) {
     auto& cells = mesh->cells;
     const int L = static_cast<int>(cells.size()) - 1;
     if (g < 0 || g > L) return;
+    flushKeys(); // the neighbours' keys are taken before they lose this cell
     if (cells[g].keyEdge >= 0) delTriangleSeq(g);
     if (L != g && cells[L].keyEdge >= 0) changeTriangleSeq(L, g);
 
@@ -919,6 +967,7 @@ int RDelaunay::getDirection(int o, int a, int b) const {
 }
 
 void RDelaunay::linkNextTriangle(int g) {
+    flushKeys();
     auto& cells = mesh->cells;
     for (int k = 0; k < 3; ++k) {
         int d = cells[g].neighbor[k];

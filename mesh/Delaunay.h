@@ -143,6 +143,10 @@ private:
     // Smoothing passes of the graded refinements: at most 10, ending early
     // when no point moved by more than the square root of tol.
     bool smoothUntilSettled(int type);
+    // The ring and cells around an interior point, as getNeighborhood finds
+    // them; false (both empty) when the star does not close.
+    bool walkStar(int p, std::vector<int>& ring, std::vector<int>& cellList);
+    std::vector<int> starRing, starCells; // reused by correctInnerPoint
     int lastProgress = 0;
 
     // The ordered cell list of a refinement stage: keyed by quality, then by
@@ -155,8 +159,22 @@ private:
     long long orderSeq = 0;
     void beginOrder();
     void endOrder();
-    bool orderEmpty() const { return orderOn ? orderMap.empty() : cellOrder.empty(); }
-    int orderFront() const { return orderOn ? orderMap.begin()->second : cellOrder.front(); }
+    // While the list is on, keying waits until the list is read: a cell keyed
+    // again and again by flips and smoothing moves is keyed once, under the
+    // sequence of its last filing. Steps that change a key's inputs without
+    // keying again (removal, linking) take the waiting keys first.
+    std::vector<long long> pendingSeq; // per cell: -1 unlisted, -2 listed but withdrawn
+    std::vector<int> pendingCells;
+    static constexpr int kPendingEdge = 3; // keyEdge of a cell whose key waits
+    void flushKeys();
+    bool orderEmpty() {
+        flushKeys();
+        return orderOn ? orderMap.empty() : cellOrder.empty();
+    }
+    int orderFront() {
+        flushKeys();
+        return orderOn ? orderMap.begin()->second : cellOrder.front();
+    }
     struct OrderScope {
         RDelaunay& d;
         explicit OrderScope(RDelaunay& g) : d(g) { d.beginOrder(); }
@@ -173,6 +191,7 @@ private:
     RBucketGrid pointIndex;
     RBucketGrid cellIndex;
     std::vector<int> pointCell; // a cell with this corner, checked before use
+    std::vector<int> pointBucket; // bucket a grid point was last filed in, -1 none
     std::vector<int> candidates;
     // Cells too large to file bucket by bucket, with their padded boxes when
     // filed; an entry whose cell has since become small is dropped on a scan.

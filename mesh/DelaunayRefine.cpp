@@ -32,15 +32,24 @@ int RDelaunay::refinementType(int meshType, double minDiv, double maxDiv) {
 // Stars, smoothing, point removal
 
 double RDelaunay::getNeighborhood(int p, std::vector<int>& ring, std::vector<int>& cellList) {
+    if (!walkStar(p, ring, cellList)) return 0.0;
+    const auto& gp = mesh->gridPoints;
+    double best = 1e300;
+    for (int q : ring)
+        best = std::min(best, std::hypot(gp[q].x - gp[p].x, gp[q].y - gp[p].y));
+    return best;
+}
+
+bool RDelaunay::walkStar(int p, std::vector<int>& ring, std::vector<int>& cellList) {
     ring.clear();
     cellList.clear();
     const auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
-    if (p < 0 || p >= static_cast<int>(gp.size())) return 0.0;
-    if (gp[p].kind != 1 && gp[p].kind != 3) return 0.0;
+    if (p < 0 || p >= static_cast<int>(gp.size())) return false;
+    if (gp[p].kind != 1 && gp[p].kind != 3) return false;
     int j = -1;
     const int first = firstCellOf(p, j);
-    if (first < 0) return 0.0;
+    if (first < 0) return false;
     int e = (j + 1) % 3;
     int r = cells[first].opposite[e];
     int c = cells[first].neighbor[e];
@@ -50,7 +59,7 @@ double RDelaunay::getNeighborhood(int p, std::vector<int>& ring, std::vector<int
         if (r < 0 || c < 0 || ring.size() > limit) {
             ring.clear();
             cellList.clear();
-            return 0.0;
+            return false;
         }
         ring.push_back(r);
         cellList.push_back(c);
@@ -60,17 +69,14 @@ double RDelaunay::getNeighborhood(int p, std::vector<int>& ring, std::vector<int
         if (sp < 0 || sr < 0 || sp == sr) {
             ring.clear();
             cellList.clear();
-            return 0.0;
+            return false;
         }
         int t = 3 - sp - sr;
         r = C.opposite[t];
         c = C.neighbor[t];
         if (r == ring[0]) break;
     }
-    double best = 1e300;
-    for (int q : ring)
-        best = std::min(best, std::hypot(gp[q].x - gp[p].x, gp[q].y - gp[p].y));
-    return best;
+    return true;
 }
 
 int RDelaunay::checkCorrectPoint(const std::vector<int>& ring, double x, double y) {
@@ -97,8 +103,9 @@ int RDelaunay::checkCorrectPoint(const std::vector<int>& ring, double x, double 
 double RDelaunay::correctInnerPoint(int p) {
     auto& gp = mesh->gridPoints;
     if (p < 0 || p >= static_cast<int>(gp.size()) || gp[p].kind != 1) return 0.0;
-    std::vector<int> ring, cellList;
-    getNeighborhood(p, ring, cellList);
+    std::vector<int>& ring = starRing;
+    std::vector<int>& cellList = starCells;
+    walkStar(p, ring, cellList);
     const size_t n = ring.size();
     if (n == 0) return 0.0;
     const double px = gp[p].x, py = gp[p].y;
@@ -155,6 +162,8 @@ void RDelaunay::deleteGridPoint(int i) {
                 rename(cells[d]);
             pointCell[i] = pointCell[last];
             pointIndex.add(i, gp[i].x, gp[i].y, gp[i].x, gp[i].y);
+            if (i < static_cast<int>(pointBucket.size()))
+                pointBucket[i] = pointIndex.bucket(gp[i].x, gp[i].y);
         } else {
             for (RCellTriangle& c : cells)
                 rename(c);
@@ -195,7 +204,7 @@ void RDelaunay::deleteThreeCellPoints() {
     std::vector<int> ring, cl;
     int i = 0;
     while (i < static_cast<int>(mesh->gridPoints.size())) {
-        getNeighborhood(i, ring, cl);
+        walkStar(i, ring, cl);
         if (cl.size() != 3) {
             ++i;
             continue;

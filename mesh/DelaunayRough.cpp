@@ -446,6 +446,7 @@ void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side)
 }
 
 void RDelaunay::setAgainstTriangle(int p, int q) {
+    flushKeys();
     auto& cells = mesh->cells;
     int found[2] = {-1, -1}, slots[2] = {-1, -1};
     int count = 0;
