@@ -35,6 +35,11 @@ public:
     }
     // The bucket a position is filed in.
     int bucket(double x, double y) const { return iy(y) * nx + ix(x); }
+    // The ids filed over the bucket of a position.
+    const std::vector<int>& list(double x, double y) const {
+        static const std::vector<int> none;
+        return buckets.empty() ? none : buckets[bucket(x, y)];
+    }
     // Number of buckets a box touches.
     long long span(double xmin, double ymin, double xmax, double ymax) const {
         return static_cast<long long>(ix(xmax) - ix(xmin) + 1) * (iy(ymax) - iy(ymin) + 1);

@@ -125,24 +125,23 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
             corner = otherCorner = best;
             return 1;
         }
-        candidates.clear();
-        cellIndex.visit(x, y, x, y, [&](int c) {
-            if (c < ncells) candidates.push_back(c);
-        });
-        for (size_t b = 0; b < bigCells.size();) {
-            const BigCell& e = bigCells[b];
-            if (e.cell >= ncells) {
-                // Its cell is gone; a later cell of that index files itself anew.
-                bigPos[e.cell] = -1;
-                bigCells[b] = bigCells.back();
-                bigCells.pop_back();
-                if (b < bigCells.size()) bigPos[bigCells[b].cell] = static_cast<int>(b);
-                continue;
+        // Walk from a cell at a grid point nearby, or from the last cell found;
+        // the cells within reach of the tolerance around the cell reached are
+        // all that can be hit. Else every filed cell whose box holds the point.
+        int start = walkHint;
+        if (start < 0 || start >= ncells) start = 0;
+        for (int q : pointIndex.list(x, y)) {
+            if (q < npoints && q < static_cast<int>(pointCell.size()) && pointCell[q] >= 0 &&
+                pointCell[q] < ncells) {
+                start = pointCell[q];
+                break;
             }
-            if (x >= e.xmin && x <= e.xmax && y >= e.ymin && y <= e.ymax)
-                candidates.push_back(e.cell);
-            ++b;
         }
+        const int reached = ncells > 0 ? walkTo(x, y, start) : -1;
+        if (reached < 0 || !cellsNear(x, y, reached, candidates))
+            filedCandidates(x, y, candidates);
+        else
+            walkHint = reached;
         // The lowest-index hit wins: a candidate above the best so far is passed over.
         int bestCell = -1, result = -1;
         int oc = -1, k = -1, ok = -1, cc = -1;
@@ -176,6 +175,95 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
     return -1;
 }
 
+int RDelaunay::walkTo(double x, double y, int c) const {
+    const auto& gp = mesh->gridPoints;
+    const auto& cells = mesh->cells;
+    const int ncells = static_cast<int>(cells.size());
+    const int limit = 64 + 4 * static_cast<int>(std::sqrt(static_cast<double>(ncells)));
+    for (int step = 0; step < limit; ++step) {
+        const RCellTriangle& C = cells[c];
+        const RGridPoint& k0 = gp[C.vertex[0]];
+        const RGridPoint& k1 = gp[C.vertex[1]];
+        const RGridPoint& k2 = gp[C.vertex[2]];
+        const double o = cross(k1.x - k0.x, k1.y - k0.y, k2.x - k0.x, k2.y - k0.y);
+        if (!(o != 0.0) || !std::isfinite(o)) return -1;
+        const double sense = o > 0.0 ? 1.0 : -1.0;
+        // Edges tried from a turning start, so that a walk cannot circle for ever.
+        int exit = -1;
+        for (int i = 0; i < 3 && exit < 0; ++i) {
+            const int k = (step + i) % 3;
+            const RGridPoint& a = gp[C.vertex[(k + 1) % 3]];
+            const RGridPoint& b = gp[C.vertex[(k + 2) % 3]];
+            if (cross(b.x - a.x, b.y - a.y, x - a.x, y - a.y) * sense < 0.0) exit = k;
+        }
+        if (exit < 0) return c;
+        const int next = C.neighbor[exit];
+        if (next < 0 || next >= ncells) return -1;
+        c = next;
+    }
+    return -1;
+}
+
+bool RDelaunay::cellsNear(double x, double y, int c0, std::vector<int>& out) const {
+    const auto& gp = mesh->gridPoints;
+    const auto& cells = mesh->cells;
+    const int ncells = static_cast<int>(cells.size());
+    // Every hit lies within the tolerance of its cell, give or take rounding.
+    const double reach = 1.5 * mesh->tol();
+    out.clear();
+    out.push_back(c0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const RCellTriangle& C = cells[out[i]];
+        for (int k = 0; k < 3; ++k) {
+            const int ia = C.vertex[(k + 1) % 3], ib = C.vertex[(k + 2) % 3];
+            const RGridPoint& a = gp[ia];
+            const RGridPoint& b = gp[ib];
+            const double dx = b.x - a.x, dy = b.y - a.y, px = x - a.x, py = y - a.y;
+            const double L2 = dx * dx + dy * dy;
+            double t = L2 > 0.0 ? (px * dx + py * dy) / L2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = px - t * dx, ey = py - t * dy;
+            const double r = reach + 1e-9 * (std::fabs(dx) + std::fabs(dy) + std::fabs(px) +
+                                             std::fabs(py));
+            if (!(ex * ex + ey * ey <= r * r)) {
+                if (std::isfinite(ex * ex + ey * ey)) continue;
+                return false;
+            }
+            // The edge passes near the point: the cell behind it may be hit too.
+            const int n = C.neighbor[k];
+            if (n < 0 || n >= ncells || edgeSlot(n, ia, ib) < 0) return false;
+            if (std::find(out.begin(), out.end(), n) != out.end()) continue;
+            if (out.size() >= 64) return false;
+            out.push_back(n);
+        }
+    }
+    return true;
+}
+
+void RDelaunay::filedCandidates(double x, double y, std::vector<int>& out) {
+    const int ncells = static_cast<int>(mesh->cells.size());
+    {
+        out.clear();
+        cellIndex.visit(x, y, x, y, [&](int c) {
+            if (c < ncells) out.push_back(c);
+        });
+        for (size_t b = 0; b < bigCells.size();) {
+            const BigCell& e = bigCells[b];
+            if (e.cell >= ncells) {
+                // Its cell is gone; a later cell of that index files itself anew.
+                bigPos[e.cell] = -1;
+                bigCells[b] = bigCells.back();
+                bigCells.pop_back();
+                if (b < bigCells.size()) bigPos[bigCells[b].cell] = static_cast<int>(b);
+                continue;
+            }
+            if (x >= e.xmin && x <= e.xmax && y >= e.ymin && y <= e.ymax)
+                out.push_back(e.cell);
+            ++b;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Search indexes
 
@@ -197,6 +285,7 @@ void RDelaunay::stopIndex() {
     outlineBoxes = {};
     candidates = {};
     fan = {};
+    walkHint = -1;
 }
 
 void RDelaunay::buildIndex() {

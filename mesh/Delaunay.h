@@ -230,6 +230,16 @@ private:
     bool closedFan(int p, std::vector<int>& cellsAround);
     // Lowest-index cell with corner p and p's slot in it; -1 when none.
     int firstCellOf(int p, int& slot);
+    int walkHint = -1; // cell the last walk reached
+    // Walks from cell c towards (x, y); the cell that holds it, or -1 when the
+    // walk leaves the mesh, meets a flat cell or runs too long.
+    int walkTo(double x, double y, int c) const;
+    // Cells around c0 that (x, y) lies on or within the tolerance of, through
+    // edges that pass near it; false when the search meets the mesh's edge or
+    // a link that does not agree, so that only the filed cells can tell.
+    bool cellsNear(double x, double y, int c0, std::vector<int>& out) const;
+    // Cells filed over the bucket of (x, y) and large cells whose box holds it.
+    void filedCandidates(double x, double y, std::vector<int>& out);
     // Outcome of the location test on one cell: -3 no hit, else as WhereIsThisPt.
     int locateIn(int c, double x, double y, int& cell, int& otherCell, int& corner,
                  int& otherCorner) const;

@@ -92,8 +92,8 @@ std::string compare(const RTriangleMesh& drawing, int meshType, double meshAngle
 }
 
 // A star-shaped outline with random divisions, biases and outward arcs; some
-// with a hole, a lone point or an inner border.
-Drawing randomDomain(unsigned seed) {
+// with a hole, a lone point or an inner border. `scale` multiplies every division.
+Drawing randomDomain(unsigned seed, int scale = 1) {
     unsigned state = seed * 2654435761u + 17u;
     auto rnd = [&] {
         state = state * 1103515245u + 12345u;
@@ -120,13 +120,14 @@ Drawing randomDomain(unsigned seed) {
             radius = -std::hypot(x2 - x1, y2 - y1) * (0.8 + 1.2 * rnd());
             div += 2;
         }
+        div *= scale;
         segs.push_back(d.segment(i, (i + 1) % n, div, radius, 1, 1 + i, bias,
                                  i % 3 == 0 ? "side" + std::to_string(i % 2) : ""));
     }
     d.outline(segs, 0, "star");
     switch (seed % 4) {
     case 0:
-        d.polygon({{-0.5, -0.4}, {0.6, -0.5}, {0.4, 0.5}}, 2, 1, 0, "hole");
+        d.polygon({{-0.5, -0.4}, {0.6, -0.5}, {0.4, 0.5}}, 2 * scale, 1, 0, "hole");
         break;
     case 1:
         d.point(0.7 * rnd() - 0.35 + 1.0, 0.3, 4);
@@ -134,7 +135,7 @@ Drawing randomDomain(unsigned seed) {
     case 2: {
         // An inner border across the middle.
         int a = d.point(-0.8, -0.2), b = d.point(0.7, 0.3);
-        d.segment(a, b, 3, 0.0, 0, 5);
+        d.segment(a, b, 3 * scale, 0.0, 0, 5);
         break;
     }
     default:
@@ -149,6 +150,17 @@ TEST(MeshOracle, RandomDomainsGiveTheSameMeshes) {
         Drawing d = randomDomain(seed);
         const int type = 1 + static_cast<int>(seed % 4);
         const double angle = seed % 5 == 0 ? 17.0 : 0.0;
+        EXPECT_EQ(compare(d.m, type, angle), "") << "seed " << seed << " type " << type;
+    }
+}
+
+// More drawings, a third of them twice as finely divided: the walks, the waiting
+// quality keys and the bucket filing meet larger meshes.
+TEST(MeshOracle, RandomFinerDomainsGiveTheSameMeshes) {
+    for (unsigned seed = 48; seed < 128; ++seed) {
+        Drawing d = randomDomain(seed, 1 + static_cast<int>(seed % 3 == 0));
+        const int type = 1 + static_cast<int>(seed % 4);
+        const double angle = seed % 5 == 0 ? 17.0 : seed % 7 == 0 ? -31.0 : 0.0;
         EXPECT_EQ(compare(d.m, type, angle), "") << "seed " << seed << " type " << type;
     }
 }
