@@ -241,6 +241,7 @@ bool RDelaunay::cellsNear(double x, double y, int c0, std::vector<int>& out) con
 }
 
 void RDelaunay::filedCandidates(double x, double y, std::vector<int>& out) {
+    fileWaitingCells();
     const int ncells = static_cast<int>(mesh->cells.size());
     {
         out.clear();
@@ -282,6 +283,8 @@ void RDelaunay::stopIndex() {
     bigCells = {};
     bigPos = {};
     filedBox = {};
+    cellWaiting = {};
+    waitingCells = {};
     outlineBoxes = {};
     candidates = {};
     fan = {};
@@ -319,8 +322,14 @@ void RDelaunay::buildIndex() {
         pointIndex.add(p, gp[p].x, gp[p].y, gp[p].x, gp[p].y);
         pointBucket[p] = pointIndex.bucket(gp[p].x, gp[p].y);
     }
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c)
-        noteCell(c);
+    cellWaiting.assign(cells.size(), 0);
+    waitingCells.clear();
+    const int np = static_cast<int>(gp.size());
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+        for (int v : cells[c].vertex)
+            if (v >= 0 && v < np) pointCell[v] = c;
+        fileCell(c);
+    }
     entriesAtBuild = cellIndex.size() + pointIndex.size();
 }
 
@@ -335,6 +344,32 @@ bool RDelaunay::indexReady() {
 
 void RDelaunay::noteCell(int c) {
     if (!indexOn) return;
+    const int np = static_cast<int>(mesh->gridPoints.size());
+    const RCellTriangle& C = mesh->cells[c];
+    for (int v : C.vertex) {
+        if (v < 0 || v >= np) continue;
+        if (v >= static_cast<int>(pointCell.size())) pointCell.resize(np, -1);
+        pointCell[v] = c;
+    }
+    if (cellWaiting.size() <= static_cast<size_t>(c))
+        cellWaiting.resize(std::max(mesh->cells.size(), static_cast<size_t>(c) + 1), 0);
+    if (!cellWaiting[c]) {
+        cellWaiting[c] = 1;
+        waitingCells.push_back(c);
+    }
+    indexedCells = mesh->cells.size();
+}
+
+void RDelaunay::fileWaitingCells() {
+    const int ncells = static_cast<int>(mesh->cells.size());
+    for (int c : waitingCells) {
+        cellWaiting[c] = 0;
+        if (c < ncells) fileCell(c);
+    }
+    waitingCells.clear();
+}
+
+void RDelaunay::fileCell(int c) {
     const auto& gp = mesh->gridPoints;
     const RCellTriangle& C = mesh->cells[c];
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
@@ -344,8 +379,6 @@ void RDelaunay::noteCell(int c) {
         xmax = std::max(xmax, gp[v].x);
         ymin = std::min(ymin, gp[v].y);
         ymax = std::max(ymax, gp[v].y);
-        if (v >= static_cast<int>(pointCell.size())) pointCell.resize(gp.size(), -1);
-        pointCell[v] = c;
     }
     xmin -= indexPad;
     ymin -= indexPad;
@@ -355,10 +388,8 @@ void RDelaunay::noteCell(int c) {
     if (filedBox.size() < mesh->cells.size())
         filedBox.resize(mesh->cells.size(), {1e300, 1e300, -1e300, -1e300});
     std::array<double, 4>& fb = filedBox[c];
-    if (bigPos[c] < 0 && xmin >= fb[0] && ymin >= fb[1] && xmax <= fb[2] && ymax <= fb[3]) {
-        indexedCells = mesh->cells.size();
+    if (bigPos[c] < 0 && xmin >= fb[0] && ymin >= fb[1] && xmax <= fb[2] && ymax <= fb[3])
         return;
-    }
     {
         // Filed with room to spare, so that smoothing moves rarely file it again.
         const double sx = 0.25 * (xmax - xmin), sy = 0.25 * (ymax - ymin);
@@ -386,7 +417,6 @@ void RDelaunay::noteCell(int c) {
         cellIndex.add(c, xmin, ymin, xmax, ymax);
         fb = {xmin, ymin, xmax, ymax};
     }
-    indexedCells = mesh->cells.size();
 }
 
 void RDelaunay::notePoint(int p) {

@@ -221,8 +221,13 @@ private:
     // True when the indexes may be used; rebuilds them when the mesh changed
     // behind them or they grew stale.
     bool indexReady();
-    // Files a cell whose corners or their positions changed.
+    // Notes a cell whose corners or their positions changed: its corners
+    // point at it at once, its filing waits until a search needs the buckets.
     void noteCell(int cell);
+    std::vector<unsigned char> cellWaiting; // per cell, 1 when listed in waitingCells
+    std::vector<int> waitingCells;
+    void fileWaitingCells();
+    void fileCell(int cell);
     // Files a grid point that was added or moved.
     void notePoint(int point);
     // Cells around grid point p, walked from the indexed cell; false when the
