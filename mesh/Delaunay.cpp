@@ -128,13 +128,16 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
         // Walk from a cell at a grid point nearby, or from the last cell found;
         // the cells within reach of the tolerance around the cell reached are
         // all that can be hit. Else every filed cell whose box holds the point.
-        int start = walkHint;
-        if (start < 0 || start >= ncells) start = 0;
-        for (int q : pointIndex.list(x, y)) {
-            if (q < npoints && q < static_cast<int>(pointCell.size()) && pointCell[q] >= 0 &&
-                pointCell[q] < ncells) {
-                start = pointCell[q];
-                break;
+        int start = locateHint;
+        locateHint = -1;
+        if (start < 0 || start >= ncells) {
+            start = walkHint >= 0 && walkHint < ncells ? walkHint : 0;
+            for (int q : pointIndex.list(x, y)) {
+                if (q < npoints && q < static_cast<int>(pointCell.size()) && pointCell[q] >= 0 &&
+                    pointCell[q] < ncells) {
+                    start = pointCell[q];
+                    break;
+                }
             }
         }
         const int reached = ncells > 0 ? walkTo(x, y, start) : -1;
@@ -288,7 +291,7 @@ void RDelaunay::stopIndex() {
     outlineBoxes = {};
     candidates = {};
     fan = {};
-    walkHint = -1;
+    walkHint = locateHint = -1;
 }
 
 void RDelaunay::buildIndex() {

@@ -235,7 +235,8 @@ private:
     bool closedFan(int p, std::vector<int>& cellsAround);
     // Lowest-index cell with corner p and p's slot in it; -1 when none.
     int firstCellOf(int p, int& slot);
-    int walkHint = -1; // cell the last walk reached
+    int walkHint = -1;   // cell the last walk reached
+    int locateHint = -1; // cell the next location starts from when set; used once
     // Walks from cell c towards (x, y); the cell that holds it, or -1 when the
     // walk leaves the mesh, meets a flat cell or runs too long.
     int walkTo(double x, double y, int c) const;

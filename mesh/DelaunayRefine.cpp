@@ -391,6 +391,7 @@ void RDelaunay::smallMesh_type2() {
                 if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength) {
                     const double mx = (gp[i].x + gp[q].x) * 0.5, my = (gp[i].y + gp[q].y) * 0.5;
                     // A refused midpoint would be asked for again forever: go on instead.
+                    if (!cl.empty()) locateHint = cl[0];
                     if (MeshInsertPoint(mx, my, -1, 1, 0, dmax) == 0) {
                         correctInnerPoint(static_cast<int>(gp.size()) - 1);
                         progress(i);
@@ -444,6 +445,7 @@ void RDelaunay::smallMesh_type3() {
                 nx = (x1 + x2) * 0.5;
                 ny = (y1 + y2) * 0.5;
             }
+            locateHint = orderFront(); // the point lies on this cell's key edge
             MeshInsertPoint(nx, ny, -1, 1, 0, d);
             if (stopped()) return;
             if (!orderEmpty())
