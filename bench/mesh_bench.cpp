@@ -133,11 +133,12 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
     auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
     const double total = s(t0, t4);
     const size_t cells = d.m.cells.size();
-    std::printf("%-6s %-7s %5d %9zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %11.0f %8.0f %7.0f%s\n",
-                shape, typeName, n, cells, s(t0, t1), s(t1, t2), stages.of("insert grid point"),
-                stages.of("correct grid point"), s(t2, t3), s(t3, t4), total,
-                cells / total, peakKiB() / 1024.0, peakKiB() * 1024.0 / std::max<size_t>(cells, 1),
-                g.failMessage.empty() ? "" : "  FAILED");
+    std::printf(
+        "%-6s %-7s %5d %9zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %11.0f %8.0f %7.0f%s\n",
+        shape, typeName, n, cells, s(t0, t1), s(t1, t2), stages.of("insert grid point"),
+        stages.of("correct grid point"), s(t2, t3), s(t3, t4), total, cells / total,
+        peakKiB() / 1024.0, peakKiB() * 1024.0 / std::max<size_t>(cells, 1),
+        g.failMessage.empty() ? "" : "  FAILED");
     std::fflush(stdout);
     return cells;
 }
@@ -149,8 +150,8 @@ int main(int argc, char** argv) {
     const double largest = argc > 2 ? std::atof(argv[2]) : 6e5;
     const int only = argc > 3 ? std::atoi(argv[3]) : -1;
     std::printf("%-6s %-7s %5s %9s %8s %8s %8s %8s %8s %8s %9s %11s %8s %7s\n", "shape", "type",
-                "n", "cells", "rough", "refine", "insert", "correct", "rings", "regions", "total[s]", "cells/s", "peak[MB]",
-                "B/cell");
+                "n", "cells", "rough", "refine", "insert", "correct", "rings", "regions",
+                "total[s]", "cells/s", "peak[MB]", "B/cell");
     // Lattice cells: about 2.3 n^2 for a square divided n times a side.
     const double targets[] = {1e4, 5e4, 1.5e5, 6e5};
     struct Kind {
@@ -184,8 +185,8 @@ int main(int argc, char** argv) {
             if (pid == 0) {
                 close(pipefd[0]);
                 auto t0 = std::chrono::steady_clock::now();
-                const double cells = static_cast<double>(
-                    runCase(k.shape, k.hole, k.typeName, k.meshType, n));
+                const double cells =
+                    static_cast<double>(runCase(k.shape, k.hole, k.typeName, k.meshType, n));
                 const double out[2] = {
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
                     cells};

@@ -793,7 +793,6 @@ void RDelaunay::keyAndFile(int cell) {
 void RDelaunay::flushKeys() {
     if (pendingCells.empty()) return;
     auto& cells = mesh->cells;
-    if (orderPos.size() < cells.size()) orderPos.resize(cells.size(), orderMap.end());
     for (int cell : pendingCells) {
         if (cell >= static_cast<int>(cells.size())) continue;
         if (pendingSeq[cell] < 0) {
@@ -803,7 +802,7 @@ void RDelaunay::flushKeys() {
         RCellTriangle& c = cells[cell];
         getMaxAngle(cell, c.quality, c.keyEdge);
         if (c.keyEdge >= 0)
-            orderPos[cell] = orderMap.emplace(std::pair{c.quality, pendingSeq[cell]}, cell).first;
+            orderAdd(cell, c.quality, pendingSeq[cell]);
         pendingSeq[cell] = -1;
     }
     pendingCells.clear();
@@ -814,17 +813,48 @@ void RDelaunay::rekey(int cell) {
     keyAndFile(cell);
 }
 
+void RDelaunay::orderAdd(int cell, double quality, long long seq) {
+    if (filedKey.size() <= static_cast<size_t>(cell))
+        filedKey.resize(std::max(mesh->cells.size(), static_cast<size_t>(cell) + 1));
+    if (filedKey[cell].seq < 0) ++orderLive;
+    filedKey[cell] = FiledKey{quality, seq};
+    orderHeap.push_back(OrderEntry{quality, seq, cell});
+    std::push_heap(orderHeap.begin(), orderHeap.end());
+}
+
+void RDelaunay::orderDrop(int cell) {
+    if (cell < 0 || cell >= static_cast<int>(filedKey.size()) || filedKey[cell].seq < 0) return;
+    filedKey[cell].seq = -1;
+    --orderLive;
+}
+
+void RDelaunay::orderClean() {
+    auto stale = [&](const OrderEntry& e) {
+        return e.cell >= static_cast<int>(filedKey.size()) || filedKey[e.cell].seq != e.seq;
+    };
+    if (orderHeap.size() > 2 * orderLive + 1024) {
+        orderHeap.erase(std::remove_if(orderHeap.begin(), orderHeap.end(), stale),
+                        orderHeap.end());
+        std::make_heap(orderHeap.begin(), orderHeap.end());
+    }
+    while (!orderHeap.empty() && stale(orderHeap.front())) {
+        std::pop_heap(orderHeap.begin(), orderHeap.end());
+        orderHeap.pop_back();
+    }
+}
+
 void RDelaunay::beginOrder() {
     if (orderOn) return;
     orderOn = true;
-    orderMap.clear();
-    orderPos.assign(mesh->cells.size(), orderMap.end());
+    orderHeap.clear();
+    filedKey.assign(mesh->cells.size(), FiledKey{});
+    orderLive = 0;
     pendingSeq.assign(mesh->cells.size(), -1);
     pendingCells.clear();
     orderSeq = 0;
     for (int c : cellOrder) {
         if (c < 0 || c >= static_cast<int>(mesh->cells.size())) continue;
-        orderPos[c] = orderMap.emplace(std::pair{mesh->cells[c].quality, orderSeq++}, c).first;
+        orderAdd(c, mesh->cells[c].quality, orderSeq++);
     }
     cellOrder.clear();
 }
@@ -834,22 +864,26 @@ void RDelaunay::endOrder() {
     flushKeys();
     pendingSeq = {};
     orderOn = false;
+    std::vector<OrderEntry> live;
+    live.reserve(orderLive);
+    for (const OrderEntry& e : orderHeap)
+        if (e.cell < static_cast<int>(filedKey.size()) && filedKey[e.cell].seq == e.seq)
+            live.push_back(e);
+    // Lowest key first; the sequence breaks ties.
+    std::sort(live.begin(), live.end(),
+              [](const OrderEntry& a, const OrderEntry& b) { return b < a; });
     cellOrder.clear();
-    cellOrder.reserve(orderMap.size());
-    for (const auto& e : orderMap)
-        cellOrder.push_back(e.second);
-    orderMap.clear();
-    orderPos = {};
+    cellOrder.reserve(live.size());
+    for (const OrderEntry& e : live)
+        cellOrder.push_back(e.cell);
+    orderHeap = {};
+    filedKey = {};
+    orderLive = 0;
 }
 
 void RDelaunay::addTriangleSeq(int cell) {
     if (orderOn) {
-        if (orderPos.size() <= static_cast<size_t>(cell))
-            orderPos.resize(mesh->cells.size() > static_cast<size_t>(cell) ? mesh->cells.size()
-                                                                          : cell + 1,
-                            orderMap.end());
-        orderPos[cell] = orderMap.emplace(std::pair{mesh->cells[cell].quality, orderSeq++}, cell)
-                             .first;
+        orderAdd(cell, mesh->cells[cell].quality, orderSeq++);
         return;
     }
     const double key = mesh->cells[cell].quality;
@@ -894,11 +928,7 @@ void RDelaunay::delTriangleSeq(int cell) {
             pendingSeq[cell] = -2; // still listed; its key was never taken
             return;
         }
-        if (cell >= 0 && cell < static_cast<int>(orderPos.size()) &&
-            orderPos[cell] != orderMap.end()) {
-            orderMap.erase(orderPos[cell]);
-            orderPos[cell] = orderMap.end();
-        }
+        orderDrop(cell);
         return;
     }
     int i = findSeq(cell);
@@ -909,14 +939,13 @@ void RDelaunay::changeTriangleSeq(int oldCell, int newCell) {
     if (oldCell == newCell) return;
     flushKeys();
     if (orderOn) {
-        if (oldCell >= 0 && oldCell < static_cast<int>(orderPos.size()) &&
-            orderPos[oldCell] != orderMap.end()) {
-            auto it = orderPos[oldCell];
-            orderPos[oldCell] = orderMap.end();
-            it->second = newCell;
-            if (orderPos.size() <= static_cast<size_t>(newCell))
-                orderPos.resize(newCell + 1, orderMap.end());
-            orderPos[newCell] = it;
+        if (oldCell >= 0 && oldCell < static_cast<int>(filedKey.size()) &&
+            filedKey[oldCell].seq >= 0 && newCell >= 0) {
+            // The entry moves to the new index under its old key and sequence.
+            const FiledKey k = filedKey[oldCell];
+            orderDrop(oldCell);
+            orderDrop(newCell);
+            orderAdd(newCell, k.quality, k.seq);
         }
         return;
     }

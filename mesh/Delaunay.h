@@ -7,7 +7,6 @@
 
 #include <array>
 #include <atomic>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -152,11 +151,30 @@ private:
     // The ordered cell list of a refinement stage: keyed by quality, then by
     // filing sequence, so equal keys keep their filing order as in cellOrder.
     // cellOrder is handed over at the start of the stage and back at its end.
-    using OrderMap = std::map<std::pair<double, long long>, int>;
+    // Held as a heap whose entries go stale instead of being taken out: an
+    // entry counts while its cell is still filed under that sequence.
+    struct OrderEntry {
+        double quality;
+        long long seq;
+        int cell;
+        // The heap keeps its greatest on top: the lowest key must compare greatest.
+        bool operator<(const OrderEntry& o) const {
+            return quality != o.quality ? quality > o.quality : seq > o.seq;
+        }
+    };
+    struct FiledKey {
+        double quality = 0.0;
+        long long seq = -1; // -1 not filed
+    };
     bool orderOn = false;
-    OrderMap orderMap;
-    std::vector<OrderMap::iterator> orderPos; // per cell, orderMap.end() when not filed
+    std::vector<OrderEntry> orderHeap;
+    std::vector<FiledKey> filedKey; // per cell
+    size_t orderLive = 0;           // entries that count
     long long orderSeq = 0;
+    void orderAdd(int cell, double quality, long long seq);
+    void orderDrop(int cell);
+    // Drops stale entries from the top; the heap holds at most about twice its live ones.
+    void orderClean();
     void beginOrder();
     void endOrder();
     // While the list is on, keying waits until the list is read: a cell keyed
@@ -169,11 +187,15 @@ private:
     void flushKeys();
     bool orderEmpty() {
         flushKeys();
-        return orderOn ? orderMap.empty() : cellOrder.empty();
+        if (!orderOn) return cellOrder.empty();
+        orderClean();
+        return orderHeap.empty();
     }
     int orderFront() {
         flushKeys();
-        return orderOn ? orderMap.begin()->second : cellOrder.front();
+        if (!orderOn) return cellOrder.front();
+        orderClean();
+        return orderHeap.front().cell;
     }
     struct OrderScope {
         RDelaunay& d;
