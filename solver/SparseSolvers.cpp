@@ -69,6 +69,7 @@ bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const 
         residual += std::fabs(r[i]);
     }
     if (residual < tol) return false;
+    if (!std::isfinite(residual)) return true;
 
     // z = M^-1 r: forward with the lower half, backward in place with the
     // appended upper half; returns r . z.
@@ -140,6 +141,7 @@ bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const 
         }
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
+        if (!std::isfinite(residual)) return true;
 
         // Step along p, then the forward sweep of z = M^-1 r in the same pass.
         const double alpha = rho / sigma;
@@ -159,6 +161,7 @@ bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const 
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
             if (residual < tol) return false;
+            if (!std::isfinite(residual)) return true;
         }
 
         beta = rhoNew / rho;
@@ -217,6 +220,7 @@ bool cgsIterate(const Rows& rows, const double* diag, const double* invD, const 
         residual += std::fabs(r[i]);
     }
     if (residual < tol) return false;
+    if (!std::isfinite(residual)) return true;
 
     // The iteration works on the preconditioned residual.
     forwardInPlace(r);
@@ -268,6 +272,7 @@ bool cgsIterate(const Rows& rows, const double* diag, const double* invD, const 
         }
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
+        if (!std::isfinite(residual)) return true;
 
         // q = u - alpha v, w = u + q, then t = M^-1 A w.
         const double alpha = rho / sigma;
@@ -305,6 +310,7 @@ bool cgsIterate(const Rows& rows, const double* diag, const double* invD, const 
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
             if (residual < tol) return false;
+            if (!std::isfinite(residual)) return true;
         }
 
         beta = rhoNew / rho;

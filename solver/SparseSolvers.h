@@ -21,6 +21,9 @@
 // the iteration limit ended the solution. iterations is 0 when the initial guess
 // already met the first test, else the number of the iteration that met a test,
 // or maxIter + 1 at the limit. residual is the last test value computed.
+// A test value that is not finite (NaN or infinite entries) can never meet the
+// tolerance again: the solve ends at once as a failure (true) instead of
+// running out the limit; iterations is then the iteration that found it.
 //
 // Work vectors are kept per thread between calls and only grow, so repeated
 // solves of the same size do not allocate. A row that breaks the layout (a

@@ -351,3 +351,105 @@ TEST(SparseSolvers, RowsAnywhereInMemoryGiveTheSameSolution) {
     EXPECT_EQ(y1, y2);
     EXPECT_LT(maxDiff(y1, denseSolve(m, b)), 1e-8);
 }
+
+TEST(SparseSolvers, PCGFirstStepFollowsTheDenseFactorisation) {
+    // One iteration from x = 0 moves x to alpha z with z = M^-1 b,
+    // M = (D + L) D^-1 (D + L^T) and alpha = (b . z) / (z . A z). The pivots D
+    // and M are formed here densely from their definitions, for the three
+    // kinds of factorisation, on a matrix with uneven face coefficients.
+    const TriangleGrid g = makeTriangleGrid(4, 3);
+    Dense m(g.nCell);
+    for (int c = 0; c < g.nCell; ++c) {
+        for (int k = 0; k < 3; ++k) {
+            const int b = g.neighbor[c][k];
+            if (b < 0) continue;
+            const double w = g.coef[c][k] * (1.0 + 0.4 * std::sin(1.7 * (c + b)));
+            m(c, c) += w;
+            m(c, b) -= w;
+        }
+        m(c, c) += 0.05 * (1 + c % 3);
+    }
+    std::vector<double> b(g.nCell);
+    for (int c = 0; c < g.nCell; ++c)
+        b[c] = std::cos(0.9 * c) + 0.2;
+    const int n = g.nCell;
+    for (double relax : {0.0, 0.8, 1.0, 1.3}) {
+        std::vector<double> d(n);
+        for (int i = 0; i < n; ++i) {
+            double di = (relax == 0.0 || (relax > 0.0 && relax < 1.0)) ? m(i, i) : relax * m(i, i);
+            for (int k = 0; k < i; ++k) {
+                const double a = m(i, k);
+                if (a == 0.0) continue;
+                double s = 0.0; // upper entries of row k other than column i
+                for (int j = k + 1; j < n; ++j)
+                    if (j != i) s += m(k, j);
+                if (relax == 0.0)
+                    di -= a * a / d[k];
+                else if (relax < 1.0)
+                    di -= a * (a + relax * s) / d[k];
+                else
+                    di -= a * (a + s) / d[k];
+            }
+            d[i] = di;
+        }
+        // M = (D + L) (I + D^-1 L^T)
+        Dense lower(n), upper(n);
+        for (int i = 0; i < n; ++i) {
+            lower(i, i) = d[i];
+            upper(i, i) = 1.0;
+            for (int k = 0; k < i; ++k) {
+                lower(i, k) = m(i, k);
+                upper(k, i) = m(i, k) / d[k];
+            }
+        }
+        Dense mm(n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < n; ++k)
+                    mm(i, j) += lower(i, k) * upper(k, j);
+        const std::vector<double> z = denseSolve(mm, b);
+        const std::vector<double> az = multiply(m, z);
+        double bz = 0.0, zaz = 0.0;
+        for (int i = 0; i < n; ++i) {
+            bz += b[i] * z[i];
+            zaz += z[i] * az[i];
+        }
+        const Outcome o = runPCG(m, b, std::vector<double>(n, 0.0), relax, 1, 0.0);
+        EXPECT_TRUE(o.limit);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(o.x[i], bz / zaz * z[i], 1e-12 * (1.0 + std::fabs(z[i])))
+                << relax << " " << i;
+    }
+}
+
+TEST(SparseSolvers, NonFiniteValuesFailAtOnce) {
+    // A NaN in the system, or values whose products overflow, can never meet a
+    // test again: both solvers report failure at the first test that sees it
+    // instead of running out a limit of twice the order.
+    const TriangleGrid g = makeTriangleGrid(6, 4);
+    const Dense m = poissonMatrix(g);
+    const int n = g.nCell;
+    const std::vector<double> start(n, 0.25);
+    std::vector<double> nanRhs(n, 1.0);
+    nanRhs[5] = std::nan("");
+    const Outcome p = runPCG(m, nanRhs, start, 0.8, 2 * n, 1e-9);
+    EXPECT_TRUE(p.limit);
+    EXPECT_EQ(p.iterations, 0);
+    EXPECT_EQ(p.x, start);
+    const Outcome c = runCGS(m, nanRhs, start, 2 * n, 1e-9);
+    EXPECT_TRUE(c.limit);
+    EXPECT_EQ(c.iterations, 0);
+    EXPECT_EQ(c.x, start);
+
+    // sum |r| is finite, but r . z and p . A p overflow in the first iteration.
+    const std::vector<double> hugeRhs(n, 1e300);
+    const std::vector<double> zero(n, 0.0);
+    const Outcome ph = runPCG(m, hugeRhs, zero, 0.8, 2 * n, 1e-9);
+    EXPECT_TRUE(ph.limit);
+    EXPECT_EQ(ph.iterations, 1);
+    EXPECT_FALSE(std::isfinite(ph.residual));
+    const Outcome ch = runCGS(m, hugeRhs, zero, 2 * n, 1e-9);
+    EXPECT_TRUE(ch.limit);
+    EXPECT_EQ(ch.iterations, 1);
+    EXPECT_FALSE(std::isfinite(ch.residual));
+}
