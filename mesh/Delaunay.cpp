@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 double cross(double ax, double ay, double bx, double by) {
@@ -274,6 +275,7 @@ void RDelaunay::filedCandidates(double x, double y, std::vector<int>& out) {
 void RDelaunay::startIndex() {
     indexOn = true;
     makeOutlineBoxes(outlineBoxes);
+    prepareOutlineWalks();
     buildIndex();
 }
 
@@ -289,6 +291,7 @@ void RDelaunay::stopIndex() {
     cellWaiting = {};
     waitingCells = {};
     outlineBoxes = {};
+    outlineWalks = {};
     candidates = {};
     fan = {};
     walkHint = locateHint = -1;
@@ -531,7 +534,73 @@ bool RDelaunay::inOutline(double x, double y, int k,
         const auto& b = boxes[k];
         if (x < b[0] || y < b[1] || x > b[2] || y > b[3]) return false;
     }
+    if (k < static_cast<int>(outlineWalks.size()) &&
+        outlineWalks.size() == mesh->outlines.size()) {
+        const int r = windingOf(x, y, outlineWalks[k]);
+        if (r >= 0) return r == 1;
+    }
     return mesh->isInbound(x, y, k);
+}
+
+void RDelaunay::prepareOutlineWalks() {
+    outlineWalks.assign(mesh->outlines.size(), OutlineWalk{});
+    for (int k = 0; k < static_cast<int>(outlineWalks.size()); ++k) {
+        OutlineWalk& w = outlineWalks[k];
+        w = walkOf(*mesh, k);
+    }
+}
+
+RDelaunay::OutlineWalk RDelaunay::walkOf(const RTriangleMesh& m, int k) {
+    OutlineWalk w;
+    if (!m.outlineWalk(k, w.x, w.y)) return w;
+    double scale = 0.0;
+    for (size_t i = 0; i < w.x.size(); ++i)
+        scale = std::max({scale, std::fabs(w.x[i]), std::fabs(w.y[i])});
+    w.scale = scale;
+    w.usable = std::isfinite(scale) && !w.x.empty();
+    return w;
+}
+
+int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
+    // The inside test sums the angles the walk's pieces subtend at the point.
+    // Each angle is off by far less than a thousandth when the point keeps a
+    // billionth of the drawing's size clear of every piece, so the sum then
+    // exceeds a half turn exactly when the walk winds around the point.
+    if (!w.usable) return -1;
+    const double g = 1e-9 * (w.scale + std::fabs(x) + std::fabs(y));
+    const double g2 = 4.0 * g * g;
+    if (!(g2 > 0.0) || !std::isfinite(g2)) return -1;
+    const double eps = 8.0 * std::numeric_limits<double>::epsilon();
+    const size_t m = w.x.size();
+    int winding = 0;
+    for (size_t i = 0; i < m; ++i) {
+        // The closing piece back to the start counts too: an arc's last corner
+        // may miss the start point by a rounding.
+        const size_t j = i + 1 < m ? i + 1 : 0;
+        const double ax = w.x[i], ay = w.y[i], bx = w.x[j], by = w.y[j];
+        const double dx = bx - ax, dy = by - ay, px = x - ax, py = y - ay;
+        const double L2 = dx * dx + dy * dy;
+        const double t = px * dx + py * dy;
+        const double c = dx * py - dy * px;
+        double d2;
+        if (t <= 0.0) {
+            d2 = px * px + py * py;
+        } else if (t >= L2) {
+            const double qx = x - bx, qy = y - by;
+            d2 = qx * qx + qy * qy;
+        } else {
+            d2 = c * c / L2;
+        }
+        if (!(d2 > g2)) return -1;
+        const bool up = ay <= y && by > y;
+        const bool down = by <= y && ay > y;
+        if (up || down) {
+            if (!(std::fabs(c) > eps * (std::fabs(dx * py) + std::fabs(dy * px)))) return -1;
+            if (up && c > 0.0) ++winding;
+            if (down && c < 0.0) --winding;
+        }
+    }
+    return winding != 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

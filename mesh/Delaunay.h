@@ -108,6 +108,19 @@ public:
     static void turnAbout(double x0, double y0, double cx, double cy, double angle, double radius,
                           double& x, double& y);
 
+    // The corners of an outline's inside test (RTriangleMesh::outlineWalk),
+    // for a winding count that decides the test wherever the point keeps
+    // clear of the walk.
+    struct OutlineWalk {
+        std::vector<double> x, y;
+        double scale = 0.0; // largest coordinate magnitude
+        bool usable = false;
+    };
+    // 1 inside, 0 outside, as RTriangleMesh::isInbound; -1 when the point
+    // comes too close to the walk to tell without it.
+    static int windingOf(double x, double y, const OutlineWalk& w);
+    static OutlineWalk walkOf(const RTriangleMesh& m, int k);
+
     // --- finishing ---
     void SetConnNorm();
     void SetInteg2Grid();
@@ -229,6 +242,8 @@ private:
     // one winds zero times around it. Empty when an outline cannot be walked.
     std::vector<std::array<double, 4>> outlineBoxes;
     void makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const;
+    std::vector<OutlineWalk> outlineWalks;
+    void prepareOutlineWalks();
     // The outline's inside test, passed over for points outside its box.
     bool inOutline(double x, double y, int k, const std::vector<std::array<double, 4>>& boxes) const;
     std::vector<int> fan;

@@ -138,6 +138,7 @@ void RDelaunay::SetInteg2Grid() {
     const auto& outlines = mesh->outlines;
     std::vector<std::array<double, 4>> boxes;
     makeOutlineBoxes(boxes);
+    prepareOutlineWalks();
     for (int c = 0; c < static_cast<int>(mesh->cells.size()); ++c) {
         const RCellTriangle& C = mesh->cells[c];
         double gx = (gp[C.vertex[0]].x + gp[C.vertex[1]].x + gp[C.vertex[2]].x) / 3.0;

@@ -244,6 +244,63 @@ bool RTriangleMesh::isInbound(double x, double y, int k) const {
     throw std::out_of_range("outline walk does not return to its start point");
 }
 
+bool RTriangleMesh::outlineWalk(int k, std::vector<double>& xs, std::vector<double>& ys) const {
+    xs.clear();
+    ys.clear();
+    if (k < 0 || k >= static_cast<int>(outlines.size())) return false;
+    const std::vector<int>& S = outlines[k].segments;
+    const int ns = static_cast<int>(segments.size()), np = static_cast<int>(points.size());
+    if (S.size() < 2) return false;
+    for (int si : S) {
+        if (si < 0 || si >= ns) return false;
+        const RSegment& sg = segments[si];
+        if (sg.start < 0 || sg.start >= np || sg.end < 0 || sg.end >= np) return false;
+    }
+    const RSegment& s0 = segments[S[0]];
+    const RSegment& s1 = segments[S[1]];
+    const int startPt = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+    int current = startPt;
+    xs.push_back(points[startPt].x);
+    ys.push_back(points[startPt].y);
+    for (size_t i = 0; i < S.size(); ++i) {
+        const RSegment& seg = segments[S[i]];
+        const bool forward = seg.start == current;
+        const int exitPt = forward ? seg.end : seg.start;
+        const RPoint& pe = points[exitPt];
+        if (seg.radius == 0.0) {
+            xs.push_back(pe.x);
+            ys.push_back(pe.y);
+        } else {
+            const RPoint& p1 = points[seg.start];
+            const RPoint& p2 = points[seg.end];
+            double cx, cy;
+            segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
+            const double r2 = seg.radius * seg.radius;
+            double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
+            double bias = seg.bias;
+            const RPoint& from = forward ? p1 : p2;
+            if (!forward) {
+                theta = -theta;
+                bias = -bias;
+            }
+            const int n = seg.division < 1 ? 1 : seg.division;
+            if (n > 4000000 - static_cast<int>(xs.size())) break;
+            for (int j = 1; j <= n; ++j) {
+                double px, py;
+                rotateAbout(from.x, from.y, cx, cy, calcGridPoint(double(j) / n, bias) * theta,
+                            seg.radius, px, py);
+                xs.push_back(px);
+                ys.push_back(py);
+            }
+        }
+        current = exitPt;
+        if (current == startPt && i + 1 == S.size()) return true;
+    }
+    xs.clear();
+    ys.clear();
+    return false;
+}
+
 void RTriangleMesh::testPolyline(const RSegment& s, std::vector<double>& xs,
                                  std::vector<double>& ys) const {
     xs.clear();

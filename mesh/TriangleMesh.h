@@ -66,6 +66,10 @@ public:
                            double x4, double y4);
     static int getSubScr(const int a[3], int v);
     bool isInbound(double x, double y, int k) const;
+    // The corners isInbound walks for outline k, computed as it computes them,
+    // from its start point back to it (listed again at the end); false when
+    // isInbound would throw for this outline.
+    bool outlineWalk(int k, std::vector<double>& xs, std::vector<double>& ys) const;
 
     // --- geometric edit checks ---
     bool existingPt(double x, double y, int skip) const;

@@ -165,6 +165,47 @@ TEST(MeshOracle, RandomFinerDomainsGiveTheSameMeshes) {
     }
 }
 
+// The winding count stands in for the angle-sum inside test: wherever it
+// answers, the answer is the angle sum's, also for points a hair off the walk.
+TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
+    int answered = 0, asked = 0;
+    for (unsigned seed = 0; seed < 24; ++seed) {
+        Drawing d = randomDomain(seed, 1 + static_cast<int>(seed % 2));
+        unsigned state = seed + 99u;
+        auto rnd = [&] {
+            state = state * 1103515245u + 12345u;
+            return ((state >> 8) & 0xFFFF) / 65536.0;
+        };
+        for (int k = 0; k < static_cast<int>(d.m.outlines.size()); ++k) {
+            const RDelaunay::OutlineWalk w = RDelaunay::walkOf(d.m, k);
+            ASSERT_TRUE(w.usable) << "seed " << seed << " outline " << k;
+            auto check = [&](double x, double y) {
+                const int r = RDelaunay::windingOf(x, y, w);
+                ++asked;
+                if (r < 0) return;
+                ++answered;
+                EXPECT_EQ(r == 1, d.m.isInbound(x, y, k))
+                    << "seed " << seed << " outline " << k << " at " << x << ", " << y;
+            };
+            for (int i = 0; i < 200; ++i)
+                check(10.0 * rnd() - 5.0, 10.0 * rnd() - 5.0);
+            // Near every corner and across every piece, from far to a rounding away.
+            for (size_t i = 0; i + 1 < w.x.size(); ++i) {
+                const double mx = 0.5 * (w.x[i] + w.x[i + 1]), my = 0.5 * (w.y[i] + w.y[i + 1]);
+                const double nx = -(w.y[i + 1] - w.y[i]), ny = w.x[i + 1] - w.x[i];
+                for (double off : {1e-1, 1e-4, 1e-8, 1e-12, 1e-15}) {
+                    check(mx + off * nx, my + off * ny);
+                    check(mx - off * nx, my - off * ny);
+                    check(w.x[i] + off, w.y[i] - off);
+                }
+                check(w.x[i], w.y[i]);
+            }
+        }
+    }
+    // The count answers for most points; the rest go to the angle sum.
+    EXPECT_GT(answered, asked / 2);
+}
+
 TEST(MeshOracle, SquareWithHoleEveryTypeAndFineDivisions) {
     for (int type = 0; type <= 4; ++type) {
         for (int div : {3, 12}) {
