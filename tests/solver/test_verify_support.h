@@ -229,4 +229,46 @@ template <class F> double sampleAt(const RVela& s, double x, double y, double r,
     return d != 0.0 ? det3(m0) / d : 0.0;
 }
 
+// Value of a cell field at (x, y), linear within the cell that holds the
+// point: the cell's value plus the gradient of the plane through one point per
+// edge, the neighbour's centroid with its value or, on the boundary, the
+// mirror image of the centroid with the value that puts boundaryValue(face)
+// on the edge (as the wall terms of the solver mirror the cell). Points
+// outside every cell give NaN.
+template <class F, class B>
+double sampleInCell(const RVela& s, double x, double y, F field, B boundaryValue) {
+    const double tol = 1e-12;
+    for (const RVelaCell& c : s.cell) {
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            const auto& a = s.nodeXY[static_cast<std::size_t>(c.node[(k + 1) % 3])];
+            const double side = (x - a[0]) * c.normal[k][0] + (y - a[1]) * c.normal[k][1];
+            inside = side <= tol * std::sqrt(c.area);
+        }
+        if (!inside) continue;
+        const double fc = field(c);
+        double px[3], py[3], pv[3];
+        for (int k = 0; k < 3; ++k) {
+            const int nb = c.neighbor[k];
+            if (nb >= 0) {
+                const RVelaCell& o = s.cell[static_cast<std::size_t>(nb)];
+                px[k] = o.x;
+                py[k] = o.y;
+                pv[k] = field(o);
+                continue;
+            }
+            const double nx = c.normal[k][0], ny = c.normal[k][1];
+            const auto& a = s.nodeXY[static_cast<std::size_t>(c.node[(k + 1) % 3])];
+            const double dm = (a[0] - c.x) * nx + (a[1] - c.y) * ny;
+            px[k] = c.x + 2.0 * dm * nx;
+            py[k] = c.y + 2.0 * dm * ny;
+            pv[k] = 2.0 * boundaryValue(s.face[static_cast<std::size_t>(c.face[k])]) - fc;
+        }
+        double dfdx = 0.0, dfdy = 0.0;
+        gradient(px, py, pv, dfdx, dfdy);
+        return fc + dfdx * (x - c.x) + dfdy * (y - c.y);
+    }
+    return std::nan("");
+}
+
 } // namespace verify
