@@ -4,13 +4,17 @@
 //
 // The case is a lid-driven square with a buoyancy force, so that every group
 // has work; the state is advanced a few steps first so that the pressure solve
-// starts from a realistic guess.
+// starts from a realistic guess. The momentum update is explicit, so the step
+// follows the mesh: a fixed step that suits 10^4 cells makes the flow on 10^5
+// cells blow up within a few steps, and a diverged state would be timed as an
+// iteration limit of the pressure solve.
 #include "equation/equationeval.h"
 #include "mesh/Delaunay.h"
 #include "solver/Vela.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
@@ -66,9 +70,19 @@ struct Timing {
     double iteration = 0.0; // seconds per iteration
     double pressure = 0.0;  // seconds per pressure solve
     double groups = 0.0;    // seconds per pass of all groups over all cells
+    int failure = 0;        // first nonzero result of Solver or CalcPressure
 };
 
-Timing measure(RTriangleMesh* mesh, bool heat, int scalars) {
+// Step length of the explicit momentum update on lattice cells of side h
+// (area sqrt(3)/4 h^2, centroid distance h/sqrt(3)): half the reciprocal of
+// the diffusion rate 12 mu/(rho h^2) plus the upwind outflow rate of the lid
+// speed, 4/sqrt(3) |u|/h.
+double stableStep(int divisions, double mu, double speed) {
+    const double h = 1.0 / divisions;
+    return 0.5 / (12.0 * mu / (h * h) + 4.0 / std::sqrt(3.0) * speed / h);
+}
+
+Timing measure(RTriangleMesh* mesh, int divisions, bool heat, int scalars) {
     std::vector<RBC> table(3);
     table[2].flow.type = 2; // lid
     table[1].flow.type = 1;
@@ -87,7 +101,7 @@ Timing measure(RTriangleMesh* mesh, bool heat, int scalars) {
         uas[k].calcMethod = 1;
     }
     RVela s(mesh, 3, table.data(), scalars, uas.data());
-    s.delt = s.deltUser = 1e-3;
+    s.delt = s.deltUser = stableStep(divisions, 0.01, 1.0);
     s.tend = 1.0;
     s.omega = 1.0;
     s.omegaQ = 1.0;
@@ -158,35 +172,66 @@ Timing measure(RTriangleMesh* mesh, bool heat, int scalars) {
         s.iteration = 0;
     };
     // A few steps of three iterations bring the state away from rest.
+    Timing t;
     for (int step = 0; step < 3; ++step) {
         beginStep();
         for (int i = 0; i < 3; ++i, ++s.iteration)
-            s.Solver();
+            if (const int rc = s.Solver(); rc != 0 && t.failure == 0) t.failure = rc;
         s.time += s.delt;
     }
 
-    Timing t;
-    beginStep();
-    std::vector<double> start(static_cast<std::size_t>(s.nCell));
-    for (int c = 0; c < s.nCell; ++c)
-        start[c] = s.cell[c].cur.p;
-    const int rounds = s.nCell > 50000 ? 3 : 10;
-    auto a = Clock::now();
-    for (int i = 0; i < rounds; ++i, ++s.iteration)
-        if (s.Solver() != 0) std::fprintf(stderr, "iteration failed\n");
-    t.iteration = seconds(a, Clock::now()) / rounds;
-
-    a = Clock::now();
-    // Each solve from the pressures the step started with, as in the iteration.
-    for (int i = 0; i < rounds; ++i) {
-        for (int c = 0; c < s.nCell; ++c)
-            s.cell[c].cur.p = start[c];
-        s.CalcPressure();
+    // Whole steps of three iterations, as the warm-up, for at least a second:
+    // the first iteration of a step solves the pressure from the previous
+    // step's field, the later ones from the field of the iteration before.
+    const int perStep = 3;
+    int count = 0;
+    double spent = 0.0;
+    while (count < 3 * perStep || spent < 1.0) {
+        beginStep();
+        const auto a = Clock::now();
+        for (int i = 0; i < perStep; ++i, ++s.iteration)
+            if (const int rc = s.Solver(); rc != 0 && t.failure == 0) t.failure = rc;
+        spent += seconds(a, Clock::now());
+        count += perStep;
+        s.time += s.delt;
     }
-    t.pressure = seconds(a, Clock::now()) / rounds;
+    t.iteration = spent / count;
+    const int rounds = count;
+
+    // The same iterations once more, the step's sequence called piece by
+    // piece, so that the shares belong to the iterations timed above: the
+    // pressure equation (assembly, solve, gradient) and the equation groups
+    // (the volume force and the properties, which the cell pass evaluates).
+    double whole = 0.0, pressure = 0.0;
+    for (int i = 0; i < rounds; ++i, ++s.iteration) {
+        if (i % perStep == 0) {
+            if (i > 0) s.time += s.delt;
+            beginStep();
+        }
+        const auto i0 = Clock::now();
+        s.timeNew = s.time + s.delt;
+        s.rate = 0.0;
+        for (int c = 0; c < s.nCell; ++c) {
+            s.SetCellVarAddress(c);
+            e.currentGroup = 3;
+            e.calculate();
+        }
+        s.CalcFaceTerm();
+        s.CalcCellTerm();
+        const auto p0 = Clock::now();
+        if (s.CalcPressure() != 0 && t.failure == 0) t.failure = 3;
+        const auto p1 = Clock::now();
+        s.CalcMassFlux();
+        if (heat && s.CalcHeatFlux() != 0 && t.failure == 0) t.failure = 2;
+        if (scalars > 0 && (s.SolveUAS() != 0 || s.CalcUASFlux() != 0) && t.failure == 0)
+            t.failure = 1;
+        pressure += seconds(p0, p1);
+        whole += seconds(i0, Clock::now());
+    }
+    t.pressure = t.iteration * pressure / whole;
 
     // Every group an iteration evaluates per cell: force, then the properties.
-    a = Clock::now();
+    const auto a = Clock::now();
     for (int i = 0; i < rounds; ++i) {
         for (int c = 0; c < s.nCell; ++c) {
             s.SetCellVarAddress(c);
@@ -205,11 +250,13 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = {70, 220};
     if (argc > 1) sizes = {std::atoi(argv[1])};
     std::printf("%-8s %-28s %12s %10s %10s\n", "cells", "case", "ns/cell", "pressure", "equations");
+    int status = 0;
     for (int divisions : sizes) {
         const auto g0 = Clock::now();
         auto mesh = squareMesh(divisions);
         const int cells = static_cast<int>(mesh->cells.size());
-        std::printf("# %d cells generated in %.1f s\n", cells, seconds(g0, Clock::now()));
+        std::printf("# %d cells generated in %.1f s, step %.3g\n", cells, seconds(g0, Clock::now()),
+                    stableStep(divisions, 0.01, 1.0));
         std::fflush(stdout);
         const struct {
             const char* name;
@@ -218,12 +265,17 @@ int main(int argc, char** argv) {
         } cases[] = {
             {"flow", false, 0}, {"flow + heat", true, 0}, {"flow + heat + 2 scalars", true, 2}};
         for (const auto& c : cases) {
-            const Timing t = measure(mesh.get(), c.heat, c.scalars);
+            const Timing t = measure(mesh.get(), divisions, c.heat, c.scalars);
             std::printf("%-8d %-28s %12.1f %9.1f%% %9.1f%%\n", cells, c.name,
                         t.iteration * 1e9 / cells, 100.0 * t.pressure / t.iteration,
                         100.0 * t.groups / t.iteration);
+            if (t.failure != 0) {
+                std::printf("# the iteration failed with %d: the timing above is not valid\n",
+                            t.failure);
+                status = 1;
+            }
             std::fflush(stdout);
         }
     }
-    return 0;
+    return status;
 }
