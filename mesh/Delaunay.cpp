@@ -30,21 +30,6 @@ void RDelaunay::fail(const std::string& text) {
     if (failMessage.empty()) failMessage = text;
 }
 
-void RDelaunay::push(int cell) {
-    // The stack grows as needed: a deep flip cascade must never write past it.
-    if (stackCount < static_cast<int>(stack.size()))
-        stack[stackCount] = cell;
-    else
-        stack.push_back(cell);
-    ++stackCount;
-}
-
-int RDelaunay::getSubScr(int a, int b, int c, int v) {
-    if (a == v) return 0;
-    if (b == v) return 1;
-    if (c == v) return 2;
-    return -1;
-}
 
 bool RDelaunay::turnsAs(int a, int b, int c, int aux1) const {
     const auto& gp = mesh->gridPoints;

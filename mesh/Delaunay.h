@@ -66,7 +66,12 @@ public:
     int enclosePath(double x, double y);
     int WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner, int& otherCorner);
     int MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code, double size);
-    static int getSubScr(int a, int b, int c, int v);
+    static int getSubScr(int a, int b, int c, int v) {
+        if (a == v) return 0;
+        if (b == v) return 1;
+        if (c == v) return 2;
+        return -1;
+    }
     void getMaxAngle(int cell, double& key, int& edge);
     void addTriangleSeq(int cell);
     void delTriangleSeq(int cell);
@@ -138,7 +143,14 @@ private:
     void showStage(const std::string& text);
     void showProgress(int position);
     void fail(const std::string& text);
-    void push(int cell);
+    void push(int cell) {
+        // The stack grows as needed: a deep flip cascade must never write past it.
+        if (stackCount < static_cast<int>(stack.size()))
+            stack[stackCount] = cell;
+        else
+            stack.push_back(cell);
+        ++stackCount;
+    }
     // Takes a cell out of cellOrder when filed, keys it again and files it.
     void rekey(int cell);
     // Keys a cell and files it when it has a key edge.

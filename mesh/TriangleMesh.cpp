@@ -47,12 +47,6 @@ void RTriangleMesh::setTolerance(double value) {
     tolerance = (std::isfinite(value) && value > 0.0) ? value : defaultTolerance;
 }
 
-double RTriangleMesh::tol() const {
-    // A zero tolerance would let two points coincide and segments shrink to
-    // nothing; whatever was stored, the checks work with a positive one.
-    return (std::isfinite(tolerance) && tolerance > 0.0) ? tolerance : defaultTolerance;
-}
-
 int RTriangleMesh::otherEnd(int s, int p) const {
     const RSegment& seg = segments.at(s);
     return seg.start == p ? seg.end : seg.start;
@@ -150,22 +144,6 @@ double RTriangleMesh::getAngle(double x1, double y1, double x2, double y2, doubl
     const double lb = std::sqrt(bx * bx + by * by);
     const double a = arccos((ax * bx + ay * by) / (la * lb));
     return (ax * by - ay * bx < 0) ? -a : a;
-}
-
-bool RTriangleMesh::isSamePt(double x1, double y1, double x2, double y2) const {
-    const double dx = x2 - x1, dy = y2 - y1;
-    return std::sqrt(dx * dx + dy * dy) < tol();
-}
-
-bool RTriangleMesh::isOnSimpleLine(double x, double y, double x1, double y1, double x2,
-                                   double y2) const {
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double L = std::sqrt(dx * dx + dy * dy);
-    if (!(L > 0.0)) return false;
-    const double ux = dx / L, uy = dy / L;
-    const double p = (x - x1) * ux + (y - y1) * uy;
-    if (!(p > 0.0 && p < L)) return false;
-    return std::fabs(ux * (y - y1) - uy * (x - x1)) < tol();
 }
 
 bool RTriangleMesh::crossCheck(double x1, double y1, double x2, double y2, double x3, double y3,

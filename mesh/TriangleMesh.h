@@ -6,6 +6,7 @@
 #include "mesh/MeshRecords.h"
 
 #include <string>
+#include <cmath>
 #include <vector>
 
 class RTriangleMesh {
@@ -125,3 +126,27 @@ private:
     // Outline k loses the bridge s: it keeps the loop around the region.
     void keepOuterLoop(int k, int s);
 };
+
+// The location tests run in the generator's innermost loops: defined here so
+// that they inline there.
+inline double RTriangleMesh::tol() const {
+    // A zero tolerance would let two points coincide and segments shrink to
+    // nothing; whatever was stored, the checks work with a positive one.
+    return (std::isfinite(tolerance) && tolerance > 0.0) ? tolerance : defaultTolerance;
+}
+
+inline bool RTriangleMesh::isSamePt(double x1, double y1, double x2, double y2) const {
+    const double dx = x2 - x1, dy = y2 - y1;
+    return std::sqrt(dx * dx + dy * dy) < tol();
+}
+
+inline bool RTriangleMesh::isOnSimpleLine(double x, double y, double x1, double y1, double x2,
+                                          double y2) const {
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (!(L > 0.0)) return false;
+    const double ux = dx / L, uy = dy / L;
+    const double p = (x - x1) * ux + (y - y1) * uy;
+    if (!(p > 0.0 && p < L)) return false;
+    return std::fabs(ux * (y - y1) - uy * (x - x1)) < tol();
+}
