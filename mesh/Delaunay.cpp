@@ -542,6 +542,8 @@ RDelaunay::OutlineWalk RDelaunay::walkOf(const RTriangleMesh& m, int k) {
     for (size_t i = 0; i < w.x.size(); ++i)
         scale = std::max({scale, std::fabs(w.x[i]), std::fabs(w.y[i])});
     w.scale = scale;
+    w.gap.assign(w.x.size(), 0);
+    if (!w.gap.empty()) w.gap.back() = 1; // the sum ends at the last corner
     w.usable = std::isfinite(scale) && !w.x.empty();
     return w;
 }
@@ -557,10 +559,11 @@ int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
     if (!(g2 > 0.0) || !std::isfinite(g2)) return -1;
     const double eps = 8.0 * std::numeric_limits<double>::epsilon();
     const size_t m = w.x.size();
+    if (w.gap.size() != m) return -1;
     int winding = 0;
+    double unsummed = 0.0; // bound on the angle the gaps subtend
     for (size_t i = 0; i < m; ++i) {
-        // The closing piece back to the start counts too: an arc's last corner
-        // may miss the start point by a rounding.
+        // The closing piece back to the start counts too.
         const size_t j = i + 1 < m ? i + 1 : 0;
         const double ax = w.x[i], ay = w.y[i], bx = w.x[j], by = w.y[j];
         const double dx = bx - ax, dy = by - ay, px = x - ax, py = y - ay;
@@ -577,6 +580,7 @@ int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
             d2 = c * c / L2;
         }
         if (!(d2 > g2)) return -1;
+        if (w.gap[i]) unsummed += std::sqrt(L2 / d2);
         const bool up = ay <= y && by > y;
         const bool down = by <= y && ay > y;
         if (up || down) {
@@ -585,6 +589,9 @@ int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
             if (down && c < 0.0) --winding;
         }
     }
+    // The angle sum leaves the gaps out: it still passes a half turn exactly
+    // when the count winds as long as they subtend little.
+    if (!(unsummed < 0.5)) return -1;
     return winding != 0 ? 1 : 0;
 }
 
@@ -1200,7 +1207,92 @@ void RDelaunay::turnAbout(double x0, double y0, double cx, double cy, double ang
     }
 }
 
+bool RDelaunay::pathWalk(const RPath& path, OutlineWalk& w) const {
+    w = OutlineWalk{};
+    const auto& pts = mesh->points;
+    const auto& segs = mesh->segments;
+    const int ns = static_cast<int>(segs.size()), np = static_cast<int>(pts.size());
+    if (path.segments.empty()) return false;
+    for (int si : path.segments)
+        if (si < 0 || si >= ns || segs[si].start < 0 || segs[si].start >= np || segs[si].end < 0 ||
+            segs[si].end >= np)
+            return false;
+    // The pieces enclosePath sums, corner by corner; an arc's last piece may
+    // end a rounding away from the next segment's start, never further.
+    std::vector<size_t> joints; // where each segment's pieces start
+    const int start = segs[path.segments[0]].start;
+    int cur = start;
+    auto add = [&](double x, double y) {
+        w.x.push_back(x);
+        w.y.push_back(y);
+    };
+    for (int si : path.segments) {
+        const RSegment& s = segs[si];
+        const bool forward = s.start == cur;
+        const int other = forward ? s.end : s.start;
+        const RPoint& a = pts[cur];
+        const RPoint& b = pts[other];
+        joints.push_back(w.x.size());
+        add(a.x, a.y);
+        if (s.radius == 0.0) {
+            add(b.x, b.y);
+        } else {
+            const RPoint& S = pts[s.start];
+            const RPoint& E = pts[s.end];
+            double cx, cy;
+            RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, cx, cy);
+            double theta = RTriangleMesh::arccos(((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) /
+                                                 (s.radius * s.radius));
+            double bias = s.bias;
+            if (!forward) {
+                theta = -theta;
+                bias = -bias;
+            }
+            const int n = s.division;
+            if (n < 1 || n > 4000000 - static_cast<int>(w.x.size())) return false;
+            for (int i = 1; i <= n; ++i) {
+                double qx, qy;
+                double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n, bias);
+                turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
+                add(qx, qy);
+            }
+        }
+        cur = other;
+        if (cur == start) break;
+    }
+    if (cur != start) return false;
+    double scale = 0.0;
+    for (size_t i = 0; i < w.x.size(); ++i)
+        scale = std::max({scale, std::fabs(w.x[i]), std::fabs(w.y[i])});
+    if (!std::isfinite(scale)) return false;
+    // Every joint between one segment's last piece and the next one's first,
+    // and the way back to the start: the winding count walks across them,
+    // the angle sum does not.
+    w.gap.assign(w.x.size(), 0);
+    for (size_t j : joints)
+        if (j > 0) w.gap[j - 1] = 1;
+    w.gap.back() = 1;
+    w.scale = scale;
+    w.usable = true;
+    return true;
+}
+
 int RDelaunay::enclosePath(double x, double y) {
+    if (!pathWalks.empty() && pathWalks.size() == mesh->paths.size()) {
+        int count = 0;
+        bool told = true;
+        for (size_t k = 0; k < pathWalks.size() && told; ++k) {
+            if (mesh->paths[k].segments.empty()) continue;
+            const int r = windingOf(x, y, pathWalks[k]);
+            if (r < 0) told = false;
+            count += r == 1;
+        }
+        if (told) return count;
+    }
+    return enclosePathBySum(x, y);
+}
+
+int RDelaunay::enclosePathBySum(double x, double y) {
     int count = 0;
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;

@@ -63,7 +63,10 @@ public:
     RDelaunay& operator=(const RDelaunay&) = delete;
 
     // --- kernel ---
+    // Number of closed paths that wind around (x, y).
     int enclosePath(double x, double y);
+    // The same, always by the angle sum over every path's pieces.
+    int enclosePathBySum(double x, double y);
     int WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner, int& otherCorner);
     int MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code, double size);
     static int getSubScr(int a, int b, int c, int v) {
@@ -118,6 +121,9 @@ public:
     // clear of the walk.
     struct OutlineWalk {
         std::vector<double> x, y;
+        // 1 where the piece from corner i to the next (the last: back to the
+        // first) is not summed: the rounding gap an arc's last piece leaves.
+        std::vector<unsigned char> gap;
         double scale = 0.0; // largest coordinate magnitude
         bool usable = false;
     };
@@ -256,6 +262,9 @@ private:
     void makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const;
     std::vector<OutlineWalk> outlineWalks;
     void prepareOutlineWalks();
+    // The pieces of the closed paths, while the outside cells are removed.
+    std::vector<OutlineWalk> pathWalks;
+    bool pathWalk(const RPath& path, OutlineWalk& w) const;
     // The outline's inside test, passed over for points outside its box.
     bool inOutline(double x, double y, int k, const std::vector<std::array<double, 4>>& boxes) const;
     std::vector<int> fan;

@@ -45,6 +45,14 @@ int RDelaunay::AddIntegTable1(const std::string& label, int row, int gridPoint) 
 void RDelaunay::removeOuterTriangle() {
     auto& cells = mesh->cells;
     const auto& gp = mesh->gridPoints;
+    // The winding count decides for centres clear of every path.
+    pathWalks.assign(mesh->paths.size(), OutlineWalk{});
+    for (size_t k = 0; k < pathWalks.size(); ++k)
+        pathWalk(mesh->paths[k], pathWalks[k]);
+    struct Clear {
+        std::vector<OutlineWalk>& w;
+        ~Clear() { w = {}; }
+    } clear{pathWalks};
     int i = 0;
     while (i < static_cast<int>(cells.size())) {
         const RCellTriangle& c = cells[i];
