@@ -6,8 +6,8 @@
 // has work; the state is advanced a few steps first so that the pressure solve
 // starts from a realistic guess. The momentum update is explicit, so the step
 // follows the mesh: a fixed step that suits 10^4 cells makes the flow on 10^5
-// cells blow up within a few steps, and a diverged state would be timed as an
-// iteration limit of the pressure solve.
+// cells blow up within a few steps, and the iterations timed would be failed
+// ones. Any failure is reported and makes the program exit with 1.
 #include "equation/equationeval.h"
 #include "mesh/Delaunay.h"
 #include "solver/Vela.h"
