@@ -211,7 +211,8 @@ private:
     // While the list is on, keying waits until the list is read: a cell keyed
     // again and again by flips and smoothing moves is keyed once, under the
     // sequence of its last filing. Steps that change a key's inputs without
-    // keying again (removal, linking) take the waiting keys first.
+    // keying again (removal, linking, a shorter division length) take the
+    // waiting keys first.
     std::vector<long long> pendingSeq; // per cell: -1 unlisted, -2 listed but withdrawn
     std::vector<int> pendingCells;
     static constexpr int kPendingEdge = 3; // keyEdge of a cell whose key waits

@@ -74,6 +74,8 @@ void RDelaunay::roughMesh() {
     integTable1.clear();
     integTable2.clear();
     stackCount = 0;
+    // The ordered cell list as the refinements keep it; handed back in order at the end.
+    OrderScope order(*this);
 
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;
@@ -152,11 +154,15 @@ void RDelaunay::roughMesh() {
     mesh->cells.push_back(c0);
     startIndex();
 
+    flushKeys();
     maxDivLength = 0.0;
     minDivLength = 1e35;
     auto takeLength = [&](double d) {
         if (d > maxDivLength) maxDivLength = d;
-        if (d < minDivLength) minDivLength = d;
+        if (d < minDivLength) {
+            flushKeys(); // the keys waiting so far were asked for under the old length
+            minDivLength = d;
+        }
     };
     // A boundary point: the grid point already there, or a new one; -1 when
     // neither (the drawing's checks keep that from happening).
