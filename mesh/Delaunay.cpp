@@ -114,19 +114,18 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
         // Walk from a cell at a grid point nearby, or from the last cell found;
         // the cells within reach of the tolerance around the cell reached are
         // all that can be hit. Else every filed cell whose box holds the point.
-        int start = locateHint;
+        int starts[3] = {locateHint, walkHint, -1};
         locateHint = -1;
-        if (start < 0 || start >= ncells) {
-            start = walkHint >= 0 && walkHint < ncells ? walkHint : 0;
-            for (int q : pointIndex.list(x, y)) {
-                if (q < npoints && q < static_cast<int>(pointCell.size()) && pointCell[q] >= 0 &&
-                    pointCell[q] < ncells) {
-                    start = pointCell[q];
-                    break;
-                }
+        for (int q : pointIndex.list(x, y)) {
+            if (q < npoints && q < static_cast<int>(pointCell.size()) && pointCell[q] >= 0 &&
+                pointCell[q] < ncells) {
+                starts[2] = pointCell[q];
+                break;
             }
         }
-        const int reached = ncells > 0 ? walkTo(x, y, start) : -1;
+        int reached = -1;
+        for (int i = 0; i < 3 && reached < 0; ++i)
+            if (starts[i] >= 0 && starts[i] < ncells) reached = walkTo(x, y, starts[i]);
         if (reached < 0 || !cellsNear(x, y, reached, candidates))
             filedCandidates(x, y, candidates);
         else
