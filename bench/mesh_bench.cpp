@@ -3,6 +3,9 @@
 // peak memory. Each case runs in its own process so that its peak is its own.
 //
 //   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..3]
+//
+// Kinds: 0 lattice square, 1 lattice square with hole, 2 graded square,
+// 3 graded square with hole.
 #include "mesh/Delaunay.h"
 
 #include <sys/resource.h>
@@ -105,8 +108,9 @@ long peakKiB() {
     return u.ru_maxrss;
 }
 
-// One case, in the calling process; prints its row.
-size_t runCase(const char* shape, bool hole, const char* typeName, int meshType, int n) {
+// One case, in the calling process; prints its row and gives its generation seconds.
+size_t runCase(const char* shape, bool hole, const char* typeName, int meshType, int n,
+               double& seconds) {
     Drawing d = square(n, hole);
     RDelaunay g(&d.m);
     if (g.CheckPath() != 0) {
@@ -140,6 +144,7 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
         peakKiB() / 1024.0, peakKiB() * 1024.0 / std::max<size_t>(cells, 1),
         g.failMessage.empty() ? "" : "  FAILED");
     std::fflush(stdout);
+    seconds = total;
     return cells;
 }
 
@@ -159,6 +164,12 @@ int main(int argc, char** argv) {
         bool hole;
         const char* typeName;
         int meshType;
+        // Divisions a side for a cell target: lattice cells grow with n^2,
+        // graded ones (fine along the boundary, coarse inside) with n.
+        int divisions(double target) const {
+            if (meshType == 1) return static_cast<int>(std::lround(std::sqrt(target / 2.31)));
+            return static_cast<int>(std::lround(target / (hole ? 216.0 : 164.0)));
+        }
     };
     const Kind kinds[] = {{"square", false, "lattice", 1},
                           {"hole", true, "lattice", 1},
@@ -166,30 +177,31 @@ int main(int argc, char** argv) {
                           {"hole", true, "graded", 4}};
     for (const Kind& k : kinds) {
         if (only >= 0 && &k != &kinds[only]) continue;
-        double lastSeconds = 0.0, lastCells = 0.0;
+        double lastSeconds = 0.0, lastTarget = 0.0, lastCells = 0.0;
         for (double target : targets) {
             if (target > largest) break;
             // Skip a size whose time, grown quadratically from the last, would pass the cap.
-            if (lastCells > 0.0 &&
-                lastSeconds * (target / lastCells) * (target / lastCells) > maxSeconds) {
+            const double expected =
+                lastTarget > 0.0 ? lastSeconds * (target / lastTarget) * (target / lastTarget)
+                                 : 0.0;
+            if (expected > maxSeconds) {
                 std::printf("%-6s %-7s %5s %9.0f  skipped: about %.0f s expected\n", k.shape,
-                            k.typeName, "-", target,
-                            lastSeconds * (target / lastCells) * (target / lastCells));
+                            k.typeName, "-", target, expected);
                 continue;
             }
-            const int n = static_cast<int>(std::lround(std::sqrt(target / 2.31)));
+            // MESH_BENCH_N sets the divisions of every case instead.
+            const char* fixedN = std::getenv("MESH_BENCH_N");
+            const int n = fixedN ? std::atoi(fixedN) : k.divisions(target);
             std::fflush(stdout);
             int pipefd[2];
             if (pipe(pipefd) != 0) return 1;
             const pid_t pid = fork();
             if (pid == 0) {
                 close(pipefd[0]);
-                auto t0 = std::chrono::steady_clock::now();
-                const double cells =
-                    static_cast<double>(runCase(k.shape, k.hole, k.typeName, k.meshType, n));
-                const double out[2] = {
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
-                    cells};
+                double seconds = 0.0;
+                const double cells = static_cast<double>(
+                    runCase(k.shape, k.hole, k.typeName, k.meshType, n, seconds));
+                const double out[2] = {seconds, cells};
                 (void)!write(pipefd[1], out, sizeof out);
                 _exit(0);
             }
@@ -199,8 +211,14 @@ int main(int argc, char** argv) {
             close(pipefd[0]);
             int status = 0;
             waitpid(pid, &status, 0);
+            // Time for twice the cells, from the last size to this one.
+            if (lastSeconds > 0.0 && lastCells > 0.0 && in[1] > 1.2 * lastCells && in[0] > 0.0)
+                std::printf(
+                    "%-6s %-7s doubling the cells costs %.2fx the time\n", k.shape, k.typeName,
+                    std::pow(in[0] / lastSeconds, std::log(2.0) / std::log(in[1] / lastCells)));
             lastSeconds = in[0];
             lastCells = in[1];
+            lastTarget = target;
         }
     }
     return 0;
