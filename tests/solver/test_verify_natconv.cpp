@@ -40,8 +40,8 @@ struct NatConvResult {
 // adiabatic floor and lid (code 3: "Flux" with zero coefficients); all walls
 // "Non Slip". Free-fall scaling: g beta dT = 1, rho = Cp = 1, nu =
 // sqrt(Pr/Ra), alpha = lambda = 1/sqrt(Ra Pr); the Boussinesq force acts
-// about the mean temperature 0.5. From rest at T = 0.5 to t = 20, about two
-// thermal boundary-layer adjustment times past the overshoot of the start.
+// about the mean temperature 0.5. From rest at T = 0.5 to t = 20: the
+// overshoot of the start-up has died away by t = 12.
 NatConvResult runCavity(int n, double delt) {
     const double nu = std::sqrt(kPr / kRa);
     const double alpha = 1.0 / std::sqrt(kRa * kPr);
