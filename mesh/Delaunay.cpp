@@ -1017,6 +1017,10 @@ void RDelaunay::changeTriangleSeq(int oldCell, int newCell) {
 // Flips
 
 void RDelaunay::searchPoint(int p, int cell, int& q, int& neighbor) {
+    circleTest(p, cell, q, neighbor);
+}
+
+inline void RDelaunay::circleTest(int p, int cell, int& q, int& neighbor) const {
     const RCellTriangle& c = mesh->cells[cell];
     int k = getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], p);
     if (k < 0) {
@@ -1060,7 +1064,7 @@ int RDelaunay::swapTriangle() {
         for (int k = 0; k < 3 && !flipped; ++k) {
             const int P = cells[t].vertex[k];
             int q = -1, u = -1;
-            searchPoint(P, t, q, u);
+            circleTest(P, t, q, u);
             if (q < 0 || u < 0) continue;
             const RCellTriangle T = cells[t];
             const RCellTriangle U = cells[u];

@@ -178,6 +178,8 @@ private:
     bool walkStar(int p, std::vector<int>& ring, std::vector<int>& cellList);
     std::vector<int> starRing, starCells; // reused by correctInnerPoint
     int lastProgress = 0;
+    // searchPoint's test, inlined into the flip loop.
+    [[gnu::always_inline]] inline void circleTest(int p, int cell, int& q, int& neighbor) const;
 
     // The ordered cell list of a refinement stage: keyed by quality, then by
     // filing sequence, so equal keys keep their filing order as in cellOrder.
