@@ -85,12 +85,17 @@ CavityResult runCavity(int divisions) {
     cs.delt = 0.5 / (12.0 * mu / (h * h) + 4.0 / std::sqrt(3.0) * lid / h);
     cs.tend = 200.0;
     cs.omega = 1.0;
-    cs.eps = 1e-4;
+    // eps is also the pressure solve's tolerance (times 0.01): at 1e-4 the
+    // loosely solved pressure leaves a floor of about 1e-2 in the steady rate
+    // on 48 divisions; 1e-5 reaches the steady state on every mesh tried.
+    cs.eps = 1e-5;
     verify::Case c(cs);
     RVela& s = *c;
     // Only the steady state counts, so a step needs no more than a few
-    // iterations; steady when the momentum residual is below 1e-4 of the
-    // largest momentum (the centreline values then move by less than 1e-4).
+    // iterations (one is not enough: the face momentum works with the cell
+    // terms of the iteration before, and the march blows up); steady when the
+    // momentum residual is below 1e-4 of the largest momentum (the centreline
+    // values then move by less than 1e-4).
     stepdriver::Control ctl;
     ctl.lmax = 3;
     ctl.eps = cs.eps;
