@@ -99,37 +99,50 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
     const auto& gp = mesh->gridPoints;
     const int ncells = static_cast<int>(mesh->cells.size());
     if (indexReady()) {
-        // Only filed grid points and cells near (x, y) can be hit.
         const int npoints = static_cast<int>(gp.size());
+        // Walk from the cell the caller names, the last cell found or a cell at
+        // a grid point nearby; the cells within reach of the tolerance around
+        // the cell reached are all that can be hit, their corners and the
+        // grid points that may have lost their cells all that can be the same
+        // point. Else every filed grid point and cell near (x, y) is tested.
+        int starts[3] = {locateHint, walkHint, -1};
+        locateHint = -1;
+        int reached = -1;
+        for (int i = 0; i < 3 && reached < 0; ++i) {
+            if (i == 2) {
+                for (int q : pointIndex.list(x, y)) {
+                    if (q < npoints && q < static_cast<int>(pointCell.size()) &&
+                        pointCell[q] >= 0 && pointCell[q] < ncells) {
+                        starts[2] = pointCell[q];
+                        break;
+                    }
+                }
+            }
+            if (starts[i] >= 0 && starts[i] < ncells) reached = walkTo(x, y, starts[i]);
+        }
+        const bool local = reached >= 0 && cellsNear(x, y, reached, candidates) && fewOrphans();
         int best = -1;
-        const double pad = indexPad;
-        pointIndex.visit(x - pad, y - pad, x + pad, y + pad, [&](int i) {
-            if (i < npoints && (best < 0 || i < best) && mesh->isSamePt(gp[i].x, gp[i].y, x, y))
+        auto same = [&](int i) {
+            if (i >= 0 && i < npoints && (best < 0 || i < best) &&
+                mesh->isSamePt(gp[i].x, gp[i].y, x, y))
                 best = i;
-        });
+        };
+        if (local) {
+            walkHint = reached;
+            for (int c : candidates)
+                for (int v : mesh->cells[c].vertex)
+                    same(v);
+            for (int v : orphans)
+                same(v);
+        } else {
+            const double pad = indexPad;
+            pointIndex.visit(x - pad, y - pad, x + pad, y + pad, same);
+        }
         if (best >= 0) {
             corner = otherCorner = best;
             return 1;
         }
-        // Walk from a cell at a grid point nearby, or from the last cell found;
-        // the cells within reach of the tolerance around the cell reached are
-        // all that can be hit. Else every filed cell whose box holds the point.
-        int starts[3] = {locateHint, walkHint, -1};
-        locateHint = -1;
-        for (int q : pointIndex.list(x, y)) {
-            if (q < npoints && q < static_cast<int>(pointCell.size()) && pointCell[q] >= 0 &&
-                pointCell[q] < ncells) {
-                starts[2] = pointCell[q];
-                break;
-            }
-        }
-        int reached = -1;
-        for (int i = 0; i < 3 && reached < 0; ++i)
-            if (starts[i] >= 0 && starts[i] < ncells) reached = walkTo(x, y, starts[i]);
-        if (reached < 0 || !cellsNear(x, y, reached, candidates))
-            filedCandidates(x, y, candidates);
-        else
-            walkHint = reached;
+        if (!local) filedCandidates(x, y, candidates);
         // The lowest-index hit wins: a candidate above the best so far is passed over.
         int bestCell = -1, result = -1;
         int oc = -1, k = -1, ok = -1, cc = -1;
@@ -190,6 +203,39 @@ int RDelaunay::walkTo(double x, double y, int c) const {
         c = next;
     }
     return -1;
+}
+
+void RDelaunay::mayOrphan(int p) {
+    if (!indexOn || p < 0) return;
+    if (orphanListed.size() <= static_cast<size_t>(p))
+        orphanListed.resize(std::max(mesh->gridPoints.size(), static_cast<size_t>(p) + 1), 0);
+    if (orphanListed[p]) return;
+    orphanListed[p] = 1;
+    orphans.push_back(p);
+}
+
+bool RDelaunay::fewOrphans() {
+    if (orphans.size() <= 16) return true;
+    // Points back in a cell are dropped; the list stays short unless cells
+    // are being removed in numbers, and then the filed points tell instead.
+    const auto& cells = mesh->cells;
+    const int ncells = static_cast<int>(cells.size());
+    const int npoints = static_cast<int>(mesh->gridPoints.size());
+    size_t kept = 0;
+    for (int p : orphans) {
+        bool attached = p >= npoints;
+        if (!attached && p < static_cast<int>(pointCell.size())) {
+            const int c = pointCell[p];
+            attached = c >= 0 && c < ncells &&
+                       getSubScr(cells[c].vertex[0], cells[c].vertex[1], cells[c].vertex[2], p) >= 0;
+        }
+        if (attached)
+            orphanListed[p] = 0;
+        else
+            orphans[kept++] = p;
+    }
+    orphans.resize(kept);
+    return orphans.size() <= 64;
 }
 
 bool RDelaunay::cellsNear(double x, double y, int c0, std::vector<int>& out) const {
@@ -274,6 +320,8 @@ void RDelaunay::stopIndex() {
     filedBox = {};
     cellWaiting = {};
     waitingCells = {};
+    orphans = {};
+    orphanListed = {};
     outlineBoxes = {};
     outlineWalks = {};
     candidates = {};
@@ -314,6 +362,20 @@ void RDelaunay::buildIndex() {
     }
     cellWaiting.assign(cells.size(), 0);
     waitingCells.clear();
+    // Grid points without a cell: listed again from the cells as they are.
+    orphans.clear();
+    orphanListed.assign(gp.size(), 0);
+    {
+        std::vector<unsigned char> inCell(gp.size(), 0);
+        for (const RCellTriangle& c : cells)
+            for (int v : c.vertex)
+                if (v >= 0 && v < static_cast<int>(gp.size())) inCell[v] = 1;
+        for (int p = 0; p < static_cast<int>(gp.size()); ++p)
+            if (!inCell[p]) {
+                orphanListed[p] = 1;
+                orphans.push_back(p);
+            }
+    }
     const int np = static_cast<int>(gp.size());
     for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
         for (int v : cells[c].vertex)
@@ -1147,6 +1209,8 @@ void RDelaunay::deleteTriangle(int g) {
     const int L = static_cast<int>(cells.size()) - 1;
     if (g < 0 || g > L) return;
     flushKeys(); // the neighbours' keys are taken before they lose this cell
+    for (int v : cells[g].vertex)
+        mayOrphan(v);
     if (cells[g].keyEdge >= 0) delTriangleSeq(g);
     if (L != g && cells[L].keyEdge >= 0) changeTriangleSeq(L, g);
 

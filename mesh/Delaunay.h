@@ -296,6 +296,13 @@ private:
     bool closedFan(int p, std::vector<int>& cellsAround);
     // Lowest-index cell with corner p and p's slot in it; -1 when none.
     int firstCellOf(int p, int& slot);
+    // Grid points that may be the corner of no cell (a superset): the same-point
+    // test of a walk's location looks at them besides the corners it met.
+    std::vector<int> orphans;
+    std::vector<unsigned char> orphanListed;
+    void mayOrphan(int p);
+    // Drops listed points that are back in a cell; true when few are left.
+    bool fewOrphans();
     int walkHint = -1;   // cell the last walk reached
     int locateHint = -1; // cell the next location starts from when set; used once
     // Walks from cell c towards (x, y); the cell that holds it, or -1 when the

@@ -161,6 +161,7 @@ void RDelaunay::deleteGridPoint(int i) {
             for (int d : fan)
                 rename(cells[d]);
             pointCell[i] = pointCell[last];
+            mayOrphan(i); // it stands for `last` now, which may have had no cell
             pointIndex.add(i, gp[i].x, gp[i].y, gp[i].x, gp[i].y);
             if (i < static_cast<int>(pointBucket.size()))
                 pointBucket[i] = pointIndex.bucket(gp[i].x, gp[i].y);

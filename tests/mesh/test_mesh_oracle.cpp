@@ -206,6 +206,58 @@ TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
     EXPECT_GT(answered, asked / 2);
 }
 
+// Location after the rough mesh, whose removed outer cells leave grid points
+// without a cell: every answer as the scan gives it, on grid points (with
+// and without cells), a hair off them, on edge middles and anywhere.
+TEST(MeshOracle, LocationAgreesWithTheScanAfterTheRoughMesh) {
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        Drawing d = randomDomain(seed, 1 + static_cast<int>(seed % 2));
+        RTriangleMesh fast = d.m, slow = d.m;
+        RDelaunay g(&fast);
+        meshoracle::RDelaunay o(&slow);
+        if (g.CheckPath() != 0 || o.CheckPath() != 0) continue;
+        g.roughMesh();
+        o.roughMesh();
+        ASSERT_EQ(g.failMessage, o.failMessage);
+        ASSERT_EQ(fast.cells.size(), slow.cells.size());
+        const double tol = fast.tol();
+        // A grid point inside the mesh that no cell has: found as the scan finds it.
+        if (!fast.cells.empty()) {
+            const RCellTriangle& c = fast.cells[fast.cells.size() / 2];
+            RGridPoint lone = fast.gridPoints[c.vertex[0]];
+            lone.x = (lone.x + fast.gridPoints[c.vertex[1]].x + fast.gridPoints[c.vertex[2]].x) / 3;
+            lone.y = (lone.y + fast.gridPoints[c.vertex[1]].y + fast.gridPoints[c.vertex[2]].y) / 3;
+            fast.gridPoints.push_back(lone);
+            slow.gridPoints.push_back(lone);
+        }
+        std::vector<std::pair<double, double>> at;
+        for (const RGridPoint& p : fast.gridPoints)
+            for (double dx : {0.0, 0.5 * tol, 3.0 * tol})
+                at.emplace_back(p.x + dx, p.y - dx);
+        for (const RCellTriangle& c : fast.cells)
+            for (int k = 0; k < 3; ++k) {
+                const RGridPoint& a = fast.gridPoints[c.vertex[(k + 1) % 3]];
+                const RGridPoint& b = fast.gridPoints[c.vertex[(k + 2) % 3]];
+                at.emplace_back(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+            }
+        unsigned state = seed * 7u + 3u;
+        for (int i = 0; i < 300; ++i) {
+            state = state * 1103515245u + 12345u;
+            const double u = ((state >> 8) & 0xFFFF) / 65536.0;
+            state = state * 1103515245u + 12345u;
+            const double v = ((state >> 8) & 0xFFFF) / 65536.0;
+            at.emplace_back(12.0 * u - 6.0, 12.0 * v - 6.0);
+        }
+        for (auto [x, y] : at) {
+            int c1 = -7, u1 = -7, k1 = -7, q1 = -7, c2 = -7, u2 = -7, k2 = -7, q2 = -7;
+            const int r1 = g.WhereIsThisPt(x, y, c1, u1, k1, q1);
+            const int r2 = o.WhereIsThisPt(x, y, c2, u2, k2, q2);
+            ASSERT_EQ(std::vector<int>({r1, c1, u1, k1, q1}), std::vector<int>({r2, c2, u2, k2, q2}))
+                << "seed " << seed << " at " << x << ", " << y;
+        }
+    }
+}
+
 TEST(MeshOracle, SquareWithHoleEveryTypeAndFineDivisions) {
     for (int type = 0; type <= 4; ++type) {
         for (int div : {3, 12}) {
