@@ -1209,8 +1209,23 @@ void RDelaunay::deleteTriangle(int g) {
     const int L = static_cast<int>(cells.size()) - 1;
     if (g < 0 || g > L) return;
     flushKeys(); // the neighbours' keys are taken before they lose this cell
-    for (int v : cells[g].vertex)
-        mayOrphan(v);
+    // Each corner keeps a cell of its own: a neighbour that has it, else it
+    // may have none left.
+    int keep[3] = {-1, -1, -1};
+    if (indexOn) {
+        for (int k = 0; k < 3; ++k) {
+            const int v = cells[g].vertex[k];
+            for (int j : {(k + 1) % 3, (k + 2) % 3}) {
+                const int n = cells[g].neighbor[j];
+                if (n >= 0 && n <= L && n != g &&
+                    getSubScr(cells[n].vertex[0], cells[n].vertex[1], cells[n].vertex[2], v) >= 0) {
+                    keep[k] = n == L ? g : n;
+                    break;
+                }
+            }
+        }
+    }
+    const int corners[3] = {cells[g].vertex[0], cells[g].vertex[1], cells[g].vertex[2]};
     if (cells[g].keyEdge >= 0) delTriangleSeq(g);
     if (L != g && cells[L].keyEdge >= 0) changeTriangleSeq(L, g);
 
@@ -1237,6 +1252,16 @@ void RDelaunay::deleteTriangle(int g) {
     }
     cells.pop_back();
     indexedCells = cells.size();
+    if (indexOn) {
+        for (int k = 0; k < 3; ++k) {
+            const int v = corners[k];
+            if (v < 0 || v >= static_cast<int>(pointCell.size())) continue;
+            if (keep[k] >= 0)
+                pointCell[v] = keep[k];
+            else
+                mayOrphan(v);
+        }
+    }
 }
 
 int RDelaunay::getDirection(int o, int a, int b) const {
