@@ -226,8 +226,8 @@ bool RDelaunay::fewOrphans() {
         bool attached = p >= npoints;
         if (!attached && p < static_cast<int>(pointCell.size())) {
             const int c = pointCell[p];
-            attached = c >= 0 && c < ncells &&
-                       getSubScr(cells[c].vertex[0], cells[c].vertex[1], cells[c].vertex[2], p) >= 0;
+            attached = c >= 0 && c < ncells && getSubScr(cells[c].vertex[0], cells[c].vertex[1],
+                                                         cells[c].vertex[2], p) >= 0;
         }
         if (attached)
             orphanListed[p] = 0;
@@ -1333,8 +1333,8 @@ bool RDelaunay::pathWalk(const RPath& path, OutlineWalk& w) const {
             const RPoint& E = pts[s.end];
             double cx, cy;
             RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, cx, cy);
-            double theta = RTriangleMesh::arccos(((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) /
-                                                 (s.radius * s.radius));
+            double theta = RTriangleMesh::arccos(
+                ((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) / (s.radius * s.radius));
             double bias = s.bias;
             if (!forward) {
                 theta = -theta;

@@ -252,7 +252,8 @@ TEST(MeshOracle, LocationAgreesWithTheScanAfterTheRoughMesh) {
             int c1 = -7, u1 = -7, k1 = -7, q1 = -7, c2 = -7, u2 = -7, k2 = -7, q2 = -7;
             const int r1 = g.WhereIsThisPt(x, y, c1, u1, k1, q1);
             const int r2 = o.WhereIsThisPt(x, y, c2, u2, k2, q2);
-            ASSERT_EQ(std::vector<int>({r1, c1, u1, k1, q1}), std::vector<int>({r2, c2, u2, k2, q2}))
+            ASSERT_EQ(std::vector<int>({r1, c1, u1, k1, q1}),
+                      std::vector<int>({r2, c2, u2, k2, q2}))
                 << "seed " << seed << " at " << x << ", " << y;
         }
     }
