@@ -1044,6 +1044,12 @@ int RDelaunay::findSeq(int cell) const {
     return -1;
 }
 
+bool RDelaunay::orderHolds(int cell) {
+    flushKeys();
+    if (!orderOn) return findSeq(cell) >= 0;
+    return cell >= 0 && cell < static_cast<int>(filedKey.size()) && filedKey[cell].seq >= 0;
+}
+
 void RDelaunay::delTriangleSeq(int cell) {
     if (orderOn) {
         if (cell >= 0 && cell < static_cast<int>(pendingSeq.size()) && pendingSeq[cell] >= 0) {

@@ -420,6 +420,11 @@ void RDelaunay::smallMesh_type3() {
     auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
     const long long limit = 20LL * static_cast<long long>(gp.size());
+    refusedSplits = 0;
+    // Cells whose split was refused: asked again they would be refused again,
+    // so they leave the list until the splitting ends (or until a neighbour's
+    // split changes and files them again).
+    std::vector<int> withdrawn;
     if (!orderEmpty()) {
         const double q0 = cells[orderFront()].quality;
         for (long long r = 1; r <= limit && !orderEmpty(); ++r) {
@@ -446,14 +451,23 @@ void RDelaunay::smallMesh_type3() {
                 nx = (x1 + x2) * 0.5;
                 ny = (y1 + y2) * 0.5;
             }
-            locateHint = orderFront(); // the point lies on this cell's key edge
-            MeshInsertPoint(nx, ny, -1, 1, 0, d);
+            const int front = orderFront();
+            locateHint = front; // the point lies on this cell's key edge
+            if (MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
+                ++refusedSplits;
+                withdrawn.push_back(front);
+                delTriangleSeq(front);
+            }
             if (stopped()) return;
             if (!orderEmpty())
                 showProgress(
                     static_cast<int>((cells[orderFront()].quality - q0) * 85 / (0.2 - q0)) + 4);
         }
     }
+    // Every cell with a key edge is filed again for the stages that follow.
+    for (int c : withdrawn)
+        if (!orderHolds(c)) keyAndFile(c);
+    flushKeys();
     showProgress(89);
     if (!smoothUntilSettled(3)) return;
     deleteThreeCellPoints();

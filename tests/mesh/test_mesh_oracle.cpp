@@ -72,7 +72,7 @@ std::string difference(const RTriangleMesh& a, const RTriangleMesh& b,
 
 // Generates the drawing with both generators; returns the first difference.
 std::string compare(const RTriangleMesh& drawing, int meshType, double meshAngle = 0.0,
-                    size_t* cells = nullptr) {
+                    size_t* cells = nullptr, int* refused = nullptr) {
     RTriangleMesh fast = drawing;
     RTriangleMesh slow = drawing;
     RDelaunay g(&fast);
@@ -87,7 +87,9 @@ std::string compare(const RTriangleMesh& drawing, int meshType, double meshAngle
     o.generate();
     if (g.failMessage != o.failMessage) return "fail message '" + g.failMessage + "'";
     if (g.cellOrder != o.cellOrder) return "cell order";
+    if (g.refusedSplits != o.refusedSplits) return "refused splits";
     if (cells) *cells = fast.cells.size();
+    if (refused) *refused = g.refusedSplits;
     return difference(fast, slow, g.integTable1, o.integTable1, g.integTable2, o.integTable2);
 }
 
@@ -309,6 +311,34 @@ TEST(MeshOracle, FinelyDividedSquareWithHole) {
         EXPECT_EQ(compare(d.m, type), "") << "type " << type;
         if (type == 4) break;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Graded refinements that refuse splits: the refused cells leave the ordered
+// list and come back alike in both.
+TEST(MeshOracle, RefusedGradedSplitsGiveTheSameMeshes) {
+    struct Case {
+        unsigned seed;
+        int scale;
+    };
+    for (Case c : {Case{4, 1}, Case{17, 1}, Case{30, 1}, Case{17, 2}, Case{37, 2}}) {
+        Drawing d = randomDomain(c.seed, c.scale);
+        int refused = 0;
+        EXPECT_EQ(compare(d.m, 4, 0.0, nullptr, &refused), "") << "seed " << c.seed;
+        EXPECT_GT(refused, 0) << "seed " << c.seed;
+    }
+    Drawing d;
+    d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 91, 1, 0, "box");
+    d.outline(meshtest::circle(d, 0.5, 0.5, 0.2, 57), 0, "hole");
+    d.finish();
+    int refused = 0;
+    size_t cells = 0;
+    EXPECT_EQ(compare(d.m, 4, 0.0, &cells, &refused), "");
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(cells, 10000u);
 }
 
 } // namespace

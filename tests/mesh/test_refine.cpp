@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace meshtest;
 
@@ -396,6 +397,60 @@ TEST(Refine, GradedSplitStaysInsideItsEdge) {
     EXPECT_NEAR(m.gridPoints[7].y, 0.0, 1e-12);
     EXPECT_NEAR(m.gridPoints[7].size, 0.5, 1e-12);
     EXPECT_EQ(m.gridPoints[7].kind, 1);
+}
+
+// A unit square with a round hole, both divided to about 1/n: at n = 91 one
+// graded split point falls on an existing grid point and is refused.
+double squareWithHole(Drawing& d, int n) {
+    d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, n, 1, 0, "box");
+    std::vector<int> hole = circle(d, 0.5, 0.5, 0.2, static_cast<int>(std::lround(0.2 * kPi * n)));
+    d.outline(hole, 0, "hole");
+    return 1.0 - std::fabs(chainArea(d.m, hole));
+}
+
+TEST(Refine, RefusedGradedSplitDoesNotStopTheRefinement) {
+    // Graded cells grow about linearly with the divisions: the drawing with a
+    // refused split is refined like its neighbours, not left near its rough mesh.
+    std::map<int, double> cells;
+    for (int n : {90, 91, 92}) {
+        Drawing d;
+        const double area = squareWithHole(d, n);
+        RDelaunay g(&d.m);
+        EXPECT_EQ(generate(d, g, 4), "") << n;
+        EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "") << n;
+        cells[n] = static_cast<double>(d.m.cells.size());
+        if (n == 91) {
+            EXPECT_GT(g.refusedSplits, 0);
+        }
+        // A refused cell is filed again when the splitting ends.
+        int filed = 0;
+        for (const RCellTriangle& c : d.m.cells)
+            filed += c.keyEdge >= 0;
+        EXPECT_EQ(filed, static_cast<int>(g.cellOrder.size())) << n;
+        for (size_t i = 1; i < g.cellOrder.size(); ++i)
+            EXPECT_LE(d.m.cells[g.cellOrder[i - 1]].quality, d.m.cells[g.cellOrder[i]].quality);
+    }
+    EXPECT_GT(cells[90], 10000.0);
+    EXPECT_NEAR(cells[91], 0.5 * (cells[90] + cells[92]), 0.05 * cells[91]);
+
+    // Stopped when smoothing begins: the splitting ended on the quality, not on
+    // the step limit, and the only cells still below 0.2 are refused ones.
+    Drawing d;
+    squareWithHole(d, 91);
+    RDelaunay g(&d.m);
+    StageRecorder rec;
+    rec.cancel = &g;
+    rec.cancelAt = "correct grid point";
+    g.stageLabel = &rec;
+    generate(d, g, 4);
+    EXPECT_EQ(rec.stages.back(), "correct grid point");
+    ASSERT_GT(g.refusedSplits, 0);
+    EXPECT_LT(g.refusedSplits, 20); // not asked again and again
+    int poor = 0;
+    for (int c : g.cellOrder)
+        poor += d.m.cells[c].quality < 0.2;
+    EXPECT_LE(poor, g.refusedSplits);
+    EXPECT_GT(d.m.cells.size(), 10000u);
 }
 
 TEST(Refine, GradedWithNothingToSplit) {

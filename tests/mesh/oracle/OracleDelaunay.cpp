@@ -403,6 +403,10 @@ int RDelaunay::findSeq(int cell) const {
     return -1;
 }
 
+bool RDelaunay::orderHolds(int cell) {
+    return findSeq(cell) >= 0;
+}
+
 void RDelaunay::delTriangleSeq(int cell) {
     int i = findSeq(cell);
     if (i >= 0) cellOrder.erase(cellOrder.begin() + i);

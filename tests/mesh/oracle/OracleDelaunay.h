@@ -58,6 +58,8 @@ public:
     // Set when a generation cannot go on (a boundary piece that cannot be made
     // an edge); the stages stop as on a cancel and the mesh is discarded.
     std::string failMessage;
+    // Graded splits refused during the last graded refinement.
+    int refusedSplits = 0;
 
     explicit RDelaunay(RTriangleMesh* mesh);
     ~RDelaunay();
@@ -134,6 +136,8 @@ private:
     void keyAndFile(int cell);
     // Position of a cell in cellOrder, -1 when absent.
     int findSeq(int cell) const;
+    // Whether a cell is filed in the ordered list now.
+    bool orderHolds(int cell);
     // Whether corners a, b, c turn the way the orientation flag says, with
     // room to spare: no cell may be made flat or turned over.
     bool turnsAs(int a, int b, int c, int aux1) const;
