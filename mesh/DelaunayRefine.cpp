@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace {
 double cross(double ax, double ay, double bx, double by) {
@@ -422,16 +424,27 @@ void RDelaunay::smallMesh_type3() {
     const long long limit = 20LL * static_cast<long long>(gp.size());
     refusedSplits = 0;
     // Cells whose split was refused: asked again they would be refused again,
-    // so they leave the list until the splitting ends (or until a neighbour's
-    // split changes and files them again).
+    // so they leave the list until the splitting ends. A neighbour's split
+    // files such a cell again; it is asked again only when its key edge, and
+    // so its split point, differs from every refused one (ends and sizes do
+    // not move during the splitting). Passing a cell over asks nothing and
+    // takes no step.
     std::vector<int> withdrawn;
+    std::set<std::pair<int, int>> refusedEdges;
     if (!orderEmpty()) {
         const double q0 = cells[orderFront()].quality;
-        for (long long r = 1; r <= limit && !orderEmpty(); ++r) {
+        long long r = 1;
+        while (r <= limit && !orderEmpty()) {
             const RCellTriangle& c = cells[orderFront()];
             if (c.quality >= 0.2) break;
             const int e = c.keyEdge;
             const int p1 = c.vertex[(e + 1) % 3], p2 = c.vertex[(e + 2) % 3];
+            if (refusedEdges.count({p1, p2}) != 0) {
+                const int front = orderFront();
+                withdrawn.push_back(front);
+                delTriangleSeq(front);
+                continue;
+            }
             const double x1 = gp[p1].x, y1 = gp[p1].y, x2 = gp[p2].x, y2 = gp[p2].y;
             const double L = std::hypot(x2 - x1, y2 - y1);
             const double s1 = gp[p1].size, s2 = gp[p2].size;
@@ -455,9 +468,11 @@ void RDelaunay::smallMesh_type3() {
             locateHint = front; // the point lies on this cell's key edge
             if (MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;
+                refusedEdges.insert({p1, p2});
                 withdrawn.push_back(front);
                 delTriangleSeq(front);
             }
+            ++r;
             if (stopped()) return;
             if (!orderEmpty())
                 showProgress(

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace meshoracle {
 
@@ -392,16 +394,27 @@ void RDelaunay::smallMesh_type3() {
     const long long limit = 20LL * static_cast<long long>(gp.size());
     refusedSplits = 0;
     // Cells whose split was refused: asked again they would be refused again,
-    // so they leave the list until the splitting ends (or until a neighbour's
-    // split changes and files them again).
+    // so they leave the list until the splitting ends. A neighbour's split
+    // files such a cell again; it is asked again only when its key edge, and
+    // so its split point, differs from every refused one (ends and sizes do
+    // not move during the splitting). Passing a cell over asks nothing and
+    // takes no step.
     std::vector<int> withdrawn;
+    std::set<std::pair<int, int>> refusedEdges;
     if (!cellOrder.empty()) {
         const double q0 = cells[cellOrder[0]].quality;
-        for (long long r = 1; r <= limit && !cellOrder.empty(); ++r) {
+        long long r = 1;
+        while (r <= limit && !cellOrder.empty()) {
             const RCellTriangle& c = cells[cellOrder[0]];
             if (c.quality >= 0.2) break;
             const int e = c.keyEdge;
             const int p1 = c.vertex[(e + 1) % 3], p2 = c.vertex[(e + 2) % 3];
+            if (refusedEdges.count({p1, p2}) != 0) {
+                const int front = cellOrder[0];
+                withdrawn.push_back(front);
+                delTriangleSeq(front);
+                continue;
+            }
             const double x1 = gp[p1].x, y1 = gp[p1].y, x2 = gp[p2].x, y2 = gp[p2].y;
             const double L = std::hypot(x2 - x1, y2 - y1);
             const double s1 = gp[p1].size, s2 = gp[p2].size;
@@ -424,9 +437,11 @@ void RDelaunay::smallMesh_type3() {
             const int front = cellOrder[0];
             if (MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;
+                refusedEdges.insert({p1, p2});
                 withdrawn.push_back(front);
                 delTriangleSeq(front);
             }
+            ++r;
             if (stopped()) return;
             if (!cellOrder.empty())
                 showProgress(
