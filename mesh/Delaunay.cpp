@@ -193,9 +193,18 @@ int RDelaunay::walkTo(double x, double y, int c) const {
         int exit = -1;
         for (int i = 0; i < 3 && exit < 0; ++i) {
             const int k = (step + i) % 3;
-            const RGridPoint& a = gp[C.vertex[(k + 1) % 3]];
-            const RGridPoint& b = gp[C.vertex[(k + 2) % 3]];
-            if (cross(b.x - a.x, b.y - a.y, x - a.x, y - a.y) * sense < 0.0) exit = k;
+            // The side of a shared edge is worked out from its lower-index end in
+            // both cells, so that rounding cannot put a point outside both and
+            // bounce the walk between them.
+            int ia = C.vertex[(k + 1) % 3], ib = C.vertex[(k + 2) % 3];
+            double flip = sense;
+            if (ib < ia) {
+                std::swap(ia, ib);
+                flip = -flip;
+            }
+            const RGridPoint& a = gp[ia];
+            const RGridPoint& b = gp[ib];
+            if (cross(b.x - a.x, b.y - a.y, x - a.x, y - a.y) * flip < 0.0) exit = k;
         }
         if (exit < 0) return c;
         const int next = C.neighbor[exit];

@@ -210,7 +210,7 @@ TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
 
 // Location after the rough mesh, whose removed outer cells leave grid points
 // without a cell: every answer as the scan gives it, on grid points (with
-// and without cells), a hair off them, on edge middles and anywhere.
+// and without cells), a hair off them, on edges and anywhere.
 TEST(MeshOracle, LocationAgreesWithTheScanAfterTheRoughMesh) {
     for (unsigned seed = 0; seed < 12; ++seed) {
         Drawing d = randomDomain(seed, 1 + static_cast<int>(seed % 2));
@@ -241,6 +241,9 @@ TEST(MeshOracle, LocationAgreesWithTheScanAfterTheRoughMesh) {
                 const RGridPoint& a = fast.gridPoints[c.vertex[(k + 1) % 3]];
                 const RGridPoint& b = fast.gridPoints[c.vertex[(k + 2) % 3]];
                 at.emplace_back(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+                // Off the middle, rounding leaves the point a hair to either side.
+                for (double t : {1.0 / 3.0, 0.7})
+                    at.emplace_back(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
             }
         unsigned state = seed * 7u + 3u;
         for (int i = 0; i < 300; ++i) {
