@@ -615,7 +615,36 @@ RDelaunay::OutlineWalk RDelaunay::walkOf(const RTriangleMesh& m, int k) {
     w.gap.assign(w.x.size(), 0);
     if (!w.gap.empty()) w.gap.back() = 1; // the sum ends at the last corner
     w.usable = std::isfinite(scale) && !w.x.empty();
+    boxRuns(w);
     return w;
+}
+
+void RDelaunay::boxRuns(OutlineWalk& w) {
+    w.runBox.clear();
+    w.runGap.clear();
+    const size_t m = w.x.size();
+    if (w.y.size() != m || w.gap.size() != m) return;
+    for (size_t r = 0; r < m; r += kWalkRun) {
+        std::array<double, 4> b = {1e300, 1e300, -1e300, -1e300};
+        unsigned char gap = 0;
+        for (size_t i = r; i < std::min(m, r + kWalkRun); ++i) {
+            const size_t j = i + 1 < m ? i + 1 : 0;
+            for (size_t k : {i, j}) {
+                if (!std::isfinite(w.x[k]) || !std::isfinite(w.y[k])) {
+                    w.runBox.clear();
+                    w.runGap.clear();
+                    return;
+                }
+                b[0] = std::min(b[0], w.x[k]);
+                b[1] = std::min(b[1], w.y[k]);
+                b[2] = std::max(b[2], w.x[k]);
+                b[3] = std::max(b[3], w.y[k]);
+            }
+            gap |= w.gap[i];
+        }
+        w.runBox.push_back(b);
+        w.runGap.push_back(gap);
+    }
 }
 
 int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
@@ -632,7 +661,22 @@ int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
     if (w.gap.size() != m) return -1;
     int winding = 0;
     double unsummed = 0.0; // bound on the angle the gaps subtend
+    const bool runs = w.runBox.size() == (m + kWalkRun - 1) / kWalkRun &&
+                      w.runGap.size() == w.runBox.size();
     for (size_t i = 0; i < m; ++i) {
+        if (runs && i % kWalkRun == 0 && !w.runGap[i / kWalkRun]) {
+            // A run above or below the point, and farther from it than twice
+            // the clearance, neither crosses its level nor comes too close.
+            const std::array<double, 4>& b = w.runBox[i / kWalkRun];
+            if (y < b[1] || y > b[3]) {
+                const double ox = std::max({b[0] - x, x - b[2], 0.0});
+                const double oy = std::max(b[1] - y, y - b[3]);
+                if (ox * ox + oy * oy > 4.0 * g2) {
+                    i += kWalkRun - 1;
+                    continue;
+                }
+            }
+        }
         // The closing piece back to the start counts too.
         const size_t j = i + 1 < m ? i + 1 : 0;
         const double ax = w.x[i], ay = w.y[i], bx = w.x[j], by = w.y[j];
@@ -1381,6 +1425,7 @@ bool RDelaunay::pathWalk(const RPath& path, OutlineWalk& w) const {
     w.gap.back() = 1;
     w.scale = scale;
     w.usable = true;
+    boxRuns(w);
     return true;
 }
 

@@ -128,7 +128,14 @@ public:
         std::vector<unsigned char> gap;
         double scale = 0.0; // largest coordinate magnitude
         bool usable = false;
+        // Box of each run of kWalkRun pieces, and whether the run has a gap
+        // piece; empty when not made (every piece is then looked at).
+        std::vector<std::array<double, 4>> runBox;
+        std::vector<unsigned char> runGap;
     };
+    static constexpr size_t kWalkRun = 16;
+    // Fills in the boxes of a walk's runs of pieces.
+    static void boxRuns(OutlineWalk& w);
     // 1 inside, 0 outside, as RTriangleMesh::isInbound; -1 when the point
     // comes too close to the walk to tell without it.
     static int windingOf(double x, double y, const OutlineWalk& w);

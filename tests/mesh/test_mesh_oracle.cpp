@@ -181,8 +181,15 @@ TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
         for (int k = 0; k < static_cast<int>(d.m.outlines.size()); ++k) {
             const RDelaunay::OutlineWalk w = RDelaunay::walkOf(d.m, k);
             ASSERT_TRUE(w.usable) << "seed " << seed << " outline " << k;
+            ASSERT_FALSE(w.runBox.empty());
+            // The runs passed over by their boxes change no answer.
+            RDelaunay::OutlineWalk whole = w;
+            whole.runBox.clear();
+            whole.runGap.clear();
             auto check = [&](double x, double y) {
                 const int r = RDelaunay::windingOf(x, y, w);
+                EXPECT_EQ(r, RDelaunay::windingOf(x, y, whole))
+                    << "seed " << seed << " outline " << k << " at " << x << ", " << y;
                 ++asked;
                 if (r < 0) return;
                 ++answered;
