@@ -23,6 +23,32 @@ void rotateAbout(double x0, double y0, double cx, double cy, double a, double r,
         y = cy + dx * s + dy * c;
     }
 }
+
+// Passes the n division corners of an arc, walked from its start (forward) or
+// its end, to f(x, y) in walking order.
+template <class F>
+void walkArc(const std::vector<RPoint>& points, const RSegment& seg, bool forward, int n, F&& f) {
+    const RPoint& p1 = points.at(seg.start);
+    const RPoint& p2 = points.at(seg.end);
+    double cx, cy;
+    RTriangleMesh::segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
+    const double r2 = seg.radius * seg.radius;
+    double theta =
+        RTriangleMesh::arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
+    double bias = seg.bias;
+    const RPoint& from = forward ? p1 : p2;
+    if (!forward) {
+        theta = -theta;
+        bias = -bias;
+    }
+    for (int j = 1; j <= n; ++j) {
+        double px, py;
+        rotateAbout(from.x, from.y, cx, cy,
+                    RTriangleMesh::calcGridPoint(double(j) / n, bias) * theta, seg.radius, px,
+                    py);
+        f(px, py);
+    }
+}
 } // namespace
 
 RTriangleMesh::RTriangleMesh(int depth) : undoDepth(depth) {
@@ -193,25 +219,7 @@ bool RTriangleMesh::isInbound(double x, double y, int k) const {
         if (seg.radius == 0.0) {
             step(pe.x, pe.y);
         } else {
-            const RPoint& p1 = points.at(seg.start);
-            const RPoint& p2 = points.at(seg.end);
-            double cx, cy;
-            segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
-            const double r2 = seg.radius * seg.radius;
-            double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
-            double bias = seg.bias;
-            const RPoint& from = forward ? p1 : p2;
-            if (!forward) {
-                theta = -theta;
-                bias = -bias;
-            }
-            const int n = seg.division < 1 ? 1 : seg.division;
-            for (int j = 1; j <= n; ++j) {
-                double px, py;
-                rotateAbout(from.x, from.y, cx, cy, calcGridPoint(double(j) / n, bias) * theta,
-                            seg.radius, px, py);
-                step(px, py);
-            }
+            walkArc(points, seg, forward, seg.division < 1 ? 1 : seg.division, step);
         }
         current = exitPt;
         // A region whose boundary touches itself at the start point (an
@@ -249,27 +257,12 @@ bool RTriangleMesh::outlineWalk(int k, std::vector<double>& xs, std::vector<doub
             xs.push_back(pe.x);
             ys.push_back(pe.y);
         } else {
-            const RPoint& p1 = points[seg.start];
-            const RPoint& p2 = points[seg.end];
-            double cx, cy;
-            segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
-            const double r2 = seg.radius * seg.radius;
-            double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
-            double bias = seg.bias;
-            const RPoint& from = forward ? p1 : p2;
-            if (!forward) {
-                theta = -theta;
-                bias = -bias;
-            }
             const int n = seg.division < 1 ? 1 : seg.division;
             if (n > 4000000 - static_cast<int>(xs.size())) break;
-            for (int j = 1; j <= n; ++j) {
-                double px, py;
-                rotateAbout(from.x, from.y, cx, cy, calcGridPoint(double(j) / n, bias) * theta,
-                            seg.radius, px, py);
+            walkArc(points, seg, forward, n, [&](double px, double py) {
                 xs.push_back(px);
                 ys.push_back(py);
-            }
+            });
         }
         current = exitPt;
         if (current == startPt && i + 1 == S.size()) return true;
