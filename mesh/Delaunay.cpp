@@ -1358,6 +1358,33 @@ void RDelaunay::turnAbout(double x0, double y0, double cx, double cy, double ang
     }
 }
 
+namespace {
+// The s.division corners of arc s walked from a, its start when forward and
+// its end otherwise, passed to f(x, y) in walking order.
+template <class F>
+void arcCorners(const std::vector<RPoint>& pts, const RSegment& s, bool forward, const RPoint& a,
+                F&& f) {
+    const RPoint& S = pts[s.start];
+    const RPoint& E = pts[s.end];
+    double cx, cy;
+    RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, cx, cy);
+    double theta = RTriangleMesh::arccos(((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) /
+                                         (s.radius * s.radius));
+    double bias = s.bias;
+    if (!forward) {
+        theta = -theta;
+        bias = -bias;
+    }
+    const int n = s.division;
+    for (int i = 1; i <= n; ++i) {
+        double qx, qy;
+        double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n, bias);
+        RDelaunay::turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
+        f(qx, qy);
+    }
+}
+} // namespace
+
 bool RDelaunay::pathWalk(const RPath& path, OutlineWalk& w) const {
     w = OutlineWalk{};
     const auto& pts = mesh->points;
@@ -1388,25 +1415,9 @@ bool RDelaunay::pathWalk(const RPath& path, OutlineWalk& w) const {
         if (s.radius == 0.0) {
             add(b.x, b.y);
         } else {
-            const RPoint& S = pts[s.start];
-            const RPoint& E = pts[s.end];
-            double cx, cy;
-            RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, cx, cy);
-            double theta = RTriangleMesh::arccos(
-                ((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) / (s.radius * s.radius));
-            double bias = s.bias;
-            if (!forward) {
-                theta = -theta;
-                bias = -bias;
-            }
             const int n = s.division;
             if (n < 1 || n > 4000000 - static_cast<int>(w.x.size())) return false;
-            for (int i = 1; i <= n; ++i) {
-                double qx, qy;
-                double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n, bias);
-                turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
-                add(qx, qy);
-            }
+            arcCorners(pts, s, forward, a, add);
         }
         cur = other;
         if (cur == start) break;
@@ -1462,27 +1473,12 @@ int RDelaunay::enclosePathBySum(double x, double y) {
             if (s.radius == 0.0) {
                 angle += RTriangleMesh::getAngle(x, y, a.x, a.y, x, y, b.x, b.y);
             } else {
-                const RPoint& S = pts[s.start];
-                const RPoint& E = pts[s.end];
-                double cx, cy;
-                RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, cx, cy);
-                double theta = RTriangleMesh::arccos(
-                    ((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) / (s.radius * s.radius));
-                double bias = s.bias;
-                if (!forward) {
-                    theta = -theta;
-                    bias = -bias;
-                }
-                const int n = s.division;
                 double px = a.x, py = a.y;
-                for (int i = 1; i <= n; ++i) {
-                    double qx, qy;
-                    double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n, bias);
-                    turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
+                arcCorners(pts, s, forward, a, [&](double qx, double qy) {
                     angle += RTriangleMesh::getAngle(x, y, px, py, x, y, qx, qy);
                     px = qx;
                     py = qy;
-                }
+                });
             }
             cur = other;
             if (cur == start) break;
