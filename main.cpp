@@ -2,12 +2,14 @@
 #include "app/ui/TarvoApplication.h"
 #include "app/ui/TarvoMain.h"
 #include "platform/ui/UiThread.h"
+#include "subsystems.h"
 
 #include <memory>
 
 int main(int argc, char** argv) {
     TTarvoApplication app(argc, argv);
     platform::ui::installUiServices();
+    InstallSubsystems();
     try {
         QStringList arguments = QCoreApplication::arguments();
         if (!arguments.isEmpty()) arguments.removeFirst();

@@ -103,6 +103,11 @@ std::string upperExtension(const std::string& name) {
 
 } // namespace
 
+std::vector<TTarvoMain::TInstaller>& TTarvoMain::Installers() {
+    static std::vector<TInstaller> installers;
+    return installers;
+}
+
 std::array<QCursor, 3>& ScreenCursors() {
     static std::array<QCursor, 3> cursors;
     return cursors;
@@ -138,6 +143,7 @@ std::string TStatusBar::Text(int panel) const {
 TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWindow(owner) {
     TarvoMain = this;
     buildControls();
+    for (const TInstaller& install : Installers()) install(*this);
     QuillMainForm = nullptr;
     // The domain model (undo depth 30), the mesh generator bound to it, the
     // equation and description lists and the document defaults come with

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -76,6 +77,12 @@ public:
     // only the first one counts.
     explicit TTarvoMain(QWidget* owner = nullptr, const QStringList& arguments = {});
     ~TTarvoMain() override;
+
+    // What the subsystems above the shell add to every main window (their
+    // controllers and dialog hooks), run in order right after the controls
+    // are built and before any document is read.
+    using TInstaller = std::function<void(TTarvoMain&)>;
+    static std::vector<TInstaller>& Installers();
 
     TStartup startup = TStartup::startOK;
     // The reader's code when start-up failed to load the document.

@@ -4,12 +4,12 @@
 #include "app/ui/TarvoMain.h"
 
 #include "app/ui/SettingsStore.h"
-#include "app/ui/TForm20.h"
-#include "app/ui/TForm21.h"
-#include "app/ui/TForm23.h"
-#include "app/ui/TForm30.h"
-#include "app/ui/TForm31.h"
-#include "mesh/ui/TForm18.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/DescriptionDialog.h"
+#include "app/ui/UpdateCheckDialog.h"
+#include "app/ui/DocumentBrowser.h"
+#include "app/ui/PreferenceDialog.h"
+#include "mesh/ui/AdjustMeshSizeDialog.h"
 #include "platform/prompt.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // About window, file description window and the description editor.
 #include "app/ui/ExtraMemo.h"
-#include "app/ui/TForm20.h"
-#include "app/ui/TForm21.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/DescriptionDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

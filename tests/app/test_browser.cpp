@@ -3,7 +3,7 @@
 // documents.
 #include "app/DocumentIO.h"
 #include "app/DocumentPeek.h"
-#include "app/ui/TForm30.h"
+#include "app/ui/DocumentBrowser.h"
 #include "tests/mesh/domain_support.h"
 #include "tests/platform/TempFolder.h"
 

@@ -1,7 +1,7 @@
 // The preference dialog and the main window's placement read and write.
 #include "app/Settings.h"
 #include "app/ui/SettingsStore.h"
-#include "app/ui/TForm31.h"
+#include "app/ui/PreferenceDialog.h"
 #include "platform/prompt.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Update check and release notes against a small HTTP server on 127.0.0.1.
-#include "app/ui/TForm23.h"
-#include "app/ui/TForm24.h"
+#include "app/ui/UpdateCheckDialog.h"
+#include "app/ui/ReleaseNoteDialog.h"
 #include "app/ui/UpdateCheck.h"
 #include "platform/prompt.h"
 

@@ -1,5 +1,7 @@
 // Test entry point shared by every test executable: Qt's offscreen platform,
 // a private settings and runtime folder, and one QApplication for UI tests.
+#include "subsystems.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -23,5 +25,6 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", makePrivateFolder("tarvo-test-runtime-").c_str(), 1);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    InstallSubsystems();
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 // The reserved-name list window: its items per context and the typing of a
 // picked name into the target editor.
 #include "app/ui/ExtraMemo.h"
-#include "equation/ui/TForm26.h"
+#include "equation/ui/ReservedNameWindow.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -2,7 +2,7 @@
 // limits, and the dialog's questions and refusals.
 #include "mesh/TriangleMesh.h"
 #include "mesh/ui/AdjustMeshSize.h"
-#include "mesh/ui/TForm18.h"
+#include "mesh/ui/AdjustMeshSizeDialog.h"
 #include "platform/prompt.h"
 
 #include <QLineEdit>

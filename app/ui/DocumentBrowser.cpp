@@ -1,4 +1,4 @@
-#include "app/ui/TForm30.h"
+#include "app/ui/DocumentBrowser.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
-#include "app/ui/TForm24.h"
+#include "app/ui/ReleaseNoteDialog.h"
 
 #include "app/ui/SettingsStore.h"
-#include "app/ui/TForm23.h"
+#include "app/ui/UpdateCheckDialog.h"
 #include "app/ui/UpdateCheck.h"
 
 #include <QDesktopServices>

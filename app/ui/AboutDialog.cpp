@@ -1,4 +1,4 @@
-#include "app/ui/TForm20.h"
+#include "app/ui/AboutDialog.h"
 
 #include "app/VersionInfo.h"
 #include "app/ui/SettingsStore.h"

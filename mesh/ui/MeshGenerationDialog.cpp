@@ -1,4 +1,4 @@
-#include "mesh/ui/TForm4.h"
+#include "mesh/ui/MeshGenerationDialog.h"
 
 #include "platform/prompt.h"
 #include "platform/ui/UiThread.h"

@@ -1,4 +1,4 @@
-#include "app/ui/TForm21.h"
+#include "app/ui/DescriptionDialog.h"
 
 #include "app/ui/ExtraMemo.h"
 

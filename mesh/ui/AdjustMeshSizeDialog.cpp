@@ -1,4 +1,4 @@
-#include "mesh/ui/TForm18.h"
+#include "mesh/ui/AdjustMeshSizeDialog.h"
 
 #include "mesh/TriangleMesh.h"
 #include "mesh/Utils.h"

@@ -1,4 +1,4 @@
-#include "equation/ui/TForm26.h"
+#include "equation/ui/ReservedNameWindow.h"
 
 #include "app/ui/ExtraMemo.h"
 

@@ -1,5 +1,5 @@
 // The generate-mesh dialog and its worker, offscreen.
-#include "mesh/ui/TForm4.h"
+#include "mesh/ui/MeshGenerationDialog.h"
 #include "platform/prompt.h"
 #include "test_delaunay_support.h"
 

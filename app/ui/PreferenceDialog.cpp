@@ -1,4 +1,4 @@
-#include "app/ui/TForm31.h"
+#include "app/ui/PreferenceDialog.h"
 
 #include "app/ui/SettingsStore.h"
 #include "platform/numfmt.h"

@@ -1,0 +1,7 @@
+#include "results/ui/ResultsInstall.h"
+
+#include "app/ui/TarvoMain.h"
+
+void InstallResults() {
+    TTarvoMain::Installers().push_back([](TTarvoMain&) {});
+}

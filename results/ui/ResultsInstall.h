@@ -1,0 +1,3 @@
+#pragma once
+// Registers result viewing and output behind the Result menu with the main window's installers.
+void InstallResults();
