@@ -1,8 +1,10 @@
 // Checks that keep the drawing planar: no two points within the tolerance,
 // no point on a foreign segment, no crossing or touching segments.
+#include "mesh/CheckIndex.h"
 #include "mesh/TriangleMesh.h"
 #include "platform/prompt.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,10 +15,46 @@ double side(double px, double py, double qx, double qy, double rx, double ry) {
 double dot(double ax, double ay, double bx, double by) {
     return ax * bx + ay * by;
 }
+
+// The query box around a position.
+void pointBox(const RCheckIndex& index, double x, double y, double box[4]) {
+    const double m = index.margin(std::max(std::fabs(x), std::fabs(y)));
+    box[0] = x - m;
+    box[1] = y - m;
+    box[2] = x + m;
+    box[3] = y + m;
+}
 } // namespace
+
+bool RTriangleMesh::polylineBox(const RSegment& s, double box[4]) const {
+    const RPoint& p1 = points.at(s.start);
+    const RPoint& p2 = points.at(s.end);
+    if (s.radius == 0.0) {
+        box[0] = std::min(p1.x, p2.x);
+        box[1] = std::min(p1.y, p2.y);
+        box[2] = std::max(p1.x, p2.x);
+        box[3] = std::max(p1.y, p2.y);
+        return true;
+    }
+    std::vector<double> xs, ys;
+    testPolyline(s, xs, ys);
+    if (xs.empty()) return false;
+    box[0] = *std::min_element(xs.begin(), xs.end());
+    box[1] = *std::min_element(ys.begin(), ys.end());
+    box[2] = *std::max_element(xs.begin(), xs.end());
+    box[3] = *std::max_element(ys.begin(), ys.end());
+    return true;
+}
 
 bool RTriangleMesh::existingPt(double x, double y, int skip) const {
     const double t = tol();
+    if (checkIndex) {
+        double box[4];
+        pointBox(*checkIndex, x, y, box);
+        return checkIndex->anyPoint(box, [&](int i) {
+            return i != skip && std::hypot(points[i].x - x, points[i].y - y) < t;
+        });
+    }
     for (size_t i = 0; i < points.size(); ++i) {
         if (static_cast<int>(i) == skip) continue;
         if (std::hypot(points[i].x - x, points[i].y - y) < t) return true;
@@ -45,6 +83,12 @@ bool RTriangleMesh::isOnlineBySeg(int s, double x, double y) const {
 }
 
 bool RTriangleMesh::isOnline(double x, double y) const {
+    if (checkIndex) {
+        double box[4];
+        pointBox(*checkIndex, x, y, box);
+        return checkIndex->anySegment(box,
+                                      [&](int j) { return isOnSegment(&segments[j], x, y); });
+    }
     for (const RSegment& s : segments)
         if (isOnSegment(&s, x, y)) return true;
     return false;
@@ -108,6 +152,27 @@ bool RTriangleMesh::SegmentTotalCheck(const RSegment* s, int skip) const {
         const RPoint& pt = points.at(p);
         return pt.selected && pt.mark == -2;
     };
+    if (checkIndex) {
+        double box[4];
+        if (!checkIndex->segmentBox(*s, box)) return true; // nothing can meet it
+        if (checkIndex->anyPoint(box, [&](int i) {
+                if (i == s->start || i == s->end || moving(i)) return false;
+                return isOnSegment(s, points[i].x, points[i].y);
+            })) {
+            platform::ShowMessage("There is a POINT on the Segment.");
+            return false;
+        }
+        if (checkIndex->anySegment(box, [&](int j) {
+                if (j == skip) return false;
+                const RSegment& other = segments[j];
+                if (moving(other.start) || moving(other.end)) return false;
+                return isCrossingSegment(s, &other);
+            })) {
+            platform::ShowMessage("Crossing!");
+            return false;
+        }
+        return true;
+    }
     for (size_t i = 0; i < points.size(); ++i) {
         const int pi = static_cast<int>(i);
         if (pi == s->start || pi == s->end || moving(pi)) continue;
@@ -134,23 +199,40 @@ bool RTriangleMesh::PointTotalCheck(double x, double y, int index, int mirror) {
         platform::ShowMessage("There is a POINT at the coordinates.");
         return false;
     }
-    for (const RSegment& s : segments) {
-        if (points.at(s.start).selected || points.at(s.end).selected) continue;
-        if (isOnSegment(&s, x, y)) {
-            platform::ShowMessage("The Point is on the Segment.");
-            return false;
-        }
+    auto onForeign = [&](const RSegment& s) {
+        if (points.at(s.start).selected || points.at(s.end).selected) return false;
+        return isOnSegment(&s, x, y);
+    };
+    bool onSegment = false;
+    if (checkIndex) {
+        double box[4];
+        pointBox(*checkIndex, x, y, box);
+        onSegment = checkIndex->anySegment(box, [&](int j) { return onForeign(segments[j]); });
+    } else {
+        for (const RSegment& s : segments)
+            if (onForeign(s)) {
+                onSegment = true;
+                break;
+            }
+    }
+    if (onSegment) {
+        platform::ShowMessage("The Point is on the Segment.");
+        return false;
     }
     const double oldX = pt.x, oldY = pt.y;
     pt.x = x;
     pt.y = y;
     pt.mark = -1;
+    if (checkIndex) checkIndex->touchPoint(index);
     for (size_t k = 0; k < pt.segments.size(); ++k) {
         const int si = pt.segments[k];
         RSegment& seg = segments.at(si);
         const RPoint& o = points.at(seg.start == index ? seg.end : seg.start);
         if (o.selected && o.mark == -2) continue; // both ends move together
-        if (mirror != 0 && seg.selected) seg.radius = -seg.radius;
+        if (mirror != 0 && seg.selected) {
+            seg.radius = -seg.radius;
+            if (checkIndex) checkIndex->touchSegment(si);
+        }
         if (!SegmentTotalCheck(&seg, si)) {
             pt.x = oldX;
             pt.y = oldY;

@@ -232,6 +232,7 @@ int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict
 void RTriangleMesh::createOutline(int s, int region) {
     const int a = segments.at(s).start;
     const int b = segments.at(s).end;
+    lastSplitOutline = -1;
 
     loop1.clear();
     area1 = 0.0;
@@ -276,6 +277,7 @@ void RTriangleMesh::createOutline(int s, int region) {
         throw std::out_of_range("no outline holds the closing segment");
     }
     ROutline& old = outlines[best];
+    lastSplitOutline = best;
     old.segments = loop1;
     old.area = area1;
     loopHandle(old.segments, old.hx, old.hy);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+class RCheckIndex;
+
 class RTriangleMesh {
 public:
     std::vector<int> loop1; // closed-path walk, direction +1
@@ -33,6 +35,12 @@ public:
     int undoDepth = 0;
     std::vector<RGridPoint> gridPoints;
     std::vector<RCellTriangle> cells;
+    // The spatial prefilter of the edit checks while an editing operation
+    // has one attached (RCheckIndexScope); null otherwise. Not owned.
+    RCheckIndex* checkIndex = nullptr;
+    // The outline that the last createOutline split (the old one, which
+    // kept its index), -1 when it made a new region without splitting.
+    int lastSplitOutline = -1;
 
     // The tolerance a fresh model starts with, and the one used whenever the
     // stored value is not a positive finite number.
@@ -75,6 +83,9 @@ public:
     // --- geometric edit checks ---
     bool existingPt(double x, double y, int skip) const;
     bool isOnSegment(const RSegment* s, double x, double y) const;
+    // The box of the polyline that the checks test for a segment record;
+    // false when no check can hit it (an arc without divisions).
+    bool polylineBox(const RSegment& s, double box[4]) const;
     bool isOnlineBySeg(int s, double x, double y) const;
     bool isOnline(double x, double y) const;
     bool isCrossingSegment(const RSegment* a, const RSegment* b) const;

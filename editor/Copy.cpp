@@ -1,0 +1,322 @@
+#include "editor/Copy.h"
+
+#include "editor/CopyConnector.h"
+#include "editor/TransformTransaction.h"
+#include "mesh/CheckIndex.h"
+
+#include <cmath>
+
+namespace {
+
+// The selection lists without entries that name nothing.
+std::vector<int> validEntries(const std::vector<int>& list, size_t size) {
+    std::vector<int> out;
+    out.reserve(list.size());
+    for (int i : list)
+        if (i >= 0 && static_cast<size_t>(i) < size) out.push_back(i);
+    return out;
+}
+
+// The region code a copied segment's closed loop takes: the region of the
+// first outline the source segment bounds, 0 for a segment outside every
+// outline. (Passing the boundary code here would give the copy of a closed
+// outline a region code that has nothing to do with its source.)
+std::vector<int> regionOfSegments(const RTriangleMesh& m) {
+    std::vector<int> region(m.segments.size(), -1);
+    for (const ROutline& o : m.outlines)
+        for (int s : o.segments)
+            if (s >= 0 && static_cast<size_t>(s) < region.size() && region[s] < 0)
+                region[s] = o.region;
+    for (int& r : region)
+        if (r < 0) r = 0;
+    return region;
+}
+
+// The candidate record of a segment's copy between two copied points.
+RSegment copyCandidate(const RTriangleMesh& m, const RSegment& src, int a, int b, bool mirror) {
+    RSegment c;
+    c.radius = mirror ? -src.radius : src.radius;
+    c.start = a;
+    c.end = b;
+    c.type = src.type;
+    c.division = src.division;
+    c.boundaryCode = src.boundaryCode;
+    c.bias = src.bias;
+    c.visited = -1;
+    RTriangleMesh::segmentHandle(m.points[a].x, m.points[a].y, m.points[b].x, m.points[b].y,
+                                 c.radius, c.hx, c.hy);
+    return c;
+}
+
+// Appends a checked candidate and registers it at its ends.
+void appendCopy(RTriangleMesh& m, RConnector& conn, RSegment&& c, int region) {
+    const int a = c.start, b = c.end;
+    m.segments.push_back(std::move(c));
+    const int n = static_cast<int>(m.segments.size()) - 1;
+    m.points[a].segments.push_back(n);
+    m.points[b].segments.push_back(n);
+    conn.connect(a, b, region);
+}
+
+class PlainCopy {
+public:
+    PlainCopy(RTriangleMesh& m, const RTransform& t) : m_(m), t_(t), conn_(m) {}
+
+    int run() {
+        const std::vector<int> selO = validEntries(m_.selOutlines, m_.outlines.size());
+        const std::vector<int> selS = validEntries(m_.selSegments, m_.segments.size());
+        const std::vector<int> selP = validEntries(m_.selPoints, m_.points.size());
+        const std::vector<int> region = regionOfSegments(m_);
+        for (int k = 1; k <= t_.repeat; ++k) {
+            for (RPoint& p : m_.points)
+                p.mark = -1;
+            for (RSegment& s : m_.segments)
+                s.visited = -1;
+            for (int o : selO) {
+                const int reg = m_.outlines[o].region;
+                const std::vector<int> loop = m_.outlines[o].segments;
+                for (int s : loop)
+                    if (s >= 0 && static_cast<size_t>(s) < m_.segments.size())
+                        copySegment(s, k, reg);
+            }
+            for (int s : selS)
+                copySegment(s, k, region[s]);
+            for (int p : selP)
+                if (m_.points[p].mark < 0 && !copyPoint(p, k)) ++failures_;
+        }
+        conn_.finish();
+        return failures_;
+    }
+
+private:
+    bool copyPoint(int p, int k) {
+        m_.points[p].mark = static_cast<int>(m_.points.size());
+        double x, y;
+        t_.apply(k, m_.points[p].x, m_.points[p].y, x, y);
+        if (m_.existingPt(x, y, -1) || m_.isOnline(x, y)) {
+            m_.points[p].mark = -1;
+            return false;
+        }
+        conn_.addPoint(x, y, m_.points[p].code);
+        return true;
+    }
+
+    void copySegment(int s, int k, int region) {
+        if (m_.segments[s].visited >= 0) return;
+        m_.segments[s].visited = static_cast<int>(m_.segments.size());
+        for (int p : {m_.segments[s].start, m_.segments[s].end}) {
+            if (m_.points.at(p).mark >= 0) continue;
+            if (!copyPoint(p, k)) {
+                m_.segments[s].visited = -1;
+                ++failures_;
+                return;
+            }
+        }
+        const RSegment& src = m_.segments[s];
+        RSegment c = copyCandidate(m_, src, m_.points[src.start].mark, m_.points[src.end].mark,
+                                   t_.mirror());
+        if (!m_.SegmentTotalCheck(&c, -1)) {
+            m_.segments[s].visited = -1;
+            ++failures_;
+            return;
+        }
+        appendCopy(m_, conn_, std::move(c), region);
+    }
+
+    RTriangleMesh& m_;
+    const RTransform& t_;
+    RConnector conn_;
+    int failures_ = 0;
+};
+
+class ChainCopy {
+public:
+    ChainCopy(RTriangleMesh& m, const RTransform& t, std::vector<RAutoConnect>& plan)
+        : m_(m), t_(t), plan_(plan), conn_(m) {}
+
+    int run(double delp) {
+        plan_.clear();
+        const std::vector<int> selO = validEntries(m_.selOutlines, m_.outlines.size());
+        const std::vector<int> selS = validEntries(m_.selSegments, m_.segments.size());
+        const std::vector<int> selP = validEntries(m_.selPoints, m_.points.size());
+        const std::vector<int> region = regionOfSegments(m_);
+        for (ROutline& o : m_.outlines)
+            o.copyLink = -1;
+        for (RPoint& p : m_.points)
+            p.mark = -1;
+        for (RSegment& s : m_.segments)
+            s.visited = -1;
+        for (int r = 1; r <= t_.repeat && failures_ == 0; ++r) {
+            for (int o : selO)
+                copyOutline(o);
+            for (int s : selS)
+                if (m_.segments[s].selected) copySelectedSegment(s, region[s]);
+            for (int q : selP) {
+                if (!m_.points[q].selected) continue;
+                const int src = m_.points[q].mark >= 0 ? m_.points[q].mark : q;
+                if (m_.points[src].mark >= 0) continue;
+                if (!chainedCopy(src, false))
+                    ++failures_;
+                else
+                    m_.points[q].mark = static_cast<int>(m_.points.size()) - 1;
+            }
+        }
+        // Joining: a refused joining segment is simply missing.
+        for (const RAutoConnect& e : plan_) {
+            int d = 1;
+            if (delp > 0.0) {
+                const RPoint& a = m_.points[e.from];
+                const RPoint& b = m_.points[e.to];
+                double L = 0.0;
+                RTriangleMesh::segmentLength(a.x, a.y, b.x, b.y, e.radius, L);
+                d = DivisionCount(L / delp);
+            }
+            AppendCheckedSegment(m_, conn_, e.from, e.to, e.radius, 0.0, d, 0, 0, false, nullptr);
+        }
+        conn_.finish();
+        return failures_;
+    }
+
+private:
+    // Copies point p by one step; with deselect p loses its selected flag.
+    bool chainedCopy(int p, bool deselect) {
+        RPoint& pt = m_.points[p];
+        pt.mark = static_cast<int>(m_.points.size());
+        if (deselect) pt.selected = false;
+        double x, y;
+        t_.apply(1, pt.x, pt.y, x, y);
+        RAutoConnect e;
+        e.from = p;
+        e.to = static_cast<int>(m_.points.size());
+        if (t_.kind == RTransform::Rotate) {
+            e.radius = std::hypot(pt.x - t_.cx, pt.y - t_.cy);
+            if (t_.angle < 0) e.radius = -e.radius;
+        }
+        if (m_.existingPt(x, y, -1) || m_.isOnline(x, y)) {
+            m_.points[p].mark = -1;
+            return false;
+        }
+        plan_.push_back(e);
+        conn_.addPoint(x, y, m_.points[p].code);
+        return true;
+    }
+
+    // Copies the end points of segment s that have no copy yet.
+    bool copyEnds(int s) {
+        for (int p : {m_.segments[s].start, m_.segments[s].end})
+            if (m_.points.at(p).mark < 0 && !chainedCopy(p, true)) return false;
+        return true;
+    }
+
+    // Builds and checks the copy of s; false when the check refused it.
+    bool checkedCandidate(int s, RSegment& c) {
+        const RSegment& src = m_.segments[s];
+        c = copyCandidate(m_, src, m_.points[src.start].mark, m_.points[src.end].mark,
+                          t_.mirror());
+        return m_.SegmentTotalCheck(&c, -1);
+    }
+
+    void copyOutline(int o) {
+        const int src = m_.outlines[o].copyLink >= 0 ? m_.outlines[o].copyLink : o;
+        if (src < 0 || static_cast<size_t>(src) >= m_.outlines.size()) return;
+        const int reg = m_.outlines[src].region;
+        const std::vector<int> loop = m_.outlines[src].segments;
+        for (int s : loop) {
+            if (s < 0 || static_cast<size_t>(s) >= m_.segments.size()) continue;
+            if (m_.segments[s].visited >= 0) continue;
+            m_.segments[s].visited = static_cast<int>(m_.segments.size());
+            m_.segments[s].selected = false;
+            RSegment c;
+            if (!copyEnds(s) || !checkedCandidate(s, c)) {
+                m_.segments[s].visited = -1;
+                ++failures_;
+                continue;
+            }
+            appendCopy(m_, conn_, std::move(c), reg);
+            const int made = static_cast<int>(m_.outlines.size()) - 1;
+            m_.outlines[src].copyLink = made;
+            m_.outlines[o].copyLink = made;
+        }
+    }
+
+    void copySelectedSegment(int s, int region) {
+        const int src = m_.segments[s].visited >= 0 ? m_.segments[s].visited : s;
+        m_.segments[src].visited = static_cast<int>(m_.segments.size());
+        RSegment c;
+        if (!copyEnds(src) || !checkedCandidate(src, c)) {
+            m_.segments[src].visited = -1;
+            ++failures_;
+            return;
+        }
+        appendCopy(m_, conn_, std::move(c), region);
+        m_.segments[s].visited = static_cast<int>(m_.segments.size()) - 1;
+    }
+
+    RTriangleMesh& m_;
+    const RTransform& t_;
+    std::vector<RAutoConnect>& plan_;
+    RConnector conn_;
+    int failures_ = 0;
+};
+
+} // namespace
+
+bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
+    return RunTransaction(m, [&] {
+        const std::vector<int> selP = validEntries(m.selPoints, m.points.size());
+        const std::vector<int> selS = validEntries(m.selSegments, m.segments.size());
+        RModelSnapshot before;
+        before.take(m);
+        {
+            RCheckIndexScope scope(m);
+            for (RPoint& p : m.points)
+                p.mark = -2;
+            for (int i : selP) {
+                double x, y;
+                t.apply(1, m.points[i].x, m.points[i].y, x, y);
+                if (!m.PointTotalCheck(x, y, i, t.mirror() ? 1 : 0)) {
+                    before.restore(m);
+                    return false;
+                }
+            }
+        }
+        before.restore(m);
+        m.PushFU();
+        if (t.mirror())
+            for (int s : selS) {
+                RSegment& seg = m.segments[s];
+                if (m.points.at(seg.start).selected || m.points.at(seg.end).selected)
+                    seg.radius = -seg.radius;
+            }
+        for (int i : selP) {
+            RPoint& p = m.points[i];
+            t.apply(1, p.x, p.y, p.x, p.y);
+            for (int s : p.segments) {
+                RSegment& seg = m.segments.at(s);
+                const RPoint& a = m.points.at(seg.start);
+                const RPoint& b = m.points.at(seg.end);
+                RTriangleMesh::segmentHandle(a.x, a.y, b.x, b.y, seg.radius, seg.hx, seg.hy);
+            }
+        }
+        return true;
+    });
+}
+
+int CopySelection(RTriangleMesh& m, const RTransform& t) {
+    return RunTransaction(m, [&] {
+        m.PushFU();
+        RCheckIndexScope scope(m);
+        PlainCopy copy(m, t);
+        return copy.run();
+    });
+}
+
+int CopySelectionAutoConnect(RTriangleMesh& m, const RTransform& t, double delp,
+                             std::vector<RAutoConnect>& plan) {
+    return RunTransaction(m, [&] {
+        m.PushFU();
+        RCheckIndexScope scope(m);
+        ChainCopy copy(m, t, plan);
+        return copy.run(delp);
+    });
+}

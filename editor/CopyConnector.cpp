@@ -1,0 +1,192 @@
+#include "editor/CopyConnector.h"
+
+#include "mesh/CheckIndex.h"
+#include "platform/prompt.h"
+
+#include <algorithm>
+#include <cmath>
+
+RConnector::RConnector(RTriangleMesh& m) : m_(m) {
+    const size_t n = m.points.size();
+    parent_.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        registerPoint(static_cast<int>(i));
+}
+
+int RConnector::find(int i) {
+    while (parent_[i] != i) {
+        parent_[i] = parent_[parent_[i]];
+        i = parent_[i];
+    }
+    return i;
+}
+
+void RConnector::registerPoint(int i) {
+    // Points of one group number form one set, as the model sees them.
+    parent_.push_back(i);
+    size_.push_back(1);
+    const int g = m_.points[static_cast<size_t>(i)].group;
+    label_.push_back(g);
+    auto it = rootOfLabel_.find(g);
+    if (it == rootOfLabel_.end()) {
+        rootOfLabel_[g] = i;
+        return;
+    }
+    const int r = it->second;
+    parent_[i] = r;
+    size_[r] += 1;
+}
+
+int RConnector::addPoint(double x, double y, int code) {
+    RPoint p;
+    p.x = x;
+    p.y = y;
+    p.code = code;
+    p.group = m_.groupCount++;
+    p.mark = -1;
+    m_.points.push_back(std::move(p));
+    const int i = static_cast<int>(m_.points.size()) - 1;
+    while (parent_.size() < m_.points.size())
+        registerPoint(static_cast<int>(parent_.size()));
+    return i;
+}
+
+void RConnector::clearSelection() {
+    if (!allClear_) {
+        m_.deselect(7);
+        allClear_ = true;
+    } else {
+        const size_t np = m_.points.size(), ns = m_.segments.size(), no = m_.outlines.size();
+        for (int i : selPoints_)
+            if (i >= 0 && static_cast<size_t>(i) < np) m_.points[i].selected = false;
+        for (int i : selSegments_)
+            if (i >= 0 && static_cast<size_t>(i) < ns) m_.segments[i].selected = false;
+        for (int i : selOutlines_)
+            if (i >= 0 && static_cast<size_t>(i) < no) m_.outlines[i].selected = false;
+    }
+    selPoints_.clear();
+    selSegments_.clear();
+    selOutlines_.clear();
+}
+
+void RConnector::connect(int p1, int p2, int region) {
+    while (parent_.size() < m_.points.size())
+        registerPoint(static_cast<int>(parent_.size()));
+    const int r1 = find(p1), r2 = find(p2);
+    if (r1 == r2) {
+        clearSelection();
+        m_.createOutline(static_cast<int>(m_.segments.size()) - 1, region);
+        noteOutline(static_cast<int>(m_.outlines.size()) - 1);
+        if (m_.lastSplitOutline >= 0) noteOutline(m_.lastSplitOutline);
+        return;
+    }
+    // p2's group joins p1's; the highest number then takes the freed one.
+    const int g1 = label_[r1], g2 = label_[r2];
+    int r = r1, child = r2;
+    if (size_[r1] < size_[r2]) std::swap(r, child);
+    parent_[child] = r;
+    size_[r] += size_[child];
+    label_[r] = g1;
+    rootOfLabel_.erase(g2);
+    rootOfLabel_[g1] = r;
+    const int highest = m_.groupCount - 1;
+    if (highest != g2) {
+        auto it = rootOfLabel_.find(highest);
+        if (it != rootOfLabel_.end()) {
+            const int rh = it->second;
+            rootOfLabel_.erase(it);
+            label_[rh] = g2;
+            rootOfLabel_[g2] = rh;
+        }
+    }
+    --m_.groupCount;
+}
+
+void RConnector::finish() {
+    for (size_t i = 0; i < m_.points.size() && i < parent_.size(); ++i)
+        m_.points[i].group = label_[find(static_cast<int>(i))];
+}
+
+int DivisionCount(double v) {
+    if (!(v < 1e6)) return v != v ? 1 : 1000000; // NaN gives 1
+    return std::max(1, static_cast<int>(v + 0.5));
+}
+
+int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, double radius,
+                         double bias, int division, int type, int code, bool setStandard,
+                         double* delp) {
+    const int np = static_cast<int>(m.points.size());
+    if (start < 0 || start >= np || end < 0 || end >= np || start == end) return appendBadArgument;
+    if (!(bias > -1.0 && bias < 1.0) || division < 1 || code < 0) return appendBadArgument;
+    if (type == 1) {
+        for (int p : {start, end}) {
+            int all = 0, outline = 0;
+            m.countConnection(p, all, outline);
+            if (outline > 1) {
+                platform::ShowMessage("Invalid Outline!");
+                return appendBadOutline;
+            }
+        }
+    }
+    RSegment s;
+    s.radius = radius;
+    s.start = start;
+    s.end = end;
+    s.type = type;
+    s.division = division;
+    s.boundaryCode = code;
+    s.bias = bias;
+    s.visited = -1;
+    s.selected = true;
+    const RPoint& a = m.points[start];
+    const RPoint& b = m.points[end];
+    RTriangleMesh::segmentHandle(a.x, a.y, b.x, b.y, radius, s.hx, s.hy);
+
+    // Every obstacle is selected, not only the first.
+    bool blocked = false;
+    auto pointTest = [&](int i) {
+        if (i == start || i == end) return false;
+        if (m.isOnSegment(&s, m.points[i].x, m.points[i].y)) {
+            m.points[i].selected = true;
+            c.notePoint(i);
+            blocked = true;
+        }
+        return false;
+    };
+    auto segmentTest = [&](int j) {
+        if (m.isCrossingSegment(&s, &m.segments[j])) {
+            m.segments[j].selected = true;
+            c.noteSegment(j);
+            blocked = true;
+        }
+        return false;
+    };
+    if (m.checkIndex) {
+        double box[4];
+        if (m.checkIndex->segmentBox(s, box)) {
+            m.checkIndex->anyPoint(box, pointTest);
+            m.checkIndex->anySegment(box, segmentTest);
+        }
+    } else {
+        for (int i = 0; i < np; ++i)
+            pointTest(i);
+        for (int j = 0; j < static_cast<int>(m.segments.size()); ++j)
+            segmentTest(j);
+    }
+    if (blocked) return appendObstacles;
+
+    m.segments.push_back(std::move(s));
+    const int n = static_cast<int>(m.segments.size()) - 1;
+    m.points[start].segments.push_back(n);
+    m.points[end].segments.push_back(n);
+    c.noteSegment(n);
+    if (setStandard && delp) {
+        double length = 0.0;
+        const RPoint& p1 = m.points[start];
+        const RPoint& p2 = m.points[end];
+        RTriangleMesh::segmentLength(p1.x, p1.y, p2.x, p2.y, radius, length);
+        *delp = length / division;
+    }
+    c.connect(start, end, 0);
+    return appendDone;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Appending many segments in one editing operation. RConnector registers
+// each appended segment as the domain model's NewConnection does (the two
+// ends' point groups merged with the same numbers, a closed loop made an
+// outline after every selection flag is cleared), with the same results,
+// but without a pass over the whole drawing per segment: groups are kept as
+// sets with a number each and written back to the points by finish(), and
+// only the flags set since the last full clear are cleared again.
+#include "mesh/TriangleMesh.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class RConnector {
+public:
+    explicit RConnector(RTriangleMesh& m);
+    RConnector(const RConnector&) = delete;
+    RConnector& operator=(const RConnector&) = delete;
+
+    // Appends a lone point in a new group (the group count grows by 1) and
+    // returns its index. Every point the operation appends comes through here.
+    int addPoint(double x, double y, int code);
+    // NewConnection(p1, p2, region) for the segment appended last.
+    void connect(int p1, int p2, int region);
+    // Records a selected flag set by the operation itself.
+    void notePoint(int i) { selPoints_.push_back(i); }
+    void noteSegment(int s) { selSegments_.push_back(s); }
+    void noteOutline(int o) { selOutlines_.push_back(o); }
+    // Writes the group of every point. The points' group fields are not
+    // kept up to date before this.
+    void finish();
+
+private:
+    int find(int i);
+    void registerPoint(int i);
+    void clearSelection();
+
+    RTriangleMesh& m_;
+    std::vector<int> parent_, size_, label_; // label_ valid at roots
+    std::unordered_map<int, int> rootOfLabel_;
+    bool allClear_ = false; // every flag was cleared, and only the noted ones set since
+    std::vector<int> selPoints_, selSegments_, selOutlines_;
+};
+
+// Result codes of the checked segment append.
+enum : int {
+    appendDone = 0,       // appended
+    appendBadArgument = 1, // nothing changed, no message
+    appendBadOutline = 2, // "Invalid Outline!" shown, nothing changed
+    appendObstacles = 3,  // points on it and segments crossing it are now selected
+};
+
+// Appends one segment between two existing points after checking the
+// arguments (valid distinct points, -1 < bias < 1, division >= 1, boundary
+// code >= 0), the outline rule (an Outline segment needs fewer than two
+// Outline segments at each end) and the geometry (no point on it, no segment
+// crossing it; every such obstacle is selected). The new segment is
+// selected, carries no label and is registered through the connector.
+// With setStandard, *delp becomes its length per division.
+int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, double radius,
+                         double bias, int division, int type, int code, bool setStandard,
+                         double* delp);
+
+// max(1, int(v + 0.5)) for a division count, with v capped so that the
+// conversion cannot overflow and no segment gets more than a million pieces.
+int DivisionCount(double v);

@@ -1,0 +1,26 @@
+#pragma once
+// Division of the selected segments by a cut: the whole straight line
+// through S and E (radius 0), or the whole circle of that radius whose
+// centre lies as for an arc segment from S to E. Every selected segment is
+// split where it crosses the cut strictly between its ends (and more than the
+// tolerance away from them): one new point and one new segment per crossing,
+// both selected, the divisions shared by length, the new segment inserted
+// into every outline next to the one it was cut from.
+#include "mesh/TriangleMesh.h"
+
+struct RCut {
+    double sx = 0.0, sy = 0.0; // S
+    double ex = 0.0, ey = 1.0; // E
+    double radius = 0.0;       // 0: the line; otherwise the circle, signed like an arc's
+};
+
+// Records one undo frame (also when nothing is cut) and cuts the segments
+// listed in selSegments when the call starts; returns the number of cuts.
+// A failure half-way puts the model back as it was, with no frame.
+int DivideSegment(RTriangleMesh& m, const RCut& cut);
+
+// The crossings of the cut with a segment from A to B of radius r, in the
+// order they are tried (at most two); the count is returned. Exposed for
+// tests.
+int CutCandidates(const RTriangleMesh& m, const RCut& cut, double ax, double ay, double bx,
+                  double by, double r, double qx[2], double qy[2]);
