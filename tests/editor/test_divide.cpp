@@ -1,0 +1,252 @@
+// Division of the selected segments by a cut line or circle.
+#include "editor/Divide.h"
+#include "geometry_ops_support.h"
+#include "tests/mesh/domain_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace domaintest;
+using namespace geomtest;
+
+namespace {
+
+RCut line(double sx, double sy, double ex, double ey) {
+    RCut c;
+    c.sx = sx;
+    c.sy = sy;
+    c.ex = ex;
+    c.ey = ey;
+    return c;
+}
+RCut circle(double sx, double sy, double ex, double ey, double r) {
+    RCut c = line(sx, sy, ex, ey);
+    c.radius = r;
+    return c;
+}
+
+// True when each segment of the outline's list shares an end with the next
+// one, the last with the first.
+bool walkable(const RTriangleMesh& m, const ROutline& o) {
+    const auto& l = o.segments;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const RSegment& a = m.segments[l[i]];
+        const RSegment& b = m.segments[l[(i + 1) % l.size()]];
+        if (a.start != b.start && a.start != b.end && a.end != b.start && a.end != b.end)
+            return false;
+    }
+    return true;
+}
+
+struct Divide : ::testing::Test {
+    RTriangleMesh m{30};
+    void SetUp() override { m.tolerance = 1e-8; }
+    int segment(double x1, double y1, double x2, double y2, double r = 0, int division = 1) {
+        const int a = addPoint(m, x1, y1);
+        const int b = addPoint(m, x2, y2);
+        const int s = connect(m, a, b, 0, r, division);
+        m.segments[s].selected = true;
+        rebuildSelection(m);
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(Divide, LineCutsAStraightSegmentFarBeyondE) {
+    const int s = segment(-1, 5, 1, 5, 0, 4);
+    m.segments[s].boundaryCode = 6;
+    m.segments[s].label = "wall";
+    EXPECT_EQ(DivideSegment(m, line(0, 0, 0, 1)), 1);
+    ASSERT_EQ(m.points.size(), 3u);
+    EXPECT_EQ(m.points[2].x, 0.0);
+    EXPECT_EQ(m.points[2].y, 5.0);
+    EXPECT_TRUE(m.points[2].selected);
+    EXPECT_EQ(m.points[2].group, m.points[0].group);
+    ASSERT_EQ(m.segments.size(), 2u);
+    const RSegment& piece = m.segments[1];
+    EXPECT_EQ(piece.start, 0);
+    EXPECT_EQ(piece.end, 2);
+    EXPECT_EQ(piece.division, 2);
+    EXPECT_EQ(piece.boundaryCode, 6);
+    EXPECT_EQ(piece.label, "wall");
+    EXPECT_EQ(piece.hx, -0.5);
+    EXPECT_EQ(m.segments[s].start, 2);
+    EXPECT_EQ(m.segments[s].division, 2);
+    EXPECT_EQ(m.segments[s].hx, 0.5);
+    EXPECT_EQ(m.points[0].segments, std::vector<int>{1});
+    EXPECT_EQ(m.points[2].segments, (std::vector<int>{1, s}));
+    EXPECT_EQ(m.selSegments, (std::vector<int>{0, 1}));
+    EXPECT_EQ(m.selPoints, (std::vector<int>{2}));
+    EXPECT_EQ(m.undoCount, 1);
+    EXPECT_EQ(checkInvariants(m, true), "");
+}
+
+TEST_F(Divide, DivisionsSharedByLength) {
+    // 10 divisions cut at three tenths: 3 and 7; 1 division cut in its middle: 1 and 1.
+    segment(0, 0, 10, 0, 0, 10);
+    EXPECT_EQ(DivideSegment(m, line(3, -1, 3, 1)), 1);
+    EXPECT_EQ(m.segments[1].division, 3);
+    EXPECT_EQ(m.segments[0].division, 7);
+    RTriangleMesh r{30};
+    std::swap(r, m);
+    segment(0, 0, 2, 0, 0, 1);
+    EXPECT_EQ(DivideSegment(m, line(1, -1, 1, 1)), 1);
+    EXPECT_EQ(m.segments[1].division, 1);
+    EXPECT_EQ(m.segments[0].division, 1);
+}
+
+TEST_F(Divide, CircleCrossingTwiceGivesThreePiecesFromA) {
+    const int s = segment(-2, 0, 2, 0, 0, 8);
+    // The radius is half of |E - S|: the circle is centred between them.
+    EXPECT_EQ(DivideSegment(m, circle(-1, 0, 1, 0, 1)), 2);
+    ASSERT_EQ(m.points.size(), 4u);
+    EXPECT_EQ(m.points[2].x, -1.0); // the crossing nearer A first
+    EXPECT_EQ(m.points[3].x, 1.0);
+    // Pieces from A: (-2..-1), (-1..1), then s itself (1..2).
+    EXPECT_EQ(m.segments[1].start, 0);
+    EXPECT_EQ(m.segments[1].end, 2);
+    EXPECT_EQ(m.segments[2].start, 2);
+    EXPECT_EQ(m.segments[2].end, 3);
+    EXPECT_EQ(m.segments[s].start, 3);
+    EXPECT_EQ(m.segments[1].division, 2);
+    EXPECT_EQ(m.segments[2].division, 4);
+    EXPECT_EQ(m.segments[s].division, 2);
+    EXPECT_EQ(m.selSegments, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(checkInvariants(m, true), "");
+}
+
+TEST_F(Divide, NothingCutLeavesAFrameOnly) {
+    struct Case {
+        const char* what;
+        RCut cut;
+    };
+    const Case cases[] = {
+        {"tangent circle", circle(-1, 1, 1, 1, 1)},          // centre (0,1), touches y = 0
+        {"through an end point", line(2, -1, 2, 1)},         // x = 2 is the end B
+        {"parallel line", line(0, 1, 1, 1)},                 // |D| = 0
+        {"within the tolerance of A", line(-2 + 1e-9, -1, -2 + 1e-9, 1)},
+        {"within the tolerance of B", line(2 - 5e-9, -1, 2 - 5e-9, 1)},
+        {"far circle", circle(10, 10, 10, 11, 1)},
+    };
+    for (const Case& c : cases) {
+        RTriangleMesh r{30};
+        r.tolerance = 1e-8;
+        std::swap(r, m);
+        segment(-2, 0, 2, 0, 0, 4);
+        RTriangleMesh before{30};
+        before = m;
+        EXPECT_EQ(DivideSegment(m, c.cut), 0) << c.what;
+        EXPECT_EQ(m.undoCount, 1) << c.what;
+        m.undoCount = 0;
+        m.undoCurrent = 0;
+        EXPECT_EQ(compareModels(m, before), "") << c.what;
+    }
+    // Just beyond the tolerance the cut is made.
+    RTriangleMesh r{30};
+    r.tolerance = 1e-8;
+    std::swap(r, m);
+    segment(-2, 0, 2, 0, 0, 4);
+    EXPECT_EQ(DivideSegment(m, line(2 - 2e-8, -1, 2 - 2e-8, 1)), 1);
+}
+
+TEST_F(Divide, CandidateOrderOfTheFourCases) {
+    // Straight segment and line: one candidate.
+    double qx[2], qy[2];
+    EXPECT_EQ(CutCandidates(m, line(0, 0, 0, 1), -1, 5, 1, 5, 0, qx, qy), 1);
+    EXPECT_EQ(qx[0], 0.0);
+    EXPECT_EQ(qy[0], 5.0);
+    // Line and the lower half circle from (-1,0) to (1,0) (radius -1): d = 0,
+    // so (0,1) comes first, which is not on the arc.
+    ASSERT_EQ(CutCandidates(m, line(0, 5, 0, 6), -1, 0, 1, 0, -1, qx, qy), 2);
+    EXPECT_NEAR(qx[0], 0.0, 1e-15);
+    EXPECT_NEAR(qy[0], 1.0, 1e-15);
+    EXPECT_NEAR(qy[1], -1.0, 1e-15);
+    // Circle and a straight segment: the crossing nearer A first.
+    ASSERT_EQ(CutCandidates(m, circle(-1, 0, 1, 0, 1), 2, 0, -2, 0, 0, qx, qy), 2);
+    EXPECT_NEAR(qx[0], 1.0, 1e-15);
+    EXPECT_NEAR(qx[1], -1.0, 1e-15);
+    // Circle and an arc.
+    ASSERT_EQ(CutCandidates(m, circle(-1, -1, 1, -1, 1), -1, 0, 1, 0, -1, qx, qy), 2);
+    EXPECT_NEAR(qy[0], -0.5, 1e-15);
+    EXPECT_NEAR(qy[1], -0.5, 1e-15);
+    EXPECT_NEAR(std::fabs(qx[0]), std::sqrt(0.75), 1e-15);
+}
+
+TEST_F(Divide, ArcCutByLineAndCircle) {
+    // The lower arc from (-1,0) to (1,0) about (0,0.75), radius 1.25, through (0,-0.5).
+    const int s = segment(-1, 0, 1, 0, -1.25, 6);
+    EXPECT_EQ(DivideSegment(m, line(0, 5, 0, 6)), 1);
+    ASSERT_EQ(m.points.size(), 3u);
+    EXPECT_NEAR(m.points[2].x, 0.0, 1e-15);
+    EXPECT_NEAR(m.points[2].y, -0.5, 1e-15);
+    EXPECT_EQ(m.segments[1].radius, -1.25);
+    EXPECT_EQ(m.segments[1].division, 3);
+    EXPECT_EQ(m.segments[s].division, 3);
+    // Each half's handle is its own arc midpoint, on the circle.
+    for (int k : {1, s}) {
+        EXPECT_NEAR(std::hypot(m.segments[k].hx, m.segments[k].hy - 0.75), 1.25, 1e-12);
+        EXPECT_LT(m.segments[k].hy, -0.2);
+    }
+    EXPECT_LT(m.segments[1].hx, 0.0);
+    EXPECT_GT(m.segments[s].hx, 0.0);
+
+    RTriangleMesh r{30};
+    r.tolerance = 1e-8;
+    std::swap(r, m);
+    const int t = segment(-1, 0, 1, 0, -1.25, 12);
+    // The circle about (0,-1.25) of radius 1 crosses the arc twice.
+    EXPECT_EQ(DivideSegment(m, circle(-1, -1.25, 1, -1.25, 1)), 2);
+    ASSERT_EQ(m.points.size(), 4u);
+    const double h = std::sqrt(1.5625 - 1.140625 * 1.140625);
+    EXPECT_NEAR(m.points[2].x, -h, 1e-12); // nearer A first
+    EXPECT_NEAR(m.points[3].x, h, 1e-12);
+    EXPECT_NEAR(m.points[3].y, 0.75 - 1.140625, 1e-12);
+    EXPECT_EQ(m.segments[1].division, 3);
+    EXPECT_EQ(m.segments[2].division, 6);
+    EXPECT_EQ(m.segments[t].division, 3);
+    EXPECT_EQ(checkInvariants(m, false), "");
+}
+
+TEST_F(Divide, PathOrderWithOneAndTwoOutlines) {
+    // Two squares sharing the edge (1,0)-(1,1).
+    const int a = addPoint(m, 0, 0), b = addPoint(m, 1, 0), c = addPoint(m, 1, 1),
+              d = addPoint(m, 0, 1), e = addPoint(m, 2, 0), f = addPoint(m, 2, 1);
+    connect(m, a, b);
+    connect(m, b, c);
+    connect(m, c, d);
+    connect(m, d, a);
+    connect(m, b, e);
+    connect(m, e, f);
+    connect(m, f, c);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    // Cut the shared edge, the outer bottom edges and the top edge of the
+    // right square with the line y = 0.5 and x = 0.5 / 1.5.
+    m.deselect(7);
+    m.segments[1].selected = true; // shared
+    rebuildSelection(m);
+    EXPECT_EQ(DivideSegment(m, line(0, 0.5, 1, 0.5)), 1);
+    for (const ROutline& o : m.outlines) {
+        EXPECT_EQ(o.segments.size(), 5u);
+        EXPECT_TRUE(walkable(m, o));
+        double hx = o.hx, hy = o.hy;
+        RTriangleMesh copy{30};
+        copy = m;
+        copy.getPathHandle(static_cast<int>(&o - &m.outlines[0]));
+        EXPECT_DOUBLE_EQ(hx, copy.outlines[&o - &m.outlines[0]].hx);
+        EXPECT_DOUBLE_EQ(hy, copy.outlines[&o - &m.outlines[0]].hy);
+    }
+    // One outline: each of its edges cut once, whichever way the list runs.
+    m.deselect(7);
+    for (int s : {0, 2, 3})
+        m.segments[s].selected = true;
+    rebuildSelection(m);
+    EXPECT_EQ(DivideSegment(m, line(0.5, 0, 0.5, 1)), 2); // bottom and top
+    EXPECT_EQ(DivideSegment(m, line(0, 0.5, 1, 0.5)), 1);  // left (the selection grew)
+    const ROutline& left = m.outlines[0];
+    EXPECT_EQ(left.segments.size(), 8u);
+    EXPECT_TRUE(walkable(m, left));
+    EXPECT_TRUE(walkable(m, m.outlines[1]));
+    EXPECT_EQ(checkInvariants(m, true), "");
+}
