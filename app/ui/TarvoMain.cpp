@@ -387,6 +387,7 @@ int TTarvoMain::loadfile(const std::string& folder, const std::string& name) {
     StatusBar1.SetText(0, "");
     dragging = false;
     mesh->setTolerance(updateScaleData(coord.get()));
+    if (editorHooks) editorHooks->DocumentReset();
     PaintBox1->update();
     return code;
 }
@@ -526,6 +527,10 @@ void TTarvoMain::dropEvent(QDropEvent* event) {
 // ------------------------------------------------------------ editor services
 
 void TTarvoMain::PaintBox1Paint(QPainter& canvas) {
+    if (editorHooks) {
+        editorHooks->PaintBox1Paint(canvas);
+        return;
+    }
     // While the mesh is being generated (button down, no mesh yet) nothing
     // is drawn and no mesh data is read.
     if (RunShown())
@@ -536,9 +541,13 @@ void TTarvoMain::PaintBox1Paint(QPainter& canvas) {
         drawMesh(canvas);
 }
 
-void TTarvoMain::drawMesh(QPainter&) {}
+void TTarvoMain::drawMesh(QPainter& canvas) {
+    if (editorHooks) editorHooks->drawMesh(canvas);
+}
 
-void TTarvoMain::drawDomain(QPainter&) {}
+void TTarvoMain::drawDomain(QPainter& canvas) {
+    if (editorHooks) editorHooks->drawDomain(canvas);
+}
 
 void TTarvoMain::drawVelocity(QPainter&) {}
 

@@ -70,6 +70,19 @@ public:
 // program ends after the one message it showed.
 enum class TStartup { startOK = 0, notADocument = 1, alreadyOpened = 2, loadFailed = 3 };
 
+// The domain editor's side of the main window: the canvas's pictures and
+// what follows a new document. The editor installs it; without it the
+// canvas stays blank.
+class TEditorHooks {
+public:
+    virtual ~TEditorHooks() = default;
+    virtual void PaintBox1Paint(QPainter& canvas) = 0;
+    virtual void drawDomain(QPainter& canvas) = 0;
+    virtual void drawMesh(QPainter& canvas) = 0;
+    // After New, Open or a read: the model was replaced.
+    virtual void DocumentReset() = 0;
+};
+
 class TTarvoMain : public QMainWindow, public RDocument, public RSettings {
     Q_OBJECT
 public:
@@ -102,6 +115,7 @@ public:
     std::array<QPoint, 5> rubberBand{};
     int32_t firstPoint = 0;
     int32_t secondPoint = 0;
+    std::unique_ptr<TEditorHooks> editorHooks;
 
     // ---- run state
     int32_t bcGlobalVarCount = 0;

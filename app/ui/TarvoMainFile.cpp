@@ -125,6 +125,7 @@ void TTarvoMain::New1Click() {
     dragging = false;
     restoreEditingButtons();
     mesh->setTolerance(updateScaleData(coord.get()));
+    if (editorHooks) editorHooks->DocumentReset();
     PaintBox1->update();
 }
 

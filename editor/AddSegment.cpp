@@ -1,0 +1,87 @@
+#include "editor/AddSegment.h"
+
+#include "mesh/ui/AdjustMeshSize.h"
+#include "platform/prompt.h"
+
+#include <cmath>
+
+namespace editor {
+
+RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double radius,
+                          double bias, int division, int type, int code) {
+    RSegment s;
+    s.radius = radius;
+    s.start = start;
+    s.end = end;
+    s.type = type;
+    s.division = division;
+    s.boundaryCode = code;
+    s.bias = bias;
+    const RPoint& a = mesh.points.at(start);
+    const RPoint& b = mesh.points.at(end);
+    RTriangleMesh::segmentHandle(a.x, a.y, b.x, b.y, radius, s.hx, s.hy);
+    s.selected = true;
+    s.excluded = false;
+    return s;
+}
+
+bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate) {
+    bool found = false;
+    for (size_t p = 0; p < mesh.points.size(); ++p) {
+        if (static_cast<int>(p) == candidate.start || static_cast<int>(p) == candidate.end)
+            continue;
+        if (mesh.isOnSegment(&candidate, mesh.points[p].x, mesh.points[p].y)) {
+            mesh.points[p].selected = true;
+            found = true;
+        }
+    }
+    for (RSegment& s : mesh.segments)
+        if (mesh.isCrossingSegment(&candidate, &s)) {
+            s.selected = true;
+            found = true;
+        }
+    return found;
+}
+
+void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate,
+                   bool setStandard) {
+    mesh.segments.push_back(candidate);
+    const int n = static_cast<int>(mesh.segments.size()) - 1;
+    mesh.points[candidate.start].segments.push_back(n);
+    mesh.points[candidate.end].segments.push_back(n);
+    if (setStandard) {
+        const RPoint& a = mesh.points[candidate.start];
+        const RPoint& b = mesh.points[candidate.end];
+        double length = 0;
+        RTriangleMesh::segmentLength(a.x, a.y, b.x, b.y, candidate.radius, length);
+        delp = length / candidate.division;
+    }
+    mesh.NewConnection(candidate.start, candidate.end, 0);
+}
+
+bool OutlineAllowedAt(const RTriangleMesh& mesh, int point) {
+    int all = 0, outline = 0;
+    mesh.countConnection(point, all, outline);
+    return outline < 2;
+}
+
+int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double radius, double bias,
+               int division, int type, int code, bool setStandard) {
+    const int n = static_cast<int>(mesh.points.size());
+    if (start < 0 || start >= n || end < 0 || end >= n || start == end) return addBadArgument;
+    if (!std::isfinite(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1))
+        return addBadArgument;
+    if (division < 1 || division > kMaxSegmentDivision || code < 0) return addBadArgument;
+    if (type != 0 && type != 1) return addBadArgument;
+    if (type == 1 && (!OutlineAllowedAt(mesh, start) || !OutlineAllowedAt(mesh, end))) {
+        platform::ShowMessage("Invalid Outline!");
+        return addInvalidOutline;
+    }
+    const RSegment candidate =
+        CandidateSegment(mesh, start, end, radius, bias, division, type, code);
+    if (FlagObstacles(mesh, candidate)) return addObstacles;
+    AppendSegment(mesh, delp, candidate, setStandard);
+    return addAppended;
+}
+
+} // namespace editor

@@ -1,0 +1,141 @@
+#include "editor/EditCommands.h"
+
+#include "app/ScaleData.h"
+#include "editor/AddSegment.h"
+#include "editor/Selection.h"
+#include "mesh/ui/AdjustMeshSize.h"
+#include "platform/numfmt.h"
+#include "platform/prompt.h"
+
+#include <cmath>
+
+namespace editor {
+
+bool AskRemakeGrid(const RTriangleMesh& mesh) {
+    if (mesh.state < 2) return true;
+    return platform::MessageBox("You should remake grid again, OK?", "Warning",
+                                platform::btnYesNo) == platform::resYes;
+}
+
+void EditDoneModel(RDocument& doc, RCoord& coord) {
+    doc.modified = true;
+    doc.mesh->state = 1;
+    doc.mesh->setTolerance(::updateScaleData(*doc.mesh, coord));
+    RebuildSelection(*doc.mesh);
+}
+
+void AfterUndoRedo(RDocument& doc, RCoord& coord) {
+    doc.modified = true;
+    doc.mesh->setTolerance(::updateScaleData(*doc.mesh, coord));
+    RebuildSelection(*doc.mesh);
+}
+
+REditMenuState EditMenuState(const RTriangleMesh& mesh) {
+    REditMenuState st;
+    st.undo = mesh.canUndo();
+    st.redo = mesh.canRedo();
+    const bool valid = SelectionListsValid(mesh);
+    const size_t np = valid ? mesh.selPoints.size() : 0;
+    const size_t ns = valid ? mesh.selSegments.size() : 0;
+    const size_t no = valid ? mesh.selOutlines.size() : 0;
+    st.del = np + ns > 0;
+    st.copy = np + ns + no > 0;
+    if (no == 0 && np > 0) {
+        const std::vector<char> inLoop = SegmentsInLoops(mesh);
+        st.move = true;
+        for (int p : mesh.selPoints)
+            if (MustBeFixedPt(mesh, inLoop, p)) {
+                st.move = false;
+                break;
+            }
+    }
+    st.divide = ns > 0;
+    if (np > 0) {
+        st.roundCorner = true;
+        for (int p : mesh.selPoints) {
+            const std::vector<int>& segs = mesh.points[p].segments;
+            if (segs.size() != 2) {
+                st.roundCorner = false;
+                break;
+            }
+            const RSegment& a = mesh.segments.at(segs[0]);
+            const RSegment& b = mesh.segments.at(segs[1]);
+            if (a.radius != 0 || b.radius != 0 || a.type != b.type) {
+                st.roundCorner = false;
+                break;
+            }
+        }
+    }
+    st.adjustMeshSize = !mesh.segments.empty();
+    return st;
+}
+
+void DeleteSelection(RTriangleMesh& mesh) {
+    // Lists that no longer match the model would delete the wrong objects.
+    if (!SelectionListsValid(mesh)) RebuildSelection(mesh);
+    mesh.PushFU();
+    while (!mesh.selSegments.empty()) {
+        mesh.deleteSegment(mesh.selSegments.back());
+        mesh.selSegments.pop_back();
+    }
+    while (!mesh.selPoints.empty()) {
+        const int p = mesh.selPoints.back();
+        while (!mesh.points[p].segments.empty())
+            mesh.deleteSegment(mesh.points[p].segments.back());
+        mesh.deletePoint(p);
+        mesh.selPoints.pop_back();
+    }
+}
+
+bool AddPoint(RTriangleMesh& mesh, double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (mesh.existingPt(x, y, -1) || mesh.isOnline(x, y)) return false;
+    mesh.PushFU();
+    RPoint p;
+    p.x = x;
+    p.y = y;
+    p.code = 0;
+    p.group = mesh.groupCount++;
+    p.selected = true;
+    p.excluded = false;
+    mesh.points.push_back(p);
+    return true;
+}
+
+int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second, double radius,
+                       double bias, int division, int type, int code, bool setStandard) {
+    const int n = static_cast<int>(mesh.points.size());
+    if (first < 0 || first >= n || second < 0 || second >= n || first == second)
+        return segOutOfRange;
+    if (!std::isfinite(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) ||
+        division < 1 || division > kMaxSegmentDivision || code < 0)
+        return segOutOfRange;
+    if (type == 1 && (!OutlineAllowedAt(mesh, first) || !OutlineAllowedAt(mesh, second))) {
+        platform::ShowMessage("Invalid Outline!");
+        return segInvalidOutline;
+    }
+    const RSegment candidate =
+        CandidateSegment(mesh, first, second, radius, bias, division, type, code);
+    if (FlagObstacles(mesh, candidate)) {
+        platform::ShowMessage("Crossing!");
+        return segCrossing;
+    }
+    mesh.PushFU();
+    AppendSegment(mesh, delp, candidate, setStandard);
+    return segAdded;
+}
+
+std::string Fixed14(double v) {
+    return platform::Format("%14.7f", v);
+}
+
+std::string CursorText(double x, double y) {
+    return platform::Format("%14.7f,%14.7f", x, y);
+}
+
+std::string MeshSizeText(const RTriangleMesh& mesh) {
+    return platform::Format("%d Grids, %d Triangles", static_cast<int>(mesh.gridPoints.size()),
+                            static_cast<int>(mesh.cells.size()));
+}
+
+} // namespace editor
