@@ -441,6 +441,10 @@ void TDomainEditor::connectRelease(Qt::MouseButton button, int X, int Y) {
 void TDomainEditor::divideRelease(Qt::MouseButton button, int X, int Y) {
     // The divide pick: its dialog comes from the divide command's hooks.
     if (main.mouseMode == 4) {
+        if (button == Qt::RightButton) {
+            CancelDividePick();
+            return;
+        }
         int kind = 0, index = -1;
         findObject(X, Y, kind, index);
         if (kind == editor::hitPoint) {
@@ -470,6 +474,27 @@ void TDomainEditor::divideRelease(Qt::MouseButton button, int X, int Y) {
         a->setEnabled(true);
     if (main.ValueListEditor1) main.ValueListEditor1->setEnabled(true);
     DivideSub();
+}
+
+void TDomainEditor::StartDividePick() {
+    main.mouseMode = 4;
+    main.PaintBox1->setCursor(ScreenCursors()[2]);
+    for (QAction* a : main.menuBar()->actions())
+        a->setEnabled(false);
+    for (QAction* a : main.ToolBar1->actions())
+        a->setEnabled(false);
+    if (main.ValueListEditor1) main.ValueListEditor1->setEnabled(false);
+}
+
+void TDomainEditor::CancelDividePick() {
+    if (main.mouseMode != 4 && main.mouseMode != 5) return;
+    modeFromToolButtons();
+    for (QAction* a : main.menuBar()->actions())
+        a->setEnabled(true);
+    for (QAction* a : main.ToolBar1->actions())
+        a->setEnabled(true);
+    if (main.ValueListEditor1) main.ValueListEditor1->setEnabled(true);
+    Repaint();
 }
 
 void TDomainEditor::PaintBox1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,

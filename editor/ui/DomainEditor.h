@@ -67,6 +67,12 @@ public:
     void ToolButton7Click();
     void ToolButton8Click();
     void ToolButton1MouseUp(Qt::KeyboardModifiers shift);
+    // The divide dialog's "Click on 2 points": mode 4 with the menus, tool
+    // buttons and property list disabled until the pick ends. Esc or the
+    // right button in mode 4 cancels it (the mode from the tool buttons,
+    // everything enabled again).
+    void StartDividePick();
+    void CancelDividePick();
 
     // ---- the remake-grid question and the edit-done sequence
     bool AskRemakeGrid();

@@ -2,8 +2,13 @@
 
 #include "app/ui/TarvoMain.h"
 #include "editor/ui/DomainEditor.h"
+#include "editor/ui/GeometryDialogs.h"
 
 void InstallEditor() {
     TTarvoMain::Installers().push_back(
-        [](TTarvoMain& main) { main.editorHooks = std::make_unique<TDomainEditor>(main); });
+        [](TTarvoMain& main) {
+            auto editor = std::make_unique<TDomainEditor>(main);
+            InstallGeometryDialogs(*editor);
+            main.editorHooks = std::move(editor);
+        });
 }

@@ -1,0 +1,119 @@
+#include "editor/ui/DivideDialog.h"
+
+#include "app/ui/TarvoMain.h"
+#include "editor/Divide.h"
+#include "editor/EditCommands.h"
+#include "editor/ui/DomainEditor.h"
+#include "platform/numfmt.h"
+#include "platform/prompt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cmath>
+#include <exception>
+
+TForm13* Form13 = nullptr;
+
+TForm13::TForm13(QWidget* owner, TTarvoMain& m) : QDialog(owner), main(m) {
+    setWindowTitle("Divide selected segments");
+    setFixedSize(260, 230);
+    QLineEdit** edits[] = {&LabeledEdit1, &LabeledEdit2, &LabeledEdit3, &LabeledEdit4,
+                           &LabeledEdit5};
+    const char* labels[] = {"start x", "start y", "end x", "end y", "radius"};
+    const char* texts[] = {"0", "0", "0", "1", "0"};
+    for (int i = 0; i < 5; ++i) {
+        auto* l = new QLabel(labels[i], this);
+        l->setGeometry(8, 12 + 28 * i, 60, 21);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        *edits[i] = new QLineEdit(texts[i], this);
+        (*edits[i])->setGeometry(76, 12 + 28 * i, 170, 21);
+    }
+    SpeedButton1 = new QPushButton("Click on 2 points", this);
+    SpeedButton1->setGeometry(76, 154, 170, 25);
+    SpeedButton1->setAutoDefault(false);
+    Button2 = new QPushButton("OK", this);
+    Button2->setGeometry(76, 192, 80, 27);
+    Button2->setDefault(true);
+    Button1 = new QPushButton("Cancel", this);
+    Button1->setGeometry(166, 192, 80, 27);
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    Form13 = this;
+}
+
+TForm13::~TForm13() {
+    if (Form13 == this) Form13 = nullptr;
+}
+
+void TForm13::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TForm13::FormShow() {
+    main.dialogAccepted = 0;
+    mesh = main.mesh.get();
+    // The canvas picks no point while the mesh is shown: the pick could
+    // never end there.
+    SpeedButton1->setEnabled(!(main.ToolButton1 && main.ToolButton1->isChecked()) &&
+                             DomainEditor != nullptr);
+    Button2->setFocus();
+}
+
+void TForm13::Button1Click() {
+    reject();
+}
+
+void TForm13::SpeedButton1Click() {
+    if (!SpeedButton1->isEnabled() || !DomainEditor) return;
+    DomainEditor->StartDividePick();
+    reject();
+}
+
+void TForm13::Button2Click() {
+    if (!mesh) mesh = main.mesh.get();
+    double v[5];
+    QLineEdit* edits[] = {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5};
+    for (int i = 0; i < 5; ++i)
+        if (!platform::TryStrToFloat(edits[i]->text().toStdString(), v[i])) {
+            platform::ShowMessage("invalid value");
+            return;
+        }
+    startX = v[0];
+    startY = v[1];
+    endX = v[2];
+    endY = v[3];
+    radius = v[4];
+    if (!(std::hypot(endX - startX, endY - startY) >= 1e-10)) {
+        platform::ShowMessage("invalid value");
+        return;
+    }
+    if (!editor::AskRemakeGrid(*mesh)) {
+        reject();
+        return;
+    }
+    try {
+        DivideSegment();
+    } catch (const std::exception& e) {
+        // The division has put the model back; the command ends here.
+        platform::ShowMessage(e.what());
+        reject();
+        return;
+    }
+    main.dialogAccepted = 1;
+    accept();
+}
+
+void TForm13::DivideSegment() {
+    RCut cut;
+    cut.sx = startX;
+    cut.sy = startY;
+    cut.ex = endX;
+    cut.ey = endY;
+    cut.radius = radius;
+    ::DivideSegment(*mesh, cut);
+}

@@ -1,0 +1,81 @@
+#include "editor/ui/GeometryDialogs.h"
+
+#include "editor/ui/DivideDialog.h"
+#include "editor/ui/DomainEditor.h"
+#include "editor/ui/EditorDialogs.h"
+#include "editor/ui/MoveCopyDialog.h"
+#include "editor/ui/RoundCornerDialog.h"
+#include "platform/numfmt.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+// Esc anywhere in the main window ends a divide pick.
+class DividePickEscape : public QObject {
+public:
+    DividePickEscape(TDomainEditor& editor) : QObject(&editor), editor_(editor) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            (editor_.main.mouseMode == 4 || editor_.main.mouseMode == 5) &&
+            !QApplication::activeModalWidget()) {
+            editor_.CancelDividePick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TDomainEditor& editor_;
+};
+
+// The divide dialog made by one of the two creators, until it is shown.
+std::unique_ptr<TForm13>& pendingDivide() {
+    static std::unique_ptr<TForm13> dialog;
+    return dialog;
+}
+
+} // namespace
+
+void InstallGeometryDialogs(TDomainEditor& editor) {
+    editor.ShowForm6 = [](TDomainEditor& ed, const std::string& caption) {
+        TForm6 form(&ed.main, ed.main);
+        form.setWindowTitle(QString::fromStdString(caption));
+        ShowEditorDialog(form);
+    };
+    editor.CreateForm13 = [](TDomainEditor& ed) {
+        pendingDivide() = std::make_unique<TForm13>(&ed.main, ed.main);
+        TForm13& f = *pendingDivide();
+        f.LabeledEdit1->setText("0");
+        f.LabeledEdit2->setText("0");
+        f.LabeledEdit3->setText("0");
+        f.LabeledEdit4->setText("1");
+        f.LabeledEdit5->setText("0");
+    };
+    editor.CreateForm13FromPick = [](TDomainEditor& ed, int first, int second) {
+        pendingDivide() = std::make_unique<TForm13>(&ed.main, ed.main);
+        TForm13& f = *pendingDivide();
+        const RPoint& a = ed.main.mesh->points.at(first);
+        const RPoint& b = ed.main.mesh->points.at(second);
+        f.LabeledEdit1->setText(QString::fromStdString(platform::FloatToStr(a.x)));
+        f.LabeledEdit2->setText(QString::fromStdString(platform::FloatToStr(a.y)));
+        f.LabeledEdit3->setText(QString::fromStdString(platform::FloatToStr(b.x)));
+        f.LabeledEdit4->setText(QString::fromStdString(platform::FloatToStr(b.y)));
+    };
+    editor.ShowForm13 = [](TDomainEditor&) {
+        std::unique_ptr<TForm13> form = std::move(pendingDivide());
+        if (form) ShowEditorDialog(*form);
+    };
+    editor.ShowForm14 = [](TDomainEditor& ed) {
+        TForm14 form(&ed.main, ed.main);
+        ShowEditorDialog(form);
+    };
+    qApp->installEventFilter(new DividePickEscape(editor));
+}
