@@ -1,8 +1,7 @@
-// (1) joins run through the copies' corners and are all refused.
-//
 // Copy of a whole drawing with repeats, with and without auto-connect, with
 // every edit check, by drawing size. Prints one line per case: the drawing's
 // segments, what the copy added, and the best CPU time of three runs.
+// (1) the joins run through the copies' corners and are all refused.
 //
 //   geometry_ops_bench [largest-segment-count]
 #include "editor/Copy.h"

@@ -1,6 +1,7 @@
 #include "editor/CopyConnector.h"
 
 #include "mesh/CheckIndex.h"
+#include "mesh/ui/AdjustMeshSize.h"
 #include "platform/prompt.h"
 
 #include <algorithm>
@@ -108,7 +109,8 @@ void RConnector::finish() {
 }
 
 int DivisionCount(double v) {
-    if (!(v < 1e6)) return v != v ? 1 : 1000000; // NaN gives 1
+    if (v != v) return 1;
+    if (!(v < kMaxSegmentDivision)) return kMaxSegmentDivision;
     return std::max(1, static_cast<int>(v + 0.5));
 }
 
@@ -117,7 +119,9 @@ int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, do
                          double* delp) {
     const int np = static_cast<int>(m.points.size());
     if (start < 0 || start >= np || end < 0 || end >= np || start == end) return appendBadArgument;
-    if (!(bias > -1.0 && bias < 1.0) || division < 1 || code < 0) return appendBadArgument;
+    if (!std::isfinite(radius) || !(bias > -1.0 && bias < 1.0)) return appendBadArgument;
+    if (division < 1 || division > kMaxSegmentDivision || code < 0) return appendBadArgument;
+    if (type != 0 && type != 1) return appendBadArgument;
     if (type == 1) {
         for (int p : {start, end}) {
             int all = 0, outline = 0;
@@ -136,7 +140,6 @@ int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, do
     s.division = division;
     s.boundaryCode = code;
     s.bias = bias;
-    s.visited = -1;
     s.selected = true;
     const RPoint& a = m.points[start];
     const RPoint& b = m.points[end];

@@ -52,8 +52,9 @@ enum : int {
 };
 
 // Appends one segment between two existing points after checking the
-// arguments (valid distinct points, -1 < bias < 1, division >= 1, boundary
-// code >= 0), the outline rule (an Outline segment needs fewer than two
+// arguments as the editor's checked append does (valid distinct points, a
+// finite radius, -1 < bias < 1, 1 <= division <= the division limit,
+// boundary code >= 0, type 0 or 1), the outline rule (an Outline segment needs fewer than two
 // Outline segments at each end) and the geometry (no point on it, no segment
 // crossing it; every such obstacle is selected). The new segment is
 // selected, carries no label and is registered through the connector.
@@ -62,6 +63,6 @@ int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, do
                          double bias, int division, int type, int code, bool setStandard,
                          double* delp);
 
-// max(1, int(v + 0.5)) for a division count, with v capped so that the
-// conversion cannot overflow and no segment gets more than a million pieces.
+// max(1, int(v + 0.5)) for a division count, capped at the project's
+// division limit so that the conversion cannot overflow.
 int DivisionCount(double v);

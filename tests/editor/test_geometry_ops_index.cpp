@@ -1,5 +1,6 @@
 // The edit checks with their spatial prefilter give the full scans'
 // results, and the bulk connector registers segments as NewConnection does.
+#include "editor/AddSegment.h"
 #include "editor/CopyConnector.h"
 #include "geometry_ops_support.h"
 #include "mesh/CheckIndex.h"
@@ -206,5 +207,67 @@ TEST(Connector, SameModelAsNewConnection) {
         EXPECT_EQ(compareModels(ref, bulk), "") << "round " << round;
         EXPECT_GT(ref.outlines.size(), 3u);
         EXPECT_EQ(checkInvariants(bulk, true), "");
+    }
+}
+
+TEST(Connector, CheckedAppendAsTheEditorsAppend) {
+    // Random joins between lattice points, many of them crossing earlier
+    // ones or passing over points: the bulk append (prefilter, connector)
+    // leaves the model the editor's checked append leaves.
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 3; ++round) {
+        RTriangleMesh ref{30}, bulk{30};
+        ref.tolerance = bulk.tolerance = 1e-8;
+        const int n = 7;
+        for (int i = 0; i < n * n; ++i) {
+            addPoint(ref, i % n + 0.01 * (i / n), i / n);
+            addPoint(bulk, i % n + 0.01 * (i / n), i / n);
+        }
+        std::vector<int> results;
+        {
+            RCheckIndexScope scope(bulk);
+            RConnector conn(bulk);
+            std::uniform_int_distribution<int> pick(0, n * n - 1);
+            double delpRef = 0, delpBulk = 0;
+            Recorder rec;
+            for (int k = 0; k < 120; ++k) {
+                const int a = pick(rng), b = pick(rng);
+                const int type = static_cast<int>(rng() % 2);
+                // Arcs only between neighbours in a row, where they stay simple.
+                const bool row = b == a + 1 && a % n != n - 1;
+                const double radius = (row && k % 2) ? 0.9 : 0.0;
+                const int division = 1 + k % 3;
+                const double bias = (k % 17 == 0) ? 1.0 : 0.0;
+                // The model's outline search gives up on some drawings; both
+                // appends must then give up alike.
+                int r1 = -1, r2 = -1;
+                bool threw1 = false, threw2 = false;
+                try {
+                    r1 = editor::AddSegment(ref, delpRef, a, b, radius, bias, division, type, 1,
+                                            k % 5 == 0);
+                } catch (const std::out_of_range&) {
+                    threw1 = true;
+                }
+                try {
+                    r2 = AppendCheckedSegment(bulk, conn, a, b, radius, bias, division, type, 1,
+                                              k % 5 == 0, &delpBulk);
+                } catch (const std::out_of_range&) {
+                    threw2 = true;
+                }
+                EXPECT_EQ(threw1, threw2) << k;
+                if (threw1 || threw2) break;
+                EXPECT_EQ(r1, r2) << k;
+                results.push_back(r1);
+                EXPECT_EQ(delpRef, delpBulk);
+                if (k % 9 == 0) { // the editor clears the selection now and then
+                    ref.deselect(7);
+                    bulk.deselect(7);
+                }
+            }
+            conn.finish();
+        }
+        EXPECT_EQ(compareModels(ref, bulk), "") << "round " << round;
+        for (int code : {0, 1, 3})
+            EXPECT_GT(std::count(results.begin(), results.end(), code), 0) << code;
     }
 }
