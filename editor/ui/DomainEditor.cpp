@@ -553,10 +553,11 @@ void TDomainEditor::Edit1Click() {
     Undo1->setEnabled(st.undo);
     Redo1->setEnabled(st.redo);
     Delete1->setEnabled(st.del);
-    Copy1->setEnabled(st.copy);
-    Move1->setEnabled(st.move);
-    Divide1->setEnabled(st.divide);
-    Roundcorner1->setEnabled(st.roundCorner);
+    // The geometry dialogs are offered once they are installed.
+    Copy1->setEnabled(st.copy && ShowForm6);
+    Move1->setEnabled(st.move && ShowForm6);
+    Divide1->setEnabled(st.divide && CreateForm13 && ShowForm13);
+    Roundcorner1->setEnabled(st.roundCorner && ShowForm14);
     if (main.AdjustMeshSize1) main.AdjustMeshSize1->setEnabled(st.adjustMeshSize);
 }
 
@@ -577,6 +578,7 @@ void TDomainEditor::Undo1Click() {
     if (m.state < 2) {
         m.UndoFU();
         editor::AfterUndoRedo(main, *main.coord);
+        main.StatusBar1.SetText(0, "Changed");
         dropPendingPick();
         Repaint();
         return;
@@ -584,6 +586,7 @@ void TDomainEditor::Undo1Click() {
     if (!AskRemakeGrid()) return;
     m.UndoFU();
     editor::AfterUndoRedo(main, *main.coord);
+    main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
     main.ToolButton1->setChecked(false);
     setViewTools(true);
@@ -597,6 +600,7 @@ void TDomainEditor::Redo1Click() {
     if (m.state < 2) {
         m.RedoFU();
         editor::AfterUndoRedo(main, *main.coord);
+        main.StatusBar1.SetText(0, "Changed");
         dropPendingPick();
         Repaint();
         return;
@@ -604,6 +608,7 @@ void TDomainEditor::Redo1Click() {
     if (!AskRemakeGrid()) return;
     m.RedoFU();
     editor::AfterUndoRedo(main, *main.coord);
+    main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
     main.ToolButton1->setChecked(false);
     setViewTools(true);

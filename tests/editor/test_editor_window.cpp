@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -275,6 +277,7 @@ TEST(EditorWindow, DomainPictureColoursAtTheTransformsPixels) {
     ASSERT_EQ(co.calcPX(0), 50);
 
     const QImage img = w.PaintBox1->grab().toImage();
+    if (const char* out = std::getenv("TARVO_SAVE_GRABS")) img.save(QString(out) + "/domain.png");
     ASSERT_EQ(img.width(), 500);
     auto at = [&](double x, double y, int dx = 0, int dy = 0) {
         return img.pixelColor(co.calcPX(x) + dx, co.calcPY(y) + dy);
@@ -495,8 +498,27 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     EXPECT_EQ(m.selPoints, std::vector<int>{c});
     emit w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Delete1->isEnabled());
+    EXPECT_FALSE(ed.Move1->isEnabled()); // no move/copy dialog installed
+    EXPECT_FALSE(ed.Copy1->isEnabled());
+    // The launcher's protocol: the caption names the command; an accepted
+    // dialog ends in the edit-done sequence.
+    std::vector<std::string> captions;
+    ed.ShowForm6 = [&](TDomainEditor& e, const std::string& caption) {
+        captions.push_back(caption);
+        e.main.dialogAccepted = caption == "Copy" ? 1 : 0;
+    };
+    emit w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Move1->isEnabled());
+    EXPECT_TRUE(ed.Copy1->isEnabled());
     EXPECT_FALSE(ed.Divide1->isEnabled());
+    ed.Move1->trigger();
+    EXPECT_FALSE(w.modified);
+    ed.Copy1->trigger();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Move", "Copy"}));
+    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
+    ed.ShowForm6 = nullptr;
+    emit w.Edit1->aboutToShow();
     ed.Delete1->trigger();
     EXPECT_EQ(m.undoCount, 1); // one frame for the point and its three segments
     EXPECT_TRUE(m.segments.empty());
@@ -595,6 +617,7 @@ TEST(EditorWindow, MakeGridUndoAndRedoWithAMesh) {
     EXPECT_TRUE(w.ToolButton3->isHidden());
     EXPECT_TRUE(w.CategoryPanelGroup1->isHidden());
     const QImage img = w.PaintBox1->grab().toImage();
+    if (const char* out = std::getenv("TARVO_SAVE_GRABS")) img.save(QString(out) + "/mesh.png");
     EXPECT_EQ(w.StatusBar1.Text(2), std::to_string(m.gridPoints.size()) + " Grids, " +
                                         std::to_string(m.cells.size()) + " Triangles");
     // A cell edge: the square's corner is a grid point, in fuchsia.
@@ -657,7 +680,9 @@ TEST(EditorWindow, MakeGridRefusals) {
     EXPECT_FALSE(w.ToolButton1->isChecked());
     EXPECT_EQ(m.state, 1);
     EXPECT_FALSE(w.ToolButton3->isHidden());
-    EXPECT_FALSE(m.selPoints.empty());
+    // The check's selection is listed: the chain's ends among it.
+    EXPECT_NE(std::find(m.selPoints.begin(), m.selPoints.end(), 0), m.selPoints.end());
+    EXPECT_NE(std::find(m.selPoints.begin(), m.selPoints.end(), 2), m.selPoints.end());
 
     // Shift: the angle query. Cancel leaves the button up and the angle.
     Window ok;
