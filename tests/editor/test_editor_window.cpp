@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -423,6 +424,46 @@ TEST(EditorWindow, StatusReadOutAndResizeRefit) {
     EXPECT_EQ(w.coord->calcPX(0), 100);
     const QImage img = w.PaintBox1->grab().toImage();
     EXPECT_EQ(img.pixelColor(w.coord->calcPX(10), w.coord->calcPY(5)), QColor(0, 0, 0));
+}
+
+// In a comma locale the dialogs and the read-out still use ".".
+TEST(EditorWindow, NumbersUseThePointWhateverTheLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "de_DE.utf8"); // where installed
+    Window win;
+    TTarvoMain& w = win.w;
+    addPoint(win.m(), 0, 0);
+    addPoint(win.m(), 10, 5);
+    win.refit();
+    ScriptedDialogs dialogs;
+    w.ToolButton4->click();
+    std::vector<std::string> prefill;
+    typePoint(dialogs, "0,5", "1"); // a comma does not convert: stays open
+    click(w, 100, 100);
+    EXPECT_EQ(dialogs.leftOpen, 1);
+    typePoint(dialogs, "2.5", "1.25", &prefill);
+    click(w, w.coord->calcPX(2.5), w.coord->calcPY(1.25));
+    EXPECT_EQ(prefill, (std::vector<std::string>{"2.5000000", "1.2500000"}));
+    ASSERT_EQ(win.m().points.size(), 3u);
+    EXPECT_EQ(win.m().points[2].x, 2.5);
+    EXPECT_EQ(win.m().points[2].y, 1.25);
+    mouse(w, QEvent::MouseMove, w.coord->calcPX(2.5), w.coord->calcPY(1.25), Qt::NoButton);
+    EXPECT_EQ(w.StatusBar1.Text(1), "     2.5000000,     1.2500000");
+    // The segment dialog reads its radius and bias with "." too.
+    w.delp = 0.5;
+    w.ToolButton5->click();
+    dialogs.next([](QDialog& d) {
+        auto& f = dynamic_cast<TForm3&>(d);
+        f.LabeledEdit1->setText("5.5");
+        f.LabeledEdit2->setText("0.25");
+        f.Button1->click();
+    });
+    clickAt(w, 0, 0);
+    clickAt(w, 2.5, 1.25);
+    ASSERT_EQ(win.m().segments.size(), 1u);
+    EXPECT_EQ(win.m().segments[0].radius, 5.5);
+    EXPECT_EQ(win.m().segments[0].bias, 0.25);
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(EditorWindow, RemakeQuestionOnlyWithAMeshAndNoChangesNothing) {
