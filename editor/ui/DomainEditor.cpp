@@ -220,7 +220,9 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
         if (view == viewDomain) {
             editor::RebuildSelection(*main.mesh);
             main.StatusBar1.SetText(2, "");
-            if (main.ValueListEditor1) main.ValueListEditor1->setEnabled(true);
+            // The divide pick keeps the list disabled until it ends.
+            if (main.ValueListEditor1 && main.mouseMode != 4 && main.mouseMode != 5)
+                main.ValueListEditor1->setEnabled(true);
         } else if (view == viewMesh) {
             main.StatusBar1.SetText(2, editor::MeshSizeText(*main.mesh));
             if (main.ValueListEditor1) {
