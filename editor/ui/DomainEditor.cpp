@@ -220,7 +220,9 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
         if (view == viewDomain) {
             editor::RebuildSelection(*main.mesh);
             main.StatusBar1.SetText(2, "");
-            if (main.ValueListEditor1) main.ValueListEditor1->setEnabled(true);
+            // The divide pick keeps the list disabled until it ends.
+            if (main.ValueListEditor1 && main.mouseMode != 4 && main.mouseMode != 5)
+                main.ValueListEditor1->setEnabled(true);
         } else if (view == viewMesh) {
             main.StatusBar1.SetText(2, editor::MeshSizeText(*main.mesh));
             if (main.ValueListEditor1) {
@@ -578,10 +580,11 @@ void TDomainEditor::Edit1Click() {
     Undo1->setEnabled(st.undo);
     Redo1->setEnabled(st.redo);
     Delete1->setEnabled(st.del);
-    Copy1->setEnabled(st.copy);
-    Move1->setEnabled(st.move);
-    Divide1->setEnabled(st.divide);
-    Roundcorner1->setEnabled(st.roundCorner);
+    // The geometry dialogs are offered once they are installed.
+    Copy1->setEnabled(st.copy && ShowForm6);
+    Move1->setEnabled(st.move && ShowForm6);
+    Divide1->setEnabled(st.divide && CreateForm13 && ShowForm13);
+    Roundcorner1->setEnabled(st.roundCorner && ShowForm14);
     if (main.AdjustMeshSize1) main.AdjustMeshSize1->setEnabled(st.adjustMeshSize);
 }
 
@@ -602,6 +605,7 @@ void TDomainEditor::Undo1Click() {
     if (m.state < 2) {
         m.UndoFU();
         editor::AfterUndoRedo(main, *main.coord);
+        main.StatusBar1.SetText(0, "Changed");
         dropPendingPick();
         Repaint();
         return;
@@ -609,6 +613,7 @@ void TDomainEditor::Undo1Click() {
     if (!AskRemakeGrid()) return;
     m.UndoFU();
     editor::AfterUndoRedo(main, *main.coord);
+    main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
     main.ToolButton1->setChecked(false);
     setViewTools(true);
@@ -622,6 +627,7 @@ void TDomainEditor::Redo1Click() {
     if (m.state < 2) {
         m.RedoFU();
         editor::AfterUndoRedo(main, *main.coord);
+        main.StatusBar1.SetText(0, "Changed");
         dropPendingPick();
         Repaint();
         return;
@@ -629,6 +635,7 @@ void TDomainEditor::Redo1Click() {
     if (!AskRemakeGrid()) return;
     m.RedoFU();
     editor::AfterUndoRedo(main, *main.coord);
+    main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
     main.ToolButton1->setChecked(false);
     setViewTools(true);

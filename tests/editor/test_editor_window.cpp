@@ -30,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -275,6 +278,7 @@ TEST(EditorWindow, DomainPictureColoursAtTheTransformsPixels) {
     ASSERT_EQ(co.calcPX(0), 50);
 
     const QImage img = w.PaintBox1->grab().toImage();
+    if (const char* out = std::getenv("TARVO_SAVE_GRABS")) img.save(QString(out) + "/domain.png");
     ASSERT_EQ(img.width(), 500);
     auto at = [&](double x, double y, int dx = 0, int dy = 0) {
         return img.pixelColor(co.calcPX(x) + dx, co.calcPY(y) + dy);
@@ -330,6 +334,82 @@ TEST(EditorWindow, DomainPictureColoursAtTheTransformsPixels) {
     EXPECT_EQ(w.StatusBar1.Text(2), "");
 }
 
+// Clicks and drags through the canvas's mouse events, in the select mode.
+TEST(EditorWindow, ClickAndDragTable) {
+    Window win;
+    TTarvoMain& w = win.w;
+    RTriangleMesh& m = win.m();
+    square(m, 0, 0, 4);
+    addPoint(m, 10, 5); // the view: [0, 10] x [0, 5], scale 40
+    win.refit();
+    ASSERT_EQ(w.coord->scale, 40);
+    const int x0 = w.coord->calcPX(0), y0 = w.coord->calcPY(0);
+    const int x4 = w.coord->calcPX(4), y4 = w.coord->calcPY(4);
+    const int hx = w.coord->calcPX(2), hy = w.coord->calcPY(0); // segment 0's handle
+    auto flags = [&] {
+        std::string t;
+        for (int p : m.selPoints)
+            t += "P" + std::to_string(p);
+        for (int s : m.selSegments)
+            t += "S" + std::to_string(s);
+        for (int o : m.selOutlines)
+            t += "O" + std::to_string(o);
+        return t;
+    };
+    struct Step {
+        const char* what;
+        int px, py, rx, ry; // press and release
+        bool shift;
+        const char* after;
+    };
+    const Step steps[] = {
+        {"click on a point", x0, y0, x0 + 3, y0 - 2, false, "P0"},
+        {"100 x 5 drag is a click at its end", x4 - 100, y4 - 5, x4, y4, false, "P2"},
+        {"Shift adds", x0, y0, x0, y0, true, "P0P2"},
+        {"Shift toggles off", x4, y4, x4, y4, true, "P0"},
+        {"a handle within 5 px", hx + 5, hy - 5, hx + 5, hy - 5, false, "S0"},
+        {"6 px away misses and clears", hx + 6, hy, hx + 6, hy, false, ""},
+        {"band over the square", x0 - 2, y0 + 2, x4 + 2, y4 - 2, false, "P0P1P2P3S0S1S2S3O0"},
+        {"reversed band, border inside", x4, y4, x0, y0, false, "P0P1P2P3S0S1S2S3O0"},
+        {"band over the bottom edge", x4 + 10, y0 + 10, x0 - 10, y0 - 10, false, "P0P1S0"},
+        {"Shift band toggles", x0 - 10, y0 + 10, x0 + 10, y4 - 10, true, "P1P3S0S3"},
+        {"click on empty space clears", 480, 20, 480, 20, false, ""},
+    };
+    for (const Step& s : steps) {
+        const Qt::KeyboardModifiers mods = s.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        drag(w, s.px, s.py, s.rx, s.ry, mods);
+        EXPECT_EQ(flags(), s.after) << s.what;
+        EXPECT_FALSE(w.dragging);
+    }
+    // While dragging, the band is drawn in maroon over the picture; it is
+    // gone after the release.
+    mouse(w, QEvent::MouseButtonPress, 300, 100);
+    mouse(w, QEvent::MouseMove, 400, 150, Qt::NoButton);
+    QImage img = w.PaintBox1->grab().toImage();
+    EXPECT_EQ(img.pixelColor(350, 100), QColor(128, 0, 0));
+    EXPECT_EQ(img.pixelColor(400, 120), QColor(128, 0, 0));
+    EXPECT_EQ(img.pixelColor(350, 120), QColor(255, 255, 255));
+    mouse(w, QEvent::MouseButtonRelease, 400, 150);
+    img = w.PaintBox1->grab().toImage();
+    EXPECT_EQ(img.pixelColor(350, 100), QColor(255, 255, 255));
+    // The connect mode's rubber line, teal, from the first point to the cursor.
+    w.ToolButton5->click();
+    clickAt(w, 4, 4);
+    ASSERT_EQ(w.mouseMode, 3);
+    mouse(w, QEvent::MouseMove, x4 + 100, y4, Qt::NoButton);
+    img = w.PaintBox1->grab().toImage();
+    EXPECT_EQ(img.pixelColor(x4 + 50, y4), QColor(0, 128, 128));
+    // The mesh view hits nothing: a click clears, a Shift band keeps.
+    w.ToolButton3->click();
+    clickAt(w, 0, 0);
+    ASSERT_EQ(flags(), "P0");
+    w.ToolButton1->setChecked(true);
+    drag(w, x0 - 2, y0 + 2, x4 + 2, y4 - 2, Qt::ShiftModifier);
+    EXPECT_EQ(flags(), "P0");
+    click(w, x4, y4);
+    EXPECT_EQ(flags(), "");
+}
+
 TEST(EditorWindow, StatusReadOutAndResizeRefit) {
     Window win;
     TTarvoMain& w = win.w;
@@ -344,6 +424,46 @@ TEST(EditorWindow, StatusReadOutAndResizeRefit) {
     EXPECT_EQ(w.coord->calcPX(0), 100);
     const QImage img = w.PaintBox1->grab().toImage();
     EXPECT_EQ(img.pixelColor(w.coord->calcPX(10), w.coord->calcPY(5)), QColor(0, 0, 0));
+}
+
+// In a comma locale the dialogs and the read-out still use ".".
+TEST(EditorWindow, NumbersUseThePointWhateverTheLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "de_DE.utf8"); // where installed
+    Window win;
+    TTarvoMain& w = win.w;
+    addPoint(win.m(), 0, 0);
+    addPoint(win.m(), 10, 5);
+    win.refit();
+    ScriptedDialogs dialogs;
+    w.ToolButton4->click();
+    std::vector<std::string> prefill;
+    typePoint(dialogs, "0,5", "1"); // a comma does not convert: stays open
+    click(w, 100, 100);
+    EXPECT_EQ(dialogs.leftOpen, 1);
+    typePoint(dialogs, "2.5", "1.25", &prefill);
+    click(w, w.coord->calcPX(2.5), w.coord->calcPY(1.25));
+    EXPECT_EQ(prefill, (std::vector<std::string>{"2.5000000", "1.2500000"}));
+    ASSERT_EQ(win.m().points.size(), 3u);
+    EXPECT_EQ(win.m().points[2].x, 2.5);
+    EXPECT_EQ(win.m().points[2].y, 1.25);
+    mouse(w, QEvent::MouseMove, w.coord->calcPX(2.5), w.coord->calcPY(1.25), Qt::NoButton);
+    EXPECT_EQ(w.StatusBar1.Text(1), "     2.5000000,     1.2500000");
+    // The segment dialog reads its radius and bias with "." too.
+    w.delp = 0.5;
+    w.ToolButton5->click();
+    dialogs.next([](QDialog& d) {
+        auto& f = dynamic_cast<TForm3&>(d);
+        f.LabeledEdit1->setText("5.5");
+        f.LabeledEdit2->setText("0.25");
+        f.Button1->click();
+    });
+    clickAt(w, 0, 0);
+    clickAt(w, 2.5, 1.25);
+    ASSERT_EQ(win.m().segments.size(), 1u);
+    EXPECT_EQ(win.m().segments[0].radius, 5.5);
+    EXPECT_EQ(win.m().segments[0].bias, 0.25);
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(EditorWindow, RemakeQuestionOnlyWithAMeshAndNoChangesNothing) {
@@ -419,8 +539,27 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     EXPECT_EQ(m.selPoints, std::vector<int>{c});
     emit w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Delete1->isEnabled());
+    EXPECT_FALSE(ed.Move1->isEnabled()); // no move/copy dialog installed
+    EXPECT_FALSE(ed.Copy1->isEnabled());
+    // The launcher's protocol: the caption names the command; an accepted
+    // dialog ends in the edit-done sequence.
+    std::vector<std::string> captions;
+    ed.ShowForm6 = [&](TDomainEditor& e, const std::string& caption) {
+        captions.push_back(caption);
+        e.main.dialogAccepted = caption == "Copy" ? 1 : 0;
+    };
+    emit w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Move1->isEnabled());
+    EXPECT_TRUE(ed.Copy1->isEnabled());
     EXPECT_FALSE(ed.Divide1->isEnabled());
+    ed.Move1->trigger();
+    EXPECT_FALSE(w.modified);
+    ed.Copy1->trigger();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Move", "Copy"}));
+    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
+    ed.ShowForm6 = nullptr;
+    emit w.Edit1->aboutToShow();
     ed.Delete1->trigger();
     EXPECT_EQ(m.undoCount, 1); // one frame for the point and its three segments
     EXPECT_TRUE(m.segments.empty());
@@ -519,6 +658,7 @@ TEST(EditorWindow, MakeGridUndoAndRedoWithAMesh) {
     EXPECT_TRUE(w.ToolButton3->isHidden());
     EXPECT_TRUE(w.CategoryPanelGroup1->isHidden());
     const QImage img = w.PaintBox1->grab().toImage();
+    if (const char* out = std::getenv("TARVO_SAVE_GRABS")) img.save(QString(out) + "/mesh.png");
     EXPECT_EQ(w.StatusBar1.Text(2), std::to_string(m.gridPoints.size()) + " Grids, " +
                                         std::to_string(m.cells.size()) + " Triangles");
     // A cell edge: the square's corner is a grid point, in fuchsia.
@@ -581,7 +721,9 @@ TEST(EditorWindow, MakeGridRefusals) {
     EXPECT_FALSE(w.ToolButton1->isChecked());
     EXPECT_EQ(m.state, 1);
     EXPECT_FALSE(w.ToolButton3->isHidden());
-    EXPECT_FALSE(m.selPoints.empty());
+    // The check's selection is listed: the chain's ends among it.
+    EXPECT_NE(std::find(m.selPoints.begin(), m.selPoints.end(), 0), m.selPoints.end());
+    EXPECT_NE(std::find(m.selPoints.begin(), m.selPoints.end(), 2), m.selPoints.end());
 
     // Shift: the angle query. Cancel leaves the button up and the angle.
     Window ok;
@@ -648,7 +790,9 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
     auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // Dialogs: points at random positions on a coarse grid, segments with defaults
     // or as inner borders.
+    int filled = 0;
     dialogs.fallback = [&](QDialog& d) {
+        ++filled;
         if (auto* f = qobject_cast<TForm2*>(&d)) {
             d.show();
             f->LabeledEdit1->setText(QString::number(uni(-2, 6) * 0.5));
@@ -676,8 +820,8 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
         x = w.coord->calcPX(p.x) + uni(-2, 2);
         y = w.coord->calcPY(p.y) + uni(-2, 2);
     };
-    for (int step = 0; step < 400; ++step) {
-        const int op = uni(0, 11);
+    for (int step = 0; step < 2000; ++step) {
+        const int op = uni(0, 13);
         int x = 0, y = 0;
         switch (op) {
         case 0: w.ToolButton3->click(); break;
@@ -705,6 +849,14 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
             else
                 w.ToolButton8->click();
             break;
+        case 12: // the mesh view, as if a mesh had been made
+            if (uni(0, 1)) w.mesh->state = 2;
+            w.ToolButton1->setChecked(!w.ToolButton1->isChecked());
+            break;
+        case 13: // the remake question answered either way
+            prompts.answers["You should remake grid again, OK?"] =
+                uni(0, 1) ? platform::resYes : platform::resNo;
+            break;
         }
         const RTriangleMesh& m = *w.mesh;
         ASSERT_TRUE(editor::SelectionListsValid(m)) << "step " << step << " op " << op;
@@ -717,9 +869,10 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
             ASSERT_NE(s.start, s.end);
         }
         // Paint now and then, as the screen would.
-        if (step % 25 == 0) (void)w.PaintBox1->grab();
+        if (step % 50 == 0) (void)w.PaintBox1->grab();
     }
-    EXPECT_GT(dialogs.shown + 0, -1);
+    EXPECT_GT(filled, 100);
+    EXPECT_GT(w.mesh->points.size() + w.mesh->segments.size(), 0u);
 }
 
 // The cavity example from the window: "make grid", the mesh view with its
