@@ -537,6 +537,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
 
     clickAt(w, 0, 0);
     EXPECT_EQ(m.selPoints, std::vector<int>{c});
+    ed.ShowForm6 = nullptr; // as if the move/copy dialog were not installed
     emit w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Delete1->isEnabled());
     EXPECT_FALSE(ed.Move1->isEnabled()); // no move/copy dialog installed
