@@ -4,6 +4,8 @@
 #include "editor/TransformTransaction.h"
 #include "mesh/CheckIndex.h"
 
+#include "platform/prompt.h"
+
 #include <cmath>
 
 namespace {
@@ -93,7 +95,8 @@ private:
         m_.points[p].mark = static_cast<int>(m_.points.size());
         double x, y;
         t_.apply(k, m_.points[p].x, m_.points[p].y, x, y);
-        if (m_.existingPt(x, y, -1) || m_.isOnline(x, y)) {
+        if (!std::isfinite(x) || !std::isfinite(y) || m_.existingPt(x, y, -1) ||
+            m_.isOnline(x, y)) {
             m_.points[p].mark = -1;
             return false;
         }
@@ -192,7 +195,8 @@ private:
             e.radius = std::hypot(pt.x - t_.cx, pt.y - t_.cy);
             if (t_.angle < 0) e.radius = -e.radius;
         }
-        if (m_.existingPt(x, y, -1) || m_.isOnline(x, y)) {
+        if (!std::isfinite(x) || !std::isfinite(y) || m_.existingPt(x, y, -1) ||
+            m_.isOnline(x, y)) {
             m_.points[p].mark = -1;
             return false;
         }
@@ -274,6 +278,12 @@ bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
             for (int i : selP) {
                 double x, y;
                 t.apply(1, m.points[i].x, m.points[i].y, x, y);
+                // A shift beyond the range of numbers would leave a point nowhere.
+                if (!std::isfinite(x) || !std::isfinite(y)) {
+                    platform::ShowMessage("Invalid Value");
+                    before.restore(m);
+                    return false;
+                }
                 if (!m.PointTotalCheck(x, y, i, t.mirror() ? 1 : 0)) {
                     before.restore(m);
                     return false;

@@ -450,3 +450,22 @@ TEST_F(GeometryOps, AutoConnectOutlineCopyClearsPointSelection) {
     EXPECT_GE(copies, 3);
     EXPECT_EQ(checkInvariants(m, false), "");
 }
+
+TEST_F(GeometryOps, TransformsBeyondTheNumberRangeAreRefused) {
+    const int p = addPoint(m, 1e308, 0);
+    m.points[p].selected = true;
+    rebuildSelection(m);
+    RTriangleMesh before{30};
+    before = m;
+    ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    EXPECT_FALSE(MoveSelection(m, shift(1e308, 0)));
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Invalid Value"});
+    EXPECT_EQ(compareModels(m, before), "");
+    EXPECT_EQ(CopySelection(m, shift(1e308, 0)), 1);
+    EXPECT_EQ(m.points.size(), 1u);
+    std::vector<RAutoConnect> plan;
+    EXPECT_EQ(CopySelectionAutoConnect(m, shift(1e308, 0, 2), 0.0, plan), 1);
+    EXPECT_TRUE(plan.empty());
+    EXPECT_EQ(m.points.size(), 1u);
+}
