@@ -20,10 +20,10 @@ namespace {
 QLineEdit* labeledEdit(QWidget* parent, const char* label, const char* text, int x, int y,
                        QLabel** labelOut = nullptr) {
     auto* l = new QLabel(label, parent);
-    l->setGeometry(x, y, 84, 21);
+    l->setGeometry(x, y, 104, 21);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* e = new QLineEdit(text, parent);
-    e->setGeometry(x + 90, y, 100, 21);
+    e->setGeometry(x + 110, y, 130, 21);
     if (labelOut) *labelOut = l;
     return e;
 }
