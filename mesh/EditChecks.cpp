@@ -63,7 +63,8 @@ bool RTriangleMesh::existingPt(double x, double y, int skip) const {
 }
 
 bool RTriangleMesh::isOnSegment(const RSegment* s, double x, double y) const {
-    std::vector<double> xs, ys;
+    // The checks run many times per edit: the polyline buffers are kept.
+    static thread_local std::vector<double> xs, ys;
     testPolyline(*s, xs, ys);
     const double t = tol();
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -95,7 +96,7 @@ bool RTriangleMesh::isOnline(double x, double y) const {
 }
 
 bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) const {
-    std::vector<double> ax, ay, bx, by;
+    static thread_local std::vector<double> ax, ay, bx, by;
     testPolyline(*a, ax, ay);
     if (ax.size() < 2) return false;
     testPolyline(*b, bx, by);
