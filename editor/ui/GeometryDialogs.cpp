@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <memory>
 
@@ -36,10 +37,17 @@ private:
     TDomainEditor& editor_;
 };
 
-// The divide dialog made by one of the two creators, until it is shown.
-std::unique_ptr<TForm13>& pendingDivide() {
-    static std::unique_ptr<TForm13> dialog;
+// The divide dialog made by one of the two creators, until it is shown. It
+// is a child of the main window, so the window's end also ends it.
+QPointer<TForm13>& pendingDivide() {
+    static QPointer<TForm13> dialog;
     return dialog;
+}
+
+TForm13& newDivide(TTarvoMain& main) {
+    delete pendingDivide().data();
+    pendingDivide() = new TForm13(&main, main);
+    return *pendingDivide();
 }
 
 } // namespace
@@ -51,8 +59,7 @@ void InstallGeometryDialogs(TDomainEditor& editor) {
         ShowEditorDialog(form);
     };
     editor.CreateForm13 = [](TDomainEditor& ed) {
-        pendingDivide() = std::make_unique<TForm13>(&ed.main, ed.main);
-        TForm13& f = *pendingDivide();
+        TForm13& f = newDivide(ed.main);
         f.LabeledEdit1->setText("0");
         f.LabeledEdit2->setText("0");
         f.LabeledEdit3->setText("0");
@@ -60,8 +67,7 @@ void InstallGeometryDialogs(TDomainEditor& editor) {
         f.LabeledEdit5->setText("0");
     };
     editor.CreateForm13FromPick = [](TDomainEditor& ed, int first, int second) {
-        pendingDivide() = std::make_unique<TForm13>(&ed.main, ed.main);
-        TForm13& f = *pendingDivide();
+        TForm13& f = newDivide(ed.main);
         const RPoint& a = ed.main.mesh->points.at(first);
         const RPoint& b = ed.main.mesh->points.at(second);
         f.LabeledEdit1->setText(QString::fromStdString(platform::FloatToStr(a.x)));
@@ -70,7 +76,8 @@ void InstallGeometryDialogs(TDomainEditor& editor) {
         f.LabeledEdit4->setText(QString::fromStdString(platform::FloatToStr(b.y)));
     };
     editor.ShowForm13 = [](TDomainEditor&) {
-        std::unique_ptr<TForm13> form = std::move(pendingDivide());
+        std::unique_ptr<TForm13> form(pendingDivide().data());
+        pendingDivide() = nullptr;
         if (form) ShowEditorDialog(*form);
     };
     editor.ShowForm14 = [](TDomainEditor& ed) {
