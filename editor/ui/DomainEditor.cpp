@@ -127,7 +127,11 @@ TDomainEditor::TDomainEditor(TTarvoMain& m) : main(m) {
     });
     // The shell releases "make grid" on New and Open: the editing tools come back.
     connect(main.ToolButton1, &QToolButton::toggled, this, [this](bool down) {
-        if (!down) setViewTools(true);
+        if (down) return;
+        setViewTools(true);
+        const int mode = main.mouseMode;
+        main.PaintBox1->setCursor(mode == 0 ? QCursor(Qt::ArrowCursor)
+                                            : ScreenCursors()[mode == 1 ? 1 : 2]);
     });
     connect(main.PaintBox1, &TPaintBox::resized, this,
             [this] { guarded([this] { Panel3Resize(); }); });
