@@ -235,9 +235,13 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
             }
         }
         const QSize size = main.PaintBox1->size();
+        const qreal ratio = main.PaintBox1->devicePixelRatioF();
         const std::uint64_t key = pictureFingerprint(view);
-        if (!pictureValid_ || key != pictureKey_ || picture_.size() != size) {
-            picture_ = QPixmap(size);
+        if (!pictureValid_ || key != pictureKey_ || picture_.deviceIndependentSize() != size ||
+            picture_.devicePixelRatio() != ratio) {
+            // Sharp on screens with more than one device pixel per pixel.
+            picture_ = QPixmap(size * ratio);
+            picture_.setDevicePixelRatio(ratio);
             picture_.fill(Qt::white);
             QPainter p(&picture_);
             p.setRenderHint(QPainter::Antialiasing, false);
