@@ -7,8 +7,8 @@
 
 namespace editor {
 
-RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double radius,
-                          double bias, int division, int type, int code) {
+RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double radius, double bias,
+                          int division, int type, int code) {
     RSegment s;
     s.radius = radius;
     s.start = start;
@@ -43,8 +43,7 @@ bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate) {
     return found;
 }
 
-void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate,
-                   bool setStandard) {
+void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate, bool setStandard) {
     mesh.segments.push_back(candidate);
     const int n = static_cast<int>(mesh.segments.size()) - 1;
     mesh.points[candidate.start].segments.push_back(n);

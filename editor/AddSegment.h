@@ -5,10 +5,10 @@
 namespace editor {
 
 enum AddSegmentResult {
-    addAppended = 0,  // appended and registered (NewConnection with region 0)
-    addBadArgument = 1, // an argument out of range; nothing changed, no message
+    addAppended = 0,       // appended and registered (NewConnection with region 0)
+    addBadArgument = 1,    // an argument out of range; nothing changed, no message
     addInvalidOutline = 2, // "Invalid Outline!" shown; nothing changed
-    addObstacles = 3, // points on it or segments crossing it are now selected
+    addObstacles = 3,      // points on it or segments crossing it are now selected
 };
 
 // Appends the segment start -> end after the argument, outline and geometry
@@ -22,8 +22,8 @@ int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double rad
 
 // The candidate segment start -> end as AddSegment and the segment dialog
 // build it (handle from segmentHandle, selected, empty label).
-RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double radius,
-                          double bias, int division, int type, int code);
+RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double radius, double bias,
+                          int division, int type, int code);
 
 // Flags every point (other than the candidate's ends) lying on the
 // candidate and every segment crossing it; true when any was found.
@@ -31,8 +31,7 @@ bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate);
 
 // Appends the candidate, lists it at its end points (start first) and
 // registers the connection with region 0; with setStandard sets delp.
-void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate,
-                   bool setStandard);
+void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate, bool setStandard);
 
 // True when an Outline segment may end at the point (fewer than two Outline
 // segments there already).

@@ -42,9 +42,9 @@ bool AddPoint(RTriangleMesh& mesh, double x, double y);
 // The segment dialog's OK after the question and the conversions.
 enum SegmentDialogResult {
     segAdded = 0,
-    segOutOfRange = 1,    // silent; the dialog stays open
+    segOutOfRange = 1,     // silent; the dialog stays open
     segInvalidOutline = 2, // "Invalid Outline!" shown; the dialog stays open
-    segCrossing = 3,      // "Crossing!" shown, obstacles flagged; the dialog closes
+    segCrossing = 3,       // "Crossing!" shown, obstacles flagged; the dialog closes
 };
 int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second, double radius,
                        double bias, int division, int type, int code, bool setStandard);

@@ -38,7 +38,9 @@ bool InBand(int x0, int y0, int x1, int y1, int px, int py) {
     const long long ax = static_cast<long long>(px) - x0, bx = static_cast<long long>(x1) - px;
     const long long ay = static_cast<long long>(py) - y0, by = static_cast<long long>(y1) - py;
     // Signs only: the products of two such differences could overflow.
-    auto sameSide = [](long long a, long long b) { return a == 0 || b == 0 || ((a > 0) == (b > 0)); };
+    auto sameSide = [](long long a, long long b) {
+        return a == 0 || b == 0 || ((a > 0) == (b > 0));
+    };
     return sameSide(ax, bx) && sameSide(ay, by);
 }
 
@@ -73,10 +75,17 @@ void SelectRelease(RTriangleMesh& mesh, const RCoord& coord, bool meshView, bool
     if (!shift) mesh.deselect(7);
     auto apply = [shift](bool& flag) { flag = shift ? !flag : true; };
     switch (kind) {
-    case hitPoint: apply(mesh.points[index].selected); break;
-    case hitSegment: apply(mesh.segments[index].selected); break;
-    case hitOutline: apply(mesh.outlines[index].selected); break;
-    default: break;
+    case hitPoint:
+        apply(mesh.points[index].selected);
+        break;
+    case hitSegment:
+        apply(mesh.segments[index].selected);
+        break;
+    case hitOutline:
+        apply(mesh.outlines[index].selected);
+        break;
+    default:
+        break;
     }
 }
 

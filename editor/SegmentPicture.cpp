@@ -68,8 +68,8 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
     if (!out.straight) {
         // Below half the chord the model's geometry has its centre at the
         // chord's midpoint and sweeps half a circle.
-        const double r = std::fabs(seg.radius) < 0.5 * L ? std::copysign(0.5 * L, seg.radius)
-                                                          : seg.radius;
+        const double r =
+            std::fabs(seg.radius) < 0.5 * L ? std::copysign(0.5 * L, seg.radius) : seg.radius;
         const double sg = r > 0 ? 1.0 : -1.0;
         const double h = std::sqrt(std::max(0.0, r * r - L * L / 4.0));
         out.radius = r;
@@ -85,12 +85,11 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
         const double q = finite(seg.bias) ? seg.bias : 0.0;
         double theta = 0;
         if (!out.straight)
-            theta = RTriangleMesh::arccos(((E.x - out.cx) * (S.x - out.cx) +
-                                           (E.y - out.cy) * (S.y - out.cy)) /
-                                          (out.radius * out.radius));
+            theta = RTriangleMesh::arccos(
+                ((E.x - out.cx) * (S.x - out.cx) + (E.y - out.cy) * (S.y - out.cy)) /
+                (out.radius * out.radius));
         for (int i = 1; i < division; ++i) {
-            const double t =
-                RTriangleMesh::calcGridPoint(static_cast<double>(i) / division, q);
+            const double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / division, q);
             double mx, my;
             if (out.straight) {
                 mx = S.x + t * dx;
@@ -121,8 +120,10 @@ bool DirectionMark(const RCoord& coord, const RTriangleMesh& mesh, int s, std::a
     const double L = std::sqrt(dx * dx + dy * dy);
     const double ux = dx / L, uy = dy / L;
     const double hx = coord.calcPX(seg.hx), hy = coord.calcPY(seg.hy);
-    px = {roundPixel(hx - 4 * ux - 3 * uy), roundPixel(hx + 4 * ux), roundPixel(hx - 4 * ux + 3 * uy)};
-    py = {roundPixel(hy + 4 * uy - 3 * ux), roundPixel(hy - 4 * uy), roundPixel(hy + 4 * uy + 3 * ux)};
+    px = {roundPixel(hx - 4 * ux - 3 * uy), roundPixel(hx + 4 * ux),
+          roundPixel(hx - 4 * ux + 3 * uy)};
+    py = {roundPixel(hy + 4 * uy - 3 * ux), roundPixel(hy - 4 * uy),
+          roundPixel(hy + 4 * uy + 3 * ux)};
     return true;
 }
 

@@ -41,8 +41,8 @@ std::vector<RBezier> ArcPieces(double x1, double y1, double x2, double y2, doubl
 
 // The hollow direction triangle at the handle's pixel position, pointing
 // from start to end: three pixel points. False for a zero-length chord.
-bool DirectionMark(const RCoord& coord, const RTriangleMesh& mesh, int s,
-                   std::array<int, 3>& px, std::array<int, 3>& py);
+bool DirectionMark(const RCoord& coord, const RTriangleMesh& mesh, int s, std::array<int, 3>& px,
+                   std::array<int, 3>& py);
 
 // Segment divisions proposed for length L and the default element length
 // delp: max(1, int(L / delp + 0.5)), never above the project's division

@@ -40,8 +40,8 @@ void drawArcSegment(QPainter& canvas, const RCoord& coord, double x1, double y1,
     canvas.restore();
 }
 
-void drawSegment(QPainter& canvas, const RTriangleMesh& mesh, const RCoord& coord, int s,
-                 int width, const QColor& color, bool marks) {
+void drawSegment(QPainter& canvas, const RTriangleMesh& mesh, const RCoord& coord, int s, int width,
+                 const QColor& color, bool marks) {
     RSegmentPicture pic;
     if (!SegmentPicture(mesh, s, marks, pic)) return;
     canvas.setPen(QPen(color, width));

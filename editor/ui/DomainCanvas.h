@@ -21,8 +21,8 @@ void PaintMesh(QPainter& canvas, const RTriangleMesh& mesh, const RCoord& coord)
 
 // Segment s with the given pen, its division marks when asked, and its
 // direction mark. Nothing for a segment without a drawable shape.
-void drawSegment(QPainter& canvas, const RTriangleMesh& mesh, const RCoord& coord, int s,
-                 int width, const QColor& color, bool marks);
+void drawSegment(QPainter& canvas, const RTriangleMesh& mesh, const RCoord& coord, int s, int width,
+                 const QColor& color, bool marks);
 
 // The arc P1 -> P2 of signed radius r with midpoint (hx, hy), as one or two
 // Bézier pieces in pixels.

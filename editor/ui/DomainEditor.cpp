@@ -127,7 +127,11 @@ TDomainEditor::TDomainEditor(TTarvoMain& m) : main(m) {
     });
     // The shell releases "make grid" on New and Open: the editing tools come back.
     connect(main.ToolButton1, &QToolButton::toggled, this, [this](bool down) {
-        if (!down) setViewTools(true);
+        if (down) return;
+        setViewTools(true);
+        const int mode = main.mouseMode;
+        main.PaintBox1->setCursor(mode == 0 ? QCursor(Qt::ArrowCursor)
+                                            : ScreenCursors()[mode == 1 ? 1 : 2]);
     });
     connect(main.PaintBox1, &TPaintBox::resized, this,
             [this] { guarded([this] { Panel3Resize(); }); });
@@ -231,9 +235,13 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
             }
         }
         const QSize size = main.PaintBox1->size();
+        const qreal ratio = main.PaintBox1->devicePixelRatioF();
         const std::uint64_t key = pictureFingerprint(view);
-        if (!pictureValid_ || key != pictureKey_ || picture_.size() != size) {
-            picture_ = QPixmap(size);
+        if (!pictureValid_ || key != pictureKey_ || picture_.deviceIndependentSize() != size ||
+            picture_.devicePixelRatio() != ratio) {
+            // Sharp on screens with more than one device pixel per pixel.
+            picture_ = QPixmap(size * ratio);
+            picture_.setDevicePixelRatio(ratio);
             picture_.fill(Qt::white);
             QPainter p(&picture_);
             p.setRenderHint(QPainter::Antialiasing, false);

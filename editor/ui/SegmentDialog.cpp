@@ -110,9 +110,9 @@ void TForm3::Button1Click() {
     if (!platform::TryStrToInt(LabeledEdit3->text().toStdString(), division)) return;
     const int type = ComboBox1->currentIndex();
     if (!platform::TryStrToInt(LabeledEdit4->text().toStdString(), code)) return;
-    const int result = editor::SegmentDialogApply(*mesh, main.delp, main.firstPoint,
-                                                  main.secondPoint, radius, bias, division, type,
-                                                  code, CheckBox1->isChecked());
+    const int result =
+        editor::SegmentDialogApply(*mesh, main.delp, main.firstPoint, main.secondPoint, radius,
+                                   bias, division, type, code, CheckBox1->isChecked());
     if (result == editor::segCrossing) {
         reject();
         return;

@@ -39,9 +39,9 @@ inline void mouse(TTarvoMain& w, QEvent::Type type, int x, int y,
                   Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPointF local(x, y);
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton
-                                                                         : Qt::MouseButtons(button);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                         ? Qt::NoButton
+                                         : Qt::MouseButtons(button);
     QMouseEvent e(type, local, w.PaintBox1->mapToGlobal(local), button, buttons, mods);
     QCoreApplication::sendEvent(w.PaintBox1, &e);
 }

@@ -51,9 +51,8 @@ TEST(AddSegment, ReturnCodes) {
         addPoint(m, 2, 2);
         platform::ScriptedPrompt prompt;
         double delp = 0.7;
-        const int r =
-            editor::AddSegment(m, delp, c.start, c.end, c.radius, c.bias, c.division, c.type,
-                               c.code, false);
+        const int r = editor::AddSegment(m, delp, c.start, c.end, c.radius, c.bias, c.division,
+                                         c.type, c.code, false);
         EXPECT_EQ(r, c.expected) << c.what;
         EXPECT_EQ(m.segments.size(), c.expected == 0 ? 1u : 0u) << c.what;
         EXPECT_TRUE(prompt.asked.empty()) << c.what;
@@ -129,7 +128,7 @@ TEST(DivisionProposal, CasesAndLimits) {
     EXPECT_EQ(L, 2.0);
     EXPECT_EQ(editor::ProposeDivision(1.0, 0.25, 1), 4);
     EXPECT_EQ(editor::ProposeDivision(1.0, 0.0, 1), 1);
-    EXPECT_EQ(editor::ProposeDivision(1.0, 0.0, 7), 7); // kept
+    EXPECT_EQ(editor::ProposeDivision(1.0, 0.0, 7), 7);    // kept
     EXPECT_EQ(editor::ProposeDivision(1e-9, 100.0, 1), 1); // never 0
     EXPECT_EQ(editor::ProposeDivision(0.0, 1.0, 3), 1);
     EXPECT_EQ(editor::ProposeDivision(1.0, 1e-300, 1), kMaxSegmentDivision);
@@ -498,9 +497,9 @@ TEST(PointAndSegmentAdds, RefusalsLeaveNoFrame) {
     join(m, addPoint(m, 0, 0), addPoint(m, 2, 0), 0, 1, 4);
     m.setTolerance(1e-8);
     const int frames = m.undoCount;
-    EXPECT_FALSE(editor::AddPoint(m, 0, 0));      // on a point
-    EXPECT_FALSE(editor::AddPoint(m, 1, 0));      // on the segment
-    EXPECT_FALSE(editor::AddPoint(m, 0.5, 0));    // on a division point
+    EXPECT_FALSE(editor::AddPoint(m, 0, 0));   // on a point
+    EXPECT_FALSE(editor::AddPoint(m, 1, 0));   // on the segment
+    EXPECT_FALSE(editor::AddPoint(m, 0.5, 0)); // on a division point
     EXPECT_FALSE(editor::AddPoint(m, NAN, 1));
     EXPECT_EQ(m.undoCount, frames);
     const int groups = m.groupCount;

@@ -787,11 +787,13 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
     win.refit();
     ScriptedDialogs dialogs;
     AnswerAll prompts;
-    std::mt19937 rng(20261216);
+    // TARVO_EDITOR_SEED replays another sequence.
+    const char* seed = std::getenv("TARVO_EDITOR_SEED");
+    std::mt19937 rng(seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 20261216u);
     auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // Dialogs: points at random positions on a coarse grid, segments with defaults
     // or as inner borders.
-    int filled = 0;
+    int filled = 0, segmentDialogs = 0, segmentsAdded = 0;
     dialogs.fallback = [&](QDialog& d) {
         ++filled;
         if (auto* f = qobject_cast<TForm2*>(&d)) {
@@ -802,10 +804,12 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
             return true;
         }
         if (auto* f = qobject_cast<TForm3*>(&d)) {
+            ++segmentDialogs;
             d.show();
             f->ComboBox1->setCurrentIndex(uni(0, 1));
             if (uni(0, 3) == 0) f->LabeledEdit1->setText(QString::number(uni(-3, 3)));
             f->Button1->click();
+            if (w.dialogAccepted) ++segmentsAdded;
             return true;
         }
         return false;
@@ -821,6 +825,7 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
         x = w.coord->calcPX(p.x) + uni(-2, 2);
         y = w.coord->calcPY(p.y) + uni(-2, 2);
     };
+    size_t mostPoints = 0;
     for (int step = 0; step < 2000; ++step) {
         const int op = uni(0, 13);
         int x = 0, y = 0;
@@ -850,9 +855,13 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
             else
                 w.ToolButton8->click();
             break;
-        case 12: // the mesh view, as if a mesh had been made
-            if (uni(0, 1)) w.mesh->state = 2;
-            w.ToolButton1->setChecked(!w.ToolButton1->isChecked());
+        case 12: // now and then the mesh view, as if a mesh had been made
+            if (w.ToolButton1->isChecked()) {
+                w.ToolButton1->setChecked(false);
+            } else if (uni(0, 2) == 0) {
+                if (uni(0, 1)) w.mesh->state = 2;
+                w.ToolButton1->setChecked(true);
+            }
             break;
         case 13: // the remake question answered either way
             prompts.answers["You should remake grid again, OK?"] =
@@ -869,11 +878,14 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
             ASSERT_LT(s.end, static_cast<int>(m.points.size()));
             ASSERT_NE(s.start, s.end);
         }
+        mostPoints = std::max(mostPoints, m.points.size());
         // Paint now and then, as the screen would.
         if (step % 50 == 0) (void)w.PaintBox1->grab();
     }
     EXPECT_GT(filled, 100);
-    EXPECT_GT(w.mesh->points.size() + w.mesh->segments.size(), 0u);
+    EXPECT_GT(segmentDialogs, 5);
+    EXPECT_GT(segmentsAdded, 3);
+    EXPECT_GT(mostPoints, 4u);
 }
 
 // The cavity example from the window: "make grid", the mesh view with its
