@@ -58,13 +58,19 @@ struct Builder {
         m.selPoints.clear();
         m.selSegments.clear();
         m.selOutlines.clear();
-        for (size_t i = 0; i < m.points.size(); ++i) m.selPoints.push_back(static_cast<int>(i));
-        for (size_t i = 0; i < m.segments.size(); ++i) m.selSegments.push_back(static_cast<int>(i));
-        for (size_t i = 0; i < m.outlines.size(); ++i) m.selOutlines.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < m.points.size(); ++i)
+            m.selPoints.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < m.segments.size(); ++i)
+            m.selSegments.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < m.outlines.size(); ++i)
+            m.selOutlines.push_back(static_cast<int>(i));
         m.deselect(7);
-        for (auto& p : m.points) p.selected = true;
-        for (auto& s : m.segments) s.selected = true;
-        for (auto& o : m.outlines) o.selected = true;
+        for (auto& p : m.points)
+            p.selected = true;
+        for (auto& s : m.segments)
+            s.selected = true;
+        for (auto& o : m.outlines)
+            o.selected = true;
     }
 };
 

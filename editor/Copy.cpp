@@ -116,8 +116,8 @@ private:
             }
         }
         const RSegment& src = m_.segments[s];
-        RSegment c = copyCandidate(m_, src, m_.points[src.start].mark, m_.points[src.end].mark,
-                                   t_.mirror());
+        RSegment c =
+            copyCandidate(m_, src, m_.points[src.start].mark, m_.points[src.end].mark, t_.mirror());
         if (!m_.SegmentTotalCheck(&c, -1)) {
             m_.segments[s].visited = -1;
             ++failures_;
@@ -215,8 +215,7 @@ private:
     // Builds and checks the copy of s; false when the check refused it.
     bool checkedCandidate(int s, RSegment& c) {
         const RSegment& src = m_.segments[s];
-        c = copyCandidate(m_, src, m_.points[src.start].mark, m_.points[src.end].mark,
-                          t_.mirror());
+        c = copyCandidate(m_, src, m_.points[src.start].mark, m_.points[src.end].mark, t_.mirror());
         return m_.SegmentTotalCheck(&c, -1);
     }
 

@@ -12,9 +12,10 @@
 
 // One planned joining segment of an auto-connected copy.
 struct RAutoConnect {
-    int from = 0;        // the source point (the selected point or its previous copy)
-    int to = 0;          // the source's new copy
-    double radius = 0.0; // rotate: the source's distance from the centre, negated for a negative angle
+    int from = 0; // the source point (the selected point or its previous copy)
+    int to = 0;   // the source's new copy
+    double radius =
+        0.0; // rotate: the source's distance from the centre, negated for a negative angle
 };
 
 // Move: every selected point is tried at T_1 of its position against the

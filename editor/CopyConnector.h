@@ -45,10 +45,10 @@ private:
 
 // Result codes of the checked segment append.
 enum : int {
-    appendDone = 0,       // appended
+    appendDone = 0,        // appended
     appendBadArgument = 1, // nothing changed, no message
-    appendBadOutline = 2, // "Invalid Outline!" shown, nothing changed
-    appendObstacles = 3,  // points on it and segments crossing it are now selected
+    appendBadOutline = 2,  // "Invalid Outline!" shown, nothing changed
+    appendObstacles = 3,   // points on it and segments crossing it are now selected
 };
 
 // Appends one segment between two existing points after checking the

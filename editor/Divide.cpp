@@ -137,8 +137,8 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
                              cross(Qx - cx, Qy - cy, bx - cx, by - cy) * r < 0;
                 // A cut within the tolerance of an end would make a point
                 // that the checks take for that end.
-                if (inside && (std::hypot(Qx - a2x, Qy - a2y) < tol ||
-                               std::hypot(Qx - bx, Qy - by) < tol))
+                if (inside &&
+                    (std::hypot(Qx - a2x, Qy - a2y) < tol || std::hypot(Qx - bx, Qy - by) < tol))
                     inside = false;
                 if (!inside) continue;
                 double L, l;
@@ -175,8 +175,8 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
                 m.points.push_back(std::move(p));
                 m.selPoints.push_back(newPoint);
                 // 5. the start point now ends the new piece
-                std::replace(m.points[oldStart].segments.begin(),
-                             m.points[oldStart].segments.end(), s, added);
+                std::replace(m.points[oldStart].segments.begin(), m.points[oldStart].segments.end(),
+                             s, added);
                 // 6. the rest from Q to B
                 RSegment& rest = m.segments[s];
                 rest.start = newPoint;

@@ -83,10 +83,12 @@ bool roundCorner(RTriangleMesh& m, int p, double R, double delp) {
         RSegment& b = m.segments[s2];
         if (b.start == p) {
             b.start = N;
-            RTriangleMesh::segmentHandle(Nx, Ny, m.points[O].x, m.points[O].y, b.radius, b.hx, b.hy);
+            RTriangleMesh::segmentHandle(Nx, Ny, m.points[O].x, m.points[O].y, b.radius, b.hx,
+                                         b.hy);
         } else {
             b.end = N;
-            RTriangleMesh::segmentHandle(m.points[O].x, m.points[O].y, Nx, Ny, b.radius, b.hx, b.hy);
+            RTriangleMesh::segmentHandle(m.points[O].x, m.points[O].y, Nx, Ny, b.radius, b.hx,
+                                         b.hy);
         }
         b.division = DivisionCount((lb - t) * b.division / lb);
     }

@@ -7,12 +7,12 @@
 struct RTransform {
     enum Kind { Shift = 0, Mirror = 1, Rotate = 2 };
     Kind kind = Shift;
-    double dx = 0.0, dy = 0.0;                      // shift per step
+    double dx = 0.0, dy = 0.0;                     // shift per step
     double xs = 0.0, ys = 0.0, ux = 0.0, uy = 1.0; // mirror axis: start and unit direction
-    double cx = 0.0, cy = 0.0;                      // rotation centre
-    double angle = 0.0;                             // rotation per step, degrees
-    double a = 0.0;                                 // the same in radians
-    int repeat = 1;                                 // 1 for mirror
+    double cx = 0.0, cy = 0.0;                     // rotation centre
+    double angle = 0.0;                            // rotation per step, degrees
+    double a = 0.0;                                // the same in radians
+    int repeat = 1;                                // 1 for mirror
 
     bool mirror() const { return kind == Mirror; }
     // T_k of (x, y): k steps of the transform (a mirror is one step whatever

@@ -23,8 +23,8 @@ double RCheckIndex::margin(double scale) const {
 
 bool RCheckIndex::segmentBox(const RSegment& s, double box[4]) const {
     if (!mesh_.polylineBox(s, box)) return false;
-    const double scale = std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]),
-                                   std::fabs(box[3])});
+    const double scale =
+        std::max({std::fabs(box[0]), std::fabs(box[1]), std::fabs(box[2]), std::fabs(box[3])});
     const double m = margin(scale);
     box[0] -= m;
     box[1] -= m;

@@ -87,8 +87,7 @@ bool RTriangleMesh::isOnline(double x, double y) const {
     if (checkIndex) {
         double box[4];
         pointBox(*checkIndex, x, y, box);
-        return checkIndex->anySegment(box,
-                                      [&](int j) { return isOnSegment(&segments[j], x, y); });
+        return checkIndex->anySegment(box, [&](int j) { return isOnSegment(&segments[j], x, y); });
     }
     for (const RSegment& s : segments)
         if (isOnSegment(&s, x, y)) return true;

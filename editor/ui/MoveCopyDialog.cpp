@@ -85,8 +85,8 @@ void TForm6::showEvent(QShowEvent* event) {
 void TForm6::FormShow() {
     mesh = main.mesh.get();
     const bool copy = windowTitle() == "Copy";
-    for (QWidget* w : std::initializer_list<QWidget*>{LabeledEdit3, Label3, LabeledEdit11, Label11,
-                                                      CheckBox1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{LabeledEdit3, Label3, LabeledEdit11, Label11, CheckBox1})
         w->setVisible(copy);
     RadioButton1Click();
     Button1->setFocus();

@@ -14,9 +14,9 @@ inline bool samePoint(const RPoint& a, const RPoint& b) {
 }
 inline bool sameSegment(const RSegment& a, const RSegment& b) {
     return a.radius == b.radius && a.start == b.start && a.end == b.end && a.type == b.type &&
-           a.division == b.division && a.boundaryCode == b.boundaryCode &&
-           a.visited == b.visited && a.hx == b.hx && a.hy == b.hy && a.bias == b.bias &&
-           a.selected == b.selected && a.excluded == b.excluded && a.label == b.label;
+           a.division == b.division && a.boundaryCode == b.boundaryCode && a.visited == b.visited &&
+           a.hx == b.hx && a.hy == b.hy && a.bias == b.bias && a.selected == b.selected &&
+           a.excluded == b.excluded && a.label == b.label;
 }
 inline bool sameOutline(const ROutline& a, const ROutline& b) {
     return a.hx == b.hx && a.hy == b.hy && a.area == b.area && a.region == b.region &&

@@ -123,9 +123,9 @@ TEST_F(Divide, NothingCutLeavesAFrameOnly) {
         RCut cut;
     };
     const Case cases[] = {
-        {"tangent circle", circle(-1, 1, 1, 1, 1)},          // centre (0,1), touches y = 0
-        {"through an end point", line(2, -1, 2, 1)},         // x = 2 is the end B
-        {"parallel line", line(0, 1, 1, 1)},                 // |D| = 0
+        {"tangent circle", circle(-1, 1, 1, 1, 1)},  // centre (0,1), touches y = 0
+        {"through an end point", line(2, -1, 2, 1)}, // x = 2 is the end B
+        {"parallel line", line(0, 1, 1, 1)},         // |D| = 0
         {"within the tolerance of A", line(-2 + 1e-9, -1, -2 + 1e-9, 1)},
         {"within the tolerance of B", line(2 - 5e-9, -1, 2 - 5e-9, 1)},
         {"far circle", circle(10, 10, 10, 11, 1)},
@@ -243,7 +243,7 @@ TEST_F(Divide, PathOrderWithOneAndTwoOutlines) {
         m.segments[s].selected = true;
     rebuildSelection(m);
     EXPECT_EQ(DivideSegment(m, line(0.5, 0, 0.5, 1)), 2); // bottom and top
-    EXPECT_EQ(DivideSegment(m, line(0, 0.5, 1, 0.5)), 1);  // left (the selection grew)
+    EXPECT_EQ(DivideSegment(m, line(0, 0.5, 1, 0.5)), 1); // left (the selection grew)
     const ROutline& left = m.outlines[0];
     EXPECT_EQ(left.segments.size(), 8u);
     EXPECT_TRUE(walkable(m, left));

@@ -116,8 +116,11 @@ TEST(Transform, InvalidValues) {
         {RTransform::Shift, with([](auto& t) { t.rotateRepeat = "x"; }), false, true}, // not read
         {RTransform::Shift, with([](auto& t) { t.dx = "1e400"; }), false, false},
         {RTransform::Mirror, with([](auto&) {}), false, false}, // axis of length 0
-        {RTransform::Mirror, with([](auto& t) { t.yEnd = "1"; t.shiftRepeat = "0"; }), false,
-         true},
+        {RTransform::Mirror, with([](auto& t) {
+             t.yEnd = "1";
+             t.shiftRepeat = "0";
+         }),
+         false, true},
         {RTransform::Rotate, with([](auto& t) { t.angle = "180"; }), true, false},
         {RTransform::Rotate, with([](auto& t) { t.angle = "-180"; }), true, false},
         {RTransform::Rotate, with([](auto& t) { t.angle = "179"; }), true, true},

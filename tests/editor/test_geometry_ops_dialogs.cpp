@@ -42,7 +42,8 @@ struct Window {
     // Selects the given points only, as a click or band would.
     void selectPoints(std::initializer_list<int> pts) {
         m().deselect(7);
-        for (int p : pts) m().points[p].selected = true;
+        for (int p : pts)
+            m().points[p].selected = true;
         ed.Repaint();
     }
     bool menusEnabled() const {
@@ -145,8 +146,7 @@ TEST(GeometryDialogs, CopyCardsInvalidValuesAndSummary) {
         f.LabeledEdit3->setText("0");
         f.Button1->click(); // repeat below 1
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(answers.texts(),
-                  std::vector<std::string>(3, "Invalid Value"));
+        EXPECT_EQ(answers.texts(), std::vector<std::string>(3, "Invalid Value"));
         answers.clear();
         f.LabeledEdit3->setText("1");
         f.CheckBox1->setChecked(false);

@@ -44,10 +44,17 @@ void randomDrawing(RTriangleMesh& m, std::mt19937& rng, int points, int segments
         RSegment s = trial(m, a, b);
         const double L = std::hypot(m.points[b].x - m.points[a].x, m.points[b].y - m.points[a].y);
         switch (kind(rng)) {
-        case 0: break;
-        case 1: s.radius = 0.6 * L; break;
-        case 2: s.radius = -0.5 * L; break;
-        default: s.radius = 0.3 * L; break; // under half the chord: a semicircle
+        case 0:
+            break;
+        case 1:
+            s.radius = 0.6 * L;
+            break;
+        case 2:
+            s.radius = -0.5 * L;
+            break;
+        default:
+            s.radius = 0.3 * L;
+            break; // under half the chord: a semicircle
         }
         s.division = div(rng);
         RTriangleMesh::segmentHandle(m.points[a].x, m.points[a].y, m.points[b].x, m.points[b].y,
@@ -75,7 +82,8 @@ TEST(CheckIndex, SameResultsAsTheFullScans) {
         // Query positions: random, at points, and around the tolerance of points
         // and of division points.
         std::vector<std::pair<double, double>> queries;
-        for (int i = 0; i < 300; ++i) queries.push_back({pos(rng), pos(rng)});
+        for (int i = 0; i < 300; ++i)
+            queries.push_back({pos(rng), pos(rng)});
         for (const RPoint& p : m.points) {
             queries.push_back({p.x, p.y});
             queries.push_back({p.x + near(rng) * t, p.y + near(rng) * t});
@@ -99,9 +107,14 @@ TEST(CheckIndex, SameResultsAsTheFullScans) {
             }
             // Candidate segments between existing points, some straight, some arcs.
             for (int i = 0; i < 200; ++i) {
-                const int a = pick(rng), b = (a + 1 + pick(rng)) % static_cast<int>(mm.points.size());
+                const int a = pick(rng),
+                          b = (a + 1 + pick(rng)) % static_cast<int>(mm.points.size());
                 if (a == b) continue;
-                RSegment s = trial(mm, a, b, (i % 3) ? 0.0 : -0.7 * std::hypot(mm.points[b].x - mm.points[a].x, mm.points[b].y - mm.points[a].y), 1 + i % 4);
+                RSegment s = trial(mm, a, b,
+                                   (i % 3) ? 0.0
+                                           : -0.7 * std::hypot(mm.points[b].x - mm.points[a].x,
+                                                               mm.points[b].y - mm.points[a].y),
+                                   1 + i % 4);
                 r.flags.push_back(mm.SegmentTotalCheck(&s, i % 7 ? -1 : 0));
             }
             r.texts = rec.texts;

@@ -130,9 +130,15 @@ TEST_F(RoundCorner, ClosedOutlineGetsTheArcBetweenItsSegments) {
             connect(m, p, b);
             connect(m, b, c);
             connect(m, c, d);
-            if (variant & 2) connect(m, p, d); else connect(m, d, p);
+            if (variant & 2)
+                connect(m, p, d);
+            else
+                connect(m, d, p);
         } else {
-            if (variant & 2) connect(m, d, p); else connect(m, p, d);
+            if (variant & 2)
+                connect(m, d, p);
+            else
+                connect(m, p, d);
             connect(m, d, c);
             connect(m, c, b);
             connect(m, b, p);
