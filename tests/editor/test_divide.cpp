@@ -250,3 +250,18 @@ TEST_F(Divide, PathOrderWithOneAndTwoOutlines) {
     EXPECT_TRUE(walkable(m, m.outlines[1]));
     EXPECT_EQ(checkInvariants(m, true), "");
 }
+
+TEST_F(Divide, FailureHalfWayRollsBack) {
+    segment(-2, 0, 2, 0, 0, 4);
+    RSegment bad;
+    bad.start = 0;
+    bad.end = 99;
+    m.segments.push_back(bad);
+    m.selSegments.push_back(1);
+    m.PushFU();
+    RTriangleMesh before{30};
+    before = m;
+    EXPECT_THROW(DivideSegment(m, line(0, -1, 0, 1)), std::out_of_range);
+    EXPECT_EQ(compareModels(m, before), "");
+    EXPECT_EQ(m.undoCount, 1);
+}

@@ -196,3 +196,22 @@ TEST_F(RoundCorner, CornersInSelectionOrder) {
     EXPECT_EQ(m.points[a2].x, 0.0);
     EXPECT_EQ(m.points[a2].y, 0.0);
 }
+
+TEST_F(RoundCorner, FailureHalfWayRollsBack) {
+    corner();
+    // A second corner whose segment names a missing point, after the good one.
+    const int q = addPoint(m, 10, 10);
+    const int r = addPoint(m, 14, 10);
+    connect(m, q, r);
+    RSegment bad;
+    bad.start = q;
+    bad.end = 99;
+    m.segments.push_back(bad);
+    m.points[q].segments.push_back(static_cast<int>(m.segments.size()) - 1);
+    m.selPoints = {0, q};
+    RTriangleMesh before{30};
+    before = m;
+    EXPECT_THROW(RoundCorners(m, 1.0, 0.0), std::out_of_range);
+    EXPECT_EQ(compareModels(m, before), "");
+    EXPECT_EQ(m.undoCount, 0);
+}
