@@ -25,6 +25,15 @@ RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double 
     return s;
 }
 
+// The crossing test passes over pieces that meet at shared end points, so a
+// second segment along the very course of an existing one would go unseen and
+// leave two outlines over one loop.
+bool SameCourse(const RTriangleMesh& mesh, const RSegment& a, const RSegment& b) {
+    const bool sameEnds =
+        (a.start == b.start && a.end == b.end) || (a.start == b.end && a.end == b.start);
+    return sameEnds && std::hypot(a.hx - b.hx, a.hy - b.hy) < mesh.tol();
+}
+
 bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate) {
     bool found = false;
     for (size_t p = 0; p < mesh.points.size(); ++p) {
@@ -36,7 +45,7 @@ bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate) {
         }
     }
     for (RSegment& s : mesh.segments)
-        if (mesh.isCrossingSegment(&candidate, &s)) {
+        if (mesh.isCrossingSegment(&candidate, &s) || SameCourse(mesh, candidate, s)) {
             s.selected = true;
             found = true;
         }

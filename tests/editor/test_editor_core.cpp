@@ -98,6 +98,23 @@ TEST(AddSegment, CrossingSegmentIsSelected) {
     EXPECT_EQ(m.segments.size(), 1u);
 }
 
+TEST(AddSegment, SecondSegmentAlongAnExistingOneIsAnObstacle) {
+    RTriangleMesh m(30);
+    const int a = addPoint(m, 0, 0), b = addPoint(m, 1, 0);
+    double delp = 0;
+    ASSERT_EQ(editor::AddSegment(m, delp, a, b, 0, 0, 1, 1, 1, false), 0);
+    m.segments[0].selected = false;
+    // The same chord either way round, and the same arc walked backwards.
+    EXPECT_EQ(editor::AddSegment(m, delp, b, a, 0, 0, 1, 0, 1, false), 3);
+    EXPECT_TRUE(m.segments[0].selected);
+    EXPECT_EQ(m.segments.size(), 1u);
+    ASSERT_EQ(editor::AddSegment(m, delp, a, b, 1.0, 0, 1, 0, 1, false), 0);
+    EXPECT_EQ(editor::AddSegment(m, delp, b, a, -1.0, 0, 1, 0, 1, false), 3);
+    // A different course between the same points closes a loop of two.
+    EXPECT_EQ(editor::AddSegment(m, delp, b, a, 1.0, 0, 1, 0, 1, false), 0);
+    EXPECT_EQ(m.segments.size(), 3u);
+}
+
 TEST(AddSegment, ClosingALoopMakesAnOutlineWithRegionZeroAndSetsTheStandardLength) {
     RTriangleMesh m(30);
     const int p = addPoint(m, 0, 0);
