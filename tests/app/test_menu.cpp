@@ -2,7 +2,7 @@
 // protocol of every launcher, the browser behind the save question and the
 // Help menu's outside programs and pages.
 #include "app/DocumentIO.h"
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "app/ui/DescriptionDialog.h"
 #include "app/ui/DocumentBrowser.h"
 #include "app/ui/PreferenceDialog.h"
