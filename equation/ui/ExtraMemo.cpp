@@ -37,11 +37,13 @@ Qt::KeyboardModifiers plainModifiers(const QKeyEvent* e) {
 
 RExtraMemo::RExtraMemo(QWidget* owner, const std::string& fontName, int fontSize, int depth)
     : QPlainTextEdit(owner), undoDepth(depth > 1 ? depth : 1), edit_(depth) {
-    // The Windows face named by callers does not exist here; the system's
-    // fixed-width face at the given size stands in for it.
-    QFont face = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (!fontName.empty() && QFontDatabase::hasFamily(QString::fromStdString(fontName)))
-        face.setFamily(QString::fromStdString(fontName));
+    // The Windows face named by callers rarely exists here; the system's
+    // fixed-width face stands in behind it.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont face(fixed);
+    if (!fontName.empty())
+        face.setFamilies({QString::fromStdString(fontName), fixed.family()});
+    face.setStyleHint(QFont::TypeWriter);
     face.setPointSize(fontSize > 0 ? fontSize : 9);
     setFont(face);
     setTabChangesFocus(false);

@@ -176,6 +176,7 @@ TEST_F(MenuTest, ProblemDefinitionLaunchersFollowTheProtocol) {
     for (const Launcher& l : launchers) {
         w->modified = false;
         w->StatusBar1.SetText(0, "");
+        (*w).*l.seam = nullptr; // the program may have installed its dialog
         (w.get()->*l.command)();
         EXPECT_FALSE(w->modified) << l.name << ": without a dialog nothing happens";
 
