@@ -39,12 +39,15 @@ QString q(const std::string& s) {
 } // namespace
 
 TLabeledEdit::TLabeledEdit(QWidget* parent, int left, int top, const QString& label,
-                           const QString& text)
+                           const QString& text, int width, bool labelLeft)
     : QLineEdit(text, parent) {
-    setGeometry(left, top, 73, 21);
+    setGeometry(left, top, width, 21);
     EditLabel = new QLabel(label, parent);
     EditLabel->adjustSize();
-    EditLabel->move(left, top - EditLabel->height() - 1);
+    if (labelLeft)
+        EditLabel->move(left - 5 - EditLabel->width(), top + (21 - EditLabel->height()) / 2);
+    else
+        EditLabel->move(left, top - EditLabel->height() - 1);
 }
 
 void TLabeledEdit::setVisible(bool visible) {

@@ -21,8 +21,10 @@ class RCategoryPanelGroup;
 class TLabeledEdit : public QLineEdit {
     Q_OBJECT
 public:
-    // (left, top) is the edit's place; the label sits above it.
-    TLabeledEdit(QWidget* parent, int left, int top, const QString& label, const QString& text);
+    // (left, top) is the edit's place; the label sits above it, or on its
+    // left 5 pixels away.
+    TLabeledEdit(QWidget* parent, int left, int top, const QString& label, const QString& text,
+                 int width = 73, bool labelLeft = false);
     QLabel* EditLabel = nullptr;
     void setVisible(bool visible) override;
 };

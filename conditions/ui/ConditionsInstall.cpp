@@ -2,14 +2,22 @@
 
 #include "app/ui/TarvoMain.h"
 #include "conditions/ui/BoundaryConditionDialog.h"
+#include "conditions/ui/ControlDataDialog.h"
+
+namespace {
+// Creates the dialog with the main window as owner into its global pointer,
+// shows it modally and releases it.
+template <class Form> void showModal(Form*& global, TTarvoMain& m) {
+    global = new Form(&m, m, m.dialogAccepted, [&m] { return !m.RunShown(); });
+    global->exec();
+    delete global;
+    global = nullptr;
+}
+} // namespace
 
 void InstallConditions() {
     TTarvoMain::Installers().push_back([](TTarvoMain& main) {
-        main.ShowForm7 = [](TTarvoMain& m) {
-            Form7 = new TForm7(&m, m, m.dialogAccepted, [&m] { return !m.RunShown(); });
-            Form7->exec();
-            delete Form7;
-            Form7 = nullptr;
-        };
+        main.ShowForm7 = [](TTarvoMain& m) { showModal(Form7, m); };
+        main.ShowForm10 = [](TTarvoMain& m) { showModal(Form10, m); };
     });
 }
