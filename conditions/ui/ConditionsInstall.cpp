@@ -3,6 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "conditions/ui/BoundaryConditionDialog.h"
 #include "conditions/ui/ControlDataDialog.h"
+#include "conditions/ui/PropertyDialog.h"
 
 namespace {
 // Creates the dialog with the main window as owner into its global pointer,
@@ -18,6 +19,7 @@ template <class Form> void showModal(Form*& global, TTarvoMain& m) {
 void InstallConditions() {
     TTarvoMain::Installers().push_back([](TTarvoMain& main) {
         main.ShowForm7 = [](TTarvoMain& m) { showModal(Form7, m); };
+        main.ShowForm8 = [](TTarvoMain& m) { showModal(Form8, m); };
         main.ShowForm10 = [](TTarvoMain& m) { showModal(Form10, m); };
     });
 }
