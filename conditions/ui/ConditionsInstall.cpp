@@ -3,6 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "conditions/ui/BoundaryConditionDialog.h"
 #include "conditions/ui/ControlDataDialog.h"
+#include "conditions/ui/InitialConditionDialog.h"
 #include "conditions/ui/PropertyDialog.h"
 
 namespace {
@@ -20,6 +21,7 @@ void InstallConditions() {
     TTarvoMain::Installers().push_back([](TTarvoMain& main) {
         main.ShowForm7 = [](TTarvoMain& m) { showModal(Form7, m); };
         main.ShowForm8 = [](TTarvoMain& m) { showModal(Form8, m); };
+        main.ShowForm9 = [](TTarvoMain& m) { showModal(Form9, m); };
         main.ShowForm10 = [](TTarvoMain& m) { showModal(Form10, m); };
     });
 }

@@ -22,7 +22,7 @@ void FitDomainPicture(const RTriangleMesh& mesh, RCoord& coord) {
 }
 
 void drawSegment(const RTriangleMesh& mesh, const RCoord& coord, int s, int width,
-                 const QColor& colour, QPainter& canvas) {
+                 const QColor& colour, QPainter& canvas, bool mask) {
     if (s < 0 || s >= static_cast<int>(mesh.segments.size())) return;
     const RSegment& seg = mesh.segments[s];
     const int n = static_cast<int>(mesh.points.size());
@@ -33,6 +33,8 @@ void drawSegment(const RTriangleMesh& mesh, const RCoord& coord, int s, int widt
     pen.setWidth(width);
     canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
+    canvas.setCompositionMode(mask ? QPainter::RasterOp_SourceAndDestination
+                                   : QPainter::CompositionMode_SourceOver);
 
     const double chord = std::hypot(b.x - a.x, b.y - a.y);
     const double r = std::fabs(seg.radius);

@@ -13,6 +13,7 @@ class QPainter;
 void FitDomainPicture(const RTriangleMesh& mesh, RCoord& coord);
 
 // Draws segment `s` with a pen of `width` pixels in `colour`. An arc whose
-// radius is below half its chord is drawn straight.
+// radius is below half its chord is drawn straight. With `mask` the pixels
+// become the pen colour AND what was there (raster surfaces only).
 void drawSegment(const RTriangleMesh& mesh, const RCoord& coord, int s, int width,
-                 const QColor& colour, QPainter& canvas);
+                 const QColor& colour, QPainter& canvas, bool mask = false);
