@@ -5,6 +5,7 @@
 #include "conditions/ui/ControlDataDialog.h"
 #include "conditions/ui/InitialConditionDialog.h"
 #include "conditions/ui/PropertyDialog.h"
+#include "conditions/ui/ScalarDialog.h"
 
 namespace {
 // Creates the dialog with the main window as owner into its global pointer,
@@ -23,5 +24,6 @@ void InstallConditions() {
         main.ShowForm8 = [](TTarvoMain& m) { showModal(Form8, m); };
         main.ShowForm9 = [](TTarvoMain& m) { showModal(Form9, m); };
         main.ShowForm10 = [](TTarvoMain& m) { showModal(Form10, m); };
+        main.ShowForm12 = [](TTarvoMain& m) { showModal(Form12, m); };
     });
 }
