@@ -6,6 +6,7 @@
 #include "conditions/ui/BCPanel.h"
 #include "conditions/ui/BoundaryConditionDialog.h"
 #include "conditions/ui/InitialConditionDialog.h"
+#include "solver/InitialValues.h"
 #include "tests/mesh/domain_support.h"
 
 #include <QApplication>
@@ -48,6 +49,25 @@ TEST(InitialTables, CopiesShareNothingAndDeleteStepsBack) {
     DeleteRegion(solid, ix); // nothing left: nothing happens
     EXPECT_EQ(RegionCaption(1000), "Region code:1000");
     EXPECT_EQ(NewSolidRegion(1).T, "0");
+}
+
+TEST(InitialTables, SummaryShowsTheFileTheRunReads) {
+    RDocument doc;
+    doc.docFolder = "/home/user/Tarvo/";
+    struct Case {
+        std::string typed, shown;
+    } cases[] = {
+        {" < data/init.txt > 4 ", "</home/user/Tarvo/data/init.txt>4"},
+        {"</abs/init.txt>2", "</abs/init.txt>2"},
+        {"0.5", "0.5"},
+        {"<broken", "<broken"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InitialTextForSummary(doc, c.typed), c.shown) << c.typed;
+    }
+    EXPECT_EQ(ResolveInitialFile(doc, "a.txt"), "/home/user/Tarvo/a.txt");
+    doc.docFolder.clear();
+    EXPECT_EQ(ResolveInitialFile(doc, "a.txt"), "a.txt");
 }
 
 class InitialDialog : public ::testing::Test {
