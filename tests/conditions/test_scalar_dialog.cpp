@@ -7,6 +7,7 @@
 #include "conditions/ui/BoundaryConditionDialog.h"
 #include "conditions/ui/ScalarDialog.h"
 #include "equation/ui/ExtraMemo.h"
+#include "equation/ui/ReservedNameWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,28 @@ TEST_F(ScalarDialog, ABadNumberStopsNewStepAndOk) {
     EXPECT_TRUE(doc.uas.empty());
     EXPECT_FALSE(doc.bc[0].phi);
     EXPECT_EQ(accepted, 0);
+}
+
+TEST_F(ScalarDialog, ReservedNamesFollowTheScalarTabs) {
+    open();
+    form->SpeedButton1->click();
+    form->PageControl1->setCurrentIndex(1);
+    form->SpeedButton5->click();
+    TForm26* names = form->reservedNameWindow;
+    ASSERT_NE(names, nullptr);
+    EXPECT_TRUE(names->isVisible());
+    EXPECT_EQ(names->context, 9);
+    EXPECT_EQ(names->target, form->memo[1]);
+    form->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(names->context, 8);
+    EXPECT_EQ(names->target, form->memo[0]);
+    // The memos load the two scalar groups, and Cancel leaves them.
+    EXPECT_EQ(form->memo[0]->Text(), "c = 1");
+    EXPECT_EQ(form->memo[1]->Text(), "s = 0");
+    form->memo[0]->SetText("c = 2");
+    form->Button2->click();
+    EXPECT_EQ(doc.equationList[8], (RStringList{"c = 1"}));
+    EXPECT_EQ(form->reservedNameWindow, nullptr);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -213,6 +214,18 @@ TEST_F(ExtraMemoWindow, PopupItemsAndTheirStates) {
     EXPECT_TRUE(memo->PMRedo->isEnabled());
     EXPECT_TRUE(memo->PMCut->isEnabled());
     EXPECT_TRUE(memo->PMCopy->isEnabled());
+}
+
+TEST_F(ExtraMemoWindow, CtrlClickOpensThePopupAndChangesNothing) {
+    memo->SetText("abc");
+    const QPoint at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, memo->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(memo->viewport(), &press);
+    EXPECT_TRUE(memo->popupMenu->isVisible());
+    memo->popupMenu->hide();
+    EXPECT_EQ(memo->Text(), "abc");
+    EXPECT_FALSE(memo->CanUndo());
 }
 
 TEST_F(ExtraMemoWindow, FindAndReplaceDialogs) {
