@@ -13,6 +13,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 TForm10* Form10 = nullptr;
 
 namespace {
@@ -24,7 +26,7 @@ std::string s8(const QLineEdit* e) {
 }
 QCheckBox* check(QWidget* parent, const char* caption, int left, int top, int width) {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setGeometry(left, top, width + 40, 17);
+    box->setGeometry(left, top, std::max(width, box->sizeHint().width()), 17);
     return box;
 }
 } // namespace
@@ -44,8 +46,10 @@ TForm10::TForm10(QWidget* owner, RDocument& document, int32_t& dialogAccepted,
     CheckBox2 = check(this, "Restart", 31, 20, 57);
     CheckBox3 = check(this, "Log output", 136, 20, 73);
     CheckBox1 = check(this, "Temperature field", 31, 47, 113);
-    LabeledEdit8 = new TLabeledEdit(this, 192, 45, "Omega", "", 41, true);
-    LabeledEdit9 = new TLabeledEdit(this, 192, 72, "Heat calculation method", "", 40, true);
+    // 20 pixels right of the Windows place: this platform's face is wider, and
+    // "Temperature field" would run into the label.
+    LabeledEdit8 = new TLabeledEdit(this, 212, 45, "Omega", "", 41, true);
+    LabeledEdit9 = new TLabeledEdit(this, 212, 72, "Heat calculation method", "", 40, true);
     CheckBox4 = check(this, "Flow field from restart file", 31, 96, 155);
     // The time step adjustment stays hidden; its values round-trip unchanged.
     CheckBox6 = check(this, "Time step auto adjustment", 31, 124, 60);
