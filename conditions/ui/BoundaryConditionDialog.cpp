@@ -91,7 +91,7 @@ void TForm7::FormShow() {
     }
     SpeedButton2->setEnabled(bp.size() > 1);
     coord = std::make_unique<RCoord>(PaintBox1->width(), PaintBox1->height());
-    if (document_.mesh) FitDomainPicture(*document_.mesh, *coord);
+    if (document_.mesh) conditions::FitDomainPicture(*document_.mesh, *coord);
     const bool editing = !editingCard_ || editingCard_();
     Button1->setEnabled(editing);
     if (editing) Button1->setFocus();
@@ -106,7 +106,7 @@ void TForm7::PaintBox1Paint(QPainter& canvas) {
         QColor colour(0x80, 0x80, 0x80);
         if (c >= 0 && c < static_cast<int>(bp.size()))
             colour = bp[c]->panel->Collapsed() ? QColor(0, 0xFF, 0) : QColor(0xFF, 0, 0);
-        drawSegment(mesh, *coord, s, 1, colour, canvas);
+        conditions::drawSegment(mesh, *coord, s, 1, colour, canvas);
     }
 }
 

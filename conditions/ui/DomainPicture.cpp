@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace conditions {
+
 void FitDomainPicture(const RTriangleMesh& mesh, RCoord& coord) {
     auto fold = [&coord](double x, double y) {
         if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -65,3 +67,5 @@ void drawSegment(const RTriangleMesh& mesh, const RCoord& coord, int s, int widt
     canvas.drawArc(box, static_cast<int>(std::lround(a1 * 180.0 / M_PI * 16.0)),
                    static_cast<int>(std::lround(span * 16.0)));
 }
+
+} // namespace conditions

@@ -8,6 +8,9 @@
 
 class QPainter;
 
+// Kept apart from the editor canvas's drawing functions of the same name.
+namespace conditions {
+
 // Folds every point and segment handle of `mesh` (hidden ones included) into
 // `coord`'s box and fits it.
 void FitDomainPicture(const RTriangleMesh& mesh, RCoord& coord);
@@ -17,3 +20,5 @@ void FitDomainPicture(const RTriangleMesh& mesh, RCoord& coord);
 // become the pen colour AND what was there (raster surfaces only).
 void drawSegment(const RTriangleMesh& mesh, const RCoord& coord, int s, int width,
                  const QColor& colour, QPainter& canvas, bool mask = false);
+
+} // namespace conditions

@@ -132,7 +132,7 @@ void TForm9::FormShow() {
     ScrollBox1->show();
     DisplayData();
     coord = std::make_unique<RCoord>(PaintBox1->width(), PaintBox1->height());
-    if (document_.mesh) FitDomainPicture(*document_.mesh, *coord);
+    if (document_.mesh) conditions::FitDomainPicture(*document_.mesh, *coord);
     const bool editing = !editingCard_ || editingCard_();
     Button1->setEnabled(editing);
     const int enc = document_.initialFileEncodingType;
@@ -304,7 +304,7 @@ void TForm9::paintRegion(QPainter& canvas, int region) {
         canvas.setBrush(Qt::NoBrush);
         const bool shown = o.region == region;
         for (int s : o.segments)
-            drawSegment(mesh, *coord, s, shown ? 2 : 1, shown ? QColor(0xFF, 0, 0) : QColor(0x80, 0x80, 0x80),
+            conditions::drawSegment(mesh, *coord, s, shown ? 2 : 1, shown ? QColor(0xFF, 0, 0) : QColor(0x80, 0x80, 0x80),
                         canvas, true);
     }
 }
