@@ -10,8 +10,8 @@
 
 // Item texts of the flow kind list (RBC::flow.type) and of the temperature
 // and scalar kind lists.
-extern const std::array<const char*, 5> kFlowKindNames;  // "No B. C." .. "Free Slip"
-extern const std::array<const char*, 3> kHeatKindNames;  // "No B. C.", "Fixed", "Flux"
+extern const std::array<const char*, 5> kFlowKindNames; // "No B. C." .. "Free Slip"
+extern const std::array<const char*, 3> kHeatKindNames; // "No B. C.", "Fixed", "Flux"
 constexpr int kFlowInlet = 2;
 constexpr int kFlowOutlet = 3;
 constexpr int kHeatFixed = 1;

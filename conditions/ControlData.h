@@ -24,9 +24,9 @@ struct RControlTexts {
     std::string steadyRate;
     std::string delt;
     std::string tend;
-    bool intervalOn = false;  // "Time interval"
-    std::string interval;     // magnitude of tgridA
-    bool specify = false;     // "specify"
+    bool intervalOn = false;        // "Time interval"
+    std::string interval;           // magnitude of tgridA
+    bool specify = false;           // "specify"
     std::vector<std::string> times; // the list's lines, ascending
 };
 

@@ -1,8 +1,8 @@
 #include "conditions/InitialConditions.h"
 
 namespace {
-std::shared_ptr<std::vector<std::string>> copyPhi(
-    const std::shared_ptr<std::vector<std::string>>& phi, int uasCount) {
+std::shared_ptr<std::vector<std::string>>
+copyPhi(const std::shared_ptr<std::vector<std::string>>& phi, int uasCount) {
     if (uasCount <= 0) return nullptr;
     auto out = std::make_shared<std::vector<std::string>>(uasCount, "0");
     if (phi)

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct TMPUAS : RUAS {
-    std::vector<RBoundarySet> bc;       // one per boundary code
-    std::vector<std::string> fluidPhi;  // one per fluid region
-    std::vector<std::string> solidPhi;  // one per solid region
+    std::vector<RBoundarySet> bc;      // one per boundary code
+    std::vector<std::string> fluidPhi; // one per fluid region
+    std::vector<std::string> solidPhi; // one per solid region
 };
 
 // The document's scalars with their parts; parts a document lacks are the

@@ -109,7 +109,10 @@ std::u16string MemoFromUtf8(const std::string& text) {
         if (b0 < 0x80) {
             cp = b0;
         } else {
-            int need = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+            int need = (b0 & 0xE0) == 0xC0   ? 2
+                       : (b0 & 0xF0) == 0xE0 ? 3
+                       : (b0 & 0xF8) == 0xF0 ? 4
+                                             : 0;
             if (need && i + need <= text.size()) {
                 char32_t v = b0 & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
                 bool ok = true;
@@ -283,8 +286,8 @@ bool RMemoEdit::Redo() {
     if (!CanRedo()) return false;
     const SMemoUndo r = undoRing[undoCurrent];
     const size_t n = r.removedText.size();
-    if (r.caret < 0 || static_cast<size_t>(r.caret) > text.size() ||
-        text.size() - r.caret < n || text.compare(r.caret, n, r.removedText) != 0) {
+    if (r.caret < 0 || static_cast<size_t>(r.caret) > text.size() || text.size() - r.caret < n ||
+        text.compare(r.caret, n, r.removedText) != 0) {
         ClearRing();
         return false;
     }
@@ -302,7 +305,7 @@ struct RMemoEdit::Finder {
     bool matchCase;
     bool wholeWord;
     std::u16string foldedText;
-    std::string utf8;       // text from `base` on, for the lexer
+    std::string utf8; // text from `base` on, for the lexer
     std::string findUtf8;
     std::vector<int> u16At; // byte offset in utf8 -> position in text
     size_t base = 0;

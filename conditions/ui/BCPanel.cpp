@@ -84,12 +84,11 @@ RBCPanel::RBCPanel(RCategoryPanelGroup* group, int c, int scalars)
     loadedScalarTypes_.assign(uasCount, 0);
     for (int i = 0; i < uasCount; ++i) {
         panel->SetPanelHeight(panel->PanelHeight() + 90);
-        auto* box = new QGroupBox(
-            QStringLiteral("User Added Scalar field phi{%1}").arg(i + 1), body);
+        auto* box =
+            new QGroupBox(QStringLiteral("User Added Scalar field phi{%1}").arg(i + 1), body);
         box->setGeometry(4, 188 + 90 * i, w, 90);
         scalarBoxes.push_back(box);
-        QComboBox* combo =
-            kindList(box, 16, 32, kHeatKindNames.data(), int(kHeatKindNames.size()));
+        QComboBox* combo = kindList(box, 16, 32, kHeatKindNames.data(), int(kHeatKindNames.size()));
         combo->setProperty("Tag", i);
         UCB.push_back(combo);
         phi0Edits.push_back(new TLabeledEdit(box, 136, 32, QStringLiteral("phi0"), "0"));

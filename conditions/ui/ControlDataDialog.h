@@ -25,9 +25,9 @@ public:
     TForm10(QWidget* owner, RDocument& document, int32_t& dialogAccepted,
             std::function<bool()> editingCard);
 
-    QCheckBox* CheckBox2 = nullptr; // Restart
-    QCheckBox* CheckBox3 = nullptr; // Log output
-    QCheckBox* CheckBox1 = nullptr; // Temperature field
+    QCheckBox* CheckBox2 = nullptr;       // Restart
+    QCheckBox* CheckBox3 = nullptr;       // Log output
+    QCheckBox* CheckBox1 = nullptr;       // Temperature field
     TLabeledEdit* LabeledEdit8 = nullptr; // Omega (temperature)
     TLabeledEdit* LabeledEdit9 = nullptr; // Heat calculation method
     QCheckBox* CheckBox4 = nullptr;       // Flow field from restart file
@@ -35,7 +35,7 @@ public:
     QLineEdit* Edit3 = nullptr;           // hidden: its step count
     TLabeledEdit* LabeledEdit7 = nullptr; // hidden: tolerance
     QLabel* Label1 = nullptr;
-    QComboBox* ComboBox1 = nullptr; // Coordinates
+    QComboBox* ComboBox1 = nullptr;       // Coordinates
     TLabeledEdit* LabeledEdit3 = nullptr; // Iteration limit
     TLabeledEdit* LabeledEdit4 = nullptr; // Omega
     TLabeledEdit* LabeledEdit5 = nullptr; // Epsilon
@@ -47,7 +47,7 @@ public:
     QLineEdit* Edit1 = nullptr;     // its magnitude
     QCheckBox* CheckBox7 = nullptr; // specify
     QListWidget* ListBox1 = nullptr;
-    QLineEdit* Edit2 = nullptr; // a time to add
+    QLineEdit* Edit2 = nullptr;          // a time to add
     QToolButton* SpeedButton1 = nullptr; // Add
     QToolButton* SpeedButton2 = nullptr; // Remove
     QPushButton* Button1 = nullptr;

@@ -82,8 +82,8 @@ TForm9::TForm9(QWidget* owner, RDocument& document, int32_t& dialogAccepted,
     Label3 = new QLabel(QStringLiteral("Initial File Encoding :"), this);
     Label3->setGeometry(8, 320, 110, 19);
     ComboBox1 = new QComboBox(this);
-    ComboBox1->addItems({"auto detect", "ANSI", "ASCII", "Unicode", "Big Endian Unicode", "UTF-8",
-                         "UTF-7"});
+    ComboBox1->addItems(
+        {"auto detect", "ANSI", "ASCII", "Unicode", "Big Endian Unicode", "UTF-8", "UTF-7"});
     ComboBox1->setGeometry(120, 318, 113, 21);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(280, 311, 105, 28);
@@ -266,7 +266,8 @@ void TForm9::Button1Click() {
     const int scalars = document_.uasCount();
     document_.fluid = CopyFluidTable(tfc, scalars);
     document_.solid = CopySolidTable(tsolid, scalars);
-    document_.initialFileEncodingType = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentIndex() : 0;
+    document_.initialFileEncodingType =
+        ComboBox1->currentIndex() >= 0 ? ComboBox1->currentIndex() : 0;
     dialogAccepted_ = 1;
     accept();
 }
@@ -304,8 +305,9 @@ void TForm9::paintRegion(QPainter& canvas, int region) {
         canvas.setBrush(Qt::NoBrush);
         const bool shown = o.region == region;
         for (int s : o.segments)
-            conditions::drawSegment(mesh, *coord, s, shown ? 2 : 1, shown ? QColor(0xFF, 0, 0) : QColor(0x80, 0x80, 0x80),
-                        canvas, true);
+            conditions::drawSegment(mesh, *coord, s, shown ? 2 : 1,
+                                    shown ? QColor(0xFF, 0, 0) : QColor(0x80, 0x80, 0x80), canvas,
+                                    true);
     }
 }
 

@@ -12,8 +12,9 @@
 TForm8* Form8 = nullptr;
 
 const std::array<const char*, 8> TForm8::kTabCaption = {
-    "Density (rho)",      "Viscousity (mu)",   "Thermal conductivity (lambda)", "Enthalpy (H)",
-    "Porosity (epsilon)", "Force (force{2})",  "Fluid source (S)",              "Heat source (q)"};
+    "Density (rho)",    "Viscousity (mu)",    "Thermal conductivity (lambda)",
+    "Enthalpy (H)",     "Porosity (epsilon)", "Force (force{2})",
+    "Fluid source (S)", "Heat source (q)"};
 
 TForm8::TForm8(QWidget* owner, RDocument& document, int32_t& dialogAccepted,
                std::function<bool()> editingCard)

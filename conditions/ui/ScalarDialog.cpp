@@ -67,11 +67,19 @@ TForm12::TForm12(QWidget* owner, RDocument& document, int32_t& dialogAccepted,
     LabeledEdit2 = new TLabeledEdit(Panel1, 552, 8, "v :", "", 73, true);
     RadioButton1 = new QRadioButton(Panel1);
     RadioButton1->move(56, 48);
-    Image1 = picture(Panel1, "\u2202(\u03B5\u03C1\u03C6)/\u2202t + \u2207\u00B7(\u03C1\u03C6u \u2212 c\u03C6\u2207\u03C6) = S\u03C6", 79, 36 + 12);
+    Image1 = picture(Panel1,
+                     "\u2202(\u03B5\u03C1\u03C6)/\u2202t + \u2207\u00B7(\u03C1\u03C6u \u2212 "
+                     "c\u03C6\u2207\u03C6) = S\u03C6",
+                     79, 36 + 12);
     RadioButton2 = new QRadioButton(Panel1);
     RadioButton2->move(336, 48);
-    Image2 = picture(Panel1, "\u2202(\u03B5\u03C6)/\u2202t + \u2207\u00B7(\u03C6u \u2212 c\u03C6\u2207\u03C6) = S\u03C6", 359, 36 + 12);
-    Image3 = picture(Panel1, "\u2202\u03C6/\u2202t + \u2207\u00B7(\u2212c\u03C6\u2207\u03C6) = S\u03C6", 359, 36 + 12);
+    Image2 = picture(
+        Panel1,
+        "\u2202(\u03B5\u03C6)/\u2202t + \u2207\u00B7(\u03C6u \u2212 c\u03C6\u2207\u03C6) = S\u03C6",
+        359, 36 + 12);
+    Image3 =
+        picture(Panel1, "\u2202\u03C6/\u2202t + \u2207\u00B7(\u2212c\u03C6\u2207\u03C6) = S\u03C6",
+                359, 36 + 12);
     Image4 = picture(Panel1, "\u2207\u00B7(\u2212c\u03C6\u2207\u03C6) = S\u03C6", 359, 36 + 12);
     LabeledEdit4 = new TLabeledEdit(Panel1, 600, 72, "Calculation method", "", 25, true);
     PageControl1 = new QTabWidget(Panel1);

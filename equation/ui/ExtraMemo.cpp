@@ -41,8 +41,7 @@ RExtraMemo::RExtraMemo(QWidget* owner, const std::string& fontName, int fontSize
     // fixed-width face stands in behind it.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     QFont face(fixed);
-    if (!fontName.empty())
-        face.setFamilies({QString::fromStdString(fontName), fixed.family()});
+    if (!fontName.empty()) face.setFamilies({QString::fromStdString(fontName), fixed.family()});
     face.setStyleHint(QFont::TypeWriter);
     face.setPointSize(fontSize > 0 ? fontSize : 9);
     setFont(face);
@@ -72,7 +71,8 @@ RExtraMemo::RExtraMemo(QWidget* owner, const std::string& fontName, int fontSize
     PMSelectAll = item("SelectAll", QKeySequence(Qt::CTRL | Qt::Key_A), &RExtraMemo::EMSelectAll);
     popupMenu->addSeparator();
     PMFind = item("Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &RExtraMemo::ShowFindDialog);
-    PMFindSame = item("Find Same", QKeySequence(Qt::CTRL | Qt::Key_G), &RExtraMemo::PMFindSameClick);
+    PMFindSame =
+        item("Find Same", QKeySequence(Qt::CTRL | Qt::Key_G), &RExtraMemo::PMFindSameClick);
     PMReplace = item("Replace...", QKeySequence(), &RExtraMemo::ShowReplaceDialog);
     PMReplaceSame =
         item("Replace Same", QKeySequence(Qt::CTRL | Qt::Key_T), &RExtraMemo::PMReplaceSameClick);
@@ -215,7 +215,8 @@ int RExtraMemo::EMReplace(int replace, const QString& find, const QString& repla
     if (find.isEmpty()) return 0;
     if (isReadOnly()) replace = 0;
     const int count = apply([&](RMemoEdit& e) {
-        return e.Replace(replace, fromQ(find), fromQ(replaceText), matchCase, wholeWord, replaceAll);
+        return e.Replace(replace, fromQ(find), fromQ(replaceText), matchCase, wholeWord,
+                         replaceAll);
     });
     const std::string message = edit_.message;
     edit_.message.clear();
@@ -233,7 +234,8 @@ void RExtraMemo::EMCut() {
 
 void RExtraMemo::EMCopy() {
     pullSelection();
-    if (edit_.selLength > 0) QGuiApplication::clipboard()->setText(toQ(MemoToCrLf(edit_.SelText())));
+    if (edit_.selLength > 0)
+        QGuiApplication::clipboard()->setText(toQ(MemoToCrLf(edit_.SelText())));
 }
 
 void RExtraMemo::EMPaste() {
@@ -350,17 +352,36 @@ bool RExtraMemo::handleShortcut(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = plainModifiers(e);
     if (mods == Qt::ControlModifier) {
         switch (e->key()) {
-        case Qt::Key_Z: EMUndo(); return true;
-        case Qt::Key_B: EMRedo(); return true;
-        case Qt::Key_X: EMCut(); return true;
+        case Qt::Key_Z:
+            EMUndo();
+            return true;
+        case Qt::Key_B:
+            EMRedo();
+            return true;
+        case Qt::Key_X:
+            EMCut();
+            return true;
         case Qt::Key_C:
-        case Qt::Key_Insert: EMCopy(); return true;
-        case Qt::Key_V: EMPaste(); return true;
-        case Qt::Key_A: EMSelectAll(); return true;
-        case Qt::Key_F: ShowFindDialog(); return true;
-        case Qt::Key_G: PMFindSameClick(); return true;
-        case Qt::Key_T: PMReplaceSameClick(); return true;
-        default: return false;
+        case Qt::Key_Insert:
+            EMCopy();
+            return true;
+        case Qt::Key_V:
+            EMPaste();
+            return true;
+        case Qt::Key_A:
+            EMSelectAll();
+            return true;
+        case Qt::Key_F:
+            ShowFindDialog();
+            return true;
+        case Qt::Key_G:
+            PMFindSameClick();
+            return true;
+        case Qt::Key_T:
+            PMReplaceSameClick();
+            return true;
+        default:
+            return false;
         }
     }
     if (mods == Qt::ShiftModifier && e->key() == Qt::Key_Insert) {
@@ -374,13 +395,12 @@ bool RExtraMemo::event(QEvent* ev) {
     if (ev->type() == QEvent::ShortcutOverride) {
         auto* e = static_cast<QKeyEvent*>(ev);
         const Qt::KeyboardModifiers mods = plainModifiers(e);
-        const bool ours =
-            (mods == Qt::ControlModifier &&
-             QList<int>{Qt::Key_Z, Qt::Key_B, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_A,
-                        Qt::Key_F, Qt::Key_G, Qt::Key_T, Qt::Key_Insert}
-                 .contains(e->key())) ||
-            (mods == Qt::ShiftModifier && e->key() == Qt::Key_Insert) ||
-            e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
+        const bool ours = (mods == Qt::ControlModifier &&
+                           QList<int>{Qt::Key_Z, Qt::Key_B, Qt::Key_X, Qt::Key_C, Qt::Key_V,
+                                      Qt::Key_A, Qt::Key_F, Qt::Key_G, Qt::Key_T, Qt::Key_Insert}
+                               .contains(e->key())) ||
+                          (mods == Qt::ShiftModifier && e->key() == Qt::Key_Insert) ||
+                          e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
         if (ours) {
             e->accept();
             return true;
@@ -497,8 +517,8 @@ QMimeData* RExtraMemo::createMimeDataFromSelection() const {
     const QTextCursor c = textCursor();
     const int start = c.selectionStart();
     const int length = c.selectionEnd() - start;
-    data->setText(toQ(MemoToCrLf(edit_.text.substr(
-        std::min<size_t>(start, edit_.text.size()), std::max(0, length)))));
+    data->setText(toQ(MemoToCrLf(
+        edit_.text.substr(std::min<size_t>(start, edit_.text.size()), std::max(0, length)))));
     return data;
 }
 

@@ -53,7 +53,8 @@ TEST(BoundaryRules, StoredSlotsAreTrimmedAndTheRestZero) {
     flow.varIndex[2] = 9;
     StoreFlowSet(flow, 2, "  u0 ", "\t0.5", "p1  ");
     EXPECT_EQ(flow.type, 2);
-    const std::array<std::string, 10> flowWant{"u0", "0.5", "0", "0", "0", "p1", "0", "0", "0", "0"};
+    const std::array<std::string, 10> flowWant{"u0", "0.5", "0", "0", "0",
+                                               "p1", "0",   "0", "0", "0"};
     EXPECT_EQ(flow.expr, flowWant);
     EXPECT_EQ(flow.value[7], 3.5); // values and indices are the run's, untouched
     EXPECT_EQ(flow.varIndex[2], 9);

@@ -90,7 +90,8 @@ TEST_F(BCDialog, PanelCaptionHeightAndInletRule) {
     EXPECT_FALSE(p.t0Edit->isHidden());
     EXPECT_TRUE(p.alphaEdit->isHidden());
     EXPECT_TRUE(p.fluxLabel->isHidden());
-    EXPECT_EQ(p.panel->Caption(), "Code  1 : Flow[Inlet] Temp[Fixed] phi1[No B. C.] phi2[No B. C.]");
+    EXPECT_EQ(p.panel->Caption(),
+              "Code  1 : Flow[Inlet] Temp[Fixed] phi1[No B. C.] phi2[No B. C.]");
 
     choose(p.ComboBox1, 3); // Outlet: temperature enabled again, still Fixed
     EXPECT_TRUE(p.ComboBox2->isEnabled());
@@ -253,10 +254,12 @@ TEST_F(BCDialog, ArcsAreDrawnOnTheirBulgingSide) {
     open();
     const QImage image = form->PaintBox1->grab().toImage();
     auto limeNear = [&](int s) {
-        const QPoint at(form->coord->calcPX(m.segments[s].hx), form->coord->calcPY(m.segments[s].hy));
+        const QPoint at(form->coord->calcPX(m.segments[s].hx),
+                        form->coord->calcPY(m.segments[s].hy));
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
-                if ((image.pixelColor(at + QPoint(dx, dy)).rgb() & 0xFFFFFF) == 0x00FF00) return true;
+                if ((image.pixelColor(at + QPoint(dx, dy)).rgb() & 0xFFFFFF) == 0x00FF00)
+                    return true;
         return false;
     };
     EXPECT_TRUE(limeNear(bottom));

@@ -43,8 +43,10 @@ TEST(ControlData, IntervalSignRoundTrips) {
         std::string shown;
         bool storeOn;
         double stored;
-    } cases[] = {{0.5, true, "0.5", true, 0.5},     {-2, false, "2", false, -2},
-                 {0, false, "0", false, 0},         {2, true, "2", false, -2},
+    } cases[] = {{0.5, true, "0.5", true, 0.5},
+                 {-2, false, "2", false, -2},
+                 {0, false, "0", false, 0},
+                 {2, true, "2", false, -2},
                  {-0.25, false, "0.25", true, 0.25}};
     for (const Case& k : cases) {
         RDocument doc;
@@ -63,11 +65,12 @@ TEST(ControlData, ABadTextChangesNothing) {
     // Each text in the order OK converts them; a bad one anywhere leaves the
     // document as it was, the values before it included.
     std::string RControlTexts::*fields[] = {
-        &RControlTexts::delt,   &RControlTexts::tend,           &RControlTexts::lmax,
-        &RControlTexts::omega,  &RControlTexts::eps,            &RControlTexts::steadyRate,
-        &RControlTexts::epsDif, &RControlTexts::omegaQ,         &RControlTexts::heatCalcMethod,
+        &RControlTexts::delt,     &RControlTexts::tend,    &RControlTexts::lmax,
+        &RControlTexts::omega,    &RControlTexts::eps,     &RControlTexts::steadyRate,
+        &RControlTexts::epsDif,   &RControlTexts::omegaQ,  &RControlTexts::heatCalcMethod,
         &RControlTexts::autoDelt, &RControlTexts::interval};
-    const bool integer[] = {false, false, true, false, false, false, false, false, true, true, false};
+    const bool integer[] = {false, false, true, false, false, false,
+                            false, false, true, true,  false};
     for (size_t i = 0; i < std::size(fields); ++i) {
         for (const char* bad : {"", "abc", "1.5", "1,5"}) {
             if (!integer[i] && std::string(bad) == "1.5") continue;

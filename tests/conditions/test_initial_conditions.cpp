@@ -142,7 +142,8 @@ TEST_F(InitialDialog, NewStepDeleteAndOk) {
 
 TEST_F(InitialDialog, ScalarEditsTwentySevenPixelsApart) {
     doc.uas.assign(2, RUAS{});
-    doc.fluid[0].phi = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a", "b"});
+    doc.fluid[0].phi =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a", "b"});
     open();
     ASSERT_EQ(form->fluidPhiEdits.size(), 2u);
     EXPECT_FALSE(form->ScrollBox1->isHidden());

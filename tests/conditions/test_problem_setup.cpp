@@ -54,7 +54,7 @@ TEST(ProblemSetup, DialogsAloneMakeADocumentThatSavesReadsBackAndRuns) {
         m.segments[s].boundaryCode = codes[i];
     }
 
-    {   // One scalar, "dye", with its diffusion coefficient and source.
+    { // One scalar, "dye", with its diffusion coefficient and source.
         auto f = open<TForm12>(doc, accepted);
         f->SpeedButton1->click();
         f->Edit1->setText("dye");
@@ -63,7 +63,7 @@ TEST(ProblemSetup, DialogsAloneMakeADocumentThatSavesReadsBackAndRuns) {
         f->Button1->click();
         ASSERT_EQ(accepted, 1);
     }
-    {   // Boundary codes 0..3.
+    { // Boundary codes 0..3.
         auto f = open<TForm7>(doc, accepted);
         for (int i = 0; i < 3; ++i)
             f->SpeedButton1->click();
@@ -84,10 +84,9 @@ TEST(ProblemSetup, DialogsAloneMakeADocumentThatSavesReadsBackAndRuns) {
     }
     {
         auto f = open<TForm8>(doc, accepted);
-        const char* texts[] = {"rho = 1.0",     "mu = 0.01",
-                               "lambda = 0.0",  "H = T",
-                               "epsilon = 1.0", "force{1} = 0.0\nforce{2} = 0.0",
-                               "S = 0.0",       "q = 0.0"};
+        const char* texts[] = {"rho = 1.0", "mu = 0.01",     "lambda = 0.0",
+                               "H = T",     "epsilon = 1.0", "force{1} = 0.0\nforce{2} = 0.0",
+                               "S = 0.0",   "q = 0.0"};
         for (int i = 0; i < 8; ++i)
             f->memo[i]->SetText(texts[i]);
         f->Button1->click();

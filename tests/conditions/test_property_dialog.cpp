@@ -21,7 +21,8 @@ class PropertyDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int g = 0; g < 10; ++g)
-            doc.equationList[g] = {"group" + std::to_string(g) + " = 1", "x = " + std::to_string(g)};
+            doc.equationList[g] = {"group" + std::to_string(g) + " = 1",
+                                   "x = " + std::to_string(g)};
     }
     void open() {
         form = std::make_unique<TForm8>(nullptr, doc, accepted, [this] { return editing; });
@@ -38,9 +39,10 @@ TEST_F(PropertyDialog, TabsEditTheirGroupsAndOkWritesThemBack) {
     open();
     EXPECT_EQ(form->windowTitle(), "Property");
     EXPECT_EQ(accepted, 0);
-    const char* captions[] = {"Density (rho)",      "Viscousity (mu)",  "Thermal conductivity (lambda)",
-                              "Enthalpy (H)",       "Porosity (epsilon)", "Force (force{2})",
-                              "Fluid source (S)",   "Heat source (q)"};
+    const char* captions[] = {
+        "Density (rho)",    "Viscousity (mu)",    "Thermal conductivity (lambda)",
+        "Enthalpy (H)",     "Porosity (epsilon)", "Force (force{2})",
+        "Fluid source (S)", "Heat source (q)"};
     const int groups[] = {0, 1, 5, 6, 2, 3, 4, 7};
     ASSERT_EQ(form->PageControl1->count(), 8);
     for (int i = 0; i < 8; ++i) {
@@ -55,7 +57,7 @@ TEST_F(PropertyDialog, TabsEditTheirGroupsAndOkWritesThemBack) {
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(doc.equationList[groups[i]], (RStringList{"tab" + std::to_string(i)})) << i;
     EXPECT_EQ(doc.equationList[8], (RStringList{"group8 = 1", "x = 8"})); // scalar groups untouched
-    EXPECT_EQ(form->memo[0], nullptr); // freed on close
+    EXPECT_EQ(form->memo[0], nullptr);                                    // freed on close
 }
 
 TEST_F(PropertyDialog, ReservedNameGoesToTheCurrentTabAndCanBeUndone) {

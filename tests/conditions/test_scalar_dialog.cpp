@@ -115,8 +115,10 @@ TEST_F(ScalarDialog, DeleteMovesTheLaterScalarWithItsSetsAndTexts) {
         (*doc.bc[k].phi)[1].type = 2;
         (*doc.bc[k].phi)[1].expr[2] = "b" + std::to_string(k);
     }
-    doc.fluid[0].phi = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"f1", "f2"});
-    doc.solid[0].phi = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"s1", "s2"});
+    doc.fluid[0].phi =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"f1", "f2"});
+    doc.solid[0].phi =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"s1", "s2"});
     open();
     EXPECT_TRUE(form->SpeedButton4->isEnabled());
     form->SpeedButton2->click(); // delete phi1

@@ -53,8 +53,13 @@ TEST(MemoEdit, LineBreaksAreOnePosition) {
     struct Case {
         std::string outside;
         std::string inside;
-    } cases[] = {{"a\r\nb", "a\nb"}, {"a\rb", "a\nb"}, {"a\nb", "a\nb"},
-                 {"a\r\n\r\nb", "a\n\nb"}, {"a\xE2\x80\xA9" "b", "a\nb"}};
+    } cases[] = {{"a\r\nb", "a\nb"},
+                 {"a\rb", "a\nb"},
+                 {"a\nb", "a\nb"},
+                 {"a\r\n\r\nb", "a\n\nb"},
+                 {"a\xE2\x80\xA9"
+                  "b",
+                  "a\nb"}};
     for (const Case& c : cases)
         EXPECT_EQ(s8(MemoFromUtf8(c.outside)), c.inside) << c.outside;
     EXPECT_EQ(s8(MemoToCrLf(u"a\nb\n")), "a\r\nb\r\n");

@@ -90,8 +90,7 @@ TEST_F(ExtraMemoWindow, EveryRouteOfChangeIsUndoneBackToTheOriginal) {
         QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
                             Qt::NoModifier);
         QApplication::sendEvent(memo->viewport(), &move);
-        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
-                        Qt::NoModifier);
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(memo->viewport(), &drop);
         EXPECT_EQ(drop.dropAction(), Qt::CopyAction); // copied, never moved
         delete data;
@@ -120,11 +119,12 @@ TEST_F(ExtraMemoWindow, EveryRouteOfChangeIsUndoneBackToTheOriginal) {
     struct Key {
         int key;
         Qt::KeyboardModifiers mods;
-    } refused[] = {{Qt::Key_Delete, Qt::NoModifier},        {Qt::Key_Delete, Qt::ShiftModifier},
-                   {Qt::Key_Delete, Qt::ControlModifier},   {Qt::Key_Backspace, Qt::ControlModifier},
-                   {Qt::Key_Y, Qt::ControlModifier},        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
-                   {Qt::Key_K, Qt::ControlModifier},        {Qt::Key_U, Qt::ControlModifier},
-                   {Qt::Key_W, Qt::ControlModifier},        {Qt::Key_H, Qt::ControlModifier}};
+    } refused[] = {
+        {Qt::Key_Delete, Qt::NoModifier},      {Qt::Key_Delete, Qt::ShiftModifier},
+        {Qt::Key_Delete, Qt::ControlModifier}, {Qt::Key_Backspace, Qt::ControlModifier},
+        {Qt::Key_Y, Qt::ControlModifier},      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_K, Qt::ControlModifier},      {Qt::Key_U, Qt::ControlModifier},
+        {Qt::Key_W, Qt::ControlModifier},      {Qt::Key_H, Qt::ControlModifier}};
     for (const Key& k : refused)
         key(memo.get(), k.key, k.mods);
     EXPECT_EQ(memo->Text(), before);
@@ -179,10 +179,11 @@ TEST_F(ExtraMemoWindow, PositionsCountALineBreakOnceAndTheClipboardCarriesCrLf) 
 }
 
 TEST_F(ExtraMemoWindow, PopupItemsAndTheirStates) {
-    const char* captions[] = {"Undo", "Redo", "", "Cut", "Copy", "Paste", "SelectAll", "",
+    const char* captions[] = {"Undo",    "Redo",      "",           "Cut",
+                              "Copy",    "Paste",     "SelectAll",  "",
                               "Find...", "Find Same", "Replace...", "Replace Same"};
-    const char* keys[] = {"Ctrl+Z", "Ctrl+B", "", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Ctrl+A", "",
-                          "Ctrl+F", "Ctrl+G", "", "Ctrl+T"};
+    const char* keys[] = {"Ctrl+Z", "Ctrl+B", "",       "Ctrl+X", "Ctrl+C", "Ctrl+V",
+                          "Ctrl+A", "",       "Ctrl+F", "Ctrl+G", "",       "Ctrl+T"};
     const QList<QAction*> items = memo->popupMenu->actions();
     ASSERT_EQ(items.size(), 12);
     for (int i = 0; i < 12; ++i) {
