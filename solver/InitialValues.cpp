@@ -187,6 +187,21 @@ std::string CDetectCodepage::GetCodepageName(int codePage) const {
     }
 }
 
+std::string ResolveInitialFile(const RDocument& doc, const std::string& file) {
+    std::filesystem::path path(file);
+    if (!file.empty() && path.is_relative() && !doc.docFolder.empty())
+        path = std::filesystem::path(doc.docFolder) / path;
+    return path.string();
+}
+
+std::string InitialTextForSummary(const RDocument& doc, const std::string& text) {
+    int isFile = 0, column = 0;
+    double value = 0;
+    std::string file;
+    if (GetInitialFileName(text, isFile, value, file, column) || isFile != 1) return text;
+    return "<" + ResolveInitialFile(doc, file) + ">" + std::to_string(column);
+}
+
 bool GetInitialFileName(const std::string& text, int& isFile, double& value, std::string& file,
                         int& column) {
     std::size_t i = 0;
@@ -241,10 +256,8 @@ double* fieldOf(RInitialValue& v, int kind) {
 int readInitialFile(const RDocument& doc, const RVela& vela,
                     std::vector<RInitialValue>& initialValue, int kind, int region,
                     const std::string& file, int column) {
-    std::filesystem::path path(file);
     if (file.empty()) return 1;
-    if (path.is_relative() && !doc.docFolder.empty())
-        path = std::filesystem::path(doc.docFolder) / path;
+    const std::filesystem::path path(ResolveInitialFile(doc, file));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return 1;
 

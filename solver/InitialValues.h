@@ -49,6 +49,14 @@ platform::TextEncoding EncodingOfCodePage(int codePage);
 bool GetInitialFileName(const std::string& text, int& isFile, double& value, std::string& file,
                         int& column);
 
+// The path a run reads for an initial-value file name: a relative name
+// resolves against the document's folder.
+std::string ResolveInitialFile(const RDocument& doc, const std::string& file);
+
+// An initial text as the condition summary shows it: a file reference with
+// its file name resolved, any other text as it stands.
+std::string InitialTextForSummary(const RDocument& doc, const std::string& text);
+
 // One record per solver cell, every value 0 (so that cells that no initial
 // text covers start from rest), with a `phi` array of uasCount entries.
 std::vector<RInitialValue> MakeInitialValues(int nCell, int uasCount);

@@ -5,6 +5,7 @@
 #include "equation/equationeval.h"
 #include "platform/TextFile.h"
 #include "platform/numfmt.h"
+#include "solver/InitialValues.h"
 #include "solver/Vela.h"
 
 #include <ctime>
@@ -105,8 +106,11 @@ std::vector<std::string> ConditionSummaryLines(const RDocument& doc, const RVela
                         : "   No.   Vol[m3/rad]      u0[m/s]        v0[m/s]     T0[c. degree]");
     for (int i = 0; i < doc.fluidCount(); ++i) {
         const RFLUID& f = doc.fluid[static_cast<std::size_t>(i)];
-        out.push_back(Format("%6d%15.7E%15s%15s%15s", i, regionSize(vela, i), f.u.c_str(),
-                             f.v.c_str(), f.T.c_str()));
+        // File references show the path the run reads.
+        out.push_back(Format("%6d%15.7E%15s%15s%15s", i, regionSize(vela, i),
+                             InitialTextForSummary(doc, f.u).c_str(),
+                             InitialTextForSummary(doc, f.v).c_str(),
+                             InitialTextForSummary(doc, f.T).c_str()));
     }
     if (doc.solidCount() > 0) {
         out.emplace_back();
@@ -116,7 +120,8 @@ std::vector<std::string> ConditionSummaryLines(const RDocument& doc, const RVela
         for (int j = 0; j < doc.solidCount(); ++j) {
             const RSOLID& s = doc.solid[static_cast<std::size_t>(j)];
             out.push_back(
-                Format("%6d%15.7E%15s", j + 1000, regionSize(vela, j + 1000), s.T.c_str()));
+                Format("%6d%15.7E%15s", j + 1000, regionSize(vela, j + 1000),
+                       InitialTextForSummary(doc, s.T).c_str()));
         }
     }
 

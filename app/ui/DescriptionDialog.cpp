@@ -1,6 +1,6 @@
 #include "app/ui/DescriptionDialog.h"
 
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 
 #include <QPushButton>
 #include <QResizeEvent>

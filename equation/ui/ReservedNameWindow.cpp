@@ -1,6 +1,6 @@
 #include "equation/ui/ReservedNameWindow.h"
 
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 
 #include <QFont>
 #include <QListWidget>

@@ -1,5 +1,5 @@
 // About window, file description window and the description editor.
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/DescriptionDialog.h"
 
@@ -146,7 +146,7 @@ TEST(ExtraMemo, TypeReplacesSelectionAsOneUndoStep) {
 }
 
 TEST(ExtraMemo, UndoRingKeepsOnlyItsDepth) {
-    RExtraMemo memo(nullptr, "Monospace", 9, 3);
+    RExtraMemo memo(nullptr, "Monospace", 9, 4); // 3 usable records
     memo.SetText("x");
     EXPECT_EQ(memo.UndoCount(), 0); // setting the text is no step
     memo.moveCursor(QTextCursor::End);

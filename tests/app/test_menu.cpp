@@ -2,7 +2,7 @@
 // protocol of every launcher, the browser behind the save question and the
 // Help menu's outside programs and pages.
 #include "app/DocumentIO.h"
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "app/ui/DescriptionDialog.h"
 #include "app/ui/DocumentBrowser.h"
 #include "app/ui/PreferenceDialog.h"
@@ -176,6 +176,7 @@ TEST_F(MenuTest, ProblemDefinitionLaunchersFollowTheProtocol) {
     for (const Launcher& l : launchers) {
         w->modified = false;
         w->StatusBar1.SetText(0, "");
+        (*w).*l.seam = nullptr; // the program may have installed its dialog
         (w.get()->*l.command)();
         EXPECT_FALSE(w->modified) << l.name << ": without a dialog nothing happens";
 

@@ -1,6 +1,6 @@
 // The reserved-name list window: its items per context and the typing of a
 // picked name into the target editor.
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "equation/ui/ReservedNameWindow.h"
 
 #include <QApplication>

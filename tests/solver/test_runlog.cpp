@@ -40,7 +40,7 @@ void fillDocument(RDocument& doc, const std::string& folder) {
     doc.fluid.resize(2);
     doc.fluid[0].u = "0";
     doc.fluid[0].v = "0.5";
-    doc.fluid[0].T = "<initial_T.txt>2"; // longer than its column
+    doc.fluid[0].T = "<initial_T.txt>2"; // longer than its column; shown resolved
     doc.fluid[1].u = "1.5";
     doc.fluid[1].v = "0";
     doc.fluid[1].T = "20";
