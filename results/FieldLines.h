@@ -83,6 +83,24 @@ private:
     std::deque<std::string> unquoted_; // storage of quoted items (stable addresses)
 };
 
+// The numbers of one line without quotes, read item by item in the order
+// they stand, with the same splitting and the same strict conversion as
+// RItems; faster, because nothing is collected and each byte is read once.
+class RNumberLine {
+public:
+    explicit RNumberLine(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+    // Passes over the next item; false when there is none.
+    bool skip();
+    // The next item as a finite number; false when it is missing or is not one.
+    bool number(double& value);
+
+private:
+    bool start(); // to the start of the next item
+    const char* p_;
+    const char* end_;
+    bool started_ = false;
+};
+
 // Strict conversions of one whole item: optional sign, decimal digits; a
 // double also takes a fraction and an exponent. No blanks, no trailing text.
 bool ParseInt(std::string_view text, int32_t& value);

@@ -34,6 +34,21 @@ bool index(const RItems& it, size_t i, int32_t count, int32_t& value) {
     return true;
 }
 
+// Items 1 .. n of a value line (item 0, the index, is not read).
+bool lineValues(std::string_view line, int n, double* v, RItems& items) {
+    if (line.find('"') == std::string_view::npos) {
+        results::RNumberLine it(line);
+        if (!it.skip()) return false;
+        for (int i = 0; i < n; ++i)
+            if (!it.number(v[i])) return false;
+        return true;
+    }
+    items.split(line);
+    for (int i = 0; i < n; ++i)
+        if (!items.getDouble(static_cast<size_t>(i) + 1, v[i])) return false;
+    return true;
+}
+
 } // namespace
 
 std::string ResultPath(const std::string& folder, const std::string& name) {
@@ -239,20 +254,27 @@ bool RResultModel::readFlowGroup(const RItems& kindLine) {
     double block = 0;
     if (!kindLine.getDouble(3, block)) return false;
     resultBlockFlag = block;
-    RItems& it = items_;
+    std::string_view line;
+    double v[10];
     for (RCellResult& c : resultCells) {
-        if (!nextItems(it)) return false;
-        if (!it.getDouble(1, c.p) || !it.getDouble(2, c.rho) || !it.getDouble(3, c.u) ||
-            !it.getDouble(4, c.v) || !it.getDouble(5, c.S) || !it.getDouble(6, c.omega) ||
-            !it.getDouble(7, c.epsilon) || !it.getDouble(8, c.mu) ||
-            !it.getDouble(9, c.force[0]) || !it.getDouble(10, c.force[1]))
-            return false;
+        if (!nextLine(line) || !lineValues(line, 10, v, items_)) return false;
+        c.p = v[0];
+        c.rho = v[1];
+        c.u = v[2];
+        c.v = v[3];
+        c.S = v[4];
+        c.omega = v[5];
+        c.epsilon = v[6];
+        c.mu = v[7];
+        c.force[0] = v[8];
+        c.force[1] = v[9];
     }
     for (RFaceResult& f : resultFaces) {
-        if (!nextItems(it)) return false;
-        if (!it.getDouble(1, f.uf) || !it.getDouble(2, f.vf) || !it.getDouble(3, f.gf) ||
-            !it.getDouble(4, f.hf))
-            return false;
+        if (!nextLine(line) || !lineValues(line, 4, v, items_)) return false;
+        f.uf = v[0];
+        f.vf = v[1];
+        f.gf = v[2];
+        f.hf = v[3];
         const RGridResult& a = resultGrids[static_cast<size_t>(f.node[0])];
         const RGridResult& b = resultGrids[static_cast<size_t>(f.node[1])];
         const double flux = std::fabs((b.x - a.x) * f.hf - (b.y - a.y) * f.gf);
@@ -277,14 +299,18 @@ bool RResultModel::readScalarGroup(int kind, const RItems& kindLine, std::string
         group.dphidx.resize(n);
         group.dphidy.resize(n);
     }
-    RItems& it = items_;
+    std::string_view line;
+    double v[5];
+    const int count = kind == 1 ? 5 : 3;
     for (size_t i = 0; i < n; ++i) {
-        if (!nextItems(it)) return false;
-        if (!it.getDouble(1, group.phi[i]) || !it.getDouble(2, group.cphi[i]) ||
-            !it.getDouble(3, group.Sphi[i]))
-            return false;
-        if (kind == 1 && (!it.getDouble(4, group.H[i]) || !it.getDouble(5, group.Cp[i])))
-            return false;
+        if (!nextLine(line) || !lineValues(line, count, v, items_)) return false;
+        group.phi[i] = v[0];
+        group.cphi[i] = v[1];
+        group.Sphi[i] = v[2];
+        if (kind == 1) {
+            group.H[i] = v[3];
+            group.Cp[i] = v[4];
+        }
     }
     if (kind == 2) scalarGradients(group);
     resultScalars.push_back(std::move(group));

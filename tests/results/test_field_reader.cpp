@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -473,4 +475,71 @@ TEST(FieldReader, IntegerFieldsThatFillTheirWidthStaySeparate) {
     ASSERT_EQ(it.size(), 3u);
     EXPECT_EQ(it[0], "123456");
     EXPECT_EQ(it[2], "1234567");
+}
+
+// The fast conversions give exactly what from_chars gives, on the writer's
+// own form and on every other form they may meet.
+TEST(FieldReader, FastNumbersEqualFromChars) {
+    std::vector<std::string> texts = {"1.00000000000000E+00", "-9.99999999999999E-23",
+                                      "1.23456789012345E+22", "1.23456789012345E+23",
+                                      "4.94065645841247E-324", "2.22507385850720E-308",
+                                      "1.79769313486231E+308", "-0.00000000000000E+00",
+                                      "1.5E+100", "3.14159265358979E-05", "7.00000000000000E+000",
+                                      "12345678901234567", "0.1", "123.456e-7"};
+    uint64_t seed = 42;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        double mant = static_cast<double>(seed >> 11) / 9007199254740992.0 * 10.0;
+        const int e = static_cast<int>((seed >> 3) % 80) - 40;
+        std::string s;
+        fieldfixture::E23(s, (seed & 1 ? -mant : mant) * std::pow(10.0, e));
+        texts.push_back(s.substr(s.find_first_not_of(' ')));
+    }
+    for (const std::string& t : texts) {
+        double expected = 0, got = 0, fromLine = 0;
+        const char* b = t.data();
+        auto [next, ec] = std::from_chars(b, b + t.size(), expected);
+        ASSERT_TRUE(next == b + t.size()) << t;
+        if (ec != std::errc() || !std::isfinite(expected)) continue;
+        ASSERT_TRUE(results::ParseDouble(t, got)) << t;
+        EXPECT_EQ(got, expected) << t;
+        const std::string text = "  0 " + t + ",1";
+        results::RNumberLine line(text);
+        ASSERT_TRUE(line.skip());
+        ASSERT_TRUE(line.number(fromLine)) << t;
+        EXPECT_EQ(fromLine, expected) << t;
+    }
+}
+
+// The number reader splits lines exactly as the item splitter does.
+TEST(FieldReader, NumberLineSplitsLikeItems) {
+    const std::vector<std::string> lines = {
+        "0 1 2 3",       " 0, 1.5 ,2e3\t4", "0,,2",        "0,1,",   "  0   -1.0E+00",
+        "0 1x 2",        "0 1.0E+0a",       "0 inf 1",     "0 1 , , 2", "0 1.5.3",
+        "0 .5 +2 -.25",  "0",               "",            "0 1e 2",
+    };
+    for (const std::string& l : lines) {
+        results::RItems items(l);
+        results::RNumberLine numbers(l);
+        bool first = numbers.skip();
+        EXPECT_EQ(first, items.size() > 0) << l;
+        if (!first) continue;
+        for (size_t i = 1; i <= items.size(); ++i) {
+            double a = 0, b = 0;
+            const bool okItems = items.getDouble(i, a);
+            const bool okLine = numbers.number(b);
+            ASSERT_EQ(okLine, okItems) << l << " item " << i;
+            if (!okItems) break;
+            EXPECT_EQ(a, b) << l;
+        }
+        double x = 0;
+        if (items.size() > 0) {
+            bool allNumbers = true;
+            for (size_t i = 1; i < items.size(); ++i)
+                allNumbers = allNumbers && items.getDouble(i, x);
+            if (allNumbers) {
+                EXPECT_FALSE(numbers.number(x)) << l;
+            }
+        }
+    }
 }
