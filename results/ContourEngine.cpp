@@ -21,7 +21,8 @@ uint64_t edgeKey(int a, int b) {
 
 RContour::RContour(int nPoints, int nTriangles, int nVectors) {
     pointCount = std::max(0, nPoints);
-    triangleCount = std::max(0, nTriangles);
+    // A triangle needs grid points to stand on.
+    triangleCount = pointCount > 0 ? std::max(0, nTriangles) : 0;
     vectorCount = std::max(0, nVectors);
     values.assign(static_cast<size_t>(pointCount), 0.0);
     points.resize(static_cast<size_t>(pointCount));

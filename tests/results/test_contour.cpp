@@ -474,6 +474,13 @@ TEST(Contour, FitCentresTheOtherAxis) {
     c.CalcScaleData(0);
     EXPECT_EQ(c.fitByWidth, 0);
     EXPECT_DOUBLE_EQ(c.offsetX, (100 - 25) / 2.0);
+    // Triangles without grid points are none; drawing them records the frame
+    // of an empty plot and nothing breaks.
+    RContour empty(0, 3, 1);
+    EXPECT_EQ(empty.triangleCount, 0);
+    RQuillPage page(1, 100, 100, "mm", nullptr, nullptr);
+    empty.DrawContour(&page, 0, 0, 50, 50, 1, 2, 1, true, 1, 0, false, 1, 1, 0);
+    EXPECT_EQ(empty.levels.size(), 19u);
     // No extent at all: a finite transform all the same.
     c.SetPointLocation(1, 0, 0);
     c.CalcScaleData(0);
