@@ -20,21 +20,24 @@ bool isDigit(char c) {
 }
 
 
-// Takes the line that starts at `pos` of `text[0, size)`; `complete` is false
-// when no line end was found before `size`.
-size_t lineEnd(const char* text, size_t pos, size_t size) {
-    const void* lf = std::memchr(text + pos, '\n', size - pos);
-    const size_t nl = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) : size;
-    // A lone CR also ends a line; look for one before the LF.
-    const void* cr = std::memchr(text + pos, '\r', nl - pos);
-    return cr ? static_cast<size_t>(static_cast<const char*>(cr) - text) : nl;
+// End of the line that starts at `pos` of `text[0, size)`: the first CR or
+// LF, or `size`. `nextLf` caches where the next LF lies (or `size` when there
+// is none), so a file whose lines end with a lone CR is not searched to the
+// end of the buffer for every line.
+size_t lineEnd(const char* text, size_t pos, size_t size, size_t& nextLf) {
+    if (nextLf < pos || nextLf > size) {
+        const void* lf = std::memchr(text + pos, '\n', size - pos);
+        nextLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) : size;
+    }
+    const void* cr = std::memchr(text + pos, '\r', nextLf - pos);
+    return cr ? static_cast<size_t>(static_cast<const char*>(cr) - text) : nextLf;
 }
 
 } // namespace
 
 bool RMemoryLines::readLine(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
-    const size_t e = lineEnd(text_.data(), pos_, text_.size());
+    const size_t e = lineEnd(text_.data(), pos_, text_.size(), nextLf_);
     line = std::string_view(text_).substr(pos_, e - pos_);
     pos_ = e;
     if (pos_ < text_.size()) {
@@ -63,6 +66,7 @@ RFileLines::~RFileLines() {
 
 bool RFileLines::fill() {
     if (eof_ || failed_) return false;
+    nextLf_ = SIZE_MAX; // the buffer moves and grows: search again
     if (begin_ > 0) {
         std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -96,7 +100,7 @@ bool RFileLines::readLine(std::string_view& line) {
             }
             continue;
         }
-        const size_t e = begin_ < end_ ? lineEnd(buf_.data(), begin_, end_) : end_;
+        const size_t e = begin_ < end_ ? lineEnd(buf_.data(), begin_, end_, nextLf_) : end_;
         if (e < end_) {
             line = std::string_view(buf_.data() + begin_, e - begin_);
             if (buf_[e] == '\r') {

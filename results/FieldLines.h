@@ -3,6 +3,7 @@
 // record on a big mesh) and outside input, so it is read in raw blocks without
 // a per-line conversion, split without allocating, and every number is
 // converted strictly with std::from_chars.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -35,6 +36,7 @@ public:
 private:
     std::string text_;
     size_t pos_ = 0;
+    size_t nextLf_ = SIZE_MAX;
 };
 
 // Lines of a file, read in large blocks. The field file is "ANSI" text, which
@@ -59,6 +61,7 @@ private:
     bool eof_ = false;
     bool failed_ = false;
     bool skipLf_ = false; // the last line ended with CR at the end of a block
+    size_t nextLf_ = SIZE_MAX;
 };
 
 // The items of one line, split as the class library's comma text splits:

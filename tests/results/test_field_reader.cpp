@@ -543,3 +543,35 @@ TEST(FieldReader, NumberLineSplitsLikeItems) {
         }
     }
 }
+
+// Lines ended by a lone CR are found without searching the rest of the text
+// for a LF each time (which made such a file take quadratic time).
+TEST(FieldReader, LoneCarriageReturnLinesReadInOnePass) {
+    std::string text;
+    const int n = 300000;
+    for (int i = 0; i < n; ++i)
+        text += "12345\r";
+    text += "last\n\nafter\r\n";
+    results::RMemoryLines lines(text);
+    std::string_view l;
+    int count = 0;
+    while (lines.readLine(l)) {
+        if (count < n) {
+            ASSERT_EQ(l, "12345");
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, n + 3);
+    EXPECT_TRUE(lines.endOfStream());
+    TempFolder dir;
+    writeBytes(dir.file("cr.TVO"), text);
+    results::RFileLines file(dir.file("cr.TVO"));
+    count = 0;
+    std::string_view last;
+    while (file.readLine(l)) {
+        last = l;
+        ++count;
+    }
+    EXPECT_EQ(count, n + 3);
+    EXPECT_EQ(last, "after");
+}
