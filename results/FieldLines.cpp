@@ -376,6 +376,10 @@ bool RNumberLine::start() {
 
 bool RNumberLine::skip() {
     if (!start()) return false;
+    if (p_ < end_ && *p_ == '"') {
+        quoted_ = true;
+        return false;
+    }
     while (p_ < end_ && *p_ != ',' && !isBlank(*p_))
         ++p_;
     return true;
@@ -383,6 +387,10 @@ bool RNumberLine::skip() {
 
 bool RNumberLine::number(double& value) {
     if (!start()) return false;
+    if (p_ < end_ && *p_ == '"') {
+        quoted_ = true;
+        return false;
+    }
     const char* itemStart = p_;
     const char* q = p_;
     double v = 0;

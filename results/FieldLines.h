@@ -86,7 +86,7 @@ private:
     std::deque<std::string> unquoted_; // storage of quoted items (stable addresses)
 };
 
-// The numbers of one line without quotes, read item by item in the order
+// The numbers of one line, read item by item in the order
 // they stand, with the same splitting and the same strict conversion as
 // RItems; faster, because nothing is collected and each byte is read once.
 class RNumberLine {
@@ -96,12 +96,15 @@ public:
     bool skip();
     // The next item as a finite number; false when it is missing or is not one.
     bool number(double& value);
+    // True once an item opened with a quote: the line is left to RItems.
+    bool quoted() const { return quoted_; }
 
 private:
     bool start(); // to the start of the next item
     const char* p_;
     const char* end_;
     bool started_ = false;
+    bool quoted_ = false;
 };
 
 // Strict conversions of one whole item: optional sign, decimal digits; a

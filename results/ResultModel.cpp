@@ -36,13 +36,12 @@ bool index(const RItems& it, size_t i, int32_t count, int32_t& value) {
 
 // Items 1 .. n of a value line (item 0, the index, is not read).
 bool lineValues(std::string_view line, int n, double* v, RItems& items) {
-    if (line.find('"') == std::string_view::npos) {
-        results::RNumberLine it(line);
-        if (!it.skip()) return false;
-        for (int i = 0; i < n; ++i)
-            if (!it.number(v[i])) return false;
-        return true;
-    }
+    results::RNumberLine it(line);
+    bool ok = it.skip();
+    for (int i = 0; ok && i < n; ++i)
+        ok = it.number(v[i]);
+    if (ok || !it.quoted()) return ok;
+    // A quoted item: the comma-text rules of RItems decide what it holds.
     items.split(line);
     for (int i = 0; i < n; ++i)
         if (!items.getDouble(static_cast<size_t>(i) + 1, v[i])) return false;

@@ -296,6 +296,8 @@ TEST(FieldReader, BadFilesGiveTheirCode) {
         {"face line missing an item", [](auto& l) { l[kFace0] = "0,0,1,1,0"; }, 2, 0, 0},
         {"region -1 is a documented value", item(kCell1, 13, "-1"), 0, 0, 0},
         {"neighbour -7 reads as none", item(kCell0, 4, "-7"), 0, 0, 0},
+        {"a quoted value reads as comma text has it", item(kRec1 + 3, 1, "\"5.0E-01\""), 0, 0, 0},
+        {"a quoted value that is no number", item(kRec1 + 3, 2, "\"1 2\""), 0, -1, -1},
         {"time not a number", item(kRec1, 1, "x"), 0, -1, -1},
         {"no time value", [](auto& l) { l[kRec1] = "time="; }, 0, -1, -1},
         {"pressure text", item(kRec1 + 3, 1, "p"), 0, -1, -1},
