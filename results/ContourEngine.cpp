@@ -547,17 +547,18 @@ void RContour::DrawLegend(RQuillPage* page, int mode) {
     const double L = xMax * scale + offsetX + W, R = L + W;
     const size_t n = levels.size();
     const double b = (y1 - y0) / static_cast<double>(n + 1);
+    // A band's path is recorded only when it is filled: a path left unfilled
+    // would stay in the page's fill buffer and be painted by a later fill.
     auto band = [&](double low, double high, double fraction) {
+        if (std::abs(mode) == 0) return;
         page->pladdpEx(R, low);
         page->pladdpEx(R, high);
         page->pladdpEx(L, high);
         page->pladdpEx(L, low);
         page->plclptEx(0);
-        if (std::abs(mode) > 0) {
-            double r = 0, g = 0, bl = 0;
-            FloatToColor(mode, fraction, r, g, bl);
-            page->plrgbpEx(r, g, bl, 0);
-        }
+        double r = 0, g = 0, bl = 0;
+        FloatToColor(mode, fraction, r, g, bl);
+        page->plrgbpEx(r, g, bl, 0);
     };
     band(y0, y0 + b, 0.0);
     if (mode >= 0) {

@@ -373,6 +373,18 @@ TEST(Contour, NoOutlineLegendMeshAndOrder) {
         codes.push_back(r.code);
     // pen 3; the line polygon (jump marked): move, move, draw, draw, back; pen 1.
     EXPECT_EQ(codes, (std::vector<int>{kNewpen, kPlot, kPlot, kPlot, kPlot, kPlot, kNewpen}));
+    // With a legend: its lines, numbers and frame, and no unfilled band path.
+    c = square();
+    c->AddContourLevel(0.5);
+    RQuillPage a2(1, 100, 100, "mm", nullptr, nullptr);
+    c->DrawContour(&a2, 10, 10, 110, 60, 1, 2, 0, false, 1, 0, true, -1, 0, 0);
+    int paths = 0, lines = 0;
+    for (const Rec& r : decode(a2)) {
+        paths += r.code == kPladdp;
+        lines += r.code == kPlot;
+    }
+    EXPECT_EQ(paths, 0);
+    EXPECT_EQ(lines, 5 + 2 + 2 + 4);
 
     // legend > 0 without levels draws the mesh with pen 3, then the outline.
     c = square();
