@@ -41,10 +41,11 @@ private:
 
 // Lines of a file, read in large blocks. The field file is "ANSI" text, which
 // on this platform is UTF-8 without a byte-order mark: its bytes are its text.
-// A line longer than `maxLine` ends the read as an error.
+// A line longer than `maxLine` ends the read as an error (the longest line
+// the solver writes lists the cells round one grid point: a few hundred bytes).
 class RFileLines : public RLineSource {
 public:
-    explicit RFileLines(const std::string& path, size_t maxLine = 64u << 20);
+    explicit RFileLines(const std::string& path, size_t maxLine = 4u << 20);
     ~RFileLines() override;
     RFileLines(const RFileLines&) = delete;
     RFileLines& operator=(const RFileLines&) = delete;

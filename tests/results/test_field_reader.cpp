@@ -577,3 +577,14 @@ TEST(FieldReader, LoneCarriageReturnLinesReadInOnePass) {
     EXPECT_EQ(count, n + 3);
     EXPECT_EQ(last, "after");
 }
+
+// A line beyond the reader's limit ends the read as an invalid file instead
+// of filling memory.
+TEST(FieldReader, OverlongLineIsRefused) {
+    TempFolder dir;
+    std::string text = "01010101\r\n1 1 0 0\r\n" + std::string(5u << 20, ',') + "\r\n";
+    writeBytes(dir.file("long.TVO"), text);
+    RResultModel m;
+    EXPECT_EQ(m.ReadFigData(dir.path() + "/", "long.TVO"), figInvalid);
+    EXPECT_EQ(m.resultReader, nullptr);
+}
