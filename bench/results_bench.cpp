@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         RResultModel m;
         const auto t = Clock::now();
         const std::filesystem::path file(argv[2]);
-        if (m.ReadFigData(file.parent_path().string() + "/", file.filename().string()) != figOK) return 1;
+        if (m.ReadFigData(file.parent_path().string() + "/", file.filename().string()) != figOK)
+            return 1;
         int n = 0;
         while (m.ReadOutData() == outOK)
             ++n;
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     const int side = argc > 1 ? std::atoi(argv[1]) : 224;
     const int records = 10;
     fieldfixture::Mesh mesh = fieldfixture::Grid(side, side, 1.0 / side);
-    std::string dir = (std::filesystem::temp_directory_path() / "tarvo-results-bench-XXXXXX").string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / "tarvo-results-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) return 1;
     const std::string path = dir + "/bench.TVO";
     {
@@ -126,8 +128,9 @@ int main(int argc, char** argv) {
     while (model.ReadOutData() == outOK)
         ++read;
     model.CloseReader();
-    std::printf("| read field file (header, mesh, %d records) | %d cells, %.0f MB | %.3f | %.3f |\n",
-                read, model.resultCellCount, megabytes, since(t0), cpuSeconds() - c0);
+    std::printf(
+        "| read field file (header, mesh, %d records) | %d cells, %.0f MB | %.3f | %.3f |\n", read,
+        model.resultCellCount, megabytes, since(t0), cpuSeconds() - c0);
 
     auto contour = contourOf(model);
     for (int i = 1; i <= 20; ++i)
@@ -175,9 +178,9 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < nb.size(); ++i)
             for (int k = 0; k < 3; ++k)
                 same = same && nb[i][static_cast<size_t>(k)] == a.triangles[i].neighbor[k];
-        std::printf("| pairing sorted / literal scan (%s) | %zu triangles | %.5f / %.4f | ratio %.0f |\n",
-                    same ? "same links" : "LINKS DIFFER", small.cells.size(), sorted, scan,
-                    scan / sorted);
+        std::printf(
+            "| pairing sorted / literal scan (%s) | %zu triangles | %.5f / %.4f | ratio %.0f |\n",
+            same ? "same links" : "LINKS DIFFER", small.cells.size(), sorted, scan, scan / sorted);
     }
 
     // Face lookup along the whole boundary as one label (one run per side).
@@ -219,7 +222,9 @@ int main(int argc, char** argv) {
     if (found != doc.labeledSegments[0].count) std::printf("FACE COUNTS DIFFER\n");
 
     std::error_code ec;
-    if (!std::getenv("TARVO_BENCH_KEEP")) std::filesystem::remove_all(dir, ec);
-    else std::printf("kept %s\n", path.c_str());
+    if (!std::getenv("TARVO_BENCH_KEEP"))
+        std::filesystem::remove_all(dir, ec);
+    else
+        std::printf("kept %s\n", path.c_str());
     return 0;
 }

@@ -190,8 +190,9 @@ void RContour::SetCellAttribute() {
             edges.push_back({edgeKey(t.vertex[(k + 1) % 3], t.vertex[(k + 2) % 3]), j, k});
     }
     std::sort(edges.begin(), edges.end(), [](const Entry& a, const Entry& b) {
-        return a.key != b.key ? a.key < b.key : a.triangle != b.triangle ? a.triangle < b.triangle
-                                                                          : a.slot < b.slot;
+        return a.key != b.key             ? a.key < b.key
+               : a.triangle != b.triangle ? a.triangle < b.triangle
+                                          : a.slot < b.slot;
     });
     for (int j = 0; j < triangleCount; ++j) {
         for (int k = 0; k < 3; ++k) {
@@ -292,7 +293,8 @@ void RContour::GetOutline(int key) {
         int best = -1;
         for (size_t o = 0; o < strokes.size(); ++o) {
             if (!(strokes[o].area > 0)) continue;
-            if (best >= 0 && !(std::fabs(strokes[o].area) < std::fabs(strokes[static_cast<size_t>(best)].area)))
+            if (best >= 0 &&
+                !(std::fabs(strokes[o].area) < std::fabs(strokes[static_cast<size_t>(best)].area)))
                 continue;
             if (IsInsideOutline(p.x, p.y, static_cast<int>(o))) best = static_cast<int>(o);
         }

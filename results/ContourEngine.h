@@ -97,8 +97,7 @@ public:
 
     void DrawContour(RQuillPage* page, double x0, double y0, double x1, double y1, int key,
                      int paintMode, int autoLevels, bool vectors, double vectorScale,
-                     double vectorMax, bool noOutline, int legend, double xyScale,
-                     int scaleRegion);
+                     double vectorMax, bool noOutline, int legend, double xyScale, int scaleRegion);
 
     // The steps of DrawContour.
     void SetCellAttribute();

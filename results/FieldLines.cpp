@@ -19,7 +19,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-
 // End of the line that starts at `pos` of `text[0, size)`: the first CR or
 // LF, or `size`. `nextLf` caches where the next LF lies (or `size` when there
 // is none), so a file whose lines end with a lone CR is not searched to the
@@ -144,7 +143,9 @@ void RItems::split(std::string_view line) {
     if (!unquoted_.empty()) unquoted_.clear();
     const size_t n = line.size();
     size_t i = 0;
-    auto blank = [](char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32; };
+    auto blank = [](char c) {
+        return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32;
+    };
     while (i < n && blank(line[i]))
         ++i;
     while (i < n) {
@@ -219,8 +220,8 @@ namespace {
 bool eightDigits(const char* p, uint64_t& out) {
     uint64_t v;
     std::memcpy(&v, p, 8);
-    if ((((v & 0xF0F0F0F0F0F0F0F0ull) | (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))) !=
-        0x3333333333333333ull)
+    if ((((v & 0xF0F0F0F0F0F0F0F0ull) |
+          (((v + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))) != 0x3333333333333333ull)
         return false;
     v -= 0x3030303030303030ull;
     v = (v * 10) + (v >> 8);
@@ -247,8 +248,8 @@ bool writerForm(const char*& p, const char* end, bool negative, double& value) {
     const char* q = p + 20;
     if (q < end && isDigit(*q)) e = e * 10 + (*q++ - '0');
     if (q < end && isDigit(*q)) return false;
-    const uint64_t m = static_cast<uint64_t>(p[0] - '0') * 100000000000000ull + a * 1000000ull +
-                       b % 1000000ull;
+    const uint64_t m =
+        static_cast<uint64_t>(p[0] - '0') * 100000000000000ull + a * 1000000ull + b % 1000000ull;
     const int e10 = (sign == '-' ? -e : e) - 14;
     double v = static_cast<double>(m);
     if (m == 0) {

@@ -92,7 +92,8 @@ private:
 // RItems; faster, because nothing is collected and each byte is read once.
 class RNumberLine {
 public:
-    explicit RNumberLine(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+    explicit RNumberLine(std::string_view line)
+        : p_(line.data()), end_(line.data() + line.size()) {}
     // Passes over the next item; false when there is none.
     bool skip();
     // The next item as a finite number; false when it is missing or is not one.

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr double kDefaultOptions[10] = {0.05,  0.035, 0.0245, 0.01715, 0.03,
-                                        0.015, 0.0075, 0.012, 0.6,     0.5};
-constexpr double kColors[10][3] = {{0, 0, 0}, {0, 0, 1},     {0, 1, 0},     {1, 0, 0},
-                                   {1, 1, 0}, {1, 0, 1},     {0, 1, 1},     {0.5, 0.5, 0},
+constexpr double kDefaultOptions[10] = {0.05,  0.035,  0.0245, 0.01715, 0.03,
+                                        0.015, 0.0075, 0.012,  0.6,     0.5};
+constexpr double kColors[10][3] = {{0, 0, 0},     {0, 0, 1},    {0, 1, 0}, {1, 0, 0},
+                                   {1, 1, 0},     {1, 0, 1},    {0, 1, 1}, {0.5, 0.5, 0},
                                    {0, 0.5, 0.5}, {0.5, 0, 0.5}};
 
 std::string trim(const std::string& s) {
@@ -49,8 +49,8 @@ RGraph::RGraph() {
             lineColors[i][k] = kColors[i][k];
 }
 
-int RGraph::AddDataSet(const std::string& name, int axisId, int marker, int markInterval,
-                       int style, double labelOffset, int count) {
+int RGraph::AddDataSet(const std::string& name, int axisId, int marker, int markInterval, int style,
+                       double labelOffset, int count) {
     RDataSet d;
     d.name = name;
     d.axisId = axisId;
@@ -80,8 +80,8 @@ void RGraph::SetXAxis(const std::string& title, int logScale, int autoScale, int
     xScale = scale;
 }
 
-int RGraph::AddYAxis(int id, const std::string& title, int logScale, int autoScale,
-                     int tickFlags, RScaleData scale) {
+int RGraph::AddYAxis(int id, const std::string& title, int logScale, int autoScale, int tickFlags,
+                     RScaleData scale) {
     RYAxis a;
     a.id = id;
     a.title = title;
@@ -294,7 +294,8 @@ void RGraph::DrawSub(RQuillPage* page, int set) {
         const double l = std::hypot(a1 - a0, b1 - b0);
         const double ux = l > 0 ? (a1 - a0) / l : 0, uy = l > 0 ? (b1 - b0) / l : 0;
         total += l;
-        pieces.push_back({a0, b0, ux, uy, std::atan2(b1 - b0, a1 - a0) * 57.2957795130823, l, total});
+        pieces.push_back(
+            {a0, b0, ux, uy, std::atan2(b1 - b0, a1 - a0) * 57.2957795130823, l, total});
     }
 
     const std::string name = trim(d.name);
@@ -338,15 +339,16 @@ void RGraph::MarkSub(RQuillPage* page, int set) {
         page->symbolEx(x, y, 0.5 * h2, std::string_view(), 0.0, -marker);
     }
     if (d.labelOffset > 1 && !trim(d.name).empty())
-        page->symbolEx(x1 + 0.125 * W, legendY - h2 / 2, 0.5 * h2, std::string_view(), 0.0, -marker);
+        page->symbolEx(x1 + 0.125 * W, legendY - h2 / 2, 0.5 * h2, std::string_view(), 0.0,
+                       -marker);
     page->newpenEx(1);
     page->pl_SetRGBEx(0, 0, 0);
 }
 
 // ------------------------------------------------------------ the graph
 
-int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, double gy1,
-                      int drawX, int drawY, int frame) {
+int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, double gy1, int drawX,
+                      int drawY, int frame) {
     x0 = gx0;
     y0 = gy0;
     x1 = gx1;
@@ -448,7 +450,8 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
                 }
             }
             if (xTickFlags & 2) {
-                const int n = xLogScale != 0 ? 9 : static_cast<int>(std::floor(s.step / s.minor + 0.5));
+                const int n =
+                    xLogScale != 0 ? 9 : static_cast<int>(std::floor(s.step / s.minor + 0.5));
                 for (int k = 0; k < s.count; ++k)
                     for (int j = 2; j <= n; ++j) {
                         const double f = xLogScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
@@ -564,9 +567,8 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
                 for (const RDataSet& d : dataSets) {
                     if (d.axisId != static_cast<int>(a)) continue;
                     const std::string t = trim(d.name);
-                    page->rtsymbEx(xa - (options[5] + options[3]) * D,
-                                   y0 - 1.5 * o3 - m * 2 * o3, o3, std::string_view(t), 60.0,
-                                   len(t));
+                    page->rtsymbEx(xa - (options[5] + options[3]) * D, y0 - 1.5 * o3 - m * 2 * o3,
+                                   o3, std::string_view(t), 60.0, len(t));
                     ++m;
                 }
                 page->plfontEx(1);

@@ -22,9 +22,9 @@ struct RDataSet {
     int count = 0;
     std::vector<RVector> data;
     int axisId = 0;
-    int marker = 0;       // |marker| drawn at marked points; the line only when >= 0
-    int markInterval = 1; // every n-th point; 0 or less counts as 1
-    int style = 0;        // colour style mod 100, dash (style / 100) mod 8
+    int marker = 0;         // |marker| drawn at marked points; the line only when >= 0
+    int markInterval = 1;   // every n-th point; 0 or less counts as 1
+    int style = 0;          // colour style mod 100, dash (style / 100) mod 8
     double labelOffset = 0; // <0 no name, 0..1 on the line, >1 listed outside
 };
 

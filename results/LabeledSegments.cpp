@@ -51,8 +51,7 @@ void DeleteLabeledSegment(RDocument& doc) {
 int SegSort(const RDocument& doc, int label, int& count, std::vector<int32_t>& points) {
     count = 0;
     points.clear();
-    if (!doc.delaunay || label < 0 || label >= static_cast<int>(doc.integTable1().size()))
-        return 0;
+    if (!doc.delaunay || label < 0 || label >= static_cast<int>(doc.integTable1().size())) return 0;
     const std::vector<int>& list = doc.integTable1()[static_cast<size_t>(label)].list;
     if (list.empty()) return 0;
     // The table's numbers are the domain model's; the file's are 3 less.

@@ -59,8 +59,7 @@ std::string ResultFileName(const RDocument& doc, const std::string& extension) {
     std::string name = doc.docFileName;
     const size_t dot = name.find_last_of('.');
     const size_t slash = name.find_last_of('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        name.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
     return name + extension;
 }
 
@@ -155,7 +154,8 @@ int RResultModel::readHeader() {
         g.cells.resize(static_cast<size_t>(m));
         g.corners.resize(static_cast<size_t>(m));
         for (int32_t j = 0; j < m; ++j) {
-            if (!index(it, 6 + 2 * static_cast<size_t>(j), nCell, g.cells[static_cast<size_t>(j)]) ||
+            if (!index(it, 6 + 2 * static_cast<size_t>(j), nCell,
+                       g.cells[static_cast<size_t>(j)]) ||
                 !index(it, 7 + 2 * static_cast<size_t>(j), 3, g.corners[static_cast<size_t>(j)]))
                 return figInvalid;
         }

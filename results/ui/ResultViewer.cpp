@@ -10,9 +10,9 @@
 
 TResultViewer::TResultViewer(TTarvoMain& owner) : QObject(&owner), main(owner) {
     setObjectName("ResultViewer");
-    if (main.Result1)
-        connect(main.Result1, &QMenu::aboutToShow, this, [this] { Browse1Click(); });
-    if (main.ShowLog1) connect(main.ShowLog1, &QAction::triggered, this, [this] { ShowLog1Click(); });
+    if (main.Result1) connect(main.Result1, &QMenu::aboutToShow, this, [this] { Browse1Click(); });
+    if (main.ShowLog1)
+        connect(main.ShowLog1, &QAction::triggered, this, [this] { ShowLog1Click(); });
 }
 
 void TResultViewer::applyMenu() {

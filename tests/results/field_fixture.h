@@ -62,7 +62,8 @@ struct Mesh {
                 if (it != edges.end()) {
                     const auto [oc, ok] = it->second;
                     neighbor[c][static_cast<size_t>(k)] = oc;
-                    neighbor[static_cast<size_t>(oc)][static_cast<size_t>(ok)] = static_cast<int>(c);
+                    neighbor[static_cast<size_t>(oc)][static_cast<size_t>(ok)] =
+                        static_cast<int>(c);
                     const int f = face[static_cast<size_t>(oc)][static_cast<size_t>(ok)];
                     face[c][static_cast<size_t>(k)] = f;
                     faceNeighbor[static_cast<size_t>(f)] = static_cast<int>(c);

@@ -100,13 +100,22 @@ std::vector<Rec> decode(const RQuillPage& page) {
         case PlotCommand::rtsymb:
         case PlotCommand::plfont:
         case PlotCommand::plclpt:
-        case PlotCommand::plrgbp: x.i = r.i; break;
-        default: break;
+        case PlotCommand::plrgbp:
+            x.i = r.i;
+            break;
+        default:
+            break;
         }
         switch (static_cast<PlotCommand>(r.code)) {
-        case PlotCommand::plot: x.f = {r.f[0], r.f[1]}; break;
-        case PlotCommand::pladdp: x.f = {r.f[0], r.f[1]}; break;
-        case PlotCommand::plrgbp: x.f = {r.f[0], r.f[1], r.f[2]}; break;
+        case PlotCommand::plot:
+            x.f = {r.f[0], r.f[1]};
+            break;
+        case PlotCommand::pladdp:
+            x.f = {r.f[0], r.f[1]};
+            break;
+        case PlotCommand::plrgbp:
+            x.f = {r.f[0], r.f[1], r.f[2]};
+            break;
         case PlotCommand::symbol:
         case PlotCommand::mdsymb:
         case PlotCommand::rtsymb: {
@@ -115,8 +124,11 @@ std::vector<Rec> decode(const RQuillPage& page) {
                 x.text += static_cast<char>(u);
             break;
         }
-        case PlotCommand::pl_SetWidth: x.f = {r.f[0]}; break;
-        default: break;
+        case PlotCommand::pl_SetWidth:
+            x.f = {r.f[0]};
+            break;
+        default:
+            break;
         }
         out.push_back(x);
     }
@@ -178,8 +190,8 @@ TEST(Contour, SquareTracesByHand) {
     // contour through the three triangles it crosses.
     c->TraceContour(1, 0.5, false);
     ASSERT_EQ(c->regions.size(), 1u);
-    expectPolygon(c->regions[0], {{0.5, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0.5, 2, 0}, {0.5, 1.5, 0},
-                                  {0.5, 0.5, 0}});
+    expectPolygon(c->regions[0],
+                  {{0.5, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0.5, 2, 0}, {0.5, 1.5, 0}, {0.5, 0.5, 0}});
     EXPECT_NEAR(c->regions[0].area, 3.0, 1e-12);
     EXPECT_EQ(c->strokes[0].touched, 1);
     // Line mode: the outline points are left out; the jump is marked on the
@@ -229,16 +241,36 @@ TEST(Contour, SquareDisplayListByHand) {
     auto plot = [&](double x, double y, int pen) { return Rec{kPlot, {X(x), Y(y)}, pen}; };
     const std::vector<Rec> expected = {
         // Base fill: the whole outline in colour 0 (blue).
-        add(2, 0), add(2, 2), add(0, 2), add(0, 0), {kPlclpt, {}, 0}, {kPlrgbp, {0, 0, 1}, 0},
+        add(2, 0),
+        add(2, 2),
+        add(0, 2),
+        add(0, 0),
+        {kPlclpt, {}, 0},
+        {kPlrgbp, {0, 0, 1}, 0},
         {kNewpen, {}, 3},
         // Level 0.5, the top band: colour 1/1 (red), then its lines.
-        add(0.5, 0), add(2, 0), add(2, 2), add(0.5, 2), add(0.5, 1.5), add(0.5, 0.5),
-        {kPlclpt, {}, 0}, {kPlrgbp, {1, 0, 0}, 0},
-        plot(0.5, 0, 3), plot(2, 0, 3), plot(2, 2, 3), plot(0.5, 2, 3), plot(0.5, 1.5, 2),
-        plot(0.5, 0.5, 2), plot(0.5, 0, 2),
+        add(0.5, 0),
+        add(2, 0),
+        add(2, 2),
+        add(0.5, 2),
+        add(0.5, 1.5),
+        add(0.5, 0.5),
+        {kPlclpt, {}, 0},
+        {kPlrgbp, {1, 0, 0}, 0},
+        plot(0.5, 0, 3),
+        plot(2, 0, 3),
+        plot(2, 2, 3),
+        plot(0.5, 2, 3),
+        plot(0.5, 1.5, 2),
+        plot(0.5, 0.5, 2),
+        plot(0.5, 0, 2),
         {kNewpen, {}, 1},
         // The outline.
-        plot(2, 0, 3), plot(2, 2, 2), plot(0, 2, 2), plot(0, 0, 2), plot(2, 0, 2),
+        plot(2, 0, 3),
+        plot(2, 2, 2),
+        plot(0, 2, 2),
+        plot(0, 0, 2),
+        plot(2, 0, 2),
     };
     expectRecords(decode(page), expected);
 }
@@ -260,8 +292,14 @@ TEST(Contour, RingOutlineTracesAndFill) {
     // hole's stroke, untouched and above, is its own clockwise region.
     c->TraceContour(1, 0.5, false);
     ASSERT_EQ(c->regions.size(), 2u);
-    expectPolygon(c->regions[0], {{2.5, 0.5, 0}, {2.5, 1, 0}, {2.5, 2.5, 0}, {2, 2.5, 0},
-                                  {0.5, 2.5, 0}, {0.5, 2, 0}, {0.5, 0.5, 0}, {1, 0.5, 0}});
+    expectPolygon(c->regions[0], {{2.5, 0.5, 0},
+                                  {2.5, 1, 0},
+                                  {2.5, 2.5, 0},
+                                  {2, 2.5, 0},
+                                  {0.5, 2.5, 0},
+                                  {0.5, 2, 0},
+                                  {0.5, 0.5, 0},
+                                  {1, 0.5, 0}});
     EXPECT_NEAR(c->regions[0].area, 4.0, 1e-12);
     expectPolygon(c->regions[1], {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}});
     EXPECT_DOUBLE_EQ(c->regions[1].area, -1.0);
@@ -416,18 +454,36 @@ TEST(Contour, NoOutlineLegendMeshAndOrder) {
     const double W = 2.5, L = 85 + W, R = L + W, b3 = 50.0 / 3;
     const std::vector<Rec> legend = {
         {kPlfont, {}, 3},
-        {kPladdp, {R, 10}}, {kPladdp, {R, 10 + b3}}, {kPladdp, {L, 10 + b3}}, {kPladdp, {L, 10}},
-        {kPlclpt, {}, 0}, {kPlrgbp, {0, 0, 1}, 0},
-        {kPlot, {L, 10}, 3}, {kPlot, {R, 10}, 2},
-        {kPladdp, {R, 10 + b3}}, {kPladdp, {R, 10 + 2 * b3}}, {kPladdp, {L, 10 + 2 * b3}},
-        {kPladdp, {L, 10 + b3}}, {kPlclpt, {}, 0}, {kPlrgbp, {0, 1, 0}, 0},
-        {kPlot, {L, 10 + b3}, 3}, {kPlot, {R, 10 + b3}, 2},
+        {kPladdp, {R, 10}},
+        {kPladdp, {R, 10 + b3}},
+        {kPladdp, {L, 10 + b3}},
+        {kPladdp, {L, 10}},
+        {kPlclpt, {}, 0},
+        {kPlrgbp, {0, 0, 1}, 0},
+        {kPlot, {L, 10}, 3},
+        {kPlot, {R, 10}, 2},
+        {kPladdp, {R, 10 + b3}},
+        {kPladdp, {R, 10 + 2 * b3}},
+        {kPladdp, {L, 10 + 2 * b3}},
+        {kPladdp, {L, 10 + b3}},
+        {kPlclpt, {}, 0},
+        {kPlrgbp, {0, 1, 0}, 0},
+        {kPlot, {L, 10 + b3}, 3},
+        {kPlot, {R, 10 + b3}, 2},
         {kSymbol, {R + 0.5, 10 + b3 - 0.625, 1.25, 0}, 3},
-        {kPladdp, {R, 10 + 2 * b3}}, {kPladdp, {R, 60}}, {kPladdp, {L, 60}},
-        {kPladdp, {L, 10 + 2 * b3}}, {kPlclpt, {}, 0}, {kPlrgbp, {1, 0, 0}, 0},
-        {kPlot, {L, 10 + 2 * b3}, 3}, {kPlot, {R, 10 + 2 * b3}, 2},
+        {kPladdp, {R, 10 + 2 * b3}},
+        {kPladdp, {R, 60}},
+        {kPladdp, {L, 60}},
+        {kPladdp, {L, 10 + 2 * b3}},
+        {kPlclpt, {}, 0},
+        {kPlrgbp, {1, 0, 0}, 0},
+        {kPlot, {L, 10 + 2 * b3}, 3},
+        {kPlot, {R, 10 + 2 * b3}, 2},
         {kSymbol, {R + 0.5, 10 + 2 * b3 - 0.625, 1.25, 0}, 3},
-        {kPlot, {L, 10}, 3}, {kPlot, {L, 60}, 2}, {kPlot, {R, 60}, 2}, {kPlot, {R, 10}, 2},
+        {kPlot, {L, 10}, 3},
+        {kPlot, {L, 60}, 2},
+        {kPlot, {R, 60}, 2},
+        {kPlot, {R, 10}, 2},
         {kPlfont, {}, 1},
     };
     ASSERT_EQ(rd.size() - first, legend.size());

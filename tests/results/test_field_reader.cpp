@@ -22,12 +22,16 @@ const std::vector<std::string> kHeader = {
     "01010101",
     "1 1 0 1",
     "4,2,5",
-    "    0 0.00000000000000E+00 0.00000000000000E+00 2.50000000000000E-01     0     2     0     0     1     0",
+    "    0 0.00000000000000E+00 0.00000000000000E+00 2.50000000000000E-01     0     2     0     0  "
+    "   1     0",
     "    1 1.00000000000000E+00 0.00000000000000E+00 1.66666666666667E-01     0     1     0     1",
-    "    2 1.00000000000000E+00 1.00000000000000E+00 3.33333333333333E-01     0     2     0     2     1     1",
+    "    2 1.00000000000000E+00 1.00000000000000E+00 3.33333333333333E-01     0     2     0     2  "
+    "   1     1",
     "    3 0.00000000000000E+00 1.00000000000000E+00 1.66666666666667E-01     0     1     1     2",
-    "    0     0     1     2    -1     1    -1     1     2     0 6.66666666666667E-01 3.33333333333333E-01 5.00000000000000E-01     0",
-    "    1     0     2     3    -1    -1     0     3     4     2 3.33333333333333E-01 6.66666666666667E-01 5.00000000000000E-01  1000",
+    "    0     0     1     2    -1     1    -1     1     2     0 6.66666666666667E-01 "
+    "3.33333333333333E-01 5.00000000000000E-01     0",
+    "    1     0     2     3    -1    -1     0     3     4     2 3.33333333333333E-01 "
+    "6.66666666666667E-01 5.00000000000000E-01  1000",
     "0,0,1,1,0,-1",
     "1,1,2,1,0,-1",
     "2,2,0,0,0,1",
@@ -50,8 +54,10 @@ std::vector<std::string> record(int n) {
     r.push_back(n == 1 ? "0,0,1,0" : "0,0,1,1");
     r.push_back("flow field");
     const double p0 = n == 1 ? 0.5 : 2.0, p1 = n == 1 ? 1.5 : 0.0;
-    r.push_back("    0" + E(p0) + E(1000) + E(0.1) + E(0.2) + E(0) + E(2) + E(1) + E(0.001) + E(0) + E(-9.8));
-    r.push_back("    1" + E(p1) + E(998) + E(0.3) + E(0.4) + E(0) + E(2) + E(0.5) + E(0.002) + E(1) + E(-9.8));
+    r.push_back("    0" + E(p0) + E(1000) + E(0.1) + E(0.2) + E(0) + E(2) + E(1) + E(0.001) + E(0) +
+                E(-9.8));
+    r.push_back("    1" + E(p1) + E(998) + E(0.3) + E(0.4) + E(0) + E(2) + E(0.5) + E(0.002) +
+                E(1) + E(-9.8));
     const double mids[5][2] = {{0.5, 0}, {1, 0.5}, {0.5, 0.5}, {0.5, 1}, {0, 0.5}};
     const double gh[5][2] = {{0, 2}, {-3, 0}, {1, -4}, {0, 1}, {0.5, 0}};
     for (int f = 0; f < 5; ++f) {
@@ -303,7 +309,8 @@ TEST(FieldReader, BadFilesGiveTheirCode) {
         {"pressure text", item(kRec1 + 3, 1, "p"), 0, -1, -1},
         {"face value nan", item(kRec1 + 6, 4, "NAN"), 0, -1, -1},
         {"flow kind line without flag", [](auto& l) { l[kRec1 + 1] = "0,0,1"; }, 0, -1, -1},
-        {"temperature line short", [](auto& l) { l[kRec1 + 12] = "    0 2.0E+01 0.6 0 1.5"; }, 0, -1, -1},
+        {"temperature line short", [](auto& l) { l[kRec1 + 12] = "    0 2.0E+01 0.6 0 1.5"; }, 0,
+         -1, -1},
         {"scalar line short", [](auto& l) { l[kRec1 + 16] = "    0 1.0"; }, 0, -1, -1},
         {"temperature group missing",
          [](auto& l) { l.erase(l.begin() + kRec1 + 10, l.begin() + kRec1 + 14); }, 0, -1, -1},
@@ -323,10 +330,10 @@ TEST(FieldReader, BadFilesGiveTheirCode) {
          0, -1, -1},
         {"time line and end marker only",
          [](auto& l) { l.erase(l.begin() + kRec1 + 1, l.begin() + kRec1 + 18); }, 0, -1, -1},
-        {"second record stops in its faces",
-         [](auto& l) { l.resize(kRec1 + kRecLen + 6); }, 0, 0, -1},
-        {"second record without its end marker",
-         [](auto& l) { l.resize(kRec1 + 2 * kRecLen - 1); }, 0, 0, -1},
+        {"second record stops in its faces", [](auto& l) { l.resize(kRec1 + kRecLen + 6); }, 0, 0,
+         -1},
+        {"second record without its end marker", [](auto& l) { l.resize(kRec1 + 2 * kRecLen - 1); },
+         0, 0, -1},
         {"no record", [](auto& l) { l.resize(kRec1); }, 0, 1, 1},
     };
     for (const BadFile& b : table) {
@@ -360,7 +367,8 @@ TEST(FieldReader, EveryTruncationIsRefused) {
     const std::string full = join(twoRecordLines());
     const size_t headerBytes = join(kHeader).size();
     // The end marker is whole once its first item is: "-1" ends the record.
-    const size_t lastCut = headerBytes + join(record(1)).size() - std::string("-1,-1,-1,-1\r\n").size();
+    const size_t lastCut =
+        headerBytes + join(record(1)).size() - std::string("-1,-1,-1,-1\r\n").size();
     // Cuts at and inside lines: only dropping the last line end of the
     // header keeps a whole header; no cut before the end marker keeps a record.
     for (size_t cut = 0; cut <= lastCut; ++cut) {
@@ -382,15 +390,15 @@ TEST(FieldReader, NumbersConvertStrictly) {
         double value;
     };
     const Case table[] = {
-        {"1.5", true, 1.5},       {"-2.50000000000000E+00", true, -2.5},
-        {"+3", true, 3},          {".5", true, 0.5},
-        {"5.", true, 5},          {"1E-320", true, 1e-320},
-        {"1E-400", true, 0},      {"1E+400", false, 0},
-        {"inf", false, 0},        {"-nan", false, 0},
-        {"0x10", false, 0},       {"1,5", false, 0},
-        {"", false, 0},           {"-", false, 0},
-        {"1.5 ", false, 0},       {"e5", false, 0},
-        {"1e", false, 0},         {"--1", false, 0},
+        {"1.5", true, 1.5},  {"-2.50000000000000E+00", true, -2.5},
+        {"+3", true, 3},     {".5", true, 0.5},
+        {"5.", true, 5},     {"1E-320", true, 1e-320},
+        {"1E-400", true, 0}, {"1E+400", false, 0},
+        {"inf", false, 0},   {"-nan", false, 0},
+        {"0x10", false, 0},  {"1,5", false, 0},
+        {"", false, 0},      {"-", false, 0},
+        {"1.5 ", false, 0},  {"e5", false, 0},
+        {"1e", false, 0},    {"--1", false, 0},
     };
     for (const Case& c : table) {
         double v = -99;
@@ -445,9 +453,9 @@ TEST(FieldReader, LinearFieldsGiveExactGradientsInInteriorCells) {
         return std::array<double, 3>{lin(ctr[0], ctr[1]), 0, 0};
     };
     RResultModel m;
-    ASSERT_EQ(readHeader(m, fieldfixture::Header(mesh, 1, 0, 0, 1) +
-                                fieldfixture::RecordText(mesh, r)),
-              figOK);
+    ASSERT_EQ(
+        readHeader(m, fieldfixture::Header(mesh, 1, 0, 0, 1) + fieldfixture::RecordText(mesh, r)),
+        figOK);
     ASSERT_EQ(m.ReadOutData(), outOK);
     int interior = 0;
     for (size_t c = 0; c < mesh.cells.size(); ++c) {
@@ -482,12 +490,20 @@ TEST(FieldReader, IntegerFieldsThatFillTheirWidthStaySeparate) {
 // The fast conversions give exactly what from_chars gives, on the writer's
 // own form and on every other form they may meet.
 TEST(FieldReader, FastNumbersEqualFromChars) {
-    std::vector<std::string> texts = {"1.00000000000000E+00", "-9.99999999999999E-23",
-                                      "1.23456789012345E+22", "1.23456789012345E+23",
-                                      "4.94065645841247E-324", "2.22507385850720E-308",
-                                      "1.79769313486231E+308", "-0.00000000000000E+00",
-                                      "1.5E+100", "3.14159265358979E-05", "7.00000000000000E+000",
-                                      "12345678901234567", "0.1", "123.456e-7"};
+    std::vector<std::string> texts = {"1.00000000000000E+00",
+                                      "-9.99999999999999E-23",
+                                      "1.23456789012345E+22",
+                                      "1.23456789012345E+23",
+                                      "4.94065645841247E-324",
+                                      "2.22507385850720E-308",
+                                      "1.79769313486231E+308",
+                                      "-0.00000000000000E+00",
+                                      "1.5E+100",
+                                      "3.14159265358979E-05",
+                                      "7.00000000000000E+000",
+                                      "12345678901234567",
+                                      "0.1",
+                                      "123.456e-7"};
     uint64_t seed = 42;
     for (int i = 0; i < 20000; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -516,9 +532,9 @@ TEST(FieldReader, FastNumbersEqualFromChars) {
 // The number reader splits lines exactly as the item splitter does.
 TEST(FieldReader, NumberLineSplitsLikeItems) {
     const std::vector<std::string> lines = {
-        "0 1 2 3",       " 0, 1.5 ,2e3\t4", "0,,2",        "0,1,",   "  0   -1.0E+00",
-        "0 1x 2",        "0 1.0E+0a",       "0 inf 1",     "0 1 , , 2", "0 1.5.3",
-        "0 .5 +2 -.25",  "0",               "",            "0 1e 2",
+        "0 1 2 3",   " 0, 1.5 ,2e3\t4", "0,,2",      "0,1,",    "  0   -1.0E+00", "0 1x 2",
+        "0 1.0E+0a", "0 inf 1",         "0 1 , , 2", "0 1.5.3", "0 .5 +2 -.25",   "0",
+        "",          "0 1e 2",
     };
     for (const std::string& l : lines) {
         results::RItems items(l);

@@ -127,7 +127,8 @@ TEST(LabeledSegments, FacesAndOrientationAlongTheChain) {
     const RLabeledSegment& loop = g.doc.labeledSegments[4];
     // Chain 5, 0, 1, 6, 5: the second run goes in front of the first.
     ASSERT_EQ(loop.count, 4);
-    EXPECT_EQ(loop.faces, (std::vector<int32_t>{faceOf(5, 0), faceOf(0, 1), faceOf(1, 6), faceOf(6, 5)}));
+    EXPECT_EQ(loop.faces,
+              (std::vector<int32_t>{faceOf(5, 0), faceOf(0, 1), faceOf(1, 6), faceOf(6, 5)}));
     EXPECT_EQ(g.doc.labeledSegments[5].count, 0);
 
     DeleteLabeledSegment(g.doc);
@@ -144,7 +145,8 @@ TEST(LabeledSegments, PlotDefinitionsFollowTheLabels) {
     g.label("inlet", {d(2, 0), d(3, 0)});
     g.doc.modified = false;
     SetLabeledSegment(g.doc, g.model);
-    EXPECT_EQ(g.doc.plotSettingName, (std::vector<std::string>{"Field Plot", "WALL", "new", "Inlet"}));
+    EXPECT_EQ(g.doc.plotSettingName,
+              (std::vector<std::string>{"Field Plot", "WALL", "new", "Inlet"}));
     EXPECT_EQ(g.doc.plotSettingText,
               (std::vector<RStringList>{{"p#pressure"}, {"u#u along wall"}, {}, {"T"}}));
     EXPECT_EQ(g.doc.plotSettingCount(), 4);

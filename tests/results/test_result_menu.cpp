@@ -64,7 +64,8 @@ protected:
     }
     void writeField(const std::string& text) { writeBytes(folder.file("case.TVO"), text); }
     std::string goodField() const {
-        return fieldfixture::Header(mesh, 1, 0, 0, 0) + fieldfixture::RecordText(mesh, zeroRecord(0)) +
+        return fieldfixture::Header(mesh, 1, 0, 0, 0) +
+               fieldfixture::RecordText(mesh, zeroRecord(0)) +
                fieldfixture::RecordText(mesh, zeroRecord(1));
     }
 
@@ -148,7 +149,9 @@ TEST_F(ResultMenuTest, ABadFileLeavesNothingAndDisablesItsCommands) {
         {"invalid header", badIndex},
         {"no record", header},
         {"first record without its temperature group", noTemperature},
-        {"not a field file at all", std::string("\x7f" "ELF\0\0", 6)},
+        {"not a field file at all", std::string("\x7f"
+                                                "ELF\0\0",
+                                                6)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,8 +219,8 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
     w->docFileName = "run.TVL";
     copyMesh(*w, mesh);
     writeBytes(folder.file("run.LOG"), "log\r\n");
-    writeBytes(folder.file("run.TVO"),
-               fieldfixture::Header(mesh, 1, 0, 0, 0) + fieldfixture::RecordText(mesh, zeroRecord(0)));
+    writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
+                                           fieldfixture::RecordText(mesh, zeroRecord(0)));
     emit w->Result1->aboutToShow();
     EXPECT_TRUE(w->ShowLog1->isEnabled());
     EXPECT_TRUE(w->ShowContour1->isEnabled());
