@@ -338,3 +338,17 @@ TEST(Graph, LogAxisWithZeroAndNegativeValues) {
         for (double v : r.f)
             EXPECT_TRUE(std::isfinite(v));
 }
+
+TEST(Graph, NoNameBelowZeroAndNoMarkersWithoutAMarker) {
+    RGraph g = plainGraph();
+    g.AddDataSet("n", 0, 0, 1, 2, -0.5, 2);
+    g.SetData(0, 0, {1, 1});
+    g.SetData(0, 1, {9, 9});
+    RQuillPage page(1, 300, 300, "mm", nullptr, nullptr);
+    g.DrawGraph(&page, 0, 0, 100, 100, 0, 0, 0);
+    const std::vector<Rec> r = decode(page);
+    EXPECT_EQ(count(r, kMdsymb), 0);
+    EXPECT_EQ(count(r, 5), 0);
+    // The line alone: one piece, a move and a draw; no marker strokes.
+    EXPECT_EQ(count(r, kPlot), 2);
+}
