@@ -2,6 +2,7 @@
 
 #include "conditions/ui/ConditionsInstall.h"
 #include "editor/ui/EditorInstall.h"
+#include "plotpage/ui/PlotpageInstall.h"
 #include "results/ui/ResultsInstall.h"
 
 void InstallSubsystems() {
@@ -10,5 +11,6 @@ void InstallSubsystems() {
     installed = true;
     InstallEditor();
     InstallConditions();
+    InstallPlotPages();
     InstallResults();
 }

@@ -9,7 +9,7 @@ cmake -S . -B fuzz-build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTARVO_TESTS=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build fuzz-build --target tarvo_app_ui
+cmake --build fuzz-build --target tarvo_subsystems
 for src in tests/fuzz/fuzz_*.cpp; do
   name=$(basename "$src" .cpp); name=${name#fuzz_}
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. "$src" \

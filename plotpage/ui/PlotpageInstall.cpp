@@ -1,0 +1,5 @@
+#include "plotpage/ui/PlotpageInstall.h"
+
+#include "plotpage/ui/QtPlotCanvas.h"
+
+void InstallPlotPages() { InstallQtTextWidth(); }

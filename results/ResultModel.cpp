@@ -1,0 +1,415 @@
+#include "results/ResultModel.h"
+
+#include "platform/TextFile.h"
+#include "solver/Vela.h"
+
+#include <algorithm>
+#include <cmath>
+
+using results::RItems;
+
+namespace {
+
+// Arrays grow with what the file really holds, so a header that announces
+// more than the file carries never allocates for it.
+constexpr int32_t kReserveCap = 1 << 16;
+
+size_t reserveFor(int32_t count) {
+    return static_cast<size_t>(std::min(count, kReserveCap));
+}
+
+// A neighbour or face index that may be negative (none): any negative value
+// reads as -1; a value at or above `count` is refused.
+bool optionalIndex(const RItems& it, size_t i, int32_t count, int32_t& value) {
+    int32_t v = 0;
+    if (!it.getInt(i, v) || v >= count) return false;
+    value = v < 0 ? -1 : v;
+    return true;
+}
+
+bool index(const RItems& it, size_t i, int32_t count, int32_t& value) {
+    int32_t v = 0;
+    if (!it.getInt(i, v) || v < 0 || v >= count) return false;
+    value = v;
+    return true;
+}
+
+// Items 1 .. n of a value line (item 0, the index, is not read).
+bool lineValues(std::string_view line, int n, double* v, RItems& items) {
+    results::RNumberLine it(line);
+    bool ok = it.skip();
+    for (int i = 0; ok && i < n; ++i)
+        ok = it.number(v[i]);
+    if (ok || !it.quoted()) return ok;
+    // A quoted item: the comma-text rules of RItems decide what it holds.
+    items.split(line);
+    for (int i = 0; i < n; ++i)
+        if (!items.getDouble(static_cast<size_t>(i) + 1, v[i])) return false;
+    return true;
+}
+
+} // namespace
+
+std::string ResultPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string ResultFileName(const RDocument& doc, const std::string& extension) {
+    std::string name = doc.docFileName;
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return name + extension;
+}
+
+RResultModel::RResultModel() = default;
+RResultModel::~RResultModel() = default;
+
+void RResultModel::DeleteFileResult() {
+    CloseReader();
+    resultGrids.clear();
+    resultGrids.shrink_to_fit();
+    resultCells.clear();
+    resultCells.shrink_to_fit();
+    resultFaces.clear();
+    resultFaces.shrink_to_fit();
+    cx_.clear();
+    cy_.clear();
+    resultScalars.clear();
+    resultGridCount = 0;
+    resultCellCount = 0;
+    resultFaceCount = 0;
+    meshRead_ = false;
+}
+
+void RResultModel::CloseReader() {
+    resultReader.reset();
+    recordFailed_ = false;
+}
+
+bool RResultModel::nextLine(std::string_view& line) {
+    return resultReader && resultReader->readLine(line);
+}
+
+bool RResultModel::nextItems(RItems& items) {
+    std::string_view line;
+    if (!nextLine(line)) return false;
+    items.split(line);
+    return true;
+}
+
+int RResultModel::ReadFigData(const std::string& folder, const std::string& name) {
+    DeleteFileResult();
+    auto file = std::make_unique<results::RFileLines>(ResultPath(folder, name));
+    if (!file->isOpen()) return figCannotOpen;
+    return ReadFigData(std::move(file));
+}
+
+int RResultModel::ReadFigData(std::unique_ptr<results::RLineSource> source) {
+    DeleteFileResult();
+    if (!source) return figCannotOpen;
+    resultReader = std::move(source);
+    const int code = readHeader();
+    if (code != figOK) {
+        // Nothing of a bad header stays: no half-read mesh can be used.
+        DeleteFileResult();
+        return code;
+    }
+    meshRead_ = true;
+    return figOK;
+}
+
+int RResultModel::readHeader() {
+    RItems& it = items_;
+    int32_t v = 0;
+    // Version line: read, not used.
+    if (!nextItems(it) || !it.getInt(0, v)) return figInvalid;
+    // Flags: flow, heat, coordinate mode, number of scalars.
+    int32_t flow = 0, heat = 0, mode = 0, uas = 0;
+    if (!nextItems(it) || !it.getInt(0, flow) || !it.getInt(1, heat) || !it.getInt(2, mode) ||
+        !it.getInt(3, uas))
+        return figInvalid;
+    if (mode < 0 || mode > 2 || uas < 0) return figInvalid;
+    resultHasFlow = flow != 0;
+    resultHasHeat = heat != 0;
+    resultAxisMode = mode;
+    resultUASCount = uas;
+    // Counts.
+    int32_t nGrid = 0, nCell = 0, nFace = 0;
+    if (!nextItems(it) || !it.getInt(0, nGrid) || !it.getInt(1, nCell) || !it.getInt(2, nFace))
+        return figInvalid;
+    if (nGrid < 0 || nCell < 0 || nFace < 0) return figInvalid;
+
+    resultGrids.reserve(reserveFor(nGrid));
+    for (int32_t i = 0; i < nGrid; ++i) {
+        if (!nextItems(it)) return figInvalid;
+        RGridResult& g = resultGrids.emplace_back();
+        int32_t m = 0;
+        if (!it.getDouble(1, g.x) || !it.getDouble(2, g.y) || !it.getDouble(3, g.area) ||
+            !it.getInt(4, g.interior) || !it.getInt(5, m))
+            return figInvalid;
+        if (m < 0 || m > nCell || static_cast<size_t>(m) > (it.size() - 6) / 2) return figInvalid;
+        g.cellCount = m;
+        g.cells.resize(static_cast<size_t>(m));
+        g.corners.resize(static_cast<size_t>(m));
+        for (int32_t j = 0; j < m; ++j) {
+            if (!index(it, 6 + 2 * static_cast<size_t>(j), nCell,
+                       g.cells[static_cast<size_t>(j)]) ||
+                !index(it, 7 + 2 * static_cast<size_t>(j), 3, g.corners[static_cast<size_t>(j)]))
+                return figInvalid;
+        }
+    }
+    resultGridCount = nGrid;
+
+    resultCells.reserve(reserveFor(nCell));
+    for (int32_t i = 0; i < nCell; ++i) {
+        if (!nextItems(it)) return figInvalid;
+        RCellResult& c = resultCells.emplace_back();
+        for (int k = 0; k < 3; ++k) {
+            if (!index(it, 1 + static_cast<size_t>(k), nGrid, c.node[k]) ||
+                !optionalIndex(it, 4 + static_cast<size_t>(k), nCell, c.neighbor[k]) ||
+                !index(it, 7 + static_cast<size_t>(k), nFace, c.face[k]))
+                return figInvalid;
+        }
+        // Region -1 marks a cell outside every outline; nothing lower exists.
+        if (!it.getDouble(12, c.area) || !it.getInt(13, c.region) || c.region < -1)
+            return figInvalid;
+        c.regionValue = c.region;
+    }
+    resultCellCount = nCell;
+
+    resultFaces.reserve(reserveFor(nFace));
+    for (int32_t i = 0; i < nFace; ++i) {
+        if (!nextItems(it)) return figInvalid;
+        RFaceResult& f = resultFaces.emplace_back();
+        if (!index(it, 1, nGrid, f.node[0]) || !index(it, 2, nGrid, f.node[1]) ||
+            !index(it, 4, nCell, f.owner) || !optionalIndex(it, 5, nCell, f.neighbor))
+            return figInvalid;
+    }
+    resultFaceCount = nFace;
+
+    cx_.resize(static_cast<size_t>(nCell));
+    cy_.resize(static_cast<size_t>(nCell));
+    for (int32_t i = 0; i < nCell; ++i) {
+        const RCellResult& c = resultCells[static_cast<size_t>(i)];
+        double sx = 0, sy = 0;
+        for (int k = 0; k < 3; ++k) {
+            sx += resultGrids[static_cast<size_t>(c.node[k])].x;
+            sy += resultGrids[static_cast<size_t>(c.node[k])].y;
+        }
+        cx_[static_cast<size_t>(i)] = sx / 3.0;
+        cy_[static_cast<size_t>(i)] = sy / 3.0;
+    }
+    return figOK;
+}
+
+int RResultModel::ReadOutData() {
+    if (!resultReader || !meshRead_ || recordFailed_) return outIncomplete;
+    if (resultReader->endOfStream()) return outEndOfFile;
+    resultScalars.clear();
+    const auto fail = [this] {
+        // A partial group list would bind names to groups that do not exist.
+        resultScalars.clear();
+        recordFailed_ = true;
+        return outIncomplete;
+    };
+
+    // Time line: "time=" and the time.
+    std::string_view line;
+    if (!nextLine(line)) return fail();
+    std::string timeLine(line);
+    std::replace(timeLine.begin(), timeLine.end(), '=', ' ');
+    RItems timeItems(timeLine);
+    double time = 0;
+    if (!timeItems.getDouble(1, time)) return fail();
+    resultTime = time;
+
+    resultMaxFlux = 0;
+    RItems kindLine;
+    // The groups come as the solver writes them: flow, temperature, then one
+    // per user-added scalar, then the end marker.
+    const int64_t groups = 2 + static_cast<int64_t>(resultUASCount);
+    for (int64_t g = 0;; ++g) {
+        int32_t kind = 0;
+        if (!nextItems(kindLine) || !kindLine.getInt(0, kind)) return fail();
+        if (kind < 0) {
+            if (g != groups) return fail();
+            return outOK;
+        }
+        const int32_t expected = g == 0 ? 0 : g == 1 ? 1 : 2;
+        if (g >= groups || kind != expected) return fail();
+        std::string_view name;
+        if (!nextLine(name)) return fail();
+        if (kind == 0) {
+            if (!readFlowGroup(kindLine)) return fail();
+        } else {
+            if (!readScalarGroup(kind, kindLine, name)) return fail();
+        }
+    }
+}
+
+bool RResultModel::readFlowGroup(const RItems& kindLine) {
+    double block = 0;
+    if (!kindLine.getDouble(3, block)) return false;
+    resultBlockFlag = block;
+    std::string_view line;
+    double v[10];
+    for (RCellResult& c : resultCells) {
+        if (!nextLine(line) || !lineValues(line, 10, v, items_)) return false;
+        c.p = v[0];
+        c.rho = v[1];
+        c.u = v[2];
+        c.v = v[3];
+        c.S = v[4];
+        c.omega = v[5];
+        c.epsilon = v[6];
+        c.mu = v[7];
+        c.force[0] = v[8];
+        c.force[1] = v[9];
+    }
+    for (RFaceResult& f : resultFaces) {
+        if (!nextLine(line) || !lineValues(line, 4, v, items_)) return false;
+        f.uf = v[0];
+        f.vf = v[1];
+        f.gf = v[2];
+        f.hf = v[3];
+        const RGridResult& a = resultGrids[static_cast<size_t>(f.node[0])];
+        const RGridResult& b = resultGrids[static_cast<size_t>(f.node[1])];
+        const double flux = std::fabs((b.x - a.x) * f.hf - (b.y - a.y) * f.gf);
+        if (flux > resultMaxFlux) resultMaxFlux = flux;
+    }
+    flowGradients();
+    return true;
+}
+
+bool RResultModel::readScalarGroup(int kind, const RItems& kindLine, std::string_view name) {
+    RCellResultScalar group;
+    if (!kindLine.getInt(1, group.attr1) || !kindLine.getInt(2, group.attr2)) return false;
+    group.name = platform::DecodeText(name, platform::TextEncoding::ANSI());
+    const size_t n = static_cast<size_t>(resultCellCount);
+    group.phi.resize(n);
+    group.cphi.resize(n);
+    group.Sphi.resize(n);
+    if (kind == 1) {
+        group.H.resize(n);
+        group.Cp.resize(n);
+    } else {
+        group.dphidx.resize(n);
+        group.dphidy.resize(n);
+    }
+    std::string_view line;
+    double v[5];
+    const int count = kind == 1 ? 5 : 3;
+    for (size_t i = 0; i < n; ++i) {
+        if (!nextLine(line) || !lineValues(line, count, v, items_)) return false;
+        group.phi[i] = v[0];
+        group.cphi[i] = v[1];
+        group.Sphi[i] = v[2];
+        if (kind == 1) {
+            group.H[i] = v[3];
+            group.Cp[i] = v[4];
+        }
+    }
+    if (kind == 2) scalarGradients(group);
+    resultScalars.push_back(std::move(group));
+    return true;
+}
+
+namespace {
+
+// The point whose value stands for the far side of edge k of a cell: the
+// neighbour's centroid, or at the boundary the cell's own centroid mirrored
+// across the edge.
+struct EdgePoints {
+    double x[3], y[3];
+    int32_t from[3]; // cell whose value is taken
+};
+
+} // namespace
+
+static void edgePoints(const RResultModel& m, const std::vector<double>& cx,
+                       const std::vector<double>& cy, int32_t cell, EdgePoints& e) {
+    const RCellResult& c = m.resultCells[static_cast<size_t>(cell)];
+    const double x0 = cx[static_cast<size_t>(cell)], y0 = cy[static_cast<size_t>(cell)];
+    for (int k = 0; k < 3; ++k) {
+        const int32_t nb = c.neighbor[k];
+        if (nb >= 0) {
+            e.x[k] = cx[static_cast<size_t>(nb)];
+            e.y[k] = cy[static_cast<size_t>(nb)];
+            e.from[k] = nb;
+            continue;
+        }
+        const RGridResult& a = m.resultGrids[static_cast<size_t>(c.node[(k + 1) % 3])];
+        const RGridResult& b = m.resultGrids[static_cast<size_t>(c.node[(k + 2) % 3])];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        e.from[k] = cell;
+        if (!(len > 0)) {
+            e.x[k] = x0;
+            e.y[k] = y0;
+            continue;
+        }
+        const double nx = (b.y - a.y) / len, ny = (a.x - b.x) / len;
+        const double d = (a.x - x0) * nx + (a.y - y0) * ny;
+        e.x[k] = x0 + 2 * d * nx;
+        e.y[k] = y0 + 2 * d * ny;
+    }
+}
+
+void RResultModel::flowGradients() {
+    for (size_t i = 0; i < resultCells.size(); ++i) {
+        RCellResult& c = resultCells[i];
+        double x[3], y[3], uf[3], vf[3];
+        for (int k = 0; k < 3; ++k) {
+            const RFaceResult& f = resultFaces[static_cast<size_t>(c.face[k])];
+            const RGridResult& a = resultGrids[static_cast<size_t>(f.node[0])];
+            const RGridResult& b = resultGrids[static_cast<size_t>(f.node[1])];
+            x[k] = (a.x + b.x) * 0.5;
+            y[k] = (a.y + b.y) * 0.5;
+            uf[k] = f.uf;
+            vf[k] = f.vf;
+        }
+        gradient(x, y, uf, c.dudx, c.dudy);
+        gradient(x, y, vf, c.dvdx, c.dvdy);
+        if (c.regionValue < 999.9) {
+            EdgePoints e;
+            edgePoints(*this, cx_, cy_, static_cast<int32_t>(i), e);
+            double p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = resultCells[static_cast<size_t>(e.from[k])].p;
+            gradient(e.x, e.y, p, c.dpdx, c.dpdy);
+        } else {
+            c.dpdx = 0;
+            c.dpdy = 0;
+        }
+    }
+}
+
+void RResultModel::scalarGradients(RCellResultScalar& group) {
+    for (size_t i = 0; i < resultCells.size(); ++i) {
+        EdgePoints e;
+        edgePoints(*this, cx_, cy_, static_cast<int32_t>(i), e);
+        double f[3];
+        for (int k = 0; k < 3; ++k)
+            f[k] = group.phi[static_cast<size_t>(e.from[k])];
+        gradient(e.x, e.y, f, group.dphidx[i], group.dphidy[i]);
+    }
+}
+
+bool RResultModel::MeshEqualToOutFile(RDocument& doc) const {
+    if (!meshRead_ || !doc.mesh) return false;
+    const RTriangleMesh& mesh = *doc.mesh;
+    if (mesh.gridPoints.size() < 3) return false;
+    if (static_cast<int64_t>(mesh.gridPoints.size()) - 3 != resultGridCount) return false;
+    if (static_cast<int64_t>(mesh.cells.size()) != resultCellCount) return false;
+    for (size_t i = 0; i < mesh.cells.size(); ++i) {
+        const RCellTriangle& d = mesh.cells[i];
+        const RCellResult& r = resultCells[i];
+        for (int k = 0; k < 3; ++k) {
+            if (d.vertex[k] != r.node[k] + 3) return false;
+            if ((d.neighbor[k] < 0 ? -1 : d.neighbor[k]) != r.neighbor[k]) return false;
+        }
+    }
+    doc.labeledSegmentCount = doc.delaunay ? static_cast<int32_t>(doc.integTable1().size()) : 0;
+    return true;
+}
