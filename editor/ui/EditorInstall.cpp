@@ -1,9 +1,13 @@
 #include "editor/ui/EditorInstall.h"
 
 #include "app/ui/TarvoMain.h"
+#include "editor/ui/ConditionalSelectUI.h"
 #include "editor/ui/DomainEditor.h"
 
 void InstallEditor() {
-    TTarvoMain::Installers().push_back(
-        [](TTarvoMain& main) { main.editorHooks = std::make_unique<TDomainEditor>(main); });
+    TTarvoMain::Installers().push_back([](TTarvoMain& main) {
+        auto editor = std::make_unique<TDomainEditor>(main);
+        InstallSelectionPanels(*editor);
+        main.editorHooks = std::move(editor);
+    });
 }
