@@ -19,7 +19,9 @@ template <class T> bool compare(const T& l, const std::string& op, const T& r) {
     return l != r;
 }
 
-bool isRealAttribute(int a) { return a == attrX || a == attrY || a == attrRadius || a == attrBias; }
+bool isRealAttribute(int a) {
+    return a == attrX || a == attrY || a == attrRadius || a == attrBias;
+}
 
 // The value converted once, when the first object needs it.
 class Operand {
@@ -52,8 +54,12 @@ private:
 
 } // namespace
 
-bool IsComparisonMatch(int l, const std::string& op, int r) { return compare(l, op, r); }
-bool IsComparisonMatch(double l, const std::string& op, double r) { return compare(l, op, r); }
+bool IsComparisonMatch(int l, const std::string& op, int r) {
+    return compare(l, op, r);
+}
+bool IsComparisonMatch(double l, const std::string& op, double r) {
+    return compare(l, op, r);
+}
 bool IsComparisonMatch(const std::string& l, const std::string& op, const std::string& r) {
     if (op == "=") return l == r;
     if (op == "<>") return l != r;
@@ -64,14 +70,20 @@ const char* ConditionHint(int a) {
     switch (a) {
     case attrDivision:
     case attrBoundaryCode:
-    case attrRegion: return "Integer value";
-    case attrSegmentType: return "0:InnerBorder, 1:Outline";
-    case attrLabel: return "String";
-    default: return "Real value";
+    case attrRegion:
+        return "Integer value";
+    case attrSegmentType:
+        return "0:InnerBorder, 1:Outline";
+    case attrLabel:
+        return "String";
+    default:
+        return "Real value";
     }
 }
 
-bool ConditionIsText(int a) { return a == attrLabel; }
+bool ConditionIsText(int a) {
+    return a == attrLabel;
+}
 
 bool ConditionalSelect(RTriangleMesh& m, const RCondition& c) {
     if (c.mode == condClear) m.deselect(7);
@@ -110,15 +122,32 @@ bool ConditionalSelect(RTriangleMesh& m, const RCondition& c) {
             if (s.selected != onlySelected) continue;
             bool ok = true;
             switch (a) {
-            case attrX: ok = realTest(s.hx, s.selected); break;
-            case attrY: ok = realTest(s.hy, s.selected); break;
-            case attrRadius: ok = realTest(s.radius, s.selected); break;
-            case attrBias: ok = realTest(s.bias, s.selected); break;
-            case attrDivision: ok = intTest(s.division, s.selected); break;
-            case attrBoundaryCode: ok = intTest(s.boundaryCode, s.selected); break;
-            case attrSegmentType: ok = intTest(s.type, s.selected); break;
-            case attrLabel: s.selected = IsComparisonMatch(s.label, c.op, c.value); break;
-            default: break;
+            case attrX:
+                ok = realTest(s.hx, s.selected);
+                break;
+            case attrY:
+                ok = realTest(s.hy, s.selected);
+                break;
+            case attrRadius:
+                ok = realTest(s.radius, s.selected);
+                break;
+            case attrBias:
+                ok = realTest(s.bias, s.selected);
+                break;
+            case attrDivision:
+                ok = intTest(s.division, s.selected);
+                break;
+            case attrBoundaryCode:
+                ok = intTest(s.boundaryCode, s.selected);
+                break;
+            case attrSegmentType:
+                ok = intTest(s.type, s.selected);
+                break;
+            case attrLabel:
+                s.selected = IsComparisonMatch(s.label, c.op, c.value);
+                break;
+            default:
+                break;
             }
             if (!ok) return fail();
         }

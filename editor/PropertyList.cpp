@@ -20,12 +20,16 @@ std::string upper(std::string s) {
 
 std::string trimmed(const std::string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
+        --b;
     return s.substr(a, b - a);
 }
 
-bool isRealKey(const std::string& k) { return k == "x" || k == "y" || k == "radius" || k == "bias"; }
+bool isRealKey(const std::string& k) {
+    return k == "x" || k == "y" || k == "radius" || k == "bias";
+}
 bool isIntKey(const std::string& k) {
     return k == "number of mesh" || k == "boundary code" || k == "region";
 }
@@ -144,8 +148,7 @@ std::vector<RPropertyRow> PropertyRows(const RTriangleMesh& m, const std::vector
         rows.push_back({"bias", b ? platform::FloatToStr(f.bias) : "", false, false});
         rows.push_back({"number of mesh", d ? std::to_string(f.division) : "", false, false});
         rows.push_back({"boundary code", c ? std::to_string(f.boundaryCode) : "", false, false});
-        rows.push_back(
-            {"type", t ? (f.type != 0 ? "Outline" : "InnerBorder") : "", true, true});
+        rows.push_back({"type", t ? (f.type != 0 ? "Outline" : "InnerBorder") : "", true, true});
         label = l ? f.label : "";
         labelSet = true;
     }
@@ -208,9 +211,8 @@ bool LabelAllowed(const std::string& label) {
             c = (c << 6) | (t & 0x3F);
         }
         // Non-breaking and other Unicode blanks split items like a blank.
-        if (c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) ||
-            c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
-            c == 0xFEFF)
+        if (c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 ||
+            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF)
             return false;
         if (!PropertyCharAllowed(c)) return false;
         i += 1 + static_cast<size_t>(extra);

@@ -10,7 +10,9 @@ namespace editor {
 
 namespace {
 
-bool finite2(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+bool finite2(double a, double b) {
+    return std::isfinite(a) && std::isfinite(b);
+}
 
 // The heat flux of cell c from the previous level; throws when a boundary
 // text has no variable.
@@ -62,7 +64,9 @@ std::array<double, 2> heatFluxOf(const RVela& v, size_t c) {
 
 } // namespace
 
-std::string TimeText(double time) { return platform::Format("time=%15.7E", time); }
+std::string TimeText(double time) {
+    return platform::Format("time=%15.7E", time);
+}
 
 void VelocityVectors(const RVela& v, bool heatFlux, std::vector<std::array<double, 2>>& out) {
     const size_t n = std::min(v.cell.size(), static_cast<size_t>(std::max(v.nCell, 0)));

@@ -14,8 +14,8 @@ namespace editor {
 
 struct RVelocityArrow {
     double px = 0, py = 0, qx = 0, qy = 0; // shaft from the centroid P to Q
-    bool head = false;                      // false for a zero-length arrow
-    double ax = 0, ay = 0, bx = 0, by = 0;  // back corners of the head
+    bool head = false;                     // false for a zero-length arrow
+    double ax = 0, ay = 0, bx = 0, by = 0; // back corners of the head
 };
 
 struct RVelocityPicture {

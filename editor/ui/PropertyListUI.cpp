@@ -44,12 +44,14 @@ QStringList TPropertyList::GetPickList(const QString& key) {
 }
 
 void TPropertyList::Refill() {
-    grid->setEnabled(true);
+    // The divide pick keeps the list disabled until it ends.
+    const int mode = ed.main.mouseMode;
+    grid->setEnabled(mode != 4 && mode != 5);
     if (!ed.main.mesh) return;
     const RTriangleMesh& m = *ed.main.mesh;
-    std::vector<editor::RPropertyRow> rows =
-        ed.segmentInLoop.size() == m.segments.size() ? editor::PropertyRows(m, ed.segmentInLoop)
-                                                     : editor::PropertyRows(m);
+    std::vector<editor::RPropertyRow> rows = ed.segmentInLoop.size() == m.segments.size()
+                                                 ? editor::PropertyRows(m, ed.segmentInLoop)
+                                                 : editor::PropertyRows(m);
     if (rows == rows_ && grid->rowCount() == static_cast<int>(rows.size())) return;
     rows_ = std::move(rows);
     grid->setRowCount(0);

@@ -67,7 +67,9 @@ std::unique_ptr<RVela> twoCells(RTriangleMesh& mesh) {
     return v;
 }
 
-double arrowLength(const editor::RVelocityArrow& a) { return std::hypot(a.qx - a.px, a.qy - a.py); }
+double arrowLength(const editor::RVelocityArrow& a) {
+    return std::hypot(a.qx - a.px, a.qy - a.py);
+}
 
 TEST(LiveView, LongestArrowIsThirteenTenthsOfTheLongestFace) {
     RTriangleMesh mesh(10);
@@ -175,10 +177,8 @@ TEST(LiveView, GrabShowsEdgesArrowsAndTime) {
     // Cell 0's arrow runs along +x from its centroid: 1.3 sqrt(2) long.
     const int row = lw.w.coord->calcPY(1.0 / 3);
     EXPECT_EQ(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 0.2), row), blue);
-    EXPECT_EQ(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 1.3 * std::sqrt(2.0) - 0.02), row),
-              blue);
-    EXPECT_NE(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 1.3 * std::sqrt(2.0) + 0.05), row),
-              blue);
+    EXPECT_EQ(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 1.3 * std::sqrt(2.0) - 0.02), row), blue);
+    EXPECT_NE(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 1.3 * std::sqrt(2.0) + 0.05), row), blue);
     // The time in the top-left corner.
     int dark = 0;
     for (int x = 10; x < 160; ++x)

@@ -224,8 +224,8 @@ TEST(PropertyList, LabelsAreCheckedAsAWholeValue) {
 }
 
 TEST(PropertyList, KeyFilterDropsTypedAndPastedPunctuation) {
-    for (char32_t c : {U' ', U'!', U'"', U'#', U'(', U')', U',', U'/', U':', U'@', U'[', U'^',
-                       U'`', U'{', U'~'})
+    for (char32_t c :
+         {U' ', U'!', U'"', U'#', U'(', U')', U',', U'/', U':', U'@', U'[', U'^', U'`', U'{', U'~'})
         EXPECT_FALSE(editor::PropertyCharAllowed(c)) << static_cast<int>(c);
     for (char32_t c : {U'a', U'Z', U'0', U'+', U'-', U'.', U'*', U'_', U'\u00e9'})
         EXPECT_TRUE(editor::PropertyCharAllowed(c)) << static_cast<int>(c);
@@ -469,10 +469,12 @@ TEST(ConditionalSelect, InvalidConditionAtTheFirstObjectThatNeedsIt) {
     for (const RPoint& p : m.points)
         EXPECT_FALSE(p.selected);
     // Region on points only: no object needs the value, no message.
-    EXPECT_TRUE(ConditionalSelect(m, RCondition{condClear, true, false, false, attrRegion, "=", ""}));
+    EXPECT_TRUE(
+        ConditionalSelect(m, RCondition{condClear, true, false, false, attrRegion, "=", ""}));
     EXPECT_EQ(prompt.texts().size(), 1u);
     // An empty integer is invalid once a segment needs it.
-    EXPECT_FALSE(ConditionalSelect(m, RCondition{condOr, false, true, false, attrDivision, "=", ""}));
+    EXPECT_FALSE(
+        ConditionalSelect(m, RCondition{condOr, false, true, false, attrDivision, "=", ""}));
     EXPECT_EQ(prompt.texts().size(), 2u);
     // 2.5 is not an integer.
     EXPECT_FALSE(
