@@ -549,6 +549,10 @@ void TTarvoMain::drawDomain(QPainter& canvas) {
     if (editorHooks) editorHooks->drawDomain(canvas);
 }
 
-void TTarvoMain::drawVelocity(QPainter&) {}
+void TTarvoMain::drawVelocity(QPainter& canvas) {
+    if (editorHooks) editorHooks->drawVelocity(canvas);
+}
 
-void TTarvoMain::ComboBox2Click() {}
+void TTarvoMain::ComboBox2Click() {
+    if (editorHooks) editorHooks->ComboBox2Click();
+}

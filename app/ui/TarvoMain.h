@@ -81,6 +81,10 @@ public:
     virtual void drawMesh(QPainter& canvas) = 0;
     // After New, Open or a read: the model was replaced.
     virtual void DocumentReset() = 0;
+    // The live view of a running solver, and the conditional-select panel's
+    // attribute choice.
+    virtual void drawVelocity(QPainter&) {}
+    virtual void ComboBox2Click() {}
 };
 
 class TTarvoMain : public QMainWindow, public RDocument, public RSettings {

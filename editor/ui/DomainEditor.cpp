@@ -151,7 +151,10 @@ bool TDomainEditor::meshViewShown() const {
 }
 
 bool TDomainEditor::MustBeFixedPt(int point) const {
-    return main.mesh && editor::MustBeFixedPt(*main.mesh, point);
+    if (!main.mesh) return false;
+    if (segmentInLoop.size() == main.mesh->segments.size())
+        return editor::MustBeFixedPt(*main.mesh, segmentInLoop, point);
+    return editor::MustBeFixedPt(*main.mesh, point);
 }
 
 std::uint64_t TDomainEditor::pictureFingerprint(int view) const {
@@ -291,6 +294,7 @@ void TDomainEditor::drawMesh(QPainter& canvas) {
 
 void TDomainEditor::Repaint() {
     if (main.mesh) editor::RebuildSelection(*main.mesh);
+    if (main.mesh) segmentInLoop = editor::SegmentsInLoops(*main.mesh);
     // Shortcuts of disabled items do not fire: the states follow every change.
     if (main.mesh) Edit1Click();
     pictureValid_ = false;

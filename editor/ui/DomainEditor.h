@@ -4,6 +4,8 @@
 // names for these commands; the main window owns it and forwards its
 // canvas's paint to it, and it listens to the canvas's mouse and size itself.
 #include "app/ui/TarvoMain.h"
+#include "editor/PropertyList.h"
+#include "editor/VelocityPicture.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -14,6 +16,8 @@
 
 class QAction;
 class QMouseEvent;
+class TPropertyList;
+class TConditionalSelect;
 
 class TDomainEditor : public QObject, public TEditorHooks {
     Q_OBJECT
@@ -40,6 +44,9 @@ public:
     void drawMesh(QPainter& canvas) override;
     void DocumentReset() override;
     bool MustBeFixedPt(int point) const;
+    // Per segment: listed in an outline's loop; remade with the selection
+    // lists, so that the pinned test of a whole selection stays linear.
+    std::vector<char> segmentInLoop;
 
     // ---- mouse modes and hit tests
     void checkMeshMode();
@@ -105,6 +112,20 @@ public:
     // The property list's refill from the selection lists (domain view).
     std::function<void(TDomainEditor&)> RefillPropertyList;
 
+    // ---- property list, rollback snapshot, conditional selection
+    // (PropertyListUI.cpp, ConditionalSelectUI.cpp); set up by the installer.
+    TPropertyList* propertyList = nullptr;
+    TConditionalSelect* conditionalSelect = nullptr;
+    editor::RRollbackSnapshot mwSnapshot;
+    void PushMW();
+    void PopMW();
+    void ValueListEditor1Validate(const std::string& key, const std::string& value);
+    void ComboBox2Click() override;
+    void SpeedButton2Click();
+
+    // ---- live velocity view (VelocityViewUI.cpp)
+    void drawVelocity(QPainter& canvas) override;
+
     // The world position under pixel (X, Y) as status panel 1 shows it.
     std::string CursorText(int X, int Y) const;
 
@@ -129,6 +150,12 @@ private:
     bool pictureValid_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t pictureFingerprint(int view) const;
+
+    // The last complete live picture, shown again while the solver holds
+    // the lock; a repaint is then asked for a little later.
+    editor::RVelocityPicture velocityPicture_;
+    std::vector<std::array<double, 2>> velocityVectors_;
+    bool velocityRetryPending_ = false;
 };
 
 // The controller of the one main window while it exists.

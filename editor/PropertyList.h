@@ -1,0 +1,63 @@
+#pragma once
+// The property list of the selection: the rows that show what the selected
+// objects have in common, the checks of a typed value and the edit it makes,
+// and the one-level rollback snapshot that point moves are tried under.
+#include "mesh/TriangleMesh.h"
+
+#include <string>
+#include <vector>
+
+namespace editor {
+
+struct RPropertyRow {
+    std::string key;
+    std::string value;
+    bool readOnly = false;
+    bool pickList = false; // "type": chosen from InnerBorder / Outline only
+    bool operator==(const RPropertyRow&) const = default;
+};
+
+// The rows for the selection lists of the last rebuild. `inLoop` is the
+// per-segment "in an outline's loop" array of the same rebuild, so that the
+// pinned test stays linear in the size of the selection.
+std::vector<RPropertyRow> PropertyRows(const RTriangleMesh& mesh, const std::vector<char>& inLoop);
+std::vector<RPropertyRow> PropertyRows(const RTriangleMesh& mesh);
+
+// The key filter: false for the characters a cell discards (blank and the
+// punctuation the document format or the lists cannot carry).
+bool PropertyCharAllowed(char32_t c);
+// A whole label as it is committed: false when any character of it would be
+// discarded by the key filter (a paste bypasses the filter) or it is not
+// valid UTF-8.
+bool LabelAllowed(const std::string& label);
+
+// Steps 2 and 3 of the validation: false when the value leaves everything
+// alone (empty after trimming, for every key but "label"); otherwise the
+// value to apply, "0" when it does not convert to the key's number kind.
+bool PropertyConvert(const std::string& key, const std::string& value, std::string& converted);
+
+// The one-level rollback snapshot of points, segments, outlines, paths and
+// the group count.
+class RRollbackSnapshot {
+public:
+    void Push(const RTriangleMesh& mesh);
+    // Puts the snapshot back and releases it; false when none was taken.
+    bool Pop(RTriangleMesh& mesh);
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+    std::vector<RPoint> points_;
+    std::vector<RSegment> segments_;
+    std::vector<ROutline> outlines_;
+    std::vector<RPath> paths_;
+    int groupCount_ = 0;
+};
+
+// Step 5: applies a converted value to the listed objects. The checks show
+// their own messages; a refused object keeps its value. Throws only what the
+// model's checks throw. `snapshot` serves the trial moves of "x" and "y".
+void PropertyApply(RTriangleMesh& mesh, RRollbackSnapshot& snapshot, const std::string& key,
+                   const std::string& value);
+
+} // namespace editor

@@ -1,0 +1,176 @@
+#include "editor/ui/PropertyListUI.h"
+
+#include "editor/Selection.h"
+#include "editor/ui/DomainEditor.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTableWidget>
+#include <QTimer>
+#include <QValidator>
+
+namespace {
+
+const char* kEdited = "tarvoEdited";
+const char* kEnter = "tarvoEnter";
+
+// The key filter: a typed or pasted text with a discarded character is not
+// taken at all.
+class TKeyFilter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        for (char32_t c : input.toUcs4())
+            if (!editor::PropertyCharAllowed(c)) return Invalid;
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TPropertyList::TPropertyList(TDomainEditor& editor, QTableWidget* g)
+    : QObject(&editor), ed(editor), grid(g) {
+    grid->setItemDelegateForColumn(1, new TPropertyDelegate(*this));
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+QStringList TPropertyList::GetPickList(const QString& key) {
+    if (key == "type") return {"InnerBorder", "Outline"};
+    return {};
+}
+
+void TPropertyList::Refill() {
+    // The divide pick keeps the list disabled until it ends.
+    const int mode = ed.main.mouseMode;
+    grid->setEnabled(mode != 4 && mode != 5);
+    if (!ed.main.mesh) return;
+    const RTriangleMesh& m = *ed.main.mesh;
+    std::vector<editor::RPropertyRow> rows = ed.segmentInLoop.size() == m.segments.size()
+                                                 ? editor::PropertyRows(m, ed.segmentInLoop)
+                                                 : editor::PropertyRows(m);
+    if (rows == rows_ && grid->rowCount() == static_cast<int>(rows.size())) return;
+    rows_ = std::move(rows);
+    grid->setRowCount(0);
+    grid->setRowCount(static_cast<int>(rows_.size()));
+    const QColor grey = grid->palette().color(QPalette::Disabled, QPalette::Text);
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
+        const editor::RPropertyRow& row = rows_[static_cast<size_t>(r)];
+        auto* key = new QTableWidgetItem(QString::fromStdString(row.key));
+        key->setFlags(Qt::ItemIsEnabled);
+        grid->setItem(r, 0, key);
+        auto* value = new QTableWidgetItem(QString::fromStdString(row.value));
+        // "type" is read-only as text: it is chosen from its pick list.
+        const bool editable = !row.readOnly || row.pickList;
+        value->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                 : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (!editable) value->setForeground(grey);
+        grid->setItem(r, 1, value);
+    }
+}
+
+// ------------------------------------------------------------ delegate
+
+TPropertyDelegate::TPropertyDelegate(TPropertyList& list)
+    : QStyledItemDelegate(list.grid), list_(list) {}
+
+QWidget* TPropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex& index) const {
+    const QString key = index.siblingAtColumn(0).data().toString();
+    const QStringList picks = TPropertyList::GetPickList(key);
+    if (!picks.isEmpty()) {
+        auto* box = new QComboBox(parent);
+        box->addItems(picks);
+        connect(box, &QComboBox::activated, this, [this, box] {
+            box->setProperty(kEdited, true);
+            emit const_cast<TPropertyDelegate*>(this)->commitData(box);
+            emit const_cast<TPropertyDelegate*>(this)->closeEditor(box);
+        });
+        return box;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setValidator(new TKeyFilter(edit));
+    connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(kEdited, true); });
+    return edit;
+}
+
+void TPropertyDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const int i = box->findText(text);
+        box->setCurrentIndex(i);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        // A shown value may hold what the filter discards (a label read from
+        // a file); the editor starts from it all the same.
+        const QValidator* v = edit->validator();
+        edit->setValidator(nullptr);
+        edit->setText(text);
+        edit->setValidator(v);
+    }
+}
+
+void TPropertyDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                     const QModelIndex& index) const {
+    const bool edited = editor->property(kEdited).toBool();
+    const bool enter = editor->property(kEnter).toBool();
+    editor->setProperty(kEnter, false);
+    if (!edited && !enter) return;
+    editor->setProperty(kEdited, false);
+    QString value;
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        value = box->currentText();
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        value = edit->text();
+    const std::string key = index.siblingAtColumn(0).data().toString().toStdString();
+    // The edit remakes the rows: it runs once the editor has closed.
+    TDomainEditor* ed = &list_.ed;
+    const std::string v = value.toStdString();
+    QTimer::singleShot(0, ed, [ed, key, v] { ed->ValueListEditor1Validate(key, v); });
+}
+
+bool TPropertyDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            object->setProperty(kEnter, true);
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ------------------------------------------------------------ the editor's part
+
+void TDomainEditor::PushMW() {
+    if (main.mesh) mwSnapshot.Push(*main.mesh);
+}
+
+void TDomainEditor::PopMW() {
+    if (main.mesh) mwSnapshot.Pop(*main.mesh);
+}
+
+void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::string& value) {
+    if (!main.mesh || main.RunShown() || meshViewShown()) return;
+    std::string converted;
+    if (!editor::PropertyConvert(key, value, converted)) return;
+    // A pasted text is not filtered per key: the whole label is checked, as
+    // the document stores labels as unquoted items.
+    if (key == "label" && !editor::LabelAllowed(converted)) {
+        Repaint();
+        return;
+    }
+    if (!AskRemakeGrid()) {
+        Repaint();
+        return;
+    }
+    try {
+        editor::PropertyApply(*main.mesh, mwSnapshot, key, converted);
+    } catch (...) {
+        if (mwSnapshot.held()) PopMW();
+        return;
+    }
+    EditDone();
+}

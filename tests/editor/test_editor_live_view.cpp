@@ -1,0 +1,321 @@
+// The live velocity view: the picture of a synthetic solver state (scale,
+// heads, colours, time text), the view never waiting for a solver that holds
+// the lock, and a real run drawn while its solver thread advances.
+#include "solver/Vela.h"
+
+#include "app/DocumentIO.h"
+#include "app/ui/TarvoMain.h"
+#include "editor/VelocityPicture.h"
+#include "editor/ui/DomainEditor.h"
+#include "solver/RunExec.h"
+#include "tests/app/test_run_support.h"
+#include "tests/editor/editor_fixtures.h"
+#include "tests/editor/editor_window_support.h"
+
+#include <QImage>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace edtest;
+
+namespace {
+
+// Two cells over the unit square: cell 0 (0,0),(1,0),(1,1) and cell 1
+// (0,0),(1,1),(0,1), sharing the diagonal (face 2). Edge k lies opposite
+// corner k.
+std::unique_ptr<RVela> twoCells(RTriangleMesh& mesh) {
+    auto v = std::make_unique<RVela>(&mesh, 0, nullptr, 0, nullptr);
+    v->nCell = 2;
+    v->nFace = 5;
+    v->nodeXY = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    v->cell.resize(2);
+    v->face.resize(5);
+    const double r = 1 / std::sqrt(2.0);
+    RVelaCell& a = v->cell[0];
+    a.node[0] = 0, a.node[1] = 1, a.node[2] = 2;
+    a.x = 2.0 / 3, a.y = 1.0 / 3, a.area = 0.5;
+    const double na[3][2] = {{1, 0}, {-r, r}, {0, -1}};
+    const int fa[3] = {1, 2, 0};
+    const int nba[3] = {-1, 1, -1};
+    RVelaCell& b = v->cell[1];
+    b.node[0] = 0, b.node[1] = 2, b.node[2] = 3;
+    b.x = 1.0 / 3, b.y = 2.0 / 3, b.area = 0.5;
+    const double nb[3][2] = {{0, 1}, {-1, 0}, {r, -r}};
+    const int fb[3] = {3, 4, 2};
+    const int nbb[3] = {-1, -1, 0};
+    for (int k = 0; k < 3; ++k) {
+        a.normal[k][0] = na[k][0], a.normal[k][1] = na[k][1];
+        a.face[k] = fa[k], a.neighbor[k] = nba[k];
+        b.normal[k][0] = nb[k][0], b.normal[k][1] = nb[k][1];
+        b.face[k] = fb[k], b.neighbor[k] = nbb[k];
+    }
+    const int fn[5][2] = {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 0}};
+    for (int f = 0; f < 5; ++f) {
+        v->face[f].node[0] = fn[f][0];
+        v->face[f].node[1] = fn[f][1];
+        v->face[f].length = f == 2 ? std::sqrt(2.0) : 1.0;
+    }
+    v->flowSolved = true;
+    v->time = 1.25;
+    return v;
+}
+
+double arrowLength(const editor::RVelocityArrow& a) {
+    return std::hypot(a.qx - a.px, a.qy - a.py);
+}
+
+TEST(LiveView, LongestArrowIsThirteenTenthsOfTheLongestFace) {
+    RTriangleMesh mesh(10);
+    auto v = twoCells(mesh);
+    v->cell[0].prev.u = 4, v->cell[0].prev.v = 0;
+    v->cell[1].prev.u = 0, v->cell[1].prev.v = 1;
+    editor::RVelocityPicture pic;
+    std::vector<std::array<double, 2>> buf;
+    editor::VelocityPicture(*v, pic, buf);
+    EXPECT_FALSE(pic.heatFlux);
+    ASSERT_EQ(pic.edges.size(), 5u);
+    ASSERT_EQ(pic.arrows.size(), 2u);
+    EXPECT_DOUBLE_EQ(pic.longestFace, std::sqrt(2.0));
+    EXPECT_NEAR(arrowLength(pic.arrows[0]), 1.3 * std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(arrowLength(pic.arrows[1]), 1.3 * std::sqrt(2.0) / 4, 1e-12);
+    // Head corners at 70 % of the length, 15 % to either side: the arrow
+    // points along +x from (2/3, 1/3).
+    const editor::RVelocityArrow& h = pic.arrows[0];
+    const double o = arrowLength(h);
+    EXPECT_TRUE(h.head);
+    EXPECT_NEAR(h.ax, 2.0 / 3 + 0.7 * o, 1e-12);
+    EXPECT_NEAR(h.ay, 1.0 / 3 + 0.15 * o, 1e-12);
+    EXPECT_NEAR(h.bx, 2.0 / 3 + 0.7 * o, 1e-12);
+    EXPECT_NEAR(h.by, 1.0 / 3 - 0.15 * o, 1e-12);
+    EXPECT_EQ(pic.timeText, "time=  1.2500000E+00");
+
+    // A degenerate cell's inf/NaN takes no part in the scale.
+    v->cell[1].prev.u = std::numeric_limits<double>::infinity();
+    v->cell[1].prev.v = std::nan("");
+    editor::VelocityPicture(*v, pic, buf);
+    EXPECT_NEAR(arrowLength(pic.arrows[0]), 1.3 * std::sqrt(2.0), 1e-12);
+    EXPECT_FALSE(pic.arrows[1].head);
+    EXPECT_EQ(arrowLength(pic.arrows[1]), 0);
+
+    // All zero: no heads, edges and time still there.
+    v->cell[0].prev.u = 0;
+    v->cell[1].prev.u = v->cell[1].prev.v = 0;
+    editor::VelocityPicture(*v, pic, buf);
+    EXPECT_FALSE(pic.arrows[0].head);
+    EXPECT_EQ(pic.edges.size(), 5u);
+    EXPECT_FALSE(pic.timeText.empty());
+}
+
+TEST(LiveView, HeatFluxWhenNoFlowIsSolved) {
+    RTriangleMesh mesh(10);
+    auto v = twoCells(mesh);
+    v->flowSolved = false;
+    v->cell[0].prev.T = 1, v->cell[1].prev.T = 0;
+    v->cell[0].prev.lambda = v->cell[1].prev.lambda = 1;
+    std::vector<std::array<double, 2>> w;
+    editor::VelocityVectors(*v, true, w);
+    // Across the diagonal: d = sqrt(2)/3, q = 1 * (0 - 1) / d, F = -q n;
+    // the heat flows from the hot cell to the cold one, the same flux in both.
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[0][0], -1.5, 1e-12);
+    EXPECT_NEAR(w[0][1], 1.5, 1e-12);
+    EXPECT_NEAR(w[1][0], -1.5, 1e-12);
+    EXPECT_NEAR(w[1][1], 1.5, 1e-12);
+    // Harmonic face conductivity: lambda 1 and 3, equal areas -> 1.5.
+    v->cell[1].prev.lambda = 3;
+    editor::VelocityVectors(*v, true, w);
+    EXPECT_NEAR(w[0][1], 1.5 * 1.5, 1e-12);
+    editor::RVelocityPicture pic;
+    editor::VelocityPicture(*v, pic, w);
+    EXPECT_TRUE(pic.heatFlux);
+    EXPECT_NEAR(arrowLength(pic.arrows[0]), 1.3 * std::sqrt(2.0), 1e-12);
+}
+
+// The run card over a synthetic solver, in a 500 x 400 canvas fitted to
+// the unit square.
+struct LiveWindow {
+    TTarvoMain w{nullptr, {}};
+    RTriangleMesh solverMesh{10};
+    LiveWindow() {
+        resizeCanvas(w, 500, 400);
+        // Wide enough that the longest arrow stays on the canvas.
+        square(*w.mesh, -2, -2, 5);
+        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        Vela = twoCells(solverMesh);
+        w.CardPanel1->setCurrentIndex(1);
+    }
+    ~LiveWindow() {
+        w.CardPanel1->setCurrentIndex(0);
+        Vela.reset();
+    }
+    QImage grab() { return w.PaintBox1->grab().toImage(); }
+    bool near(const QImage& img, double x, double y, QColor c) const {
+        const int px = w.coord->calcPX(x), py = w.coord->calcPY(y);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (img.pixelColor(px + dx, py + dy) == c) return true;
+        return false;
+    }
+};
+
+TEST(LiveView, GrabShowsEdgesArrowsAndTime) {
+    LiveWindow lw;
+    RVela& v = *Vela;
+    v.cell[0].prev.u = 1;
+    v.cell[1].prev.v = 0.25;
+    QImage img = lw.grab();
+    const QColor sky(166, 202, 240), blue(0, 0, 255), red(255, 0, 0);
+    // Edge (1,0)-(1,1) is not crossed by an arrow.
+    EXPECT_EQ(img.pixelColor(lw.w.coord->calcPX(1), lw.w.coord->calcPY(0.8)), sky);
+    // Cell 0's arrow runs along +x from its centroid: 1.3 sqrt(2) long.
+    const int row = lw.w.coord->calcPY(1.0 / 3);
+    EXPECT_EQ(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 0.2), row), blue);
+    EXPECT_EQ(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 1.3 * std::sqrt(2.0) - 0.02), row), blue);
+    EXPECT_NE(img.pixelColor(lw.w.coord->calcPX(2.0 / 3 + 1.3 * std::sqrt(2.0) + 0.05), row), blue);
+    // The time in the top-left corner.
+    int dark = 0;
+    for (int x = 10; x < 160; ++x)
+        for (int y = 10; y < 26; ++y)
+            if (img.pixelColor(x, y).lightness() < 100) ++dark;
+    EXPECT_GT(dark, 20);
+    int darkElsewhere = 0;
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            if (img.pixelColor(x, y).lightness() < 100) ++darkElsewhere;
+    EXPECT_EQ(darkElsewhere, 0);
+
+    // No flow: red heat-flux arrows, no blue ones.
+    v.flowSolved = false;
+    v.cell[0].prev.T = 1;
+    v.cell[0].prev.lambda = v.cell[1].prev.lambda = 1;
+    img = lw.grab();
+    const double s = 1.3 * std::sqrt(2.0) / (1.5 * std::sqrt(2.0));
+    EXPECT_TRUE(lw.near(img, 2.0 / 3 - 0.3 * s * 1.5, 1.0 / 3 + 0.3 * s * 1.5, red));
+    int blues = 0;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (img.pixelColor(x, y) == blue) ++blues;
+    EXPECT_EQ(blues, 0);
+}
+
+TEST(LiveView, NeverWaitsForTheSolversLockAndRepaintsLater) {
+    LiveWindow lw;
+    RVela& v = *Vela;
+    v.cell[0].prev.u = 1;
+    const QColor blue(0, 0, 255);
+    const int row = lw.w.coord->calcPY(1.0 / 3);
+    const int col = lw.w.coord->calcPX(2.0 / 3 + 0.3);
+    lw.w.show();
+    QTest::qWait(50);
+    QImage img = lw.grab();
+    EXPECT_EQ(img.pixelColor(col, row), blue);
+
+    std::atomic<bool> held{false}, release{false};
+    std::thread solver([&] {
+        std::lock_guard<std::mutex> lock(lw.w.velocityLock);
+        v.cell[0].prev.u = 0; // the next level turns the arrow upwards
+        v.cell[0].prev.v = 1;
+        v.time = 2.5;
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto t0 = std::chrono::steady_clock::now();
+    img = lw.grab(); // would deadlock with a blocking lock
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(waited, 2.0);
+    // The last complete picture is shown meanwhile.
+    EXPECT_EQ(img.pixelColor(col, row), blue);
+    EXPECT_EQ(lw.w.drawingVelocity.load(), 0);
+
+    // The repaint asked for later comes through once the lock is free.
+    int updates = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::UpdateLater ||
+                e->type() == QEvent::Paint)
+                ++*n;
+            return false;
+        }
+    } counter(&updates);
+    lw.w.PaintBox1->installEventFilter(&counter);
+    release = true;
+    solver.join();
+    QTest::qWait(100);
+    lw.w.PaintBox1->removeEventFilter(&counter);
+    EXPECT_GT(updates, 0);
+    img = lw.grab();
+    EXPECT_NE(img.pixelColor(col, row), blue);
+    EXPECT_TRUE(lw.near(img, 2.0 / 3, 1.0 / 3 + 0.5, blue));
+}
+
+// A real run: the cavity's solver thread advances while the UI thread paints
+// the live view as fast as it can. Built with ThreadSanitizer this shows any
+// unguarded access between the view and the solver.
+TEST(LiveView, PaintsWhileTheSolverRuns) {
+    TempFolder folder;
+    {
+        RDocument doc;
+        runexamples::cavity(doc, 4);
+        runtest::generateMesh(doc);
+        doc.delt = 0.01;
+        doc.tend = 100.0;
+        ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Live.TVL", 1010101), 0);
+    }
+    platform::setDispatcher(&runtest::testDispatcher());
+    AnswerAll prompt;
+    prompt.answers["Save result ?"] = platform::resNo;
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Live.TVL"))});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        resizeCanvas(w, 300, 300);
+        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.Execute1Click();
+        ASSERT_TRUE(RunInProgress());
+        ASSERT_TRUE(w.RunShown());
+        int pictures = 0, withTime = 0;
+        double lastTime = -1;
+        bool timesInOrder = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < until && RunInProgress()) {
+            const QImage img = w.PaintBox1->grab().toImage();
+            ++pictures;
+            int dark = 0;
+            for (int x = 10; x < 120; ++x)
+                for (int y = 10; y < 24; ++y)
+                    if (img.pixelColor(x, y).lightness() < 100) ++dark;
+            if (dark > 0) ++withTime;
+            {
+                // The time the view shows never runs backwards.
+                std::lock_guard<std::mutex> lock(w.velocityLock);
+                if (Vela->time < lastTime) timesInOrder = false;
+                lastTime = Vela->time;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_GT(pictures, 3);
+        EXPECT_GT(withTime, 0);
+        EXPECT_TRUE(timesInOrder);
+        EXPECT_GT(lastTime, 0);
+        w.SpeedButton1Click();
+        platform::WaitFor([] { return !RunInProgress(); });
+        EXPECT_FALSE(w.RunShown());
+        EXPECT_EQ(w.drawingVelocity.load(), 0);
+        w.modified = false;
+    }
+    platform::setDispatcher(nullptr);
+}
+
+} // namespace
