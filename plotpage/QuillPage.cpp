@@ -323,7 +323,10 @@ void RQuillPage::getBezierControlPoint(double cx, double cy, double r0, double r
     ys[0] = cy + Y0;
     // The radius at a control point's angle, for spirals; a circle keeps r0.
     auto radiusAt = [&](double qx, double qy) {
-        double t = std::atan2(qy, qx) - ar;
+        // The control point's angle past the start, in the sweep's direction;
+        // wrapped whole turns at a time, so that start angles beyond half a
+        // turn (spirals of several turns) measure it the same way.
+        double t = std::fmod(std::atan2(qy, qx) - ar, 2 * kPi);
         if (s * t < 0) t += 2 * kPi * s;
         if (r0 == 0 || dar == 0) return 1.0;
         return (r0 + (r1 - r0) * t / dar) / r0;
