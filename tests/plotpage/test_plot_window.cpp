@@ -198,6 +198,8 @@ TEST(PlotWindow, SelectAllAndCopy) {
 TEST(PlotWindow, IncompletePageDisablesExportPrintCopy) {
     Window w;
     int exports = 0, prints = 0;
+    const auto savedExport = TQuillMainForm::ExportDialogFactory();
+    const auto savedPrint = TQuillMainForm::PrintDialogFactory();
     TQuillMainForm::ExportDialogFactory() = [&](TQuillMainForm&) { ++exports; };
     TQuillMainForm::PrintDialogFactory() = [&](TQuillMainForm&) { ++prints; };
     w.form->File1Click();
@@ -229,8 +231,8 @@ TEST(PlotWindow, IncompletePageDisablesExportPrintCopy) {
     // The incomplete page paints nothing of itself.
     w.form->View(1)->paintBox->grab();
     EXPECT_EQ(w.form->View(1)->replays, 0);
-    TQuillMainForm::ExportDialogFactory() = nullptr;
-    TQuillMainForm::PrintDialogFactory() = nullptr;
+    TQuillMainForm::ExportDialogFactory() = savedExport;
+    TQuillMainForm::PrintDialogFactory() = savedPrint;
 }
 
 TEST(PlotWindow, RepaintsFromTheCachedPicture) {
