@@ -19,6 +19,8 @@ enum PromptButtons : unsigned {
     btnAbort = 1u << 4,
     btnRetry = 1u << 5,
     btnIgnore = 1u << 6,
+    btnNoToAll = 1u << 7,
+    btnYesToAll = 1u << 8,
     btnOKCancel = btnOK | btnCancel,
     btnYesNo = btnYes | btnNo,
     btnYesNoCancel = btnYes | btnNo | btnCancel,
@@ -36,6 +38,8 @@ enum PromptResult : int {
     resIgnore = 5,
     resYes = 6,
     resNo = 7,
+    resNoToAll = 13,
+    resYesToAll = 14,
 };
 
 struct PromptRequest {

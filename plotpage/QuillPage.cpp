@@ -323,7 +323,10 @@ void RQuillPage::getBezierControlPoint(double cx, double cy, double r0, double r
     ys[0] = cy + Y0;
     // The radius at a control point's angle, for spirals; a circle keeps r0.
     auto radiusAt = [&](double qx, double qy) {
-        double t = std::atan2(qy, qx) - ar;
+        // The control point's angle past the start, in the sweep's direction;
+        // wrapped whole turns at a time, so that start angles beyond half a
+        // turn (spirals of several turns) measure it the same way.
+        double t = std::fmod(std::atan2(qy, qx) - ar, 2 * kPi);
         if (s * t < 0) t += 2 * kPi * s;
         if (r0 == 0 || dar == 0) return 1.0;
         return (r0 + (r1 - r0) * t / dar) / r0;
@@ -340,6 +343,42 @@ void RQuillPage::getBezierControlPoint(double cx, double cy, double r0, double r
     ys[2] = cy + Q2y * k2;
     xs[3] = cx + r1 * std::cos(ae);
     ys[3] = cy + r1 * std::sin(ae);
+}
+
+void RQuillPage::ArcPieces(
+    double x, double y, double a0, double a1, double r0, double r1,
+    const std::function<void(const double (&xs)[4], const double (&ys)[4])>& bezier,
+    const std::function<void(double x0, double y0, double x1, double y1)>& line) {
+    const double ccx = x - r0 * std::cos(a0 * kDegToRad);
+    const double ccy = y - r0 * std::sin(a0 * kDegToRad);
+    double S = std::fabs(a1 - a0);
+    if (!(S > 0)) return;
+    const double dr = (r1 - r0) / S;
+    if (S > kMaxArcSweep) S = kMaxArcSweep;
+    const double s = a1 < a0 ? -1.0 : 1.0;
+    double a = a0, rad = r0, curX = x, curY = y;
+    while (S > 0) {
+        double piece;
+        if (S < 1) {
+            line(curX, curY, ccx + r1 * std::cos(a1 * kDegToRad), ccy + r1 * std::sin(a1 * kDegToRad));
+            return;
+        } else if (S > 90) {
+            piece = 90;
+        } else if (S > 25 && S < 45) {
+            piece = S / 2;
+        } else {
+            piece = S;
+        }
+        const double rEnd = rad + piece * dr;
+        double xs[4], ys[4];
+        getBezierControlPoint(ccx, ccy, rad, rEnd, a, s * piece, xs, ys);
+        bezier(xs, ys);
+        a += s * piece;
+        rad = rEnd;
+        S -= piece;
+        curX = xs[3];
+        curY = ys[3];
+    }
 }
 
 bool RQuillPage::DrawCanvas(RPlotCanvas& canvas, int32_t, int32_t scrollX, int32_t scrollY,
@@ -440,45 +479,18 @@ bool RQuillPage::DrawCanvas(RPlotCanvas& canvas, int32_t, int32_t scrollX, int32
         case PlotCommand::factor:
             c.factor = r.f[0];
             break;
-        case PlotCommand::circle: {
-            const double x = r.f[0], y = r.f[1], a0 = r.f[2], a1 = r.f[3], r0 = r.f[4],
-                         r1 = r.f[5];
-            const double ccx = x - r0 * std::cos(a0 * kDegToRad);
-            const double ccy = y - r0 * std::sin(a0 * kDegToRad);
-            double S = std::fabs(a1 - a0);
-            if (!(S > 0)) break;
-            if (S > kMaxArcSweep) S = kMaxArcSweep;
-            const double s = a1 < a0 ? -1.0 : 1.0;
-            const double dr = (r1 - r0) / std::fabs(a1 - a0);
-            double a = a0, rad = r0, curX = x, curY = y;
-            while (S > 0) {
-                double piece;
-                if (S < 1) {
-                    const double ex = ccx + r1 * std::cos(a1 * kDegToRad);
-                    const double ey = ccy + r1 * std::sin(a1 * kDegToRad);
-                    canvas.Line({c.PX(curX), c.PY(curY)}, {c.PX(ex), c.PY(ey)});
-                    break;
-                } else if (S > 90) {
-                    piece = 90;
-                } else if (S > 25 && S < 45) {
-                    piece = S / 2;
-                } else {
-                    piece = S;
-                }
-                const double rEnd = rad + piece * dr;
-                double xs[4], ys[4];
-                getBezierControlPoint(ccx, ccy, rad, rEnd, a, s * piece, xs, ys);
-                RPixelPoint p[4];
-                for (int k = 0; k < 4; ++k) p[k] = {c.PX(xs[k]), c.PY(ys[k])};
-                canvas.Bezier(p);
-                a += s * piece;
-                rad = rEnd;
-                S -= piece;
-                curX = xs[3];
-                curY = ys[3];
-            }
+        case PlotCommand::circle:
+            ArcPieces(
+                r.f[0], r.f[1], r.f[2], r.f[3], r.f[4], r.f[5],
+                [&](const double (&xs)[4], const double (&ys)[4]) {
+                    RPixelPoint p[4];
+                    for (int k = 0; k < 4; ++k) p[k] = {c.PX(xs[k]), c.PY(ys[k])};
+                    canvas.Bezier(p);
+                },
+                [&](double x0, double y0, double x1, double y1) {
+                    canvas.Line({c.PX(x0), c.PY(y0)}, {c.PX(x1), c.PY(y1)});
+                });
             break;
-        }
         case PlotCommand::dash: {
             const double x1 = r.f[0], y1 = r.f[1], x2 = r.f[2], y2 = r.f[3], d = r.f[4];
             const double L = std::hypot(x2 - x1, y2 - y1);

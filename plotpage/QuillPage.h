@@ -121,11 +121,22 @@ public:
     bool DrawCanvas(RPlotCanvas& canvas, int32_t unused, int32_t scrollX, int32_t scrollY,
                     double dpi, double zoom);
 
+    // Replays the list as the PostScript block of page `pageNumber`, appended
+    // to `out`. False when the end-of-page command was reached, true when the
+    // list ended (or broke off at a damaged record) without it.
+    bool PSDraw(int32_t unused, std::string& out, int32_t pageNumber);
+
     // The four points of one cubic Bezier piece of an arc or spiral about
     // (cx, cy) from angle a over the signed sweep da (degrees), radius r0 to r1.
     static void getBezierControlPoint(double cx, double cy, double r0, double r1, double a,
                                       double da, double (&xs)[4], double (&ys)[4]);
     static double AngleDiff(double from, double to, double direction);
+    // The pieces an arc or spiral from (x, y) is drawn with, in page units:
+    // cubic Bezier pieces and, for a last piece under one degree, a straight
+    // line to the exact end point. Sweeps beyond 100 turns are cut there.
+    static void ArcPieces(double x, double y, double a0, double a1, double r0, double r1,
+                          const std::function<void(const double (&xs)[4], const double (&ys)[4])>& bezier,
+                          const std::function<void(double x0, double y0, double x1, double y1)>& line);
     static void ClearRegion(TRegionBuffer& region);
 
     // The text numberEx records for a value and a format.

@@ -38,6 +38,8 @@ const ButtonMap kButtons[] = {
     {btnNo, QMessageBox::No, resNo},
     {btnIgnore, QMessageBox::Ignore, resIgnore},
     {btnCancel, QMessageBox::Cancel, resCancel},
+    {btnNoToAll, QMessageBox::NoToAll, resNoToAll},
+    {btnYesToAll, QMessageBox::YesToAll, resYesToAll},
 };
 
 QMessageBox::Icon iconOf(PromptIcon icon) {

@@ -226,6 +226,19 @@ TEST(Replay, BezierPointsOfAQuarterCircle) {
     RQuillPage::getBezierControlPoint(0, 0, 1, 1, 0, -90, xs, ys);
     EXPECT_NEAR(ys[1], -0.5523, 0.01);
     EXPECT_NEAR(ys[3], -1, 1e-12);
+    // A spiral piece past the first turn is the same piece one turn on.
+    double xa[4], ya[4], xb[4], yb[4];
+    for (double a : {90.0, 200.0, 300.0}) {
+        RQuillPage::getBezierControlPoint(0, 0, 10, 5, a, 90, xa, ya);
+        RQuillPage::getBezierControlPoint(0, 0, 10, 5, a + 720, 90, xb, yb);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(xa[k], xb[k], 1e-9) << a << " " << k;
+            EXPECT_NEAR(ya[k], yb[k], 1e-9) << a << " " << k;
+        }
+        // The radius shrinks along the piece: control points inside the start circle.
+        EXPECT_LT(std::hypot(xa[2], ya[2]), 10.0 * 0.56 * 1.5);
+        EXPECT_NEAR(std::hypot(xa[3], ya[3]), 5, 1e-12);
+    }
     EXPECT_NEAR(RQuillPage::AngleDiff(1, 2, 1), 1, 1e-12);
     EXPECT_NEAR(RQuillPage::AngleDiff(2, 1, 1), 2 * 3.14159265358979 - 1, 1e-12);
     EXPECT_NEAR(RQuillPage::AngleDiff(1, 2, -1), 1 - 2 * 3.14159265358979, 1e-12);

@@ -1,0 +1,81 @@
+#pragma once
+// Writers for exported page pictures that stream frame by frame, so memory
+// does not grow with the number of pages: GIF (single or animated, over
+// giflib) and AVI 1.0 video (RIFF, uncompressed 24-bit or Motion-JPEG
+// frames). Both write under a working name in the target's folder and
+// rename it over the target only when complete.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Pixels as the page rasters hold them: 0xAARRGGBB words, `stride` words a row.
+struct RPixels {
+    const uint32_t* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
+
+class RGifWriter {
+public:
+    RGifWriter();
+    ~RGifWriter(); // an unfinished file is discarded
+    RGifWriter(const RGifWriter&) = delete;
+    RGifWriter& operator=(const RGifWriter&) = delete;
+
+    // The logical screen is width x height; later frames are cut to it.
+    bool Open(const std::string& path, int width, int height);
+    // One frame: at most 256 colours exactly, otherwise reduced to a colour cube.
+    bool AddFrame(const RPixels& pixels);
+    bool Close();
+    int Frames() const { return frames_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    int frames_ = 0;
+    std::string error_;
+};
+
+class RAviWriter {
+public:
+    enum class Codec { Uncompressed, MotionJpeg };
+    RAviWriter() = default;
+    ~RAviWriter(); // an unfinished file is discarded
+    RAviWriter(const RAviWriter&) = delete;
+    RAviWriter& operator=(const RAviWriter&) = delete;
+
+    bool Open(const std::string& path, int width, int height, int framesPerSecond, Codec codec);
+    // Uncompressed: the frame as 24-bit rows, bottom row first, each padded to
+    // four bytes (see Bgr24Rows). Motion-JPEG: one JPEG image.
+    bool AddFrame(const uint8_t* data, size_t size);
+    bool Close();
+    int Frames() const { return static_cast<int>(index_.size()); }
+    const std::string& Error() const { return error_; }
+
+    // Bytes of one uncompressed frame row.
+    static size_t RowBytes(int width) { return ((24 * static_cast<size_t>(width) + 31) / 32) * 4; }
+    // A raster as uncompressed frame data, cut or padded white to width x height.
+    static void Bgr24Rows(const RPixels& pixels, int width, int height, std::vector<uint8_t>& out);
+
+private:
+    bool Fail(const std::string& what);
+    void Put32(uint32_t v);
+    void Put16(uint16_t v);
+    void PutFourCC(const char* c);
+    void Patch32(long at, uint32_t v);
+
+    std::FILE* f_ = nullptr;
+    std::string target_, working_;
+    int width_ = 0, height_ = 0, fps_ = 0;
+    Codec codec_ = Codec::Uncompressed;
+    long riffSizeAt_ = 0, totalFramesAt_ = 0, lengthAt_ = 0, moviSizeAt_ = 0, moviStart_ = 0;
+    long bufferSizeAt_ = 0, streamBufferAt_ = 0;
+    uint32_t largest_ = 0;
+    struct Entry {
+        uint32_t offset, size;
+    };
+    std::vector<Entry> index_;
+    std::string error_;
+};
