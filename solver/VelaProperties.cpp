@@ -84,7 +84,7 @@ void RVela::CalcTemp2(double E, int c, double rho, double& H, double& Cp, double
                       double& epsilon, double& nonlinearity) {
     CalcTemp2Relation(
         E, rho, [&](double t) { return enthalpyByT(t); }, [&](double t) { return rhoByT(t, c); },
-        [&](double t) { return epsByT(t); }, H, Cp, T, epsilon, nonlinearity);
+        [&](double t) { return epsByT(t); }, H, Cp, T, epsilon, nonlinearity, eps);
 }
 
 const RBoundarySet& RVela::scalarCondition(int code, int k) const {
