@@ -205,7 +205,9 @@ void TTarvoMain::startWithArgument(const QString& argument) {
     const int code = loadfile(docFolder, docFileName);
     if (code != 0) {
         documentLock.ReleaseDocumentFile();
-        platform::ShowMessage("Error occurred during load : " + std::to_string(code));
+        const std::string& reason = tarvo::LastLoadErrorText();
+        platform::ShowMessage("Error occurred during load : " + std::to_string(code) +
+                              (reason.empty() ? std::string() : "\n" + reason));
         startup = TStartup::loadFailed;
         startupLoadCode = code;
         return;

@@ -148,7 +148,8 @@ bool TTarvoMain::openLocked(const std::string& path) {
     std::string folder, name;
     splitPath(path, folder, name);
     if (loadfile(folder, name) != tarvo::loadOK) {
-        platform::ShowMessage("can't read");
+        const std::string& reason = tarvo::LastLoadErrorText();
+        platform::ShowMessage(reason.empty() ? std::string("can't read") : "can't read\n" + reason);
         handle.reset(); // the lock taken for this path goes now
         modified = false;
         New1Click();
