@@ -336,6 +336,19 @@ public:
     // pressure solve failed, 2 the heat solve, 1 a scalar solve, 99 an error
     // was raised.
     int Solver();
+    // The reason of the last failure of Solver(), for the run log.
+    std::string failText;
+    // Throws std::runtime_error naming the group (or field) and the cell when
+    // a property, force, source or boundary value of the iteration is not a
+    // finite number; with `fields` also the solved fields.
+    void CheckFinite(bool fields) const;
+    std::string cellText(int cell) const;
+    // Throws std::runtime_error for a group whose evaluation had to replace
+    // an operand (a division by zero, the root of a negative number...): its
+    // value would not have been a finite number.
+    [[noreturn]] void EvaluationFault(int group) const;
+    // The reason of a square root or power that was not a finite number.
+    std::string MathErrorText() const;
     int CalcPressure();
     int CalcMassFlux();
     int CalcHeatFlux();
@@ -351,6 +364,10 @@ public:
 
 private:
     int meshError(const std::string& text);
+    int failed(int code, const char* text) {
+        failText = text;
+        return code;
+    }
     void evaluateGroup(int group);
     double evaluateAt(int group, int targetCode, int targetIndex, double T, double start);
     const RBoundarySet& scalarCondition(int code, int k) const;

@@ -53,7 +53,9 @@ private:
 
 void RVela::evaluateGroup(int group) {
     eval->currentGroup = group;
+    const int32_t warnings = eval->warningCount;
     eval->calculate();
+    if (eval->warningCount != warnings) EvaluationFault(group);
 }
 
 double RVela::evaluateAt(int group, int targetCode, int targetIndex, double T, double start) {
