@@ -205,9 +205,7 @@ void TTarvoMain::startWithArgument(const QString& argument) {
     const int code = loadfile(docFolder, docFileName);
     if (code != 0) {
         documentLock.ReleaseDocumentFile();
-        const std::string& reason = tarvo::LastLoadErrorText();
-        platform::ShowMessage("Error occurred during load : " + std::to_string(code) +
-                              (reason.empty() ? std::string() : "\n" + reason));
+        platform::ShowMessage("Error occurred during load : " + std::to_string(code));
         startup = TStartup::loadFailed;
         startupLoadCode = code;
         return;

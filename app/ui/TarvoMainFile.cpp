@@ -148,8 +148,7 @@ bool TTarvoMain::openLocked(const std::string& path) {
     std::string folder, name;
     splitPath(path, folder, name);
     if (loadfile(folder, name) != tarvo::loadOK) {
-        const std::string& reason = tarvo::LastLoadErrorText();
-        platform::ShowMessage(reason.empty() ? std::string("can't read") : "can't read\n" + reason);
+        platform::ShowMessage("can't read");
         handle.reset(); // the lock taken for this path goes now
         modified = false;
         New1Click();
