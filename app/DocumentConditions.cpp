@@ -129,8 +129,10 @@ void WriteScalarSections(DocumentTextWriter& out, const RDocument& doc) {
     WriteRawSection(out, "$UAS_SOURCE", doc.equationList[eqScalarSource]);
 }
 
+// The boundary and fluid tables are written even when empty: a document
+// without the section reads as one default record, so leaving an empty table
+// out would bring that record back on reading.
 void WriteBoundarySection(DocumentTextWriter& out, const RDocument& doc) {
-    if (doc.bcCount() <= 0) return;
     out.line("$BOUNDARY_CONDITION");
     for (const auto& rec : doc.bc) {
         out.line(JoinCommaText(boundaryItems(rec.flow)));
@@ -144,15 +146,13 @@ void WriteBoundarySection(DocumentTextWriter& out, const RDocument& doc) {
 }
 
 void WriteRegionSections(DocumentTextWriter& out, const RDocument& doc) {
-    if (doc.fluidCount() > 0) {
-        out.line("$FLUID_REGION");
-        for (const auto& rec : doc.fluid) {
-            std::vector<std::string> items{rec.u, rec.v, rec.T};
-            appendScalarTexts(items, doc, rec.phi);
-            out.line(JoinCommaText(items));
-        }
-        out.line("$END");
+    out.line("$FLUID_REGION");
+    for (const auto& rec : doc.fluid) {
+        std::vector<std::string> items{rec.u, rec.v, rec.T};
+        appendScalarTexts(items, doc, rec.phi);
+        out.line(JoinCommaText(items));
     }
+    out.line("$END");
     if (doc.solidCount() > 0) {
         out.line("$SOLID_REGION");
         for (const auto& rec : doc.solid) {

@@ -1,8 +1,10 @@
 // Geometry, mesh and integral-table sections of the project document.
+#include "app/CommaText.h"
 #include "app/DocumentSections.h"
 #include "platform/numfmt.h"
 
 #include <limits>
+#include <string>
 
 namespace tarvo {
 
@@ -184,7 +186,8 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
         for (const auto& s : m.segments) {
             out.line(FixedInt(6, s.start) + FixedInt(6, s.end) + Real23(s.hx) + Real23(s.hy) +
                      Real23(s.radius) + FixedInt(6, s.division) + FixedInt(6, s.type) +
-                     FixedInt(12, s.boundaryCode) + Real23(s.bias) + "," + s.label);
+                     FixedInt(12, s.boundaryCode) + Real23(s.bias) + "," +
+                     QuoteCommaItem(s.label));
         }
         out.line("$END");
     }
@@ -196,11 +199,14 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
                                FixedInt(6, static_cast<long long>(o.segments.size()));
             for (int s : o.segments)
                 line += FixedInt(6, s);
-            out.line(line + "," + o.label);
+            // A label with blanks or commas is quoted, or it would come back cut.
+            out.line(line + "," + QuoteCommaItem(o.label));
         }
         out.line("$END");
     }
-    if (m.state >= 2) {
+    // A generated mesh without grid points reads back as no mesh: written as
+    // none, so that what is read is what is written again.
+    if (m.state >= 2 && !m.gridPoints.empty()) {
         out.line("$GRID_POINT");
         for (const auto& g : m.gridPoints) {
             std::string line = Real23(g.x) + Real23(g.y) + FixedInt(6, g.drawnPoint) +
@@ -264,9 +270,14 @@ void ValidateGeometry(const RDocument& doc) {
     for (const auto& p : m.points)
         for (int s : p.segments)
             if (!inRange(s, 0, nSegments)) fail();
-    for (const auto& s : m.segments) {
+    for (size_t i = 0; i < m.segments.size(); ++i) {
+        const RSegment& s = m.segments[i];
         if (!inRange(s.start, 0, nPoints) || !inRange(s.end, 0, nPoints)) fail();
         if (s.division < 1) fail();
+        if (s.division > kMaxSegmentDivision)
+            throw DocumentReadError{"Segment " + std::to_string(i) + " has " +
+                                    std::to_string(s.division) + " divisions; at most " +
+                                    std::to_string(kMaxSegmentDivision) + " are allowed."};
     }
     for (const auto& o : m.outlines)
         for (int s : o.segments)

@@ -292,7 +292,16 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version) {
     return out.text();
 }
 
+namespace {
+thread_local std::string lastLoadError;
+} // namespace
+
+const std::string& LastLoadErrorText() {
+    return lastLoadError;
+}
+
 int ReadDocumentText(RDocument& doc, std::string_view text) {
+    lastLoadError.clear();
     try {
         const int head = headerCode(text);
         if (head != loadOK) return head;
@@ -317,8 +326,9 @@ int ReadDocumentText(RDocument& doc, std::string_view text) {
         FitScalarArrays(doc);
         ValidateGeometry(doc);
         return loadOK;
-    } catch (const DocumentReadError&) {
+    } catch (const DocumentReadError& e) {
         FitScalarArrays(doc);
+        lastLoadError = e.what;
         return loadReadError;
     } catch (const std::bad_alloc&) {
         return loadReadError;

@@ -31,6 +31,10 @@ constexpr size_t kMaxDocumentLineBytes = 4u * 1024u * 1024u;
 // memory as a list than as bytes.
 constexpr size_t kMaxDocumentLines = 8u * 1024u * 1024u;
 
+// The most divisions a segment may have, as the mesh-size dialog allows: a
+// larger count only makes the mesher run out of memory or time.
+constexpr int32_t kMaxSegmentDivision = 100000;
+
 // Thrown by section readers for a missing item, an item that does not
 // convert, or a truncated section; the reader turns it into code 4.
 struct DocumentReadError {
@@ -100,6 +104,9 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version);
 // line the document is untouched. Does not set the identity or clear the
 // undo ring; LoadDocument does.
 int ReadDocumentText(RDocument& doc, std::string_view text);
+// What made the last read on this thread give code 4, when it is known (for
+// example a segment with too many divisions); empty otherwise.
+const std::string& LastLoadErrorText();
 
 // `folder` + "/" + `name`: a folder that already ends with a separator gives
 // a doubled one, which the file system accepts.

@@ -3,7 +3,8 @@
 // (or when asked), runs it through the same run road and threads as the
 // program's "Execute" with every question answered Yes, leaves the run's
 // files beside the document and prints the times of meshing, compiling, each
-// step and the whole run. The exit status is 0 only for a normal end.
+// step and the whole run. The exit status is 0 only for a normal end whose
+// files are in place.
 #include "app/DocumentIO.h"
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
     const int code = tarvo::LoadDocument(doc, folder, name);
     if (code != tarvo::loadOK) {
         std::fprintf(stderr, "Error occurred during load : %d\n", code);
+        if (!tarvo::LastLoadErrorText().empty())
+            std::fprintf(stderr, "%s\n", tarvo::LastLoadErrorText().c_str());
         return 1;
     }
     doc.docFolder = folder;
@@ -187,10 +190,14 @@ int main(int argc, char** argv) {
     std::printf("run: %.3f s (solver %.3f s elapsed, %.3f s CPU)\n", secondsSince(runStart),
                 s.elapsedSeconds, s.cpuSeconds);
     const bool normal = (s.end == RRunEnd::Steady || s.end == RRunEnd::Time) && s.kept;
-    std::printf("end: %s\n", s.end == RRunEnd::Steady    ? "steady"
-                             : s.end == RRunEnd::Time    ? "time"
-                             : s.end == RRunEnd::Stopped ? "stopped"
-                                                         : "failed");
+    // How the run ended, and whether its files replaced the previous results:
+    // a run that ended well but could not put its files in place is no success.
+    std::printf("end: %s%s\n",
+                s.end == RRunEnd::Steady    ? "steady"
+                : s.end == RRunEnd::Time    ? "time"
+                : s.end == RRunEnd::Stopped ? "stopped"
+                                            : "failed",
+                s.kept ? "" : ", results not put in place");
     platform::setPromptHandler(nullptr);
     platform::setDispatcher(nullptr);
     return normal ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "mesh/Delaunay.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 std::string upperAscii(const std::string& s) {
@@ -158,6 +159,15 @@ void RDelaunay::SetInteg2Grid() {
 }
 
 void RDelaunay::generate() {
+    // A division count beyond what the mesh-size dialog allows only makes
+    // the generator run out of memory or time.
+    for (size_t i = 0; i < mesh->segments.size(); ++i)
+        if (mesh->segments[i].division > 100000) {
+            fail("Segment " + std::to_string(i) + " has " +
+                 std::to_string(mesh->segments[i].division) +
+                 " divisions; at most 100000 are allowed.");
+            return;
+        }
     roughMesh();
     if (stopped()) {
         stopIndex();

@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <mutex>
 
 using platform::Format;
@@ -153,12 +156,21 @@ void TTarvoExec::Execute() {
         }
         runSteps();
     } catch (...) {
+        std::string reason;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        } catch (...) {
+        }
         summary_.result = 99;
         summary_.end = RRunEnd::Failed;
         doNotSave = 1;
         if (Vela) Vela->fatalCount += 1;
-        line = FatalErrorLine(99);
         try {
+            line = FatalErrorLine(99);
+            sync(&TTarvoExec::OutputLogText);
+            line = FatalReasonLine(reason);
             sync(&TTarvoExec::OutputLogText);
         } catch (...) {
         }
@@ -183,6 +195,8 @@ void TTarvoExec::runSteps() {
         timeAdvanced_ = false;
         const auto stepStart = std::chrono::steady_clock::now();
         ++summary_.steps;
+        printedThisStep_ = 0;
+        droppedThisStep_ = 0;
         s.omegaNow = 0.0;
         s.qError = s.qErrorPrev = 0.0;
         s.uError = s.uErrorPrev = 0.0;
@@ -212,6 +226,7 @@ void TTarvoExec::runSteps() {
                 std::lock_guard<std::mutex> guard(lock);
                 rc = s.Solver();
             }
+            passPrintLines();
             if (rc != 0) break;
             sync(&TTarvoExec::UpdateInfo);
             if (s.Converge(control_.eps)) break;
@@ -233,6 +248,8 @@ void TTarvoExec::runSteps() {
             timeAdvanced_ = true;
             s.fatalCount += 1;
             line = FatalErrorLine(rc);
+            sync(&TTarvoExec::OutputLogText);
+            line = FatalReasonLine(s.failText);
             sync(&TTarvoExec::OutputLogText);
             doNotSave = 1;
             summary_.result = 99;
@@ -270,6 +287,10 @@ void TTarvoExec::runSteps() {
             summary_.result = 1;
         }
         sync(&TTarvoExec::OutputLogText);
+        if (droppedThisStep_ > 0) {
+            line = PrintLinesDroppedLine(droppedThisStep_);
+            sync(&TTarvoExec::OutputLogText);
+        }
         s.resultPending = 1;
         doNotSave = 0;
         if (output > 0) s.filout();
@@ -300,7 +321,8 @@ void TTarvoExec::afterSteps() {
         sync(&TTarvoExec::OutputLogText);
     }
     if (summary_.result == 0 || summary_.result == 1 || summary_.result == 2) {
-        line = TotalWarningLine(s.warningCount);
+        // The evaluator's floating-point warnings count too.
+        line = TotalWarningLine(s.warningCount + e.errorCount + e.warningCount);
         sync(&TTarvoExec::OutputLogText);
     }
     if (e.errorCount + e.warningCount > 0) {
@@ -308,6 +330,33 @@ void TTarvoExec::afterSteps() {
         sync(&TTarvoExec::OutputLogText);
     }
     sync(&TTarvoExec::TarvoFinalize);
+}
+
+void TTarvoExec::passPrintLines() {
+    // %PRINT lines go out as they come, so that a long run does not hold them
+    // all; beyond the cap of a step they are only counted.
+    std::vector<std::string>& list = Vela->eval->message;
+    std::string text;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!IsPrintLine(list[i])) {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+            continue;
+        }
+        if (printedThisStep_ < kMaxPrintLinesPerStep) {
+            if (!text.empty()) text += "\r\n";
+            text += list[i];
+            ++printedThisStep_;
+        } else {
+            ++droppedThisStep_;
+        }
+    }
+    list.resize(kept);
+    if (!text.empty()) {
+        line = text;
+        sync(&TTarvoExec::OutputLogText);
+    }
 }
 
 void TTarvoExec::MonitorString(std::string& text) {
@@ -421,49 +470,141 @@ void TTarvoExec::TarvoTerminate() {
     // After a stop or a failure the current level is a partly iterated one:
     // both the pending record and the restart file take the last completed
     // step instead, so that a restart continues from a consistent state.
+    std::string writeFailure;
+    auto writeFailed = [&](const std::string& text) {
+        addMemo(text);
+        if (writeFailure.empty()) writeFailure = text;
+        doNotSave = 1;
+    };
     if (summary_.end == RRunEnd::Stopped || summary_.end == RRunEnd::Failed) {
         try {
             restoreLastStep();
             if (s.resultPending != 0) s.filout();
         } catch (const std::exception& e) {
-            addMemo(e.what());
-            doNotSave = 1;
+            writeFailed(e.what());
         }
     }
     try {
         s.rstout();
     } catch (const std::exception& e) {
-        addMemo(e.what());
-        doNotSave = 1;
+        writeFailed(e.what());
     }
     if (logWriter) {
-        if (logWriter->close() != platform::WriteStatus::Ok) {
-            addMemo("Cannot write file " + s.logFileName + "$: " + logWriter->errorText());
-            doNotSave = 1;
-        }
+        if (logWriter->close() != platform::WriteStatus::Ok)
+            writeFailed("Cannot write file " + s.logFileName + "$: " + logWriter->errorText());
         logWriter.reset();
     }
+    if (!writeFailure.empty() && summary_.end != RRunEnd::Failed)
+        platform::ShowMessage(writeFailure +
+                              "\nThe results of this run were not put in place; the previous "
+                              "results are unchanged.");
 
     if (doNotSave == 0) {
-        std::vector<std::string> names;
-        if (control_.iprn != 0) names.push_back(s.logFileName);
-        names.push_back(s.fieldFileName);
-        names.push_back(s.restartFileName);
-        bool replaced = true;
-        for (const std::string& name : names) {
-            // rename() replaces the old file in one step: there is never a
-            // moment without a result file of that name.
-            const std::string working = name + "$";
-            if (std::rename(working.c_str(), name.c_str()) != 0) {
-                addMemo("Cannot replace " + name + ": " + std::strerror(errno));
-                replaced = false;
-                break;
-            }
-        }
-        summary_.kept = replaced;
+        summary_.kept = placeResults();
+    } else if (summary_.end != RRunEnd::Stopped) {
+        // A failed run leaves nothing behind: its files would only fill the
+        // disk (the reason is in the memo). A stop whose results the user
+        // does not keep leaves its working files, as the user was told.
+        removeWorkingFiles();
     }
 
     ctx_.view->SetProgress(0);
     ctx_.view->LeaveRunState();
     ctx_.view->RunEnded(summary_);
+}
+
+namespace {
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+} // namespace
+
+// Puts the working files in place of the previous results, all or nothing
+// as far as the file system allows: first every target is checked (a working
+// file to move, a target that is a file or absent); then each previous result
+// gets a second name (a hard link "NAME$old") so that it can come back; then
+// the working files are renamed over their targets in the order log, field
+// file, restart file, each rename replacing its target in one step. When a
+// rename fails, the ones done are undone and the previous files stay. The
+// working files of a set that cannot be placed stay for the user.
+bool TTarvoExec::placeResults() {
+    RVela& s = *Vela;
+    std::vector<std::string> names;
+    if (control_.iprn != 0) names.push_back(s.logFileName);
+    names.push_back(s.fieldFileName);
+    names.push_back(s.restartFileName);
+
+    std::string failure;
+    for (const std::string& name : names) {
+        if (!isFile(name + "$")) {
+            failure = "Cannot replace " + name + ": the working file " + name + "$ is missing";
+            break;
+        }
+        if (exists(name) && !isFile(name)) {
+            failure = "Cannot replace " + name + ": it is not a file";
+            break;
+        }
+    }
+    std::vector<std::string> backups(names.size());
+    if (failure.empty()) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!exists(names[i])) continue;
+            const std::string backup = names[i] + "$old";
+            std::error_code ec;
+            std::filesystem::remove(backup, ec);
+            std::filesystem::create_hard_link(names[i], backup, ec);
+            if (!ec) backups[i] = backup;
+        }
+        size_t done = 0;
+        for (; done < names.size(); ++done) {
+            const std::string working = names[done] + "$";
+            if (std::rename(working.c_str(), names[done].c_str()) != 0) {
+                failure = "Cannot replace " + names[done] + ": " + std::strerror(errno);
+                break;
+            }
+        }
+        if (!failure.empty()) {
+            // Back to the previous set: each new file returns to its working
+            // name, each previous file to its own.
+            for (size_t i = 0; i < done; ++i) {
+                const std::string working = names[i] + "$";
+                std::rename(names[i].c_str(), working.c_str());
+                if (!backups[i].empty()) std::rename(backups[i].c_str(), names[i].c_str());
+            }
+        }
+        for (const std::string& backup : backups)
+            if (!backup.empty()) {
+                std::error_code ec;
+                std::filesystem::remove(backup, ec);
+            }
+    }
+    if (failure.empty()) return true;
+
+    std::string kept;
+    for (const std::string& name : names)
+        if (isFile(name + "$")) kept += "\n" + name + "$";
+    const std::string text = failure + ".\nThe results of this run were not put in place; the "
+                                       "previous results are unchanged." +
+                             (kept.empty() ? std::string() : "\nThis run's files stay as:" + kept);
+    addMemo(failure);
+    platform::ShowMessage(text);
+    return false;
+}
+
+void TTarvoExec::removeWorkingFiles() {
+    RVela& s = *Vela;
+    std::vector<std::string> names{s.fieldFileName + "$", s.restartFileName + "$"};
+    if (control_.iprn != 0) names.push_back(s.logFileName + "$");
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (isFile(name)) std::filesystem::remove(name, ec);
+    }
 }

@@ -110,11 +110,16 @@ private:
     void sync(void (TTarvoExec::*call)());
     void addMemo(const std::string& text);
     void restoreLastStep();
+    void passPrintLines();
+    bool placeResults();
+    void removeWorkingFiles();
 
     RRunContext ctx_;
     RRunControl control_;
     RRunSummary summary_;
     bool timeAdvanced_ = false; // the step under way has advanced the time
+    int printedThisStep_ = 0;   // %PRINT lines passed on in this step
+    int droppedThisStep_ = 0;   // and dropped beyond the cap
     std::atomic<bool> terminated_{false};
     std::thread thread_;
 };

@@ -218,6 +218,19 @@ std::string FatalErrorLine(int code) {
     return "> FATAL ERROR :" + std::to_string(code);
 }
 
+std::string FatalReasonLine(const std::string& reason) {
+    return "> " + (reason.empty() ? std::string("The reason is not known.") : reason);
+}
+
+std::string PrintLinesDroppedLine(int dropped) {
+    return Format("> %%PRINT: %d line(s) of this step dropped (at most %d a step)", dropped,
+                  kMaxPrintLinesPerStep);
+}
+
+bool IsPrintLine(const std::string& message) {
+    return message.rfind(">DEBUG_INFO", 0) == 0;
+}
+
 std::string TotalWarningLine(int warningCount) {
     return "> Total warning : " + std::to_string(warningCount);
 }

@@ -35,6 +35,14 @@ inline constexpr const char* kLogNormalEndSteady = "> Normal end (steady)";
 inline constexpr const char* kLogNormalEndTime = "> Normal end (time)";
 std::string IterationLimitLine(const std::string& monitor);
 std::string FatalErrorLine(int code);
+// The line after "> FATAL ERROR :": what failed.
+std::string FatalReasonLine(const std::string& reason);
+// %PRINT lines of one step beyond this many are dropped, with a line that
+// says how many.
+inline constexpr int kMaxPrintLinesPerStep = 1000;
+std::string PrintLinesDroppedLine(int dropped);
+// True for a line of the evaluator's message list that %PRINT made.
+bool IsPrintLine(const std::string& message);
 std::string TotalWarningLine(int warningCount);
 std::string FloatingPointWarningLine(int count);
 std::string ElapsedTimeLine(double elapsedSeconds, double cpuSeconds);

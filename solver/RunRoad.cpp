@@ -9,6 +9,7 @@
 #include "solver/RunLog.h"
 
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -310,6 +311,41 @@ bool RunInProgress() {
 
 namespace {
 
+// The working files of a run that does not start are removed again: they
+// would only stand beside the results of the last run (or fill a full disk).
+// Made once the run event is held, so the files are this run's own.
+class WorkingFilesGuard {
+public:
+    explicit WorkingFilesGuard(const RVela& vela)
+        : names_{vela.logFileName + "$", vela.fieldFileName + "$", vela.restartFileName + "$"} {}
+    ~WorkingFilesGuard() {
+        if (!armed_) return;
+        for (const std::string& name : names_) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(name, ec)) std::filesystem::remove(name, ec);
+        }
+    }
+    WorkingFilesGuard(const WorkingFilesGuard&) = delete;
+    WorkingFilesGuard& operator=(const WorkingFilesGuard&) = delete;
+    void dismiss() { armed_ = false; }
+
+private:
+    std::vector<std::string> names_;
+    bool armed_ = true;
+};
+
+// The step length must move the time at every moment of the run: a step
+// below the rounding of the start or the end time would never get there.
+std::string TimeStepFault(double time, double tend, double delt) {
+    if (!std::isfinite(delt) || delt <= 0.0)
+        return Format("The time step %g is not a positive number.", delt);
+    if (time + delt == time || tend + delt == tend)
+        return Format("The time step %g is too small: from the start time %g to the end time %g "
+                      "the time would not advance.",
+                      delt, time, tend);
+    return {};
+}
+
 RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     RDocument& doc = *ctx.doc;
     RRunView& view = *ctx.view;
@@ -351,6 +387,7 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     vela.restartFileName = doc.docFolder + ChangeFileExt(doc.docFileName, ".TVR");
     vela.fieldFileName = doc.docFolder + ChangeFileExt(doc.docFileName, ".TVO");
     vela.logFileName = doc.docFolder + ChangeFileExt(doc.docFileName, ".LOG");
+    WorkingFilesGuard workingFiles(vela);
 
     if (vela.GetMeshData() != 0) {
         platform::ShowMessage("Illegal grid");
@@ -437,6 +474,11 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     vela.CreateTimeGrid(doc.tgridA, doc.timeGridCount(), doc.timeGrid.data());
     doc.tstart = vela.time;
     if (doc.tstart >= doc.tend) return RRunStart::NotNeeded;
+    const std::string stepFault = TimeStepFault(vela.time, vela.tend, vela.deltUser);
+    if (!stepFault.empty()) {
+        platform::ShowMessage(stepFault);
+        return RRunStart::Failed;
+    }
 
     RRunControl control;
     control.lmax = doc.lmax;
@@ -462,7 +504,8 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
         view.LeaveRunState();
         throw;
     }
-    exec.release(); // frees itself after its end handler
+    workingFiles.dismiss(); // the solver thread's end handler has them now
+    exec.release();         // frees itself after its end handler
     return RRunStart::Started;
 }
 

@@ -3,6 +3,7 @@
 // triangle mesh, flow with variable density, heat through a volumetric
 // enthalpy and any number of user-added scalars. Material properties come from
 // the document's equation groups, evaluated cell by cell.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -161,12 +162,23 @@ void vnormal(double* nx, double* ny, const double* xs, const double* ys);
 // Temperature from enthalpy per volume E at fixed density rho: Newton on
 // E - rho*H(T) from the start value T. The callables give H, rho and epsilon
 // at a temperature. Never fails; T stays at or above -273.
+//
+// The Newton loop stops once the residual is small relative to rho*H and to
+// the run's tolerance runEps (or once the step is down to rounding), and the
+// last step is still applied to T and H: an absolute bound on the residual
+// would leave T behind E by a fixed amount, so that the heat error of an
+// iteration could never fall below it whatever the problem's scale. With a
+// linear enthalpy T is then exact after one step from any start.
 template <class HFun, class RhoFun, class EpsFun>
 void CalcTemp2Relation(double E, double rho, HFun&& enthalpyAt, RhoFun&& rhoAt, EpsFun&& epsAt,
-                       double& H, double& Cp, double& T, double& epsilon, double& nonlinearity) {
+                       double& H, double& Cp, double& T, double& epsilon, double& nonlinearity,
+                       double runEps = 1e-7) {
     constexpr double dT = 1e-4;
+    const double relTol =
+        std::isfinite(runEps) && runEps > 0.0 ? std::clamp(runEps * 1e-3, 1e-14, 1e-6) : 1e-10;
     double t = T;
     double h1 = 0.0, h2 = 0.0, rho1 = 0.0, rho2 = 0.0, eps1 = 0.0, tUsed = t;
+    bool settled = false;
     for (int step = 0; step < 100; ++step) {
         tUsed = t;
         h1 = enthalpyAt(t);
@@ -176,14 +188,31 @@ void CalcTemp2Relation(double E, double rho, HFun&& enthalpyAt, RhoFun&& rhoAt, 
         const double t2 = t + dT;
         h2 = enthalpyAt(t2);
         rho2 = rhoAt(t2);
-        if (std::abs(r) < 1e-4) break;
-        const double next = t + r / (((E - h2 * rho) - r) / -dT);
+        const double correction = r / (((E - h2 * rho) - r) / -dT);
+        if (!std::isfinite(correction)) {
+            // A flat enthalpy gives no direction: stay where we are. A
+            // residual that is not a number is passed on for the caller's
+            // check of the fields.
+            if (!std::isfinite(r)) t = r;
+            settled = true;
+            break;
+        }
+        const double tol = relTol * std::max(std::abs(E), std::abs(h1 * rho));
+        const bool small = std::abs(r) <= tol;
+        const bool rounding = std::abs(correction) <= 1e-13 * std::max(1.0, std::abs(t));
+        const double next = t + correction;
         t = next < -273.0 ? -273.0 : next;
+        if (small || rounding) {
+            settled = true;
+            break;
+        }
     }
-    H = h1;
-    T = t;
     epsilon = eps1;
     Cp = (h2 - h1) / dT;
+    // On a stop inside the tolerance H follows the last (small) step to first
+    // order; without convergence it belongs to the temperature before it.
+    H = settled ? h1 + Cp * (t - tUsed) : h1;
+    T = t;
     const double h3 = enthalpyAt(tUsed + dT + dT);
     nonlinearity = std::abs((h3 - h2) / dT - Cp) + std::abs(rho2 - rho1) / dT;
 }
@@ -307,6 +336,19 @@ public:
     // pressure solve failed, 2 the heat solve, 1 a scalar solve, 99 an error
     // was raised.
     int Solver();
+    // The reason of the last failure of Solver(), for the run log.
+    std::string failText;
+    // Throws std::runtime_error naming the group (or field) and the cell when
+    // a property, force, source or boundary value of the iteration is not a
+    // finite number; with `fields` also the solved fields.
+    void CheckFinite(bool fields) const;
+    std::string cellText(int cell) const;
+    // Throws std::runtime_error for a group whose evaluation had to replace
+    // an operand (a division by zero, the root of a negative number...): its
+    // value would not have been a finite number.
+    [[noreturn]] void EvaluationFault(int group) const;
+    // The reason of a square root or power that was not a finite number.
+    std::string MathErrorText() const;
     int CalcPressure();
     int CalcMassFlux();
     int CalcHeatFlux();
@@ -322,6 +364,10 @@ public:
 
 private:
     int meshError(const std::string& text);
+    int failed(int code, const char* text) {
+        failText = text;
+        return code;
+    }
     void evaluateGroup(int group);
     double evaluateAt(int group, int targetCode, int targetIndex, double T, double start);
     const RBoundarySet& scalarCondition(int code, int k) const;

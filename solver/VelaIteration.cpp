@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 enum : int { gForce = 3 };
@@ -57,6 +58,7 @@ bool RVela::solveTransport() {
 }
 
 int RVela::Solver() {
+    failText.clear();
     try {
         timeNew = time + delt;
         rate = 0.0;
@@ -66,17 +68,31 @@ int RVela::Solver() {
         }
         CalcFaceTerm();
         CalcCellTerm();
+        CheckFinite(false);
         if (!noFlow && flowSolved) {
-            if (CalcPressure() != 0) return 3;
+            if (CalcPressure() != 0) return failed(3, "The pressure equation was not solved.");
             CalcMassFlux();
         }
-        if (heat && CalcHeatFlux() != 0) return 2;
+        if (heat && CalcHeatFlux() != 0) return failed(2, "The heat equation was not solved.");
         if (nUAS != 0) {
-            if (SolveUAS() != 0) return 1;
-            if (CalcUASFlux() != 0) return 1;
+            if (SolveUAS() != 0 || CalcUASFlux() != 0)
+                return failed(1, "A scalar equation was not solved.");
         }
+        CheckFinite(true);
         return 0;
+    } catch (const std::exception& e) {
+        failText = e.what();
+    } catch (const RTVMathError&) {
+        failText = MathErrorText();
+        try {
+            CheckFinite(true); // names the field and the cell where it can
+        } catch (const std::exception& e) {
+            failText = e.what();
+        }
     } catch (...) {
+        failText = "An unknown error was raised.";
+    }
+    {
         uScale = 1.0;
         qScale = 1.0;
         std::fill(phiScale.begin(), phiScale.end(), 1.0);

@@ -53,7 +53,9 @@ private:
 
 void RVela::evaluateGroup(int group) {
     eval->currentGroup = group;
+    const int32_t warnings = eval->warningCount;
     eval->calculate();
+    if (eval->warningCount != warnings) EvaluationFault(group);
 }
 
 double RVela::evaluateAt(int group, int targetCode, int targetIndex, double T, double start) {
@@ -84,7 +86,7 @@ void RVela::CalcTemp2(double E, int c, double rho, double& H, double& Cp, double
                       double& epsilon, double& nonlinearity) {
     CalcTemp2Relation(
         E, rho, [&](double t) { return enthalpyByT(t); }, [&](double t) { return rhoByT(t, c); },
-        [&](double t) { return epsByT(t); }, H, Cp, T, epsilon, nonlinearity);
+        [&](double t) { return epsByT(t); }, H, Cp, T, epsilon, nonlinearity, eps);
 }
 
 const RBoundarySet& RVela::scalarCondition(int code, int k) const {

@@ -540,10 +540,10 @@ TEST_F(DocumentFiles, ScalarListsStoredOnlyWithScalars) {
 }
 
 TEST_F(DocumentFiles, DocumentWithoutFluidRegionReadsDefaultRegion) {
-    RDocument doc;
-    doc.fluid.clear();
+    // A text without the section (an empty table is written as its keyword
+    // and "$END" and stays empty: DocumentRoundTrip).
     RDocument back;
-    ASSERT_EQ(ReadDocumentText(back, WriteDocumentText(doc, 1010101)), loadOK);
+    ASSERT_EQ(ReadDocumentText(back, "$TARVO 01010101\r\n$LMAX 5\r\n"), loadOK);
     ASSERT_EQ(back.fluidCount(), 1);
     EXPECT_EQ(back.fluid[0].u, "0");
 }
@@ -1079,6 +1079,68 @@ TEST_F(DocumentFiles, ShippedCavityExampleOpensMeshesAndWritesBackUnchanged) {
     doc.delaunay->generate();
     EXPECT_TRUE(doc.delaunay->failMessage.empty()) << doc.delaunay->failMessage;
     EXPECT_GT(doc.mesh->cells.size(), 100u);
+}
+
+} // namespace
+
+namespace {
+
+// An empty boundary or fluid table is written as its keyword and "$END" and
+// read back empty: leaving it out would bring back the default record.
+TEST(DocumentRoundTrip, EmptyConditionTablesStayEmpty) {
+    const std::string text = "$TARVO 01010101\r\n$BOUNDARY_CONDITION\r\n$END\r\n"
+                             "$FLUID_REGION\r\n$END\r\n$SOLID_REGION\r\n$END\r\n";
+    RDocument doc;
+    ASSERT_EQ(ReadDocumentText(doc, text), loadOK);
+    EXPECT_EQ(doc.bcCount(), 0);
+    EXPECT_EQ(doc.fluidCount(), 0);
+    EXPECT_EQ(doc.solidCount(), 0);
+    const std::string once = WriteDocumentText(doc, 1010101);
+    RDocument again;
+    ASSERT_EQ(ReadDocumentText(again, once), loadOK);
+    EXPECT_EQ(again.bcCount(), 0);
+    EXPECT_EQ(again.fluidCount(), 0);
+    EXPECT_EQ(WriteDocumentText(again, 1010101), once);
+    // A document without the sections still gets its default records.
+    RDocument bare;
+    ASSERT_EQ(ReadDocumentText(bare, "$TARVO 01010101\r\n"), loadOK);
+    EXPECT_EQ(bare.bcCount(), 1);
+    EXPECT_EQ(bare.fluidCount(), 1);
+}
+
+// The reader refuses what the mesh-size dialog refuses: a segment of more
+// than 100000 divisions, with a reason that names the segment.
+TEST(DocumentRoundTrip, SegmentDivisionsBeyondTheLimitAreRefused) {
+    for (int division : {kMaxSegmentDivision, kMaxSegmentDivision + 1, 2147483647}) {
+        SCOPED_TRACE(division);
+        RDocument doc;
+        RTriangleMesh& m = *doc.mesh;
+        RPoint a, b;
+        a.x = 0.0;
+        b.x = 1.0;
+        m.points = {a, b};
+        RSegment s;
+        s.start = 0;
+        s.end = 1;
+        s.division = 2;
+        RSegment t = s;
+        t.division = division;
+        m.segments = {s, t};
+        m.points[0].segments = {0, 1};
+        m.points[1].segments = {0, 1};
+        const std::string text = WriteDocumentText(doc, 1010101);
+        RDocument back;
+        const int code = ReadDocumentText(back, text);
+        if (division <= kMaxSegmentDivision) {
+            EXPECT_EQ(code, loadOK);
+            EXPECT_EQ(LastLoadErrorText(), "");
+        } else {
+            EXPECT_EQ(code, loadReadError);
+            EXPECT_NE(LastLoadErrorText().find("Segment 1 has " + std::to_string(division)),
+                      std::string::npos)
+                << LastLoadErrorText();
+        }
+    }
 }
 
 } // namespace

@@ -52,9 +52,16 @@ TEST(WholeDocument, EverySectionRoundTripsByteForByte) {
 TEST(WholeDocument, ScalarArraysMatchTheScalarCountWithoutFluidSection) {
     RDocument doc;
     wholedoc::buildWholeDocument(doc);
-    doc.fluid.clear(); // no "$FLUID_REGION": the reset's default region remains
+    doc.fluid.clear();
+    // No "$FLUID_REGION" at all (an empty table is written as keyword and
+    // end): the reset's default region remains.
+    std::string text = WriteDocumentText(doc, kVersion);
+    const size_t at = text.find("$FLUID_REGION\r\n");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find("$END\r\n", at) + 6 - at);
+    ASSERT_EQ(text.find("$FLUID_REGION"), std::string::npos);
     RDocument back;
-    ASSERT_EQ(ReadDocumentText(back, WriteDocumentText(doc, kVersion)), loadOK);
+    ASSERT_EQ(ReadDocumentText(back, text), loadOK);
     ASSERT_EQ(back.uasCount(), 2);
     ASSERT_EQ(back.fluidCount(), 1);
     ASSERT_TRUE(back.fluid[0].phi);

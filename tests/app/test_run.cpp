@@ -159,10 +159,11 @@ TEST_F(RunEnds, AnErrorInTheThreadEndsTheRunAsFatalWithoutKeepingFiles) {
     EXPECT_EQ(view.summary.end, RRunEnd::Failed);
     EXPECT_EQ(view.summary.result, 99);
     EXPECT_TRUE(view.has("> FATAL ERROR :99"));
+    EXPECT_TRUE(view.has("> monitor failed")); // what failed, on the next line
     for (const std::string& line : view.all)
         EXPECT_EQ(line.rfind("> Total warning", 0), std::string::npos);
-    EXPECT_EQ(folder.names(),
-              (std::set<std::string>{"Small.LOG$", "Small.TVO$", "Small.TVR$", "Small.TVL"}));
+    // A failed run leaves no working file behind.
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"Small.TVL"}));
     EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
     EXPECT_EQ(prompt.unexpected, 0);
     EXPECT_EQ(Vela->fatalCount, 1);
@@ -324,10 +325,16 @@ TEST_F(RunEnds, AFailedReplaceIsReportedInTheMemo) {
     for (const std::string& line : view.all)
         if (line.rfind("Cannot replace " + path("Small.TVO") + ": ", 0) == 0) reported = true;
     EXPECT_TRUE(reported);
-    // The restart file is not put in place beside a field file it does not match.
+    // Nothing is put in place: every target is checked before the first
+    // rename, so the log is not replaced either; the run's files stay under
+    // their working names, and a message box says so.
+    EXPECT_TRUE(exists("Small.LOG$"));
     EXPECT_TRUE(exists("Small.TVO$"));
     EXPECT_TRUE(exists("Small.TVR$"));
     EXPECT_FALSE(exists("Small.TVR"));
+    EXPECT_FALSE(exists("Small.LOG"));
+    ASSERT_FALSE(prompt.texts().empty());
+    EXPECT_EQ(prompt.texts()[0].rfind("Cannot replace " + path("Small.TVO") + ": ", 0), 0u);
     EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
 }
 

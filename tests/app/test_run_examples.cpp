@@ -89,3 +89,38 @@ TEST(Examples, DriverExitsNonZeroWhenTheRunCannotStart) {
 }
 
 } // namespace
+
+namespace {
+
+// A run that ends well but cannot put its files in place is no success: the
+// driver says how it ended and that the files are not in place, and exits
+// non-zero; the refusal of a segment with too many divisions names it.
+TEST(Examples, DriverExitsNonZeroWhenTheResultsAreNotInPlace) {
+    TempFolder folder;
+    RDocument doc;
+    ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, "Cavity.TVL"), tarvo::loadOK);
+    doc.tend = 2.0 * doc.delt;
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Cavity.TVL", 1010101), 0);
+    std::filesystem::create_directory(folder.file("Cavity.TVO"));
+    QProcess driver;
+    driver.start(QString::fromStdString(driverPath()),
+                 {QString::fromStdString(folder.file("Cavity.TVL"))});
+    ASSERT_TRUE(driver.waitForFinished(300000));
+    const std::string out = driver.readAllStandardOutput().toStdString();
+    const std::string err = driver.readAllStandardError().toStdString();
+    EXPECT_NE(driver.exitCode(), 0);
+    EXPECT_NE(out.find("end: time, results not put in place"), std::string::npos) << out;
+    EXPECT_NE(err.find("Cannot replace " + folder.file("Cavity.TVO")), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Cavity.LOG")));
+
+    doc.mesh->segments[0].division = 2147483647;
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Huge.TVL", 1010101), 0);
+    QProcess huge;
+    huge.start(QString::fromStdString(driverPath()), {QString::fromStdString(folder.file("Huge.TVL"))});
+    ASSERT_TRUE(huge.waitForFinished(60000));
+    EXPECT_NE(huge.exitCode(), 0);
+    EXPECT_NE(huge.readAllStandardError().toStdString().find("Segment 0 has 2147483647 divisions"),
+              std::string::npos);
+}
+
+} // namespace

@@ -75,15 +75,60 @@ TEST(ThermalRelations, LinearEnthalpyConvergesInOneNewtonStep) {
                 return cp0 * t;
             },
             [&](double) { return rho; }, [](double) { return 0.4; }, H, Cp, T, eps, nl);
-        // One Newton step and the check that stops: two evaluations of H per
-        // round, and H3 at the end.
-        EXPECT_EQ(rounds, 2 * 2 + 1) << start;
-        // |R| < 1e-4 bounds the error of T by 1e-4 / (rho Cp).
-        EXPECT_NEAR(T, 55.0, 1e-4 / (rho * cp0)) << start;
-        EXPECT_NEAR(H, cp0 * 55.0, 1e-4 / rho) << start;
+        // One Newton step and the check that stops (two evaluations of H per
+        // round, and H3 at the end); from far away the rounding of the
+        // difference quotient (1e-10 of Cp here) may take one more step.
+        EXPECT_GE(rounds, 2 * 2 + 1) << start;
+        EXPECT_LE(rounds, 3 * 2 + 1) << start;
+        // A linear enthalpy gives T exactly, whatever the scale of rho H.
+        EXPECT_NEAR(T, 55.0, 1e-12) << start;
+        EXPECT_NEAR(H, cp0 * 55.0, 1e-9) << start;
         EXPECT_NEAR(Cp, cp0, 1e-6) << start;
         EXPECT_NEAR(nl, 0.0, 1e-6) << start;
         EXPECT_DOUBLE_EQ(eps, 0.4);
+    }
+}
+
+// The residual that stops the Newton loop is relative to rho H and to the
+// run's tolerance: an absolute bound left T behind E by up to
+// 1e-4 / (rho Cp), a fixed amount whatever the scale of the problem.
+TEST(ThermalRelations, TemperatureFollowsTheEnthalpyToTheRunTolerance) {
+    struct Row {
+        const char* what;
+        double rho, cp, offset, runEps;
+    };
+    const Row rows[] = {
+        {"H = T", 1.0, 1.0, 0.0, 1e-7},       {"H = T + 100", 1.0, 1.0, 100.0, 1e-7},
+        {"H = 1005 T", 1.0, 1005.0, 0.0, 1e-7}, {"H = T, rho 1e-3", 1e-3, 1.0, 0.0, 1e-6},
+        {"H = 1005 T, kelvin", 1.2, 1005.0, 0.0, 1e-9},
+    };
+    for (const Row& r : rows) {
+        auto h = [&](double t) { return r.cp * t + r.offset; };
+        auto rhoAt = [&](double) { return r.rho; };
+        auto one = [](double) { return 1.0; };
+        // Targets just beside the start value, as in an iteration near its end,
+        // where the old bound stopped before any step.
+        for (double target : {300.0, 300.0 + 3e-6, 300.0 - 5e-8, 0.25, 0.0}) {
+            const double E = r.rho * h(target);
+            double H = 0, Cp = 0, T = 300.0, eps = 0, nl = 0;
+            CalcTemp2Relation(E, r.rho, h, rhoAt, one, H, Cp, T, eps, nl, r.runEps);
+            EXPECT_NEAR(T, target, 1e-10 * std::max(1.0, std::fabs(target)))
+                << r.what << " " << target;
+            EXPECT_NEAR(r.rho * H, E, 1e-12 * std::max(1.0, std::fabs(E))) << r.what;
+            EXPECT_NEAR(Cp, r.cp, 1e-6 * r.cp) << r.what;
+            EXPECT_NEAR(nl, 0.0, 1e-6) << r.what;
+        }
+    }
+    // A nonlinear enthalpy: the residual ends small relative to rho H and eps.
+    auto h = [](double t) { return 1005.0 * t + 0.05 * t * t; };
+    for (double runEps : {1e-5, 1e-7, 1e-9}) {
+        const double E = 1.2 * h(350.0);
+        double H = 0, Cp = 0, T = 349.9999, eps = 0, nl = 0;
+        CalcTemp2Relation(
+            E, 1.2, h, [](double) { return 1.2; }, [](double) { return 1.0; }, H, Cp, T, eps, nl,
+            runEps);
+        EXPECT_LE(std::fabs(E - 1.2 * h(T)), 1e-3 * runEps * E) << runEps;
+        EXPECT_NEAR(T, 350.0, 1e-3 * runEps * 350.0 * 2.0) << runEps;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -56,8 +57,15 @@ SteadyResult steadySlab(int along, double height) {
     ctl.lmax = 20;
     ctl.eps = cs.eps;
     ctl.steadyRate = 1e-6;
-    const stepdriver::StepResult r = stepdriver::run(s, ctl, 100);
-    EXPECT_TRUE(r.end == stepdriver::End::Steady || r.end == stepdriver::End::Time);
+    int limitSteps = 0;
+    const stepdriver::StepResult r =
+        stepdriver::run(s, ctl, 100, [&](RVela&, const stepdriver::StepResult& step) {
+            if (step.limit) ++limitSteps;
+        });
+    // The temperature follows the enthalpy to the run's tolerance, so every
+    // step converges and the heat rate falls until the run ends steady.
+    EXPECT_EQ(r.end, stepdriver::End::Steady);
+    EXPECT_EQ(limitSteps, 0);
     EXPECT_EQ(s.heatCalcType, 1);
     SteadyResult out;
     out.nCell = s.nCell;
@@ -134,4 +142,56 @@ TEST(VerifyConduction, TransientErrorFallsWithTheTimeStep) {
         EXPECT_LT(worst, 0.1) << dt;
         previous = worst;
     }
+}
+
+// The scale of the enthalpy does not change the temperatures: with the same
+// rho Cp, H = T, H = T + 100 and H = 1005 T (temperatures in kelvin) give the
+// same transient to 1e-9 relative.
+TEST(VerifyConduction, EnthalpyScaleDoesNotChangeTheTemperatures) {
+    struct Variant {
+        const char* rho;
+        const char* H;
+    };
+    const Variant variants[] = {{"rho = 1", "H = T"},
+                                {"rho = 1", "H = T + 100"},
+                                {"rho = 1/1005", "H = 1005*T"}};
+    std::vector<std::vector<double>> fields;
+    for (const Variant& v : variants) {
+        verify::CaseSetup cs = slab(1.0, 0.1 * std::sqrt(3.0), 10, 2, "300", 1);
+        verify::setTemp(cs.bc[1], 1, "400");
+        cs.groups[0] = {v.rho};
+        cs.groups[5] = {"lambda = 0.5"};
+        cs.groups[6] = {v.H};
+        cs.groups[7] = {"q = 0"};
+        cs.initial.T = 300.0;
+        cs.delt = 0.05;
+        cs.tend = 0.5;
+        cs.eps = 1e-12;
+        verify::Case c(cs);
+        RVela& s = *c;
+        stepdriver::Control ctl;
+        ctl.lmax = 50;
+        ctl.eps = cs.eps;
+        ctl.steadyRate = 0.0;
+        int limitSteps = 0;
+        const stepdriver::StepResult r =
+            stepdriver::run(s, ctl, 100, [&](RVela&, const stepdriver::StepResult& step) {
+                if (step.limit) ++limitSteps;
+            });
+        EXPECT_EQ(r.end, stepdriver::End::Time) << v.H;
+        EXPECT_EQ(limitSteps, 0) << v.H;
+        std::vector<double> T;
+        for (const RVelaCell& cl : s.cell)
+            T.push_back(cl.cur.T);
+        fields.push_back(T);
+    }
+    ASSERT_EQ(fields.size(), 3u);
+    double spread = 0.0, rise = 0.0;
+    for (std::size_t i = 0; i < fields[0].size(); ++i) {
+        rise = std::max(rise, fields[0][i] - 300.0);
+        for (std::size_t k = 1; k < 3; ++k)
+            spread = std::max(spread, std::fabs(fields[k][i] - fields[0][i]) / fields[0][i]);
+    }
+    EXPECT_GT(rise, 1.0); // the heat has moved in: the comparison means something
+    EXPECT_LT(spread, 1e-9);
 }

@@ -34,15 +34,19 @@ struct NatConvResult {
     double nuEarly = 0.0; // of the hot wall three quarters into the run
     double uMax = 0.0;    // on the vertical mid-plane, in units of alpha / L
     double vMax = 0.0;    // on the horizontal mid-plane
+    int limitSteps = 0;   // steps that used up the iteration limit
+    double endTime = 0.0; // time of the steady end
 };
 
 // Unit square; hot left wall (T = 1, code 1), cold right wall (T = 0, code 2),
 // adiabatic floor and lid (code 3: "Flux" with zero coefficients); all walls
 // "Non Slip". Free-fall scaling: g beta dT = 1, rho = Cp = 1, nu =
 // sqrt(Pr/Ra), alpha = lambda = 1/sqrt(Ra Pr); the Boussinesq force acts
-// about the mean temperature 0.5. From rest at T = 0.5 to t = 20: the
-// overshoot of the start-up has died away by t = 12.
-NatConvResult runCavity(int n, double delt) {
+// about the mean temperature 0.5. From rest at T = 0.5 until the run ends
+// steady: the overshoot of the start-up has died away by t = 12.
+// With `steady` the run goes on until it ends steady by itself (rate below
+// 1e-5); otherwise it stops at t = 20, when the start-up has died away.
+NatConvResult runCavity(int n, double delt, bool steady) {
     const double nu = std::sqrt(kPr / kRa);
     const double alpha = 1.0 / std::sqrt(kRa * kPr);
     verify::CaseSetup cs;
@@ -69,19 +73,16 @@ NatConvResult runCavity(int n, double delt) {
     cs.heat = true;
     cs.initial.T = 0.5;
     cs.delt = delt;
-    cs.tend = 20.0;
-    // The temperature is recovered from the enthalpy to a residual of 1e-4
-    // (rho H is about 1 here), so the heat error of an iteration cannot fall
-    // much below 1e-4: a tighter criterion only spends the iteration limit.
-    cs.eps = 1e-4;
+    cs.tend = steady ? 200.0 : 20.0;
+    cs.eps = steady ? 1e-6 : 1e-4;
     verify::Case c(cs);
     RVela& s = *c;
     stepdriver::Control ctl;
     ctl.lmax = 100;
     ctl.eps = cs.eps;
-    // That same residual keeps the heat rate near 1e-4/delt at the steady
-    // state: run to the end time and judge steadiness by the wall heat.
-    ctl.steadyRate = 0.0;
+    // The temperature follows the enthalpy to the run's tolerance, so the
+    // heat rate falls with the flow's and the run ends steady on its own.
+    ctl.steadyRate = steady ? 1e-5 : 0.0;
     NatConvResult r;
     r.nCell = s.nCell;
     stepdriver::StepResult last;
@@ -90,10 +91,12 @@ NatConvResult runCavity(int n, double delt) {
         r.iterations += last.iterations;
         if (r.nuEarly == 0.0 && s.time >= 15.0 - 1e-9)
             r.nuEarly = verify::fixedWallHeat(s, 1).heat / alpha;
+        if (last.limit) ++r.limitSteps;
         if (last.end != stepdriver::End::None) break;
     }
+    r.endTime = s.time;
     EXPECT_EQ(last.rc, 0);
-    EXPECT_EQ(last.end, stepdriver::End::Time);
+    EXPECT_EQ(last.end, steady ? stepdriver::End::Steady : stepdriver::End::Time);
     const verify::WallHeat hot = verify::fixedWallHeat(s, 1);
     const verify::WallHeat cold = verify::fixedWallHeat(s, 2);
     EXPECT_NEAR(hot.length, 1.0, 1e-9);
@@ -128,21 +131,25 @@ TEST(VerifyNaturalConvection, HotWallNusseltNumberAndHeatBalanceAtRa1e4) {
         int n;
         double delt; // the explicit momentum update contracts within each step
         double vTol; // v_max tolerance that holds on this mesh
+        bool steady; // run until the run ends steady by itself
     };
     double previousNu = 1e30, previousU = 1e30, previousV = 1e30;
-    for (const Mesh& m : {Mesh{16, 0.02, 0.13}, Mesh{24, 0.01, 0.09}}) {
-        const NatConvResult r = runCavity(m.n, m.delt);
+    for (const Mesh& m : {Mesh{16, 0.02, 0.13, true}, Mesh{24, 0.01, 0.09, false}}) {
+        const NatConvResult r = runCavity(m.n, m.delt, m.steady);
         const double nuError = (r.nuHot - ref.nu) / ref.nu;
         const double uError = (r.uMax - ref.uMax) / ref.uMax;
         const double vError = (r.vMax - ref.vMax) / ref.vMax;
         std::cout << "[ measured ] natural convection Ra 1e4, " << m.n << " divisions, " << r.nCell
-                  << " cells, " << r.steps << " steps, " << r.iterations << " iterations: Nu hot "
+                  << " cells, " << r.steps << " steps to t = " << r.endTime << ", " << r.iterations << " iterations: Nu hot "
                   << r.nuHot << " (" << 100.0 * nuError << " %), Nu cold " << r.nuCold
                   << ", Nu hot at t = 15 " << r.nuEarly << ", u_max " << r.uMax << " ("
                   << 100.0 * uError << " %), v_max " << r.vMax << " (" << 100.0 * vError << " %)\n";
         EXPECT_LT(std::fabs(nuError), 0.05) << m.n;
         EXPECT_NEAR(r.nuCold, r.nuHot, 0.005 * r.nuHot) << m.n;  // heat in = heat out
         EXPECT_NEAR(r.nuEarly, r.nuHot, 0.005 * r.nuHot) << m.n; // steady
+        EXPECT_EQ(r.limitSteps, 0) << m.n;
+        EXPECT_GT(r.endTime, 15.0) << m.n; // not on a start-up lull
+        if (m.steady) EXPECT_LT(r.endTime, 100.0) << m.n;
         EXPECT_LT(std::fabs(uError), 0.05) << m.n;
         EXPECT_LT(std::fabs(vError), m.vTol) << m.n;
         EXPECT_LT(std::fabs(nuError), previousNu) << m.n;

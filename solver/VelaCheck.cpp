@@ -1,0 +1,114 @@
+// The check of an iteration's values: a property, force, source or boundary
+// value that is not a finite number ends the run as failed, naming where it
+// came from, instead of spreading through the fields until a run "converges"
+// on them.
+#include "solver/Vela.h"
+
+#include "equation/equationeval.h"
+#include "platform/numfmt.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+bool bad(double v) {
+    return !std::isfinite(v);
+}
+
+const char* const kGroupName[10] = {"Density",       "Viscousity",   "Porosity",
+                                    "Force",         "Fluid source", "Thermal conductivity",
+                                    "Enthalpy",      "Heat source",  "UAS diffusion",
+                                    "UAS source"};
+
+std::string groupText(int g) {
+    if (g < 0 || g >= 10) return platform::Format("Equation group %d", g);
+    return platform::Format("Equation group %d (%s)", g, kGroupName[g]);
+}
+
+} // namespace
+
+std::string RVela::cellText(int c) const {
+    const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
+    return platform::Format("cell %d (x = %g, y = %g, region %d)", c + 1, cl.x, cl.y, cl.region);
+}
+
+void RVela::CheckFinite(bool fields) const {
+    auto fail = [&](const std::string& what, int c) {
+        throw std::runtime_error(what + " is not a finite number in " + cellText(c) + ".");
+    };
+    auto group = [](int g, const char* name) {
+        return platform::Format("%s of ", name) + groupText(g);
+    };
+    // The properties first, in the order they are evaluated, so that the
+    // message names the group where a bad value starts.
+    for (int c = 0; c < nCell; ++c) {
+        const CVAR& s = cell[static_cast<std::size_t>(c)].cur;
+        if (bad(s.rho)) fail(group(0, "rho"), c);
+        if (s.rho <= 0.0)
+            throw std::runtime_error(group(0, "rho") + " is zero or negative in " + cellText(c) +
+                                     ".");
+        if (bad(s.epsilon)) fail(group(2, "epsilon"), c);
+        if (bad(s.S)) fail(group(4, "S"), c);
+        if (bad(s.q)) fail(group(7, "q"), c);
+        if (bad(s.mu)) fail(group(1, "mu"), c);
+        if (bad(s.lambda)) fail(group(5, "lambda"), c);
+        if (bad(s.force[0])) fail(group(3, "force{1}"), c);
+        if (bad(s.force[1])) fail(group(3, "force{2}"), c);
+        for (std::size_t k = 0; k < s.cphi.size(); ++k)
+            if (bad(s.cphi[k])) fail(group(8, platform::Format("cphi{%d}", int(k) + 1).c_str()), c);
+        for (std::size_t k = 0; k < s.Sphi.size(); ++k)
+            if (bad(s.Sphi[k])) fail(group(9, platform::Format("Sphi{%d}", int(k) + 1).c_str()), c);
+    }
+    // Boundary values: a condition text or the state it gives (inlet density,
+    // outside enthalpy) that is not a number shows first in its faces.
+    for (const RVelaFace& f : face) {
+        if (f.neighbor >= 0) continue;
+        for (double v : f.cur)
+            if (bad(v)) {
+                throw std::runtime_error(
+                    platform::Format("The condition of boundary code %d gives a value that is "
+                                     "not a finite number at the face of ",
+                                     f.bcCode) +
+                    cellText(f.cell) + ".");
+            }
+    }
+    if (!fields) return;
+    // The fields themselves (a step too long for the explicit update, or an
+    // equation that cannot be solved), and the enthalpy behind the temperature.
+    for (int c = 0; c < nCell; ++c) {
+        const CVAR& s = cell[static_cast<std::size_t>(c)].cur;
+        if (heat && (bad(s.H) || bad(s.Cp))) fail(group(6, bad(s.H) ? "H" : "Cp"), c);
+        if (bad(s.u) || bad(s.v)) fail("The velocity", c);
+        if (bad(s.p)) fail("The pressure", c);
+        if (heat && (bad(s.T) || bad(s.rhoH))) fail("The temperature", c);
+        for (std::size_t k = 0; k < s.phi.size(); ++k)
+            if (bad(s.phi[k]) || (k < s.phiCons.size() && bad(s.phiCons[k])))
+                fail(platform::Format("The scalar phi{%d}", int(k) + 1), c);
+    }
+}
+
+void RVela::EvaluationFault(int group) const {
+    std::string text = groupText(group) + " gave a value that is not a finite number";
+    if (boundCell_ >= 0 && boundCell_ < nCell) text += " in " + cellText(boundCell_);
+    // The evaluator's own warning says what it had to replace.
+    if (eval && eval->warningCount < eval->maxWarning)
+        for (auto m = eval->message.rbegin(); m != eval->message.rend(); ++m)
+            if (m->rfind("? WARNING", 0) == 0) {
+                text += " (" + *m + ")";
+                break;
+            }
+    throw std::runtime_error(text + ".");
+}
+
+std::string RVela::MathErrorText() const {
+    // The iteration takes one square root: the size of the momentum. When it
+    // overflows, the flow has grown without bound.
+    for (int c = 0; c < nCell; ++c) {
+        const CVAR& s = cell[static_cast<std::size_t>(c)].cur;
+        if (bad(s.rhoU * s.rhoU + s.rhoV * s.rhoV))
+            return "The momentum grew beyond the range of numbers in " + cellText(c) +
+                   ": the time step may be too long for the flow.";
+    }
+    return "A square root or power gave a value that is not a finite number.";
+}
