@@ -81,10 +81,10 @@ double blockSum(const double* partial, int blocks, int perBlock, int which) {
 }
 
 // body(begin, end, partial of the block) over the rows in fixed blocks, on
-// the pool's lanes; each lane keeps the same rows on every call.
+// the pool's lanes.
 template <class F>
 void rowBlocks(int n, double* partial, int perBlock, F&& body) {
-    vela::ForRange(n, kRowBlock, true, [&](int, int begin, int end) {
+    vela::ForRange(n, kRowBlock, [&](int, int begin, int end) {
         body(begin, end, partial + static_cast<std::size_t>(begin / kRowBlock) * perBlock);
     });
 }

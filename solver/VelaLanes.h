@@ -40,7 +40,7 @@ void RVela::evalPass(int count, F&& body) {
     prepareLanes(blocks);
     std::exception_ptr failure;
     try {
-        vela::WorkPool::Run(blocks, false, [&](int laneIndex, int block) {
+        vela::WorkPool::Run(blocks, [&](int laneIndex, int block) {
             Lane& l = *lanes_[static_cast<std::size_t>(laneIndex)];
             vela::LaneScope scope(this, &l);
             startBlock(l);
@@ -66,7 +66,7 @@ void RVela::evalPass(int count, F&& body) {
 // passes that evaluate no equation.
 template <class F>
 void cellBlocks(int count, double* partial, int perBlock, F&& body) {
-    vela::ForRange(count, vela::kCellBlock, false, [&](int, int begin, int end) {
+    vela::ForRange(count, vela::kCellBlock, [&](int, int begin, int end) {
         body(begin, end,
              partial ? partial + static_cast<std::size_t>(begin / vela::kCellBlock) * perBlock
                      : nullptr);

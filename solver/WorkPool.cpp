@@ -22,7 +22,7 @@ namespace {
 
 // A pass of the pressure solve lasts tens of microseconds; workers spin that
 // long for the next one before they sleep.
-constexpr int kSpinRounds = 20000;
+constexpr int kSpinRounds = 4000;
 
 thread_local bool insidePass = false;
 
@@ -36,6 +36,22 @@ int defaultThreads() {
         if (ec == std::errc() && ptr == end && wanted >= 1) n = std::min(n, wanted);
     }
     return std::max(1, n);
+}
+
+// The pass in one word, so that a lane claims a block of the pass it woke
+// for or none: generation (24 bits), block count (20 bits), next block
+// (20 bits). A lane that claimed a block keeps the pass open until it has
+// finished it, so the pass's function stays valid while the lane runs it; a
+// lane that wakes late finds the word moved on and claims nothing. Blocks go
+// to whichever lane asks next: a lane that is not running (the machine is
+// shared) holds up nobody.
+constexpr int kBlockBits = 20;
+constexpr std::uint64_t kBlockMask = (std::uint64_t{1} << kBlockBits) - 1;
+constexpr int kMaxBlocks = static_cast<int>(kBlockMask);
+
+std::uint64_t passWord(std::uint64_t generation, int blocks, int next) {
+    return (generation << (2 * kBlockBits)) | (static_cast<std::uint64_t>(blocks) << kBlockBits) |
+           static_cast<std::uint64_t>(next);
 }
 
 class Pool {
@@ -54,33 +70,29 @@ public:
         return wanted;
     }
 
-    void dispatch(int blocks, bool isStatic, WorkPool::Call call, void* ctx) {
+    void dispatch(int blocks, WorkPool::Call call, void* ctx) {
         std::unique_lock<std::mutex> guard(use_, std::try_to_lock);
-        if (!guard.owns_lock() || insidePass || blocks == 1 || threadsLocked() == 1) {
+        if (!guard.owns_lock() || insidePass || blocks == 1 || blocks > kMaxBlocks ||
+            threadsLocked() == 1) {
             runInline(blocks, call, ctx);
             return;
         }
         start();
-        blocks_ = blocks;
-        static_ = isStatic;
         call_ = call;
         ctx_ = ctx;
-        nextBlock_.store(0, std::memory_order_relaxed);
+        done_.store(0, std::memory_order_relaxed);
         errorBlock_ = blocks;
         error_ = nullptr;
-        const int lanes = threads_.load();
-        active_ = std::min(lanes, blocks);
-        // Every worker answers every pass, so that none still reads this
-        // pass's fields when the next one writes them.
-        pending_.store(lanes - 1, std::memory_order_relaxed);
-        generation_.fetch_add(1, std::memory_order_release);
-        generation_.notify_all();
+        generation_ = (generation_ + 1) & ((std::uint64_t{1} << (64 - 2 * kBlockBits)) - 1);
+        const std::uint64_t word = passWord(generation_, blocks, 0);
+        word_.store(word, std::memory_order_release);
+        word_.notify_all();
 
         insidePass = true;
-        work(0);
+        claim(word);
         insidePass = false;
         int rounds = 0;
-        while (pending_.load(std::memory_order_acquire) != 0) {
+        while (done_.load(std::memory_order_acquire) != blocks) {
             if (++rounds < kSpinRounds)
                 VELA_PAUSE();
             else
@@ -117,84 +129,85 @@ private:
         if (!workers_.empty()) return;
         quit_.store(false);
         const int lanes = threads_.load();
-        const std::uint64_t now = generation_.load();
         for (int lane = 1; lane < lanes; ++lane)
-            workers_.emplace_back([this, lane, now] { loop(lane, now); });
+            workers_.emplace_back([this, lane] { loop(lane); });
     }
 
     void stop() {
         if (workers_.empty()) return;
         quit_.store(true);
-        generation_.fetch_add(1, std::memory_order_release);
-        generation_.notify_all();
+        word_.fetch_add(std::uint64_t{1} << (2 * kBlockBits), std::memory_order_release);
+        word_.notify_all();
         for (auto& t : workers_)
             t.join();
         workers_.clear();
     }
 
-    void loop(int lane, std::uint64_t seen) {
+    void loop(int lane) {
         insidePass = true;
+        lane_ = lane;
+        std::uint64_t seen = word_.load(std::memory_order_acquire);
         for (;;) {
             std::uint64_t now;
             int rounds = 0;
-            while ((now = generation_.load(std::memory_order_acquire)) == seen) {
+            while (((now = word_.load(std::memory_order_acquire)) >> (2 * kBlockBits)) ==
+                   (seen >> (2 * kBlockBits))) {
                 if (++rounds < kSpinRounds)
                     VELA_PAUSE();
                 else
-                    generation_.wait(seen, std::memory_order_acquire);
+                    word_.wait(now, std::memory_order_acquire);
             }
             seen = now;
             if (quit_.load()) return;
-            if (lane < active_) work(lane);
-            pending_.fetch_sub(1, std::memory_order_release);
+            claim(now);
         }
     }
 
-    void runBlock(int lane, int block) {
-        try {
-            call_(ctx_, lane, block);
-        } catch (...) {
-            std::lock_guard<std::mutex> guard(errorLock_);
-            if (block < errorBlock_) {
-                errorBlock_ = block;
-                error_ = std::current_exception();
-            }
-        }
-    }
-
-    void work(int lane) {
-        if (static_) {
-            const long long first = static_cast<long long>(blocks_) * lane / active_;
-            const long long last = static_cast<long long>(blocks_) * (lane + 1) / active_;
-            for (long long b = first; b < last; ++b)
-                runBlock(lane, static_cast<int>(b));
-            return;
-        }
+    // Takes blocks of the pass that `word` announced until none is left.
+    void claim(std::uint64_t word) {
+        const std::uint64_t generation = word >> (2 * kBlockBits);
+        std::uint64_t w = word_.load(std::memory_order_acquire);
         for (;;) {
-            const int b = nextBlock_.fetch_add(1, std::memory_order_relaxed);
-            if (b >= blocks_) return;
-            runBlock(lane, b);
+            if ((w >> (2 * kBlockBits)) != generation) return;
+            const int blocks = static_cast<int>((w >> kBlockBits) & kBlockMask);
+            const int next = static_cast<int>(w & kBlockMask);
+            if (next >= blocks) return;
+            if (!word_.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+                continue;
+            try {
+                call_(ctx_, lane_, next);
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(errorLock_);
+                if (next < errorBlock_) {
+                    errorBlock_ = next;
+                    error_ = std::current_exception();
+                }
+            }
+            done_.fetch_add(1, std::memory_order_acq_rel);
+            w = word_.load(std::memory_order_acquire);
         }
     }
+
+    static thread_local int lane_;
 
     std::mutex use_;
     std::atomic<int> threads_{0};
     std::vector<std::thread> workers_;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<int> pending_{0};
-    std::atomic<int> nextBlock_{0};
+    std::atomic<std::uint64_t> word_{0};
+    std::atomic<int> done_{0};
     std::atomic<bool> quit_{false};
-    // The pass: written by the dispatching thread before the generation is
-    // published, read by the lanes after they see it.
-    int blocks_ = 0;
-    bool static_ = false;
-    int active_ = 1;
+    std::uint64_t generation_ = 0; // written by the dispatching thread only
+    // The pass's function: written before the word announces the pass, read
+    // by lanes that claimed one of its blocks.
     WorkPool::Call call_ = nullptr;
     void* ctx_ = nullptr;
     std::mutex errorLock_;
     int errorBlock_ = 0;
     std::exception_ptr error_;
 };
+
+thread_local int Pool::lane_ = 0;
 
 Pool& pool() {
     static Pool p;
@@ -209,8 +222,8 @@ int VelaThreads() { return pool().threads(); }
 
 int WorkPool::Lanes() { return pool().threads(); }
 
-void WorkPool::dispatch(int blocks, bool isStatic, Call call, void* ctx) {
-    pool().dispatch(blocks, isStatic, call, ctx);
+void WorkPool::dispatch(int blocks, Call call, void* ctx) {
+    pool().dispatch(blocks, call, ctx);
 }
 
 } // namespace vela

@@ -11,6 +11,7 @@
 // inside a pass, runs its blocks on the calling thread.
 #include <cstddef>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace vela {
@@ -29,16 +30,17 @@ inline int BlockCount(int n, int blockSize) { return n <= 0 ? 0 : (n + blockSize
 
 class WorkPool {
 public:
-    // Calls body(lane, block) for every block in [0, blocks). Static: lane t
-    // takes the t-th share of consecutive blocks (the same rows on every
-    // call, for the vector operations); otherwise blocks go to the next free
-    // lane. Returns when every block is done; the exception of the lowest
-    // failing block is rethrown then.
+    // Calls body(lane, block) for every block in [0, blocks), each block
+    // once, on whichever lane asks for work next (lane 0 is the caller).
+    // Returns when every block is done; the exception of the lowest failing
+    // block is rethrown then.
     template <class F>
-    static void Run(int blocks, bool isStatic, F&& body) {
+    static void Run(int blocks, F&& body) {
         if (blocks <= 0) return;
-        auto call = [](void* ctx, int lane, int block) { (*static_cast<F*>(ctx))(lane, block); };
-        dispatch(blocks, isStatic, call, static_cast<void*>(&body));
+        auto call = [](void* ctx, int lane, int block) {
+            (*static_cast<std::remove_reference_t<F>*>(ctx))(lane, block);
+        };
+        dispatch(blocks, call, const_cast<void*>(static_cast<const void*>(&body)));
     }
 
     // Lanes that Run may use: the index range of per-lane state.
@@ -47,13 +49,13 @@ public:
     using Call = void (*)(void*, int, int);
 
 private:
-    static void dispatch(int blocks, bool isStatic, Call call, void* ctx);
+    static void dispatch(int blocks, Call call, void* ctx);
 };
 
 // Convenience: body(lane, begin, end) over [0, n) in blocks of blockSize.
 template <class F>
-void ForRange(int n, int blockSize, bool isStatic, F&& body) {
-    WorkPool::Run(BlockCount(n, blockSize), isStatic, [&](int lane, int block) {
+void ForRange(int n, int blockSize, F&& body) {
+    WorkPool::Run(BlockCount(n, blockSize), [&](int lane, int block) {
         const int begin = block * blockSize;
         const int end = begin + blockSize < n ? begin + blockSize : n;
         body(lane, begin, end);
