@@ -1,5 +1,8 @@
 #include "solver/SparseSolvers.h"
 
+#include "solver/WorkPool.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -33,73 +36,119 @@ thread_local Workspace cgsWork;
     throw std::invalid_argument(std::string(what) + " in row " + std::to_string(rowIndex + 1));
 }
 
-// Row access of the conjugate-gradient iteration: through the caller's row
-// pointers, or by index arithmetic when the rows lie evenly in one block
-// (the solver's own layout), which saves two pointer loads per row and sweep.
-struct PointerRows {
-    double* const* rowPtr;
-    int* const* columnPtr;
-    const double* val(int i) const { return rowPtr[i]; }
-    const int* col(int i) const { return columnPtr[i]; }
-};
-struct BlockRows {
-    const double* values;
-    const int* columns;
-    std::size_t stride;
-    const double* val(int i) const { return values + static_cast<std::size_t>(i) * stride; }
-    const int* col(int i) const { return columns + static_cast<std::size_t>(i) * stride; }
+// The matrix once more in compact rows, built per call: only the stored
+// entries, back to back, so that every pass streams through them. Each row's
+// entries keep the order in which the caller's rows hold them, so every sum
+// runs over the same operands in the same order as on the caller's rows.
+struct CompactRows {
+    std::vector<int> start;   // n + 1 offsets
+    std::vector<int> col;     // 0-based
+    std::vector<double> val;
+    void reset(int n) {
+        start.assign(static_cast<std::size_t>(n) + 1, 0);
+        col.clear();
+        val.clear();
+    }
+    void add(int column, double value) {
+        col.push_back(column);
+        val.push_back(value);
+    }
+    void close(int i) { start[static_cast<std::size_t>(i) + 1] = static_cast<int>(col.size()); }
 };
 
-template <class Rows>
-bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const int* nLower,
-                const int* nUpper, const double* rhs, double* x, double* r, double* z, double* p,
-                double* q, int n, int width, int maxIter, double tol, int& iterations,
-                double& residual) {
-    // r = b - A x
-    residual = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double s = diag[i] * x[i];
-        const int* ci = rows.col(i);
-        const double* ai = rows.val(i);
-        for (int c = 0; c < nLower[i]; ++c)
-            s += ai[c] * x[ci[c] - 1];
-        for (int c = width; c < width + nUpper[i]; ++c)
-            s += ai[c] * x[ci[c] - 1];
-        r[i] = rhs[i] - s;
-        residual += std::fabs(r[i]);
+struct SolverWork {
+    Workspace vectors;
+    CompactRows lower, upper, all;
+    std::vector<double> partial;
+    double* sums(int blocks, int perBlock) {
+        const std::size_t count = static_cast<std::size_t>(blocks) * perBlock;
+        if (partial.size() < count) partial.resize(count);
+        return partial.data();
     }
+};
+
+thread_local SolverWork pcgLayout;
+thread_local SolverWork cgsLayout;
+
+using vela::kRowBlock;
+
+// Sums of per-block partial sums, added in block order.
+double blockSum(const double* partial, int blocks, int perBlock, int which) {
+    double s = 0.0;
+    for (int b = 0; b < blocks; ++b)
+        s += partial[static_cast<std::size_t>(b) * perBlock + which];
+    return s;
+}
+
+// body(begin, end, partial of the block) over the rows in fixed blocks, on
+// the pool's lanes.
+template <class F>
+void rowBlocks(int n, double* partial, int perBlock, F&& body) {
+    vela::ForRange(n, kRowBlock, [&](int, int begin, int end) {
+        body(begin, end, partial + static_cast<std::size_t>(begin / kRowBlock) * perBlock);
+    });
+}
+
+bool pcgIterate(const CompactRows& lo, const CompactRows& up, double* partial, const double* diag,
+                const double* invD, const double* rhs, double* x, double* r, double* z, double* p,
+                double* pNext, double* q, int n, int maxIter, double tol, int& iterations,
+                double& residual) {
+    const int blocks = vela::BlockCount(n, kRowBlock);
+    const int* loStart = lo.start.data();
+    const int* loCol = lo.col.data();
+    const double* loVal = lo.val.data();
+    const int* upStart = up.start.data();
+    const int* upCol = up.col.data();
+    const double* upVal = up.val.data();
+
+    // r = b - A x
+    rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+        double sum = 0.0;
+        for (int i = begin; i < end; ++i) {
+            double s = diag[i] * x[i];
+            for (int e = loStart[i]; e < loStart[i + 1]; ++e)
+                s += loVal[e] * x[loCol[e]];
+            for (int e = upStart[i]; e < upStart[i + 1]; ++e)
+                s += upVal[e] * x[upCol[e]];
+            r[i] = rhs[i] - s;
+            sum += std::fabs(r[i]);
+        }
+        part[0] = sum;
+    });
+    residual = blockSum(partial, blocks, 1, 0);
     if (residual < tol) return false;
     if (!std::isfinite(residual)) return true;
 
     // z = M^-1 r: forward with the lower half, backward in place with the
-    // appended upper half; returns r . z.
-    auto forward = [&](int i) {
-        double s = r[i];
-        const int* ci = rows.col(i);
-        const double* ai = rows.val(i);
-        for (int c = 0; c < nLower[i]; ++c)
-            s -= ai[c] * z[ci[c] - 1];
-        z[i] = s * invD[i];
-    };
-    auto backwardDot = [&]() {
-        double rz = 0.0;
-        for (int i = n - 1; i >= 0; --i) {
-            double s = 0.0;
-            const int* ci = rows.col(i) + width;
-            const double* ai = rows.val(i) + width;
-            for (int c = 0; c < nUpper[i]; ++c)
-                s += ai[c] * z[ci[c] - 1];
-            z[i] -= s * invD[i];
-            rz += r[i] * z[i];
+    // upper half; returns r . z. The sweeps are recurrences and run on one
+    // thread; the product is summed per block all the same.
+    auto precondition = [&]() {
+        for (int i = 0; i < n; ++i) {
+            double s = r[i];
+            for (int e = loStart[i]; e < loStart[i + 1]; ++e)
+                s -= loVal[e] * z[loCol[e]];
+            z[i] = s * invD[i];
         }
-        return rz;
+        for (int b = blocks - 1; b >= 0; --b) {
+            const int begin = b * kRowBlock;
+            double rz = 0.0;
+            for (int i = std::min(n, begin + kRowBlock) - 1; i >= begin; --i) {
+                double s = 0.0;
+                for (int e = upStart[i]; e < upStart[i + 1]; ++e)
+                    s += upVal[e] * z[upCol[e]];
+                z[i] -= s * invD[i];
+                rz += r[i] * z[i];
+            }
+            partial[b] = rz;
+        }
+        return blockSum(partial, blocks, 1, 0);
     };
 
-    for (int i = 0; i < n; ++i)
-        forward(i);
-    double rho = backwardDot();
-    for (int i = 0; i < n; ++i)
-        p[i] = z[i];
+    double rho = precondition();
+    rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+        for (int i = begin; i < end; ++i)
+            p[i] = z[i];
+    });
     iterations = 1;
     if (maxIter <= 0) return true;
 
@@ -107,56 +156,68 @@ bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const 
     bool pPending = false; // p = z + beta p is still to be formed
     for (;;) {
         // q = A p and sigma = p . q. The direction update of the previous
-        // iteration is folded in: rows below i hold the new p already, rows
-        // above are formed on the fly from z and the old p.
-        double sigma = 0.0;
+        // iteration is folded in: the new p goes to the other buffer, and
+        // every row forms its neighbours' new values from z and the old p.
         if (pPending) {
-            for (int i = 0; i < n; ++i) {
-                const double pi = z[i] + beta * p[i];
-                p[i] = pi;
-                double s = diag[i] * pi;
-                const int* ci = rows.col(i);
-                const double* ai = rows.val(i);
-                for (int c = 0; c < nLower[i]; ++c)
-                    s += ai[c] * p[ci[c] - 1];
-                for (int c = width; c < width + nUpper[i]; ++c) {
-                    const int k = ci[c] - 1;
-                    s += ai[c] * (z[k] + beta * p[k]);
+            rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+                double sigma = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    const double pi = z[i] + beta * p[i];
+                    pNext[i] = pi;
+                    double s = diag[i] * pi;
+                    for (int e = loStart[i]; e < loStart[i + 1]; ++e) {
+                        const int k = loCol[e];
+                        s += loVal[e] * (z[k] + beta * p[k]);
+                    }
+                    for (int e = upStart[i]; e < upStart[i + 1]; ++e) {
+                        const int k = upCol[e];
+                        s += upVal[e] * (z[k] + beta * p[k]);
+                    }
+                    q[i] = s;
+                    sigma += pi * s;
                 }
-                q[i] = s;
-                sigma += pi * s;
-            }
+                part[0] = sigma;
+            });
+            std::swap(p, pNext);
         } else {
-            for (int i = 0; i < n; ++i) {
-                double s = diag[i] * p[i];
-                const int* ci = rows.col(i);
-                const double* ai = rows.val(i);
-                for (int c = 0; c < nLower[i]; ++c)
-                    s += ai[c] * p[ci[c] - 1];
-                for (int c = width; c < width + nUpper[i]; ++c)
-                    s += ai[c] * p[ci[c] - 1];
-                q[i] = s;
-                sigma += p[i] * s;
-            }
+            rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+                double sigma = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    double s = diag[i] * p[i];
+                    for (int e = loStart[i]; e < loStart[i + 1]; ++e)
+                        s += loVal[e] * p[loCol[e]];
+                    for (int e = upStart[i]; e < upStart[i + 1]; ++e)
+                        s += upVal[e] * p[upCol[e]];
+                    q[i] = s;
+                    sigma += p[i] * s;
+                }
+                part[0] = sigma;
+            });
         }
+        const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
         if (!std::isfinite(residual)) return true;
 
-        // Step along p, then the forward sweep of z = M^-1 r in the same pass.
+        // Step along p.
         const double alpha = rho / sigma;
-        double sumOld = 0.0;
-        double sumChange = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double xi = x[i];
-            const double dx = alpha * p[i];
-            sumOld += xi * xi;
-            sumChange += dx * dx;
-            x[i] = xi + dx;
-            r[i] -= alpha * q[i];
-            forward(i);
-        }
-        const double rhoNew = backwardDot();
+        rowBlocks(n, partial, 2, [&](int begin, int end, double* part) {
+            double sumOld = 0.0;
+            double sumChange = 0.0;
+            for (int i = begin; i < end; ++i) {
+                const double xi = x[i];
+                const double dx = alpha * p[i];
+                sumOld += xi * xi;
+                sumChange += dx * dx;
+                x[i] = xi + dx;
+                r[i] -= alpha * q[i];
+            }
+            part[0] = sumOld;
+            part[1] = sumChange;
+        });
+        const double sumOld = blockSum(partial, blocks, 2, 0);
+        const double sumChange = blockSum(partial, blocks, 2, 1);
+        const double rhoNew = precondition();
 
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
@@ -171,11 +232,12 @@ bool pcgIterate(const Rows& rows, const double* diag, const double* invD, const 
     }
 }
 
-template <class Rows>
-bool cgsIterate(const Rows& rows, const double* diag, const double* invD, const int* count,
-                const double* rhs, double* x, double* work, int n, int maxIter, double tol,
-                int& iterations, double& residual) {
+bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows& up,
+                double* partial, const double* diag, const double* invD, const double* rhs,
+                double* x, double* work, int n, int maxIter, double tol, int& iterations,
+                double& residual) {
     const std::size_t un = static_cast<std::size_t>(n);
+    const int blocks = vela::BlockCount(n, kRowBlock);
     double* r = work + un;
     double* rHat = work + 2 * un;
     double* u = work + 3 * un;
@@ -184,128 +246,141 @@ bool cgsIterate(const Rows& rows, const double* diag, const double* invD, const 
     double* q = work + 6 * un;
     double* w = work + 7 * un;
     double* t = work + 8 * un;
+    double* pNext = work + 9 * un;
+    const int* aStart = all.start.data();
+    const int* aCol = all.col.data();
+    const double* aVal = all.val.data();
+    const int* loStart = lo.start.data();
+    const int* loCol = lo.col.data();
+    const double* loVal = lo.val.data();
+    const int* upStart = up.start.data();
+    const int* upCol = up.col.data();
+    const double* upVal = up.val.data();
 
-    // Forward sweep of M^-1 in place: y_i = (r_i - sum_{c<i} a_ic y_c) / D_i.
-    auto forwardInPlace = [&](double* out) {
+    // Forward sweep of M^-1 in place: y_i = (y_i - sum_{c<i} a_ic y_c) / D_i.
+    auto forward = [&](double* out) {
         for (int i = 0; i < n; ++i) {
-            const int* ci = rows.col(i);
-            const double* ai = rows.val(i);
             double lower = 0.0;
-            for (int e = 0; e < count[i]; ++e) {
-                const int c = ci[e] - 1;
-                if (c < i) lower += ai[e] * out[c];
-            }
+            for (int e = loStart[i]; e < loStart[i + 1]; ++e)
+                lower += loVal[e] * out[loCol[e]];
             out[i] = (out[i] - lower) * invD[i];
         }
     };
-    auto backwardRow = [&](double* out, int i) {
-        const int* ci = rows.col(i);
-        const double* ai = rows.val(i);
-        double s = 0.0;
-        for (int e = 0; e < count[i]; ++e) {
-            const int c = ci[e] - 1;
-            if (c > i) s += ai[e] * out[c];
+    // Backward sweep in place, then after (i, block partial) for each row
+    // once it is final; blocks from the last down, rows likewise.
+    auto backward = [&](double* out, int perBlock, auto&& after) {
+        for (int b = blocks - 1; b >= 0; --b) {
+            const int begin = b * kRowBlock;
+            double* part = partial + static_cast<std::size_t>(b) * perBlock;
+            for (int j = 0; j < perBlock; ++j)
+                part[j] = 0.0;
+            for (int i = std::min(n, begin + kRowBlock) - 1; i >= begin; --i) {
+                double s = 0.0;
+                for (int e = upStart[i]; e < upStart[i + 1]; ++e)
+                    s += upVal[e] * out[upCol[e]];
+                out[i] -= s * invD[i];
+                after(i, part);
+            }
         }
-        out[i] -= s * invD[i];
     };
 
     // r = b - A x
-    for (int i = 0; i < n; ++i) {
-        double s = diag[i] * x[i];
-        const int* ci = rows.col(i);
-        const double* ai = rows.val(i);
-        for (int e = 0; e < count[i]; ++e)
-            s += ai[e] * x[ci[e] - 1];
-        r[i] = rhs[i] - s;
-        residual += std::fabs(r[i]);
-    }
+    rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+        double sum = 0.0;
+        for (int i = begin; i < end; ++i) {
+            double s = diag[i] * x[i];
+            for (int e = aStart[i]; e < aStart[i + 1]; ++e)
+                s += aVal[e] * x[aCol[e]];
+            r[i] = rhs[i] - s;
+            sum += std::fabs(r[i]);
+        }
+        part[0] = sum;
+    });
+    residual = blockSum(partial, blocks, 1, 0);
     if (residual < tol) return false;
     if (!std::isfinite(residual)) return true;
 
     // The iteration works on the preconditioned residual.
-    forwardInPlace(r);
-    double rho = 0.0;
-    for (int i = n - 1; i >= 0; --i) {
-        backwardRow(r, i);
+    forward(r);
+    backward(r, 1, [&](int i, double* part) {
         const double ri = r[i];
         rHat[i] = ri;
         u[i] = ri;
         p[i] = ri;
-        rho += ri * ri;
-    }
+        part[0] += ri * ri;
+    });
+    double rho = blockSum(partial, blocks, 1, 0);
     iterations = 1;
     if (maxIter <= 0) return true;
 
-    // The two vector updates of each iteration are folded into the sweeps
-    // that first need them: rows below i hold the new values already, rows
-    // above are formed on the fly with the same expressions.
+    // The vector updates are folded into the products that first need them:
+    // each row forms its neighbours' new values on the fly from the old
+    // vectors, with the same expressions, and the new p goes to the other
+    // buffer.
     double beta = 0.0;
     bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
     for (;;) {
         // v = M^-1 A p, sigma = rHat . v
-        for (int i = 0; i < n; ++i) {
-            if (pPending) {
-                const double ui = r[i] + beta * q[i];
-                u[i] = ui;
-                p[i] = ui + beta * (q[i] + beta * p[i]);
-            }
-            const int* ci = rows.col(i);
-            const double* ai = rows.val(i);
-            double s = diag[i] * p[i];
-            double lower = 0.0;
-            for (int e = 0; e < count[i]; ++e) {
-                const int c = ci[e] - 1;
-                double pc = p[c];
-                if (pPending && c > i) {
-                    const double uc = r[c] + beta * q[c];
-                    pc = uc + beta * (q[c] + beta * p[c]);
+        rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+            for (int i = begin; i < end; ++i) {
+                double pi = p[i];
+                if (pPending) {
+                    const double ui = r[i] + beta * q[i];
+                    u[i] = ui;
+                    pi = ui + beta * (q[i] + beta * p[i]);
+                    pNext[i] = pi;
                 }
-                s += ai[e] * pc;
-                if (c < i) lower += ai[e] * v[c];
+                double s = diag[i] * pi;
+                for (int e = aStart[i]; e < aStart[i + 1]; ++e) {
+                    const int c = aCol[e];
+                    double pc = p[c];
+                    if (pPending) {
+                        const double uc = r[c] + beta * q[c];
+                        pc = uc + beta * (q[c] + beta * p[c]);
+                    }
+                    s += aVal[e] * pc;
+                }
+                v[i] = s;
             }
-            v[i] = (s - lower) * invD[i];
-        }
-        double sigma = 0.0;
-        for (int i = n - 1; i >= 0; --i) {
-            backwardRow(v, i);
-            sigma += rHat[i] * v[i];
-        }
+        });
+        if (pPending) std::swap(p, pNext);
+        forward(v);
+        backward(v, 1, [&](int i, double* part) { part[0] += rHat[i] * v[i]; });
+        const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
         if (!std::isfinite(residual)) return true;
 
         // q = u - alpha v, w = u + q, then t = M^-1 A w.
         const double alpha = rho / sigma;
-        for (int i = 0; i < n; ++i) {
-            const double qi = u[i] - alpha * v[i];
-            q[i] = qi;
-            w[i] = u[i] + qi;
-            const int* ci = rows.col(i);
-            const double* ai = rows.val(i);
-            double s = diag[i] * w[i];
-            double lower = 0.0;
-            for (int e = 0; e < count[i]; ++e) {
-                const int c = ci[e] - 1;
-                const double wc = c > i ? u[c] + (u[c] - alpha * v[c]) : w[c];
-                s += ai[e] * wc;
-                if (c < i) lower += ai[e] * t[c];
+        rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+            for (int i = begin; i < end; ++i) {
+                const double qi = u[i] - alpha * v[i];
+                q[i] = qi;
+                const double wi = u[i] + qi;
+                w[i] = wi;
+                double s = diag[i] * wi;
+                for (int e = aStart[i]; e < aStart[i + 1]; ++e) {
+                    const int c = aCol[e];
+                    s += aVal[e] * (u[c] + (u[c] - alpha * v[c]));
+                }
+                t[i] = s;
             }
-            t[i] = (s - lower) * invD[i];
-        }
+        });
+        forward(t);
         // The step on x and r follows each finished row of the backward sweep.
-        double sumOld = 0.0;
-        double sumChange = 0.0;
-        double rhoNew = 0.0;
-        for (int i = n - 1; i >= 0; --i) {
-            backwardRow(t, i);
+        backward(t, 3, [&](int i, double* part) {
             const double xi = x[i];
             const double dx = alpha * w[i];
-            sumOld += xi * xi;
-            sumChange += dx * dx;
+            part[0] += xi * xi;
+            part[1] += dx * dx;
             x[i] = xi + dx;
             r[i] -= alpha * t[i];
-            rhoNew += r[i] * rHat[i];
-        }
+            part[2] += r[i] * rHat[i];
+        });
+        const double sumOld = blockSum(partial, blocks, 3, 0);
+        const double sumChange = blockSum(partial, blocks, 3, 1);
+        const double rhoNew = blockSum(partial, blocks, 3, 2);
 
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
@@ -332,12 +407,13 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
 
     int* nLower = pcgWork.ints(2 * un);
     int* nUpper = nLower + un;
-    double* work = pcgWork.doubles(5 * un);
+    double* work = pcgWork.doubles(6 * un);
     double* invD = work;
     double* r = work + un;
     double* z = work + 2 * un;
     double* p = work + 3 * un;
     double* q = work + 4 * un;
+    double* pNext = work + 5 * un;
 
     // Count the lower entries and append their transposes to the rows they
     // name, in one pass: row k receives a_ik in the order of i.
@@ -383,16 +459,22 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
         invD[i] = d == 0.0 ? 1.0 : 1.0 / d;
     }
 
-    const std::size_t stride = 2 * static_cast<std::size_t>(width);
-    bool block = true;
-    for (int i = 1; i < n && block; ++i)
-        block = row[i] == row[0] + static_cast<std::size_t>(i) * stride &&
-                column[i] == column[0] + static_cast<std::size_t>(i) * stride;
-    if (block)
-        return pcgIterate(BlockRows{row[0], column[0], stride}, diag, invD, nLower, nUpper, rhs, x,
-                          r, z, p, q, n, width, maxIter, tol, iterations, residual);
-    return pcgIterate(PointerRows{row, column}, diag, invD, nLower, nUpper, rhs, x, r, z, p, q, n,
-                      width, maxIter, tol, iterations, residual);
+    // Compact rows for the iteration: the lower entries, then the appended
+    // upper ones.
+    SolverWork& layout = pcgLayout;
+    layout.lower.reset(n);
+    layout.upper.reset(n);
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < nLower[i]; ++c)
+            layout.lower.add(column[i][c] - 1, row[i][c]);
+        for (int c = width; c < width + nUpper[i]; ++c)
+            layout.upper.add(column[i][c] - 1, row[i][c]);
+        layout.lower.close(i);
+        layout.upper.close(i);
+    }
+    double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 2);
+    return pcgIterate(layout.lower, layout.upper, partial, diag, invD, rhs, x, r, z, p, pNext, q,
+                      n, maxIter, tol, iterations, residual);
 }
 
 bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const double* rhs,
@@ -405,7 +487,7 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     const std::size_t un = static_cast<std::size_t>(n);
 
     int* count = cgsWork.ints(un);
-    double* work = cgsWork.doubles(9 * un);
+    double* work = cgsWork.doubles(10 * un);
     double* invD = work; // the iteration's vectors follow it
 
     for (int i = 0; i < n; ++i) {
@@ -437,14 +519,25 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
         invD[j] = d == 0.0 ? 1.0 : 1.0 / d;
     }
 
-    const std::size_t stride = static_cast<std::size_t>(width);
-    bool block = true;
-    for (int i = 1; i < n && block; ++i)
-        block = row[i] == row[0] + static_cast<std::size_t>(i) * stride &&
-                column[i] == column[0] + static_cast<std::size_t>(i) * stride;
-    if (block)
-        return cgsIterate(BlockRows{row[0], column[0], stride}, diag, invD, count, rhs, x, work, n,
-                          maxIter, tol, iterations, residual);
-    return cgsIterate(PointerRows{row, column}, diag, invD, count, rhs, x, work, n, maxIter, tol,
-                      iterations, residual);
+    // Compact rows for the iteration: every entry for the products, those
+    // below and above the diagonal for the sweeps.
+    SolverWork& layout = cgsLayout;
+    layout.all.reset(n);
+    layout.lower.reset(n);
+    layout.upper.reset(n);
+    for (int i = 0; i < n; ++i) {
+        for (int e = 0; e < count[i]; ++e) {
+            const int c = column[i][e] - 1;
+            const double a = row[i][e];
+            layout.all.add(c, a);
+            if (c < i) layout.lower.add(c, a);
+            if (c > i) layout.upper.add(c, a);
+        }
+        layout.all.close(i);
+        layout.lower.close(i);
+        layout.upper.close(i);
+    }
+    double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 3);
+    return cgsIterate(layout.all, layout.lower, layout.upper, partial, diag, invD, rhs, x, work, n,
+                      maxIter, tol, iterations, residual);
 }

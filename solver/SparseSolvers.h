@@ -25,6 +25,11 @@
 // tolerance again: the solve ends at once as a failure (true) instead of
 // running out the limit; iterations is then the iteration that found it.
 //
+// The products, vector updates and sums run on the solver's worker threads
+// (solver/WorkPool.h) in blocks of fixed rows, sums added in block order, so
+// the result does not depend on the number of threads; the triangular sweeps
+// of the preconditioners are recurrences and run on the calling thread. The
+// matrix is copied per call into compact rows in the caller's entry order.
 // Work vectors are kept per thread between calls and only grow, so repeated
 // solves of the same size do not allocate. A row that breaks the layout (a
 // column outside 1..n, a lower-half entry at or above the diagonal, more

@@ -147,8 +147,8 @@ RVela::RVela(RTriangleMesh* m, int bcCount, const RBC* bcTable, int uasCount, co
     phiError.assign(nUAS, 0.0);
     phiErrorPrev.assign(nUAS, 0.0);
     phiScale.assign(nUAS, 0.0);
-    scratchCphi_.assign(nUAS, 0.0);
-    scratchSphi_.assign(nUAS, 0.0);
+    main_.scratchCphi.assign(nUAS, 0.0);
+    main_.scratchSphi.assign(nUAS, 0.0);
 
     nBC = std::max(0, bcCount);
     bc.resize(static_cast<std::size_t>(nBC));
@@ -220,10 +220,11 @@ RVela::RVela(RTriangleMesh* m, int bcCount, const RBC* bcTable, int uasCount, co
 RVela::~RVela() = default;
 
 void RVela::SetCellVarAddress(int c) {
-    REquationEval& e = *eval;
+    Lane& l = lane();
+    REquationEval& e = *l.eval;
     RVelaCell& cl = cell.at(static_cast<std::size_t>(c));
     CVAR& v = cl.cur;
-    boundCell_ = c;
+    l.boundCell = c;
     e.SetVariableAddress(rcTime, 0, &timeNew);
     e.SetVariableAddress(rcX, 0, &cl.x);
     e.SetVariableAddress(rcY, 0, &cl.y);

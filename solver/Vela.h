@@ -346,7 +346,7 @@ public:
     // Throws std::runtime_error for a group whose evaluation had to replace
     // an operand (a division by zero, the root of a negative number...): its
     // value would not have been a finite number.
-    [[noreturn]] void EvaluationFault(int group) const;
+    [[noreturn]] void EvaluationFault(int group);
     // The reason of a square root or power that was not a finite number.
     std::string MathErrorText() const;
     int CalcPressure();
@@ -394,10 +394,51 @@ private:
     LinearWork pressureWork_;
     LinearWork transportWork_;
 
-    int boundCell_ = -1;
-    std::vector<double*> savedPhi_;
-    std::vector<double> scratchCphi_; // nUAS values, reused by the scalar checks
-    std::vector<double> scratchSphi_;
+    // One lane of the iteration's passes over cells and faces: its own copy
+    // of eval's compiled groups and the state of the evaluation paths. Outside
+    // a pass, and for the caller of a pass run on one thread, the members
+    // below belong to main_, which works on eval itself.
+    struct Lane {
+        REquationEval* eval = nullptr;
+        std::unique_ptr<REquationEval> own;
+        bool worker = false;        // results of checks go to the lane, not the members
+        int boundCell = -1;
+        int32_t heatCalcType = 1;   // 0 once a cell of the pass is nonlinear
+        std::vector<int32_t> linear; // per scalar, 0 once a cell is nonlinear
+        std::vector<double*> savedPhi;
+        std::vector<double> scratchCphi; // nUAS values, reused by the scalar checks
+        std::vector<double> scratchSphi;
+    };
+    Lane& lane();
+    REquationEval& ev() { return *lane().eval; }
+    void setHeatNonlinear();
+    void clearScalarLinear(int k);
+    // body(c) for every c in [0, count) in fixed blocks on the worker lanes,
+    // each lane with its own evaluator; evaluator messages are handed to eval
+    // in block order.
+    template <class F>
+    void evalPass(int count, F&& body);
+    void prepareLanes(int blocks);
+    void startBlock(Lane& l);
+    void finishBlock(Lane& l, int block);
+    void mergeLanes(int blocks);
+    Lane main_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    std::vector<std::vector<std::string>> blockMessages_;
+    std::vector<int> blockWarnings_;
+
+    // Per-block partial results of the passes, reused.
+    std::vector<double> partial_;
+    double* partials(int blocks, int perBlock);
+
+    // Values a cell pass changes that a later cell of the same pass reads of
+    // its neighbours as they were before the pass: rho, mu, epsilon, lambda,
+    // then nUAS values of cphi.
+    std::vector<double> before_;
+    void cellProperties(int c);
+    void cellFluxes(int c, double& courantMax, double& fourierMax);
+    void cellGradients();
+    void faceTerm(int f, double& in, double& out);
 };
 
 // The solver of the current run; replaced by the next run.

@@ -88,12 +88,15 @@ void RVela::CheckFinite(bool fields) const {
     }
 }
 
-void RVela::EvaluationFault(int group) const {
+void RVela::EvaluationFault(int group) {
+    // The lane that evaluated: on a worker, its own evaluator and cell.
+    const Lane& l = lane();
+    const REquationEval* e = l.eval;
     std::string text = groupText(group) + " gave a value that is not a finite number";
-    if (boundCell_ >= 0 && boundCell_ < nCell) text += " in " + cellText(boundCell_);
+    if (l.boundCell >= 0 && l.boundCell < nCell) text += " in " + cellText(l.boundCell);
     // The evaluator's own warning says what it had to replace.
-    if (eval && eval->warningCount < eval->maxWarning)
-        for (auto m = eval->message.rbegin(); m != eval->message.rend(); ++m)
+    if (e && e->warningCount < e->maxWarning)
+        for (auto m = e->message.rbegin(); m != e->message.rend(); ++m)
             if (m->rfind("? WARNING", 0) == 0) {
                 text += " (" + *m + ")";
                 break;

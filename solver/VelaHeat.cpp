@@ -1,6 +1,7 @@
 // Heat transport: the enthalpy per volume of every cell, implicit when the
 // iteration is linear, explicit and relaxed when it is not.
 #include "solver/Vela.h"
+#include "solver/VelaLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,18 @@ int RVela::CalcHeatFlux() {
     heatBalanceNum = 0.0;
     heatBalanceDen = 0.0;
     double g = 0.0;
+    // Per block of cells: qError, qScale, the two balance sums and g; the
+    // blocks are combined in cell order.
+    const int blocks = vela::BlockCount(nCell, vela::kCellBlock);
+    double* part = partials(blocks, 5);
 
     // Net heat rate, balance sums and scale after the cell holds its new rhoH.
     auto settle = [&](int c) {
+        double* p = part + static_cast<std::size_t>(c / vela::kCellBlock) * 5;
+        double& qScale = p[1];
+        double& heatBalanceNum = p[2];
+        double& heatBalanceDen = p[3];
+        double& g = p[4];
         RVelaCell& cl = cell[c];
         CVAR& s = cl.cur;
         CalcTemp2(s.rhoH, c, s.rho, s.H, s.Cp, s.T, s.epsilon, s.heatNonlinearity);
@@ -27,24 +37,28 @@ int RVela::CalcHeatFlux() {
     if (heatCalcType == 1) {
         LinearWork& w = transportWork_;
         w.size(nCell, 3);
-        for (int c = 0; c < nCell; ++c) {
+        cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+        for (int c = begin; c < end; ++c) {
             const RVelaCell& cl = cell[c];
             const double* h = cl.heatCoef;
             w.setRow(c, cl.cur.epsilon + h[0],
                      cl.cur.q * delt + cl.prev.epsilon * cl.prev.rhoH + h[4], cl.cur.rhoH, h + 1,
                      cl.neighbor);
         }
+        });
         if (solveTransport()) return 1;
-        for (int c = 0; c < nCell; ++c) {
+        evalPass(nCell, [&](int c) {
+            double& qError = part[static_cast<std::size_t>(c / vela::kCellBlock) * 5];
             SetCellVarAddress(c);
             CVAR& s = cell[c].cur;
             const double x = w.x[c];
             qError = std::max(qError, std::fabs(x - s.rhoH));
             s.rhoH = x;
             settle(c);
-        }
+        });
     } else {
-        for (int c = 0; c < nCell; ++c) {
+        evalPass(nCell, [&](int c) {
+            double& qError = part[static_cast<std::size_t>(c / vela::kCellBlock) * 5];
             SetCellVarAddress(c);
             RVelaCell& cl = cell[c];
             CVAR& s = cl.cur;
@@ -53,7 +67,15 @@ int RVela::CalcHeatFlux() {
             qError = std::max(qError, std::fabs(h));
             s.rhoH += omegaQ * h;
             settle(c);
-        }
+        });
+    }
+    for (int b = 0; b < blocks; ++b) {
+        const double* p = part + static_cast<std::size_t>(b) * 5;
+        qError = std::max(qError, p[0]);
+        qScale = std::max(qScale, p[1]);
+        heatBalanceNum += p[2];
+        heatBalanceDen += p[3];
+        g = std::max(g, p[4]);
     }
     if (qScale == 0.0) qScale = 1.0;
     rate = std::max(rate, g / qScale);

@@ -2,6 +2,7 @@
 // equation with the explicit momentum update, then heat and scalars.
 #include "solver/SparseSolvers.h"
 #include "solver/Vela.h"
+#include "solver/VelaLanes.h"
 
 #include "equation/equationeval.h"
 
@@ -62,10 +63,10 @@ int RVela::Solver() {
     try {
         timeNew = time + delt;
         rate = 0.0;
-        for (int c = 0; c < nCell; ++c) {
+        evalPass(nCell, [&](int c) {
             SetCellVarAddress(c);
             evaluateGroup(gForce);
-        }
+        });
         CalcFaceTerm();
         CalcCellTerm();
         CheckFinite(false);
@@ -103,7 +104,8 @@ int RVela::Solver() {
 int RVela::CalcPressure() {
     LinearWork& w = pressureWork_;
     w.size(nCell, 6);
-    for (int c = 0; c < nCell; ++c) {
+    cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+    for (int c = begin; c < end; ++c) {
         const RVelaCell& cl = cell[c];
         double* rowValues = w.row[c];
         int* rowColumns = w.column[c];
@@ -172,6 +174,7 @@ int RVela::CalcPressure() {
         w.diag[c] = a;
         w.rhs[c] = b;
     }
+    });
 
     int iterations = 0;
     double residual = 0.0;
@@ -179,11 +182,13 @@ int RVela::CalcPressure() {
                0.8, 2 * nCell, eps * 0.01, iterations, residual))
         return 1;
 
-    for (int c = 0; c < nCell; ++c)
-        cell[c].cur.p = w.x[c];
-
-    // Pressure gradient through one point per edge.
-    for (int c = 0; c < nCell; ++c) {
+    // The pressures, then their gradient through one point per edge.
+    cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+        for (int c = begin; c < end; ++c)
+            cell[c].cur.p = w.x[c];
+    });
+    cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+    for (int c = begin; c < end; ++c) {
         RVelaCell& cl = cell[c];
         if (isSolid(c)) {
             cl.cur.dpdx = cl.cur.dpdy = 0.0;
@@ -210,6 +215,7 @@ int RVela::CalcPressure() {
         }
         gradient(px, py, pv, cl.cur.dpdx, cl.cur.dpdy);
     }
+    });
     return 0;
 }
 
@@ -224,7 +230,14 @@ int RVela::CalcMassFlux() {
     uErrorPrev = uError;
     uError = 0.0;
     double g = 0.0;
-    for (int c = 0; c < nCell; ++c) {
+    // Maxima per block of cells, then over the blocks.
+    const int blocks = vela::BlockCount(nCell, vela::kCellBlock);
+    double* part = partials(blocks, 3);
+    cellBlocks(nCell, part, 3, [&](int begin, int end, double* p) {
+    double& uError = p[0];
+    double& uScale = p[1];
+    double& g = p[2];
+    for (int c = begin; c < end; ++c) {
         if (isSolid(c)) continue;
         RVelaCell& cl = cell[c];
         CVAR& s = cl.cur;
@@ -239,6 +252,12 @@ int RVela::CalcMassFlux() {
         s.v = s.rhoV / s.rho;
         uScale = std::max(uScale, TVSqrt(s.rhoU * s.rhoU + s.rhoV * s.rhoV));
         g = std::max({g, std::fabs(rx), std::fabs(ry)});
+    }
+    });
+    for (int b = 0; b < blocks; ++b) {
+        uError = std::max(uError, part[3 * b]);
+        uScale = std::max(uScale, part[3 * b + 1]);
+        g = std::max(g, part[3 * b + 2]);
     }
     if (uScale == 0.0) uScale = 1.0;
     rate = std::max(rate, g / uScale);

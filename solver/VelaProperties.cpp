@@ -52,17 +52,18 @@ private:
 } // namespace
 
 void RVela::evaluateGroup(int group) {
-    eval->currentGroup = group;
-    const int32_t warnings = eval->warningCount;
-    eval->calculate();
-    if (eval->warningCount != warnings) EvaluationFault(group);
+    REquationEval& e = ev();
+    e.currentGroup = group;
+    const int32_t warnings = e.warningCount;
+    e.calculate();
+    if (e.warningCount != warnings) EvaluationFault(group);
 }
 
 double RVela::evaluateAt(int group, int targetCode, int targetIndex, double T, double start) {
     double tTemp = T;
     double result = start;
-    Rebind bindT(*eval, rcT, 0, &tTemp);
-    Rebind bindTarget(*eval, targetCode, targetIndex, &result);
+    Rebind bindT(ev(), rcT, 0, &tTemp);
+    Rebind bindTarget(ev(), targetCode, targetIndex, &result);
     evaluateGroup(group);
     return result;
 }
@@ -72,8 +73,9 @@ double RVela::rhoByT(double T, int c) {
 }
 
 double RVela::epsByT(double T) {
-    if (boundCell_ < 0) return 1.0;
-    const RVelaCell& cl = cell[static_cast<std::size_t>(boundCell_)];
+    const int bound = lane().boundCell;
+    if (bound < 0) return 1.0;
+    const RVelaCell& cl = cell[static_cast<std::size_t>(bound)];
     if (cl.regionValue > 999.5) return 1.0;
     return evaluateAt(gPorosity, rcEpsilon, 0, T, cl.cur.epsilon);
 }
@@ -106,7 +108,7 @@ double RVela::rhoAtInlet(int f, int c) {
     double rho = cell.at(static_cast<std::size_t>(c)).cur.rho;
     SetCellVarAddress(c);
     try {
-        REquationEval& e = *eval;
+        REquationEval& e = ev();
         e.SetVariableAddress(rcU, 0, &u);
         e.SetVariableAddress(rcV, 0, &v);
         e.SetVariableAddress(rcRho, 0, &rho);
@@ -132,15 +134,16 @@ void RVela::enthalpyAtOutside(int f, int c, double& H, double& rho) {
     RVelaCell& cl = cell.at(static_cast<std::size_t>(c));
     H = cl.cur.H;
     rho = cl.cur.rho;
-    REquationEval& e = *eval;
+    REquationEval& e = ev();
     double* t0 = &e.localVar.at(static_cast<std::size_t>(b.temp.varIndex[2])).value;
     // Scalar bindings are saved into a reused buffer: this runs per face and
     // iteration.
-    savedPhi_.resize(static_cast<std::size_t>(nUAS));
+    std::vector<double*>& savedPhi = lane().savedPhi;
+    savedPhi.resize(static_cast<std::size_t>(nUAS));
     for (int k = 0; k < nUAS; ++k) {
         const RBoundarySet& s = scalarCondition(fc.bcCode, k);
         if (s.type != 0) e.localVar.at(static_cast<std::size_t>(s.varIndex[2]));
-        savedPhi_[k] = e.GetVariableAddress(rcPhi, k + 1);
+        savedPhi[k] = e.GetVariableAddress(rcPhi, k + 1);
     }
     for (int k = 0; k < nUAS; ++k) {
         const RBoundarySet& s = scalarCondition(fc.bcCode, k);
@@ -151,11 +154,13 @@ void RVela::enthalpyAtOutside(int f, int c, double& H, double& rho) {
     }
     struct RestorePhi {
         RVela& v;
+        REquationEval& e;
+        std::vector<double*>& saved;
         ~RestorePhi() {
             for (int k = 0; k < v.nUAS; ++k)
-                v.eval->SetVariableAddress(rcPhi, k + 1, v.savedPhi_[k]);
+                e.SetVariableAddress(rcPhi, k + 1, saved[k]);
         }
-    } restorePhi{*this};
+    } restorePhi{*this, e, savedPhi};
     Rebind bindRho(e, rcRho, 0, &rho);
     Rebind bindT(e, rcT, 0, t0);
     Rebind bindH(e, rcH, 0, &H);
@@ -166,12 +171,12 @@ void RVela::enthalpyAtOutside(int f, int c, double& H, double& rho) {
 void RVela::CheckHeatCalcType(int c) {
     if (heatCalcMethod == 1) return;
     if (heatCalcMethod == 0) {
-        heatCalcType = 0;
+        setHeatNonlinear();
         return;
     }
     RVelaCell& cl = cell.at(static_cast<std::size_t>(c));
     if (std::fabs(cl.cur.heatNonlinearity) > 1e-6) {
-        heatCalcType = 0;
+        setHeatNonlinear();
         return;
     }
     const double T = cl.cur.T;
@@ -181,7 +186,7 @@ void RVela::CheckHeatCalcType(int c) {
     double lambda1 = cl.cur.lambda;
     double q1 = cl.cur.q;
     {
-        REquationEval& e = *eval;
+        REquationEval& e = ev();
         Rebind bindT(e, rcT, 0, &t1);
         Rebind bindH(e, rcH, 0, &h1);
         Rebind bindLambda(e, rcLambda, 0, &lambda1);
@@ -194,7 +199,7 @@ void RVela::CheckHeatCalcType(int c) {
     };
     if (std::fabs(relative(cl.cur.lambda, lambda1)) > 1e-6 ||
         std::fabs(relative(cl.cur.q, q1)) > 1e-6)
-        heatCalcType = 0;
+        setHeatNonlinear();
 }
 
 void RVela::CheckUASCalcType(int c) {
@@ -203,7 +208,7 @@ void RVela::CheckUASCalcType(int c) {
     for (int k = 0; k < nUAS; ++k) {
         RUAS& s = uas[k];
         if (s.calcMethod == 1 || s.calcMethod == 0) {
-            if (s.calcMethod == 0) s.calcFlags &= ~1;
+            if (s.calcMethod == 0) clearScalarLinear(k);
             cl.phiSrcSlope[k] = 0.0;
             cl.phiSrcBase[k] = v.Sphi[k];
             continue;
@@ -211,12 +216,15 @@ void RVela::CheckUASCalcType(int c) {
         const double phi = v.phi[k];
         double phi1 = 1.0001 * phi;
         if (phi1 == phi) phi1 = phi + 1e-4;
-        scratchCphi_ = v.cphi;
-        scratchSphi_ = v.Sphi;
+        Lane& l = lane();
+        std::vector<double>& scratchCphi = l.scratchCphi;
+        std::vector<double>& scratchSphi = l.scratchSphi;
+        scratchCphi = v.cphi;
+        scratchSphi = v.Sphi;
         const double rho = v.rho;
         double rho1 = 0.0;
         {
-            Rebind bindPhi(*eval, rcPhi, k + 1, &phi1);
+            Rebind bindPhi(ev(), rcPhi, k + 1, &phi1);
             evaluateGroup(gScalarDiffusion);
             evaluateGroup(gScalarSource);
             rho1 = rhoByT(v.T, c);
@@ -227,12 +235,12 @@ void RVela::CheckUASCalcType(int c) {
             auto changed = [](double before, double now) {
                 return now != 0.0 && std::fabs((now - before) / now) > 1e-12;
             };
-            nonlinear = changed(scratchCphi_[j], v.cphi[j]) || changed(scratchSphi_[j], v.Sphi[j]);
+            nonlinear = changed(scratchCphi[j], v.cphi[j]) || changed(scratchSphi[j], v.Sphi[j]);
         }
-        if (nonlinear) s.calcFlags &= ~1;
-        const double slope = (v.Sphi[k] - scratchSphi_[k]) / (phi1 - phi);
+        if (nonlinear) clearScalarLinear(k);
+        const double slope = (v.Sphi[k] - scratchSphi[k]) / (phi1 - phi);
         cl.phiSrcSlope[k] = slope;
-        cl.phiSrcBase[k] = scratchSphi_[k] - slope * phi;
+        cl.phiSrcBase[k] = scratchSphi[k] - slope * phi;
         evaluateGroup(gScalarDiffusion);
         evaluateGroup(gScalarSource);
     }

@@ -1,6 +1,7 @@
 // Transport of the user-added scalars, on the path that each scalar's flags
 // choose in this iteration.
 #include "solver/Vela.h"
+#include "solver/VelaLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,8 @@ int RVela::SolveUAS() {
         if (uas[k].calcFlags != 7) continue;
         LinearWork& w = transportWork_;
         w.size(nCell, 3);
-        for (int c = 0; c < nCell; ++c) {
+        cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+        for (int c = begin; c < end; ++c) {
             const RVelaCell& cl = cell[c];
             const CVAR& s = cl.cur;
             const double V = cl.area * cellFactor(c);
@@ -84,6 +86,7 @@ int RVela::SolveUAS() {
             }
             w.setRow(c, diag, rhs, s.phi[k], off, cl.neighbor);
         }
+        });
         if (solveTransport()) return 1;
         for (int c = 0; c < nCell; ++c)
             cell[c].cur.phi[k] = w.x[c];
@@ -117,7 +120,8 @@ int RVela::CalcUASFlux() {
         case 6: {
             LinearWork& w = transportWork_;
             w.size(nCell, 3);
-            for (int c = 0; c < nCell; ++c) {
+            cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+            for (int c = begin; c < end; ++c) {
                 const RVelaCell& cl = cell[c];
                 const CVAR& s = cl.cur;
                 const double off[3] = {cl.phiCoef[1][k], cl.phiCoef[2][k], cl.phiCoef[3][k]};
@@ -134,6 +138,7 @@ int RVela::CalcUASFlux() {
                              s.phiCons[k], off, cl.neighbor);
                 }
             }
+            });
             if (solveTransport()) return 1;
             for (int c = 0; c < nCell; ++c) {
                 if (flags != 6) {

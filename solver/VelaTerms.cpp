@@ -2,6 +2,7 @@
 // interpolation, then per cell the properties, flux sums and the rows of the
 // linear heat and scalar equations.
 #include "solver/Vela.h"
+#include "solver/VelaLanes.h"
 
 #include "equation/equationeval.h"
 
@@ -30,9 +31,24 @@ int RVela::UpwindCell(int f) const {
 }
 
 void RVela::CalcFaceTerm() {
+    // The inlet and outlet balances are summed per block of faces, the
+    // blocks in face order.
+    const int blocks = vela::BlockCount(nFace, vela::kCellBlock);
+    double* part = partials(blocks, 2);
+    evalPass(nFace, [&](int f) {
+        double* p = part + static_cast<std::size_t>(f / vela::kCellBlock) * 2;
+        faceTerm(f, p[0], p[1]);
+    });
     fluxIn = 0.0;
     fluxOut = 0.0;
-    for (int f = 0; f < nFace; ++f) {
+    for (int b = 0; b < blocks; ++b) {
+        fluxIn += part[2 * b];
+        fluxOut += part[2 * b + 1];
+    }
+}
+
+void RVela::faceTerm(int f, double& fluxIn, double& fluxOut) {
+    {
         RVelaFace& fc = face[f];
         const double nx = fc.normal[0];
         const double ny = fc.normal[1];
@@ -139,7 +155,7 @@ void RVela::CalcFaceTerm() {
         // Upwind cell of the face; one that keeps flipping within a step is
         // frozen on its remembered cell.
         const int candidate = (b >= 0 && nx * v[fvUBar] + ny * v[fvVBar] < 0.0) ? b : c;
-        if (candidate == fc.marker && fc.flipCount <= 0) continue;
+        if (candidate == fc.marker && fc.flipCount <= 0) return;
         fc.flipCount += candidate == fc.marker ? -1 : 1;
         if (fc.flipCount < 6) fc.marker = candidate;
     }
@@ -155,9 +171,37 @@ void RVela::CalcCellTerm() {
         if (s.convection != 1) s.calcFlags |= 4;
     }
 
-    for (int c = 0; c < nCell; ++c) {
+    // First the properties of every cell, then the fluxes. A cell reads the
+    // properties of a neighbour before it in cell order as evaluated in this
+    // pass and of one after it as they were before, as one sweep over the
+    // cells in order would.
+    const std::size_t stride = 4 + static_cast<std::size_t>(nUAS);
+    before_.resize(static_cast<std::size_t>(nCell) * stride);
+    evalPass(nCell, [&](int c) { cellProperties(c); });
+    const int blocks = vela::BlockCount(nCell, vela::kCellBlock);
+    double* part = partials(blocks, 2);
+    evalPass(nCell, [&](int c) {
+        double* p = part + static_cast<std::size_t>(c / vela::kCellBlock) * 2;
+        cellFluxes(c, p[0], p[1]);
+    });
+    for (int b = 0; b < blocks; ++b) {
+        courant = std::max(courant, part[2 * b]);
+        fourier = std::max(fourier, part[2 * b + 1]);
+    }
+    cellGradients();
+}
+
+void RVela::cellProperties(int c) {
+    {
         RVelaCell& cl = cell[c];
         CVAR& s = cl.cur;
+        double* keep = before_.data() + static_cast<std::size_t>(c) * (4 + nUAS);
+        keep[0] = s.rho;
+        keep[1] = s.mu;
+        keep[2] = s.epsilon;
+        keep[3] = s.lambda;
+        for (int q = 0; q < nUAS; ++q)
+            keep[4 + q] = s.cphi[q];
         SetCellVarAddress(c);
         EvaluateProperties(c);
         s.divgradrho = s.volDiv = s.massDiv = s.heatConv = s.heatCond = 0.0;
@@ -175,6 +219,16 @@ void RVela::CalcCellTerm() {
             std::fill(cl.heatCoef, cl.heatCoef + 5, 0.0);
             CheckHeatCalcType(c);
         }
+    }
+}
+
+void RVela::cellFluxes(int c, double& courant, double& fourier) {
+    {
+        RVelaCell& cl = cell[c];
+        CVAR& s = cl.cur;
+        // The edges' own evaluations (inlet density, outside enthalpy) see
+        // this cell.
+        SetCellVarAddress(c);
         courant = std::max(courant, std::hypot(s.u, s.v) * delt / cl.lengthScale);
 
         const bool fluid = cl.region <= 999;
@@ -182,11 +236,11 @@ void RVela::CalcCellTerm() {
         // Temperature of a cell as its enthalpy per volume over rho Cp plus an
         // offset, taken at the current iterate, so that the implicit rows give
         // the same temperature as the explicit update when H has an offset.
-        auto offset = [](const CVAR& x) {
-            const double rc = x.rho * x.Cp;
+        auto offset = [](const CVAR& x, double rho) {
+            const double rc = rho * x.Cp;
             return rc != 0.0 ? x.T - x.rhoH / rc : 0.0;
         };
-        const double offC = heat ? offset(s) : 0.0;
+        const double offC = heat ? offset(s, s.rho) : 0.0;
 
         for (int k = 0; k < 3; ++k) {
             const int f = cl.face[k];
@@ -202,6 +256,13 @@ void RVela::CalcCellTerm() {
             const double un = nx * fv[fvUf] + ny * fv[fvVf];
             const double mn = nx * fv[fvRhoUf] + ny * fv[fvRhoVf];
             const RVelaCell* nb = b >= 0 ? &cell[b] : nullptr;
+            const double* old =
+                nb && b > c ? before_.data() + static_cast<std::size_t>(b) * (4 + nUAS) : nullptr;
+            const double nbRho = nb ? (old ? old[0] : nb->cur.rho) : 0.0;
+            const double nbMu = nb ? (old ? old[1] : nb->cur.mu) : 0.0;
+            const double nbEps = nb ? (old ? old[2] : nb->cur.epsilon) : 0.0;
+            const double nbLambda = nb ? (old ? old[3] : nb->cur.lambda) : 0.0;
+            const double* nbCphi = nb ? (old ? old + 4 : nb->cur.cphi.data()) : nullptr;
             const double d = nb ? (nb->x - cl.x) * nx + (nb->y - cl.y) * ny : 0.0;
             const auto& corner = nodeXY[cl.node[(k + 1) % 3]];
             const double dm = (corner[0] - cl.x) * nx + (corner[1] - cl.y) * ny;
@@ -217,11 +278,11 @@ void RVela::CalcCellTerm() {
                 bool viscous = true;
                 if (kind < fkNonSlip || kind > fkFreeSlip) {
                     if (nb) {
-                        viscous = harmonicMean(cl.area, nb->area, s.mu, nb->cur.mu, muF);
+                        viscous = harmonicMean(cl.area, nb->area, s.mu, nbMu, muF);
                         gx = (nb->cur.u - s.u) / d;
                         gy = (nb->cur.v - s.v) / d;
-                        s.divgradrho += std::min(s.epsilon, nb->cur.epsilon) *
-                                        (nb->cur.rho - s.rho) / d * L * H;
+                        s.divgradrho += std::min(s.epsilon, nbEps) *
+                                        (nbRho - s.rho) / d * L * H;
                     } else {
                         viscous = false; // frozen flow: no wall is stated here
                     }
@@ -273,7 +334,7 @@ void RVela::CalcCellTerm() {
                     if (tc.type == 2) {
                         const double alpha = G(tc, 3);
                         const double beta = G(tc, 4);
-                        if (nb) e = std::min(e, nb->cur.epsilon);
+                        if (nb) e = std::min(e, nbEps);
                         const double ka = alpha * e * scale;
                         cl.heatCoef[0] += ka / (s.rho * s.Cp);
                         cl.heatCoef[4] += beta * e * scale;
@@ -283,19 +344,19 @@ void RVela::CalcCellTerm() {
                             cl.heatCoef[4] += ka * (T0 - offC);
                         } else {
                             s.heatCond += (beta + alpha * (nb->cur.T - s.T)) * L * H * e;
-                            cl.heatCoef[k + 1] -= ka / (nb->cur.rho * nb->cur.Cp);
-                            cl.heatCoef[4] += ka * (offset(nb->cur) - offC);
+                            cl.heatCoef[k + 1] -= ka / (nbRho * nb->cur.Cp);
+                            cl.heatCoef[4] += ka * (offset(nb->cur, nbRho) - offC);
                         }
                     } else if (tc.type == 0 && nb) {
-                        e = std::min(e, nb->cur.epsilon);
+                        e = std::min(e, nbEps);
                         double lf = 0.0;
-                        if (harmonicMean(cl.area, nb->area, s.lambda, nb->cur.lambda, lf)) {
+                        if (harmonicMean(cl.area, nb->area, s.lambda, nbLambda, lf)) {
                             s.heatCond += (nb->cur.T - s.T) / d * lf * L * H * e;
                             fourier = std::max(fourier, lf * delt / (s.rho * s.Cp * d * d));
                             const double kappa = lf * e * scale / d;
                             cl.heatCoef[0] += kappa / (s.rho * s.Cp);
-                            cl.heatCoef[k + 1] -= kappa / (nb->cur.rho * nb->cur.Cp);
-                            cl.heatCoef[4] += kappa * (offset(nb->cur) - offC);
+                            cl.heatCoef[k + 1] -= kappa / (nbRho * nb->cur.Cp);
+                            cl.heatCoef[4] += kappa * (offset(nb->cur, nbRho) - offC);
                         }
                     }
                 }
@@ -306,7 +367,7 @@ void RVela::CalcCellTerm() {
                 const RBoundarySet& pc = scalarCondition(fc.bcCode, q);
                 const double scale = L * H * delt / V;
                 double Q = s.epsilon;
-                if (nb && (pc.type == 2 || pc.type == 0)) Q = std::min(s.epsilon, nb->cur.epsilon);
+                if (nb && (pc.type == 2 || pc.type == 0)) Q = std::min(s.epsilon, nbEps);
                 double D = 1.0, S = 1.0, be = 0.0, W = 0.0;
                 if (sc.type == 0) {
                     D = S = s.rho;
@@ -363,7 +424,7 @@ void RVela::CalcCellTerm() {
                         cl.phiCoef[k + 1][q] += W * scale;
                     }
                     double cf = 0.0;
-                    if (nb && harmonicMean(cl.area, nb->area, s.cphi[q], nb->cur.cphi[q], cf)) {
+                    if (nb && harmonicMean(cl.area, nb->area, s.cphi[q], nbCphi[q], cf)) {
                         s.phiDiff[q] += (nb->cur.phi[q] - s.phi[q]) / d * cf * L * H * Q;
                         const double fd = sc.type == 0 ? s.rho : 1.0;
                         fourier = std::max(fourier, cf * delt / (d * d * fd));
@@ -401,6 +462,9 @@ void RVela::CalcCellTerm() {
         gradient(mx, my, fu, s.dudx, s.dudy);
         gradient(mx, my, fvv, s.dvdx, s.dvdy);
     }
+}
+
+void RVela::cellGradients() {
 
     // Points per edge for the gradients: the neighbour's centroid, or on a
     // boundary the foot or mirror point of the centroid with the cell's value.
@@ -412,7 +476,8 @@ void RVela::CalcCellTerm() {
         px = cl.x + factor * dm * nx;
         py = cl.y + factor * dm * ny;
     };
-    for (int c = 0; c < nCell; ++c) {
+    cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+    for (int c = begin; c < end; ++c) {
         RVelaCell& cl = cell[c];
         cl.cur.gradDivX = cl.cur.gradDivY = 0.0;
         if (cl.region > 999) continue;
@@ -435,9 +500,11 @@ void RVela::CalcCellTerm() {
         cl.cur.gradDivX = gx / 3.0;
         cl.cur.gradDivY = gy / 3.0;
     }
+    });
 
     for (int q = 0; q < nUAS; ++q) {
-        for (int c = 0; c < nCell; ++c) {
+        cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+        for (int c = begin; c < end; ++c) {
             RVelaCell& cl = cell[c];
             double px[3], py[3], val[3];
             for (int k = 0; k < 3; ++k) {
@@ -453,5 +520,6 @@ void RVela::CalcCellTerm() {
             }
             gradient(px, py, val, cl.cur.dphidx[q], cl.cur.dphidy[q]);
         }
+        });
     }
 }

@@ -1,0 +1,65 @@
+#pragma once
+// The solver's worker threads. Work is cut into blocks whose bounds depend on
+// the problem size only, never on the number of threads: each block's result
+// is computed by one thread in a fixed order, and sums over blocks are added
+// in block order by the caller, so every thread count gives the same bits.
+//
+// The thread count is the machine's core count, lowered by the environment
+// variable TARVO_THREADS (1 runs everything on the calling thread) or by
+// SetVelaThreads. The calling thread takes part as lane 0; lanes 1.. are the
+// pool's workers. A pass started while another thread uses the pool, or from
+// inside a pass, runs its blocks on the calling thread.
+#include <cstddef>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace vela {
+
+// Threads of the next passes: n < 1 means the default (cores or
+// TARVO_THREADS). Returns the count now in force.
+int SetVelaThreads(int n);
+int VelaThreads();
+
+// Rows per block of the vector operations and reductions.
+constexpr int kRowBlock = 512;
+// Cells or faces per block of the passes that evaluate equations.
+constexpr int kCellBlock = 128;
+
+inline int BlockCount(int n, int blockSize) { return n <= 0 ? 0 : (n + blockSize - 1) / blockSize; }
+
+class WorkPool {
+public:
+    // Calls body(lane, block) for every block in [0, blocks), each block
+    // once, on whichever lane asks for work next (lane 0 is the caller).
+    // Returns when every block is done; the exception of the lowest failing
+    // block is rethrown then.
+    template <class F>
+    static void Run(int blocks, F&& body) {
+        if (blocks <= 0) return;
+        auto call = [](void* ctx, int lane, int block) {
+            (*static_cast<std::remove_reference_t<F>*>(ctx))(lane, block);
+        };
+        dispatch(blocks, call, const_cast<void*>(static_cast<const void*>(&body)));
+    }
+
+    // Lanes that Run may use: the index range of per-lane state.
+    static int Lanes();
+
+    using Call = void (*)(void*, int, int);
+
+private:
+    static void dispatch(int blocks, Call call, void* ctx);
+};
+
+// Convenience: body(lane, begin, end) over [0, n) in blocks of blockSize.
+template <class F>
+void ForRange(int n, int blockSize, F&& body) {
+    WorkPool::Run(BlockCount(n, blockSize), [&](int lane, int block) {
+        const int begin = block * blockSize;
+        const int end = begin + blockSize < n ? begin + blockSize : n;
+        body(lane, begin, end);
+    });
+}
+
+} // namespace vela
