@@ -213,12 +213,12 @@ void TTarvoExec::runSteps() {
                 rc = s.Solver();
             }
             if (rc != 0) break;
-            sync(&TTarvoExec::UpdateInfo);
+            postMonitor();
             if (s.Converge(control_.eps)) break;
             if (s.stopFlag != 0) break;
             s.iteration = s.iteration + 1;
         }
-        sync(&TTarvoExec::UpdateInfo);
+        postMonitor();
 
         auto stepDone = [&] {
             summary_.stepSeconds.push_back(
@@ -314,32 +314,74 @@ void TTarvoExec::MonitorString(std::string& text) {
     text = ::MonitorString(*Vela, control_.noFlow, control_.heat);
 }
 
-void TTarvoExec::UpdateInfo() {
+void TTarvoExec::postMonitor() {
     RVela& s = *Vela;
     if (s.uScale == 0.0) s.uScale = 1.0;
     if (s.qScale == 0.0) s.qScale = 1.0;
     for (double& scale : s.phiScale)
         if (scale == 0.0) scale = 1.0;
-    double phiRatio = 0.0;
+    RMonitorValues v;
     for (int k = 0; k < s.nUAS; ++k)
-        phiRatio = std::max(phiRatio, s.phiError[static_cast<size_t>(k)] /
-                                          s.phiScale[static_cast<size_t>(k)]);
+        v.phiRatio = std::max(v.phiRatio, s.phiError[static_cast<size_t>(k)] /
+                                              s.phiScale[static_cast<size_t>(k)]);
+    v.time = s.time;
+    v.delt = s.delt;
+    v.iteration = s.iteration;
+    v.omegaNow = s.omegaNow;
+    v.uRatio = s.uError / s.uScale;
+    v.qRatio = s.qError / s.qScale;
+    v.courant = s.courant;
+    v.fourier = s.fourier;
+    v.fluxIn = s.fluxIn;
+    v.fluxOut = s.fluxOut;
+    v.rate = s.rate;
+    v.heatBalance = s.heatBalanceDen == 0.0 ? 0.0 : s.heatBalanceNum / s.heatBalanceDen;
+    v.warningCount = s.warningCount;
+
+    // About sixty pictures a second is all a screen shows; updates in
+    // between only cost the solver. The memo lines show the latest values
+    // anyway, so nothing that matters waits longer than that.
+    constexpr auto kMonitorPeriod = std::chrono::milliseconds(16);
+    const auto now = std::chrono::steady_clock::now();
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        monitorLatest_ = v;
+        monitorFresh_ = true;
+        if (!monitorQueued_ && now - monitorPosted_ >= kMonitorPeriod) {
+            monitorQueued_ = true;
+            monitorPosted_ = now;
+            post = true;
+        }
+    }
+    // Queued calls run in order before the end handler frees this object.
+    if (post) platform::Queue([this] { UpdateInfo(); });
+}
+
+void TTarvoExec::UpdateInfo() {
+    RMonitorValues v;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        monitorQueued_ = false;
+        if (!monitorFresh_) return;
+        monitorFresh_ = false;
+        v = monitorLatest_;
+    }
     std::array<std::string, 25> labels;
-    labels[11] = Format("%12.5E", s.time + s.delt);
-    labels[23] = Format("%10.3E", s.delt);
-    labels[12] = Format("%d", s.iteration + 1);
-    labels[13] = Format("%6.4f", s.omegaNow);
-    labels[14] = Format("%10.3E", s.uError / s.uScale);
-    labels[15] = Format("%10.3E", s.qError / s.qScale);
-    labels[16] = Format("%10.3E", phiRatio);
-    labels[17] = Format("%6.3f", s.courant);
-    labels[18] = Format("%6.3f", s.fourier);
-    labels[19] = Format("%10.3E", s.fluxIn);
-    labels[20] = Format("%10.3E", s.fluxOut);
-    labels[22] = Format("%10.3E", s.rate);
-    labels[21] =
-        Format("%10.3E", s.heatBalanceDen == 0.0 ? 0.0 : s.heatBalanceNum / s.heatBalanceDen);
-    labels[24] = Format("%d", s.warningCount);
+    labels[11] = Format("%12.5E", v.time + v.delt);
+    labels[23] = Format("%10.3E", v.delt);
+    labels[12] = Format("%d", v.iteration + 1);
+    labels[13] = Format("%6.4f", v.omegaNow);
+    labels[14] = Format("%10.3E", v.uRatio);
+    labels[15] = Format("%10.3E", v.qRatio);
+    labels[16] = Format("%10.3E", v.phiRatio);
+    labels[17] = Format("%6.3f", v.courant);
+    labels[18] = Format("%6.3f", v.fourier);
+    labels[19] = Format("%10.3E", v.fluxIn);
+    labels[20] = Format("%10.3E", v.fluxOut);
+    labels[22] = Format("%10.3E", v.rate);
+    labels[21] = Format("%10.3E", v.heatBalance);
+    labels[24] = Format("%d", v.warningCount);
     ctx_.view->ShowMonitor(labels);
 }
 
@@ -351,6 +393,9 @@ void TTarvoExec::addMemo(const std::string& text) {
 }
 
 void TTarvoExec::OutputLogText() {
+    // The solver thread waits meanwhile: the monitor shows the values of the
+    // iteration this line reports.
+    UpdateInfo();
     addMemo(line);
     if (ctx_.view->MemoLineCount() > 1000) {
         *ctx_.logOverflowText = ctx_.view->MemoText();
@@ -371,6 +416,7 @@ void TTarvoExec::OutputLogText() {
 }
 
 void TTarvoExec::TarvoFinalize() {
+    UpdateInfo();
     const std::string current = ctx_.view->MemoText();
     const std::string& saved = *ctx_.logOverflowText;
     ctx_.view->SetMemoText(saved.empty() || current.empty() ? saved + current

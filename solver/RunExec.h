@@ -6,7 +6,9 @@
 // platform's UI-thread services.
 #include <atomic>
 #include <cstdint>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -93,11 +95,21 @@ public:
 
     void Start();
     void Execute();
-    // On the UI thread, while the solver thread waits.
+    // On the UI thread: shows the latest monitor values taken by the solver
+    // thread, which does not wait for it.
     void UpdateInfo();
+    // On the UI thread, while the solver thread waits.
     void OutputLogText();
     void TarvoFinalize();
     void MonitorString(std::string& text);
+    // The values UpdateInfo shows, taken on the solver thread after an
+    // iteration; the UI thread formats them whenever it gets to it.
+    struct RMonitorValues {
+        double time = 0.0, delt = 0.0, omegaNow = 0.0, uRatio = 0.0, qRatio = 0.0;
+        double phiRatio = 0.0, courant = 0.0, fourier = 0.0, fluxIn = 0.0, fluxOut = 0.0;
+        double rate = 0.0, heatBalance = 0.0;
+        int32_t iteration = 0, warningCount = 0;
+    };
     // The end handler, on the UI thread after Execute has returned.
     void TarvoTerminate();
     void Terminate() { terminated_ = true; }
@@ -110,6 +122,16 @@ private:
     void sync(void (TTarvoExec::*call)());
     void addMemo(const std::string& text);
     void restoreLastStep();
+    void postMonitor();
+
+    // The monitor hand-off: the solver thread never waits for the screen.
+    // It leaves the latest values here and queues one update at a time, at
+    // most as often as a screen can show them.
+    std::mutex monitorMutex_;
+    RMonitorValues monitorLatest_;
+    bool monitorFresh_ = false;   // values not shown yet
+    bool monitorQueued_ = false;  // an update waits in the UI thread's queue
+    std::chrono::steady_clock::time_point monitorPosted_{};
 
     RRunContext ctx_;
     RRunControl control_;

@@ -132,6 +132,10 @@ void TFlowPanel::Arrange(int width) {
 
 // ---- TForm30
 
+std::string TForm30::CountText(size_t count) {
+    return std::to_string(count) + (count == 1 ? " TVL file" : " TVL files");
+}
+
 TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, OpenDocument openSub)
     : QDialog(owner), settings_(settings), dialogAccepted_(dialogAccepted),
       openSub_(std::move(openSub)) {
@@ -172,6 +176,8 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
         b->setText(QString::fromUtf8(kThumbnailSortNames[i]));
         b->setToolTip(QString::fromUtf8(kThumbnailSortNames[i]));
         b->setCheckable(true);
+        // Never narrower than the caption: the window widens instead.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         sortGroup->addButton(b, i);
         sortRow->addWidget(b);
         *buttons[i] = b;
@@ -355,7 +361,7 @@ void TForm30::TreeView1Change(QTreeWidgetItem* node) {
             DisplayPreviewPanel(withSeparator(full.string()));
         }
     }
-    StatusPanel0->setText(QString::number(infos.size()) + QStringLiteral(" TVL File(s) exists"));
+    StatusPanel0->setText(QString::fromStdString(CountText(infos.size())));
 }
 
 void TForm30::TreeView1Expanded(QTreeWidgetItem* node) {

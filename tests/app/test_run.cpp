@@ -87,10 +87,10 @@ TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
     prompt.answer(platform::resYes);
     smallCavity();
     doc.tend = 10.0;
-    // Stop in the second step, after the first has completed (not an output step).
-    int stepsSeen = 0;
-    view.onMonitor = [&](int) {
-        if (Vela->time > 0.005 && ++stepsSeen == 2) Vela->stopFlag = 1;
+    // Stop in the second step, after the first has completed (not an output
+    // step): the first step's monitor line is written while the solver waits.
+    view.onLine = [&](const std::string& line) {
+        if (line.rfind("Time=", 0) == 0) Vela->stopFlag = 1;
     };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
@@ -117,10 +117,12 @@ TEST_F(RunEnds, StopAnsweredNoLeavesOnlyWorkingFiles) {
     prompt.answer(platform::resNo);
     smallCavity();
     doc.tend = 10.0;
-    view.onMonitor = [&](int calls) {
-        if (calls == 1) Vela->stopFlag = 1; // in the first step
-    };
+    // The solver thread waits for the live view's lock before its first
+    // step, so the stop lands in that step.
+    std::unique_lock<std::mutex> holdView(velocityLock);
     ASSERT_EQ(execute(), RRunStart::Started);
+    Vela->stopFlag = 1;
+    holdView.unlock();
     waitRunEnd();
     EXPECT_EQ(view.summary.end, RRunEnd::Stopped);
     EXPECT_FALSE(view.summary.kept);
@@ -151,8 +153,9 @@ TEST_F(RunEnds, AnErrorInTheThreadEndsTheRunAsFatalWithoutKeepingFiles) {
     platform::ScriptedPrompt prompt;
     smallCavity();
     doc.tend = 10.0;
-    view.onMonitor = [&](int calls) {
-        if (calls == 3) throw std::runtime_error("monitor failed");
+    int steps = 0;
+    view.onLine = [&](const std::string& line) {
+        if (line.rfind("Time=", 0) == 0 && ++steps == 2) throw std::runtime_error("memo failed");
     };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
@@ -199,13 +202,25 @@ TEST_F(RunEnds, LogOffWritesNoLog) {
 TEST_F(RunEnds, MonitorShowsTheLevelBeingSolved) {
     platform::ScriptedPrompt prompt;
     smallCavity();
+    // When a step's line is written the monitor shows that step's last
+    // iteration: the level solved and the iteration count of the line.
     std::vector<std::string> firstStep;
-    view.onMonitor = [&](int calls) {
-        if (calls == 1) firstStep = {view.labels[11], view.labels[23], view.labels[12]};
+    std::string firstLine;
+    view.onLine = [&](const std::string& line) {
+        if (line.rfind("Time=", 0) == 0 && firstLine.empty()) {
+            firstLine = line;
+            firstStep = {view.labels[11], view.labels[23], view.labels[12]};
+        }
     };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
-    EXPECT_EQ(firstStep, (std::vector<std::string>{" 1.00000E-02", " 1.000E-02", "1"}));
+    ASSERT_EQ(firstStep.size(), 3u);
+    EXPECT_EQ(firstStep[0], " 1.00000E-02");
+    EXPECT_EQ(firstStep[1], " 1.000E-02");
+    const size_t l = firstLine.find("L=");
+    ASSERT_NE(l, std::string::npos);
+    EXPECT_EQ(std::stoi(firstLine.substr(l + 2, 6)), std::stoi(firstStep[2])) << firstLine;
+    EXPECT_GE(view.monitorCalls, 3); // at least once per step
     EXPECT_EQ(view.labels[24], "0");
 }
 
