@@ -159,7 +159,7 @@ void TTarvoExec::Execute() {
         if (Vela) Vela->fatalCount += 1;
         line = FatalErrorLine(99);
         try {
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
         } catch (...) {
         }
     }
@@ -214,6 +214,7 @@ void TTarvoExec::runSteps() {
             }
             if (rc != 0) break;
             postMonitor();
+            raiseUiError();
             if (s.Converge(control_.eps)) break;
             if (s.stopFlag != 0) break;
             s.iteration = s.iteration + 1;
@@ -233,7 +234,7 @@ void TTarvoExec::runSteps() {
             timeAdvanced_ = true;
             s.fatalCount += 1;
             line = FatalErrorLine(rc);
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             doNotSave = 1;
             summary_.result = 99;
             summary_.end = RRunEnd::Failed;
@@ -242,9 +243,11 @@ void TTarvoExec::runSteps() {
         }
         if (s.stopFlag != 0) {
             line = kLogStoppedByUser;
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             int answer = platform::resNo;
-            platform::Synchronize([&answer] {
+            platform::Synchronize([this, &answer] {
+                // The stop line and the last values are on screen first.
+                showPending();
                 answer = platform::MessageBox("Save result ?", "Calculation terminate",
                                               platform::btnYesNo);
             });
@@ -269,7 +272,8 @@ void TTarvoExec::runSteps() {
             line = IterationLimitLine(monitor);
             summary_.result = 1;
         }
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
+        raiseUiError();
         s.resultPending = 1;
         doNotSave = 0;
         if (output > 0) s.filout();
@@ -281,7 +285,7 @@ void TTarvoExec::runSteps() {
             end = RRunEnd::Time;
         if (end != RRunEnd::None) {
             line = end == RRunEnd::Steady ? kLogNormalEndSteady : kLogNormalEndTime;
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             // The last step's own record, whether or not it was an output step
             // (the first of two half steps included).
             if (s.resultPending != 0) s.filout();
@@ -297,15 +301,15 @@ void TTarvoExec::afterSteps() {
     REquationEval& e = *s.eval;
     if (!e.message.empty()) {
         line = MessageListText(e.message);
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
     }
     if (summary_.result == 0 || summary_.result == 1 || summary_.result == 2) {
         line = TotalWarningLine(s.warningCount);
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
     }
     if (e.errorCount + e.warningCount > 0) {
         line = FloatingPointWarningLine(e.errorCount + e.warningCount);
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
     }
     sync(&TTarvoExec::TarvoFinalize);
 }
@@ -338,31 +342,92 @@ void TTarvoExec::postMonitor() {
     v.heatBalance = s.heatBalanceDen == 0.0 ? 0.0 : s.heatBalanceNum / s.heatBalanceDen;
     v.warningCount = s.warningCount;
 
-    // About sixty pictures a second is all a screen shows; updates in
-    // between only cost the solver. The memo lines show the latest values
-    // anyway, so nothing that matters waits longer than that.
-    constexpr auto kMonitorPeriod = std::chrono::milliseconds(16);
+    // About thirty pictures a second are plenty for a monitor; updates in
+    // between only cost the solver. A memo line brings the latest values
+    // along, so nothing that matters waits longer than that.
+    constexpr auto kMonitorPeriod = std::chrono::milliseconds(33);
     const auto now = std::chrono::steady_clock::now();
     bool post = false;
     {
         std::lock_guard<std::mutex> guard(monitorMutex_);
         monitorLatest_ = v;
         monitorFresh_ = true;
-        if (!monitorQueued_ && now - monitorPosted_ >= kMonitorPeriod) {
-            monitorQueued_ = true;
-            monitorPosted_ = now;
+        if (!viewQueued_ && now - viewPosted_ >= kMonitorPeriod) {
+            viewQueued_ = true;
+            viewPosted_ = now;
             post = true;
         }
     }
     // Queued calls run in order before the end handler frees this object.
-    if (post) platform::Queue([this] { UpdateInfo(); });
+    if (post) platform::Queue([this] { showPending(); });
+}
+
+void TTarvoExec::postLine() {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    // The log is written here, in the order the lines come; the memo gets
+    // them when the UI thread comes to it.
+    if (control_.iprn != 0 && logWriter) logWriter->writeLine(text);
+    RMemoLine entry;
+    entry.text = line;
+    const double span = control_.tend - control_.tstart;
+    if (span > 0.0) {
+        const double position = (Vela->time - control_.tstart) * 100.0 / span;
+        if (std::isfinite(position)) {
+            entry.hasProgress = true;
+            entry.progress = static_cast<int>(std::clamp(position, -1e9, 1e9));
+        }
+    }
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        linesPending_.push_back(std::move(entry));
+        if (!viewQueued_) {
+            viewQueued_ = true;
+            viewPosted_ = std::chrono::steady_clock::now();
+            post = true;
+        }
+    }
+    if (post) platform::Queue([this] { showPending(); });
+}
+
+void TTarvoExec::raiseUiError() {
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        std::swap(error, uiError_);
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+void TTarvoExec::showPending() {
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        viewQueued_ = false;
+    }
+    // A failure here ends the run as a failure of the solver thread, as if
+    // it had happened there: the thread finds it at its next hand-off.
+    auto keep = [this] {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        if (!uiError_) uiError_ = std::current_exception();
+    };
+    try {
+        UpdateInfo();
+    } catch (...) {
+        keep();
+    }
+    try {
+        OutputLogText();
+    } catch (...) {
+        keep();
+    }
 }
 
 void TTarvoExec::UpdateInfo() {
     RMonitorValues v;
     {
         std::lock_guard<std::mutex> guard(monitorMutex_);
-        monitorQueued_ = false;
         if (!monitorFresh_) return;
         monitorFresh_ = false;
         v = monitorLatest_;
@@ -393,30 +458,33 @@ void TTarvoExec::addMemo(const std::string& text) {
 }
 
 void TTarvoExec::OutputLogText() {
-    // The solver thread waits meanwhile: the monitor shows the values of the
-    // iteration this line reports.
-    UpdateInfo();
-    addMemo(line);
-    if (ctx_.view->MemoLineCount() > 1000) {
-        *ctx_.logOverflowText = ctx_.view->MemoText();
-        ctx_.view->ClearMemo();
+    std::vector<RMemoLine> lines;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        lines.swap(linesPending_);
     }
-    if (control_.iprn != 0 && logWriter) {
-        std::string t = line;
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
-            t.pop_back();
-        logWriter->writeLine(t);
+    // Every line is added even when one of them fails; the first failure is
+    // passed on.
+    std::exception_ptr first;
+    for (const RMemoLine& entry : lines) {
+        try {
+            addMemo(entry.text);
+            if (ctx_.view->MemoLineCount() > 1000) {
+                *ctx_.logOverflowText = ctx_.view->MemoText();
+                ctx_.view->ClearMemo();
+            }
+            if (entry.hasProgress) ctx_.view->SetProgress(entry.progress);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
     }
-    const double span = control_.tend - control_.tstart;
-    if (span > 0.0) {
-        const double position = (Vela->time - control_.tstart) * 100.0 / span;
-        if (std::isfinite(position))
-            ctx_.view->SetProgress(static_cast<int>(std::clamp(position, -1e9, 1e9)));
-    }
+    if (first) std::rethrow_exception(first);
 }
 
 void TTarvoExec::TarvoFinalize() {
+    // Whatever the UI thread has not shown yet comes first.
     UpdateInfo();
+    OutputLogText();
     const std::string current = ctx_.view->MemoText();
     const std::string& saved = *ctx_.logOverflowText;
     ctx_.view->SetMemoText(saved.empty() || current.empty() ? saved + current

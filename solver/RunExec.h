@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/TextFile.h"
 #include "solver/RunRoad.h"
@@ -95,11 +97,11 @@ public:
 
     void Start();
     void Execute();
-    // On the UI thread: shows the latest monitor values taken by the solver
-    // thread, which does not wait for it.
+    // On the UI thread: show the latest monitor values and the memo lines
+    // that the solver thread has handed over without waiting.
     void UpdateInfo();
-    // On the UI thread, while the solver thread waits.
     void OutputLogText();
+    // On the UI thread, while the solver thread waits.
     void TarvoFinalize();
     void MonitorString(std::string& text);
     // The values UpdateInfo shows, taken on the solver thread after an
@@ -122,16 +124,30 @@ private:
     void sync(void (TTarvoExec::*call)());
     void addMemo(const std::string& text);
     void restoreLastStep();
+    // Solver thread: hand the monitor values, or `line` (written to the log
+    // here), to the UI thread without waiting; a failure of the UI side is
+    // raised on this thread by raiseUiError.
     void postMonitor();
+    void postLine();
+    void raiseUiError();
+    // UI thread: the queued hand-off.
+    void showPending();
+    struct RMemoLine {
+        std::string text;
+        bool hasProgress = false;
+        int progress = 0;
+    };
 
     // The monitor hand-off: the solver thread never waits for the screen.
     // It leaves the latest values here and queues one update at a time, at
     // most as often as a screen can show them.
     std::mutex monitorMutex_;
     RMonitorValues monitorLatest_;
-    bool monitorFresh_ = false;   // values not shown yet
-    bool monitorQueued_ = false;  // an update waits in the UI thread's queue
-    std::chrono::steady_clock::time_point monitorPosted_{};
+    bool monitorFresh_ = false; // values not shown yet
+    std::vector<RMemoLine> linesPending_;
+    bool viewQueued_ = false; // a showPending waits in the UI thread's queue
+    std::chrono::steady_clock::time_point viewPosted_{};
+    std::exception_ptr uiError_;
 
     RRunContext ctx_;
     RRunControl control_;

@@ -234,6 +234,7 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
     StatusPanel0 = new QLabel(StatusBar1);
     StatusBar1->addWidget(StatusPanel0, 1);
     outer->addWidget(StatusBar1);
+    fitCaptions();
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm30::Edit1Change);
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm30::SpeedButton1Click);
@@ -249,8 +250,19 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
 TForm30::~TForm30() = default;
 
 void TForm30::showEvent(QShowEvent* event) {
+    fitCaptions();
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
+}
+
+void TForm30::fitCaptions() {
+    // At least 600 x 500, and never less than the captions need at the
+    // present font: the layout alone does not grow a window whose minimum
+    // size is set.
+    if (!layout()) return;
+    const QSize least = layout()->totalMinimumSize().expandedTo(QSize(600, 500));
+    setMinimumSize(least);
+    if (width() < least.width() || height() < least.height()) resize(size().expandedTo(least));
 }
 
 void TForm30::resizeEvent(QResizeEvent* event) {

@@ -129,6 +129,7 @@ public slots:
     void FlowPanel1CanResize();
 
 protected:
+    void fitCaptions();
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void resizeEvent(QResizeEvent* event) override;

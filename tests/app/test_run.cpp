@@ -87,8 +87,8 @@ TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
     prompt.answer(platform::resYes);
     smallCavity();
     doc.tend = 10.0;
-    // Stop in the second step, after the first has completed (not an output
-    // step): the first step's monitor line is written while the solver waits.
+    // Stop once a step has completed (the memo has its line; the solver goes
+    // on meanwhile, so the stop lands in a later, non-output step).
     view.onLine = [&](const std::string& line) {
         if (line.rfind("Time=", 0) == 0) Vela->stopFlag = 1;
     };
@@ -101,11 +101,17 @@ TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
     EXPECT_TRUE(view.has("> Stopped by user action"));
     EXPECT_TRUE(view.has("> Total warning : 0"));
     EXPECT_EQ(folder.names(), kResults);
+    // The last completed step is the one the last monitor line reports.
+    double lastStep = -1.0;
+    for (const std::string& line : view.all)
+        if (line.rfind("Time=", 0) == 0) lastStep = std::stod(line.substr(5, 14));
+    ASSERT_GE(lastStep, 0.01 - 1e-9);
+    EXPECT_LT(lastStep, 10.0);
     const std::vector<double> times = recordTimes("Small.TVO");
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_NEAR(times[1], 0.01, 1e-12);
+    EXPECT_NEAR(times[1], lastStep, 1e-9);
     // The restart file holds the restored step, not the partly iterated one.
-    EXPECT_NEAR(restartTime("Small.TVR"), 0.01, 1e-12);
+    EXPECT_NEAR(restartTime("Small.TVR"), lastStep, 1e-9);
     for (const RVelaCell& c : Vela->cell) {
         EXPECT_EQ(c.cur.u, c.prev.u);
         EXPECT_EQ(c.cur.p, c.prev.p);
@@ -202,25 +208,26 @@ TEST_F(RunEnds, LogOffWritesNoLog) {
 TEST_F(RunEnds, MonitorShowsTheLevelBeingSolved) {
     platform::ScriptedPrompt prompt;
     smallCavity();
-    // When a step's line is written the monitor shows that step's last
-    // iteration: the level solved and the iteration count of the line.
-    std::vector<std::string> firstStep;
-    std::string firstLine;
-    view.onLine = [&](const std::string& line) {
-        if (line.rfind("Time=", 0) == 0 && firstLine.empty()) {
-            firstLine = line;
-            firstStep = {view.labels[11], view.labels[23], view.labels[12]};
-        }
-    };
+    // Whenever an update comes, it shows the level being solved (a whole
+    // number of steps ahead of the start); at the end it shows the last
+    // step's last iteration: the level 0.03 and the iteration count that
+    // the step's line reports.
+    std::vector<std::string> levels;
+    view.onMonitor = [&](int) { levels.push_back(view.labels[11]); };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
-    ASSERT_EQ(firstStep.size(), 3u);
-    EXPECT_EQ(firstStep[0], " 1.00000E-02");
-    EXPECT_EQ(firstStep[1], " 1.000E-02");
-    const size_t l = firstLine.find("L=");
-    ASSERT_NE(l, std::string::npos);
-    EXPECT_EQ(std::stoi(firstLine.substr(l + 2, 6)), std::stoi(firstStep[2])) << firstLine;
-    EXPECT_GE(view.monitorCalls, 3); // at least once per step
+    ASSERT_FALSE(levels.empty());
+    for (const std::string& level : levels)
+        EXPECT_TRUE(level == " 1.00000E-02" || level == " 2.00000E-02" || level == " 3.00000E-02")
+            << level;
+    EXPECT_EQ(view.labels[11], " 3.00000E-02");
+    EXPECT_EQ(view.labels[23], " 1.000E-02");
+    std::string lastLine;
+    for (const std::string& line : view.all)
+        if (line.rfind("Time=", 0) == 0) lastLine = line;
+    const size_t l = lastLine.find("L=");
+    ASSERT_NE(l, std::string::npos) << lastLine;
+    EXPECT_EQ(std::stoi(lastLine.substr(l + 2, 6)), std::stoi(view.labels[12])) << lastLine;
     EXPECT_EQ(view.labels[24], "0");
 }
 

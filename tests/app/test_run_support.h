@@ -77,8 +77,8 @@ public:
     std::vector<std::string> all; // every line ever added
     std::array<std::string, 25> labels;
     int monitorCalls = 0;
-    // Monitor updates come whenever the UI thread gets to them; memo lines
-    // come while the solver thread waits, one step at a time.
+    // Monitor updates and memo lines come whenever the UI thread gets to
+    // them; the solver thread does not wait for either.
     std::function<void(int)> onMonitor;
     std::function<void(const std::string&)> onLine;
     int progress = -1;
