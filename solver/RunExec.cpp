@@ -342,24 +342,27 @@ void TTarvoExec::postMonitor() {
     v.heatBalance = s.heatBalanceDen == 0.0 ? 0.0 : s.heatBalanceNum / s.heatBalanceDen;
     v.warningCount = s.warningCount;
 
-    // About thirty pictures a second are plenty for a monitor; updates in
-    // between only cost the solver. A memo line brings the latest values
-    // along, so nothing that matters waits longer than that.
-    constexpr auto kMonitorPeriod = std::chrono::milliseconds(33);
-    const auto now = std::chrono::steady_clock::now();
     bool post = false;
     {
         std::lock_guard<std::mutex> guard(monitorMutex_);
         monitorLatest_ = v;
         monitorFresh_ = true;
-        if (!viewQueued_ && now - viewPosted_ >= kMonitorPeriod) {
-            viewQueued_ = true;
-            viewPosted_ = now;
-            post = true;
-        }
+        post = dueLocked();
     }
     // Queued calls run in order before the end handler frees this object.
     if (post) platform::Queue([this] { showPending(); });
+}
+
+bool TTarvoExec::dueLocked() {
+    // About thirty pictures a second are plenty for a monitor and a memo;
+    // updates in between only cost the solver. What waits is shown by the
+    // next hand-off (every iteration makes one) or at the end of the run.
+    constexpr auto kViewPeriod = std::chrono::milliseconds(33);
+    const auto now = std::chrono::steady_clock::now();
+    if (viewQueued_ || now - viewPosted_ < kViewPeriod) return false;
+    viewQueued_ = true;
+    viewPosted_ = now;
+    return true;
 }
 
 void TTarvoExec::postLine() {
@@ -383,11 +386,7 @@ void TTarvoExec::postLine() {
     {
         std::lock_guard<std::mutex> guard(monitorMutex_);
         linesPending_.push_back(std::move(entry));
-        if (!viewQueued_) {
-            viewQueued_ = true;
-            viewPosted_ = std::chrono::steady_clock::now();
-            post = true;
-        }
+        post = dueLocked();
     }
     if (post) platform::Queue([this] { showPending(); });
 }

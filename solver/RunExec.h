@@ -132,6 +132,8 @@ private:
     void raiseUiError();
     // UI thread: the queued hand-off.
     void showPending();
+    // With monitorMutex_ held: whether to queue a showPending now.
+    bool dueLocked();
     struct RMemoLine {
         std::string text;
         bool hasProgress = false;
