@@ -60,7 +60,9 @@ void TTarvoMain::Execute1Click() {
             if (m) m->menuAction()->setEnabled(!running);
         if (!running) PaintBox1->update();
     };
-    runMonitor->repaint = [this] { PaintBox1->repaint(); };
+    // A repaint request per step: the screen shows them as fast as it can,
+    // repaints that pile up meanwhile become one.
+    runMonitor->repaint = [this] { PaintBox1->update(); };
     QLabel* status = runStatusPanel(StatusBar1.bar);
     runMonitor->ended = [status](const RRunSummary& summary) {
         if (status) status->setText(QString::fromStdString(TRunMonitor::EndText(summary)));
