@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "platform/ScreenFonts.h"
 #include "platform/Settings.h"
 
 #include <algorithm>
@@ -74,15 +75,27 @@ bool RSettingsKey::ReadBool(const std::string& name, bool& value) const {
     return true;
 }
 
+namespace {
+// "#nnn field". Built piecewise: GCC 12 warns falsely on "literal" + string.
+std::string valueName(int n, const char* field) {
+    std::string name(1, '#');
+    name += threeDigits(n);
+    name += ' ';
+    name += field;
+    return name;
+}
+} // namespace
+
 std::string FontValueName(int n, const char* field) {
-    return "#" + threeDigits(n) + " " + field;
+    return valueName(n, field);
 }
 
 std::string PenValueName(int n, const char* field) {
-    return "#" + threeDigits(n) + " " + field;
+    return valueName(n, field);
 }
 
 void RSettings::ResetPenFont() {
+    const platform::ScreenFontFaces faces = platform::screenFontFaces();
     for (int i : {2, 3}) {
         plotPens[i].Width = 0.5;
         plotPens[i].Color = 0;
@@ -90,8 +103,10 @@ void RSettings::ResetPenFont() {
     for (int i = 0; i < 4; ++i) {
         plotFonts[i].Italic = false;
         plotFonts[i].Weight = 400;
-        plotFonts[i].FaceName = i < 2 ? kGothicProportionalFace : kMinchoProportionalFace;
-        plotFonts[i].PSFont = i < 2 ? "MS-PGothic" : "MS-PMincho";
+        // Fonts this platform has: the screen's sans-serif face for titles,
+        // its serif face for digits and labels, and PostScript's own names.
+        plotFonts[i].FaceName = i < 2 ? faces.sansSerif : faces.serif;
+        plotFonts[i].PSFont = i < 2 ? platform::kPostScriptSansSerif : platform::kPostScriptSerif;
     }
     plotLineWidth = 0.5;
 }

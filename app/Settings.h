@@ -114,6 +114,7 @@ struct RSettings {
     bool WritePreferences(RSettingsStore& store) const;
 };
 
-// The Gothic and Mincho proportional faces of the built-in plot fonts.
+// The Gothic and Mincho proportional faces that settings written on a
+// Japanese Windows name; a stored setting keeps them as they are.
 inline constexpr const char* kGothicProportionalFace = "ＭＳ Ｐゴシック";
 inline constexpr const char* kMinchoProportionalFace = "ＭＳ Ｐ明朝";

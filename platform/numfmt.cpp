@@ -144,8 +144,12 @@ std::string FloatToStr(double value) {
         // Exponent form when the fixed form would need more than 15 integer
         // digits, or for values below 1E-4.
         out += digits[0];
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
     } else if (exponent < 0) {
         out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     } else {
@@ -218,7 +222,10 @@ std::string FormatFloatPattern(std::string_view pattern, double value) {
         }
         std::string spec = "%" + flags;
         if (width > 0) spec += std::to_string(std::min(width, 100));
-        if (precision >= 0) spec += "." + std::to_string(std::min(precision, 100));
+        if (precision >= 0) {
+            spec += '.';
+            spec += std::to_string(std::min(precision, 100));
+        }
         spec += conv;
         out += Format(spec.c_str(), value);
         used = true;

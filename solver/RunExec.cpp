@@ -169,9 +169,9 @@ void TTarvoExec::Execute() {
         if (Vela) Vela->fatalCount += 1;
         try {
             line = FatalErrorLine(99);
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             line = FatalReasonLine(reason);
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
         } catch (...) {
         }
     }
@@ -228,12 +228,13 @@ void TTarvoExec::runSteps() {
             }
             passPrintLines();
             if (rc != 0) break;
-            sync(&TTarvoExec::UpdateInfo);
+            postMonitor();
+            raiseUiError();
             if (s.Converge(control_.eps)) break;
             if (s.stopFlag != 0) break;
             s.iteration = s.iteration + 1;
         }
-        sync(&TTarvoExec::UpdateInfo);
+        postMonitor();
 
         auto stepDone = [&] {
             summary_.stepSeconds.push_back(
@@ -248,9 +249,9 @@ void TTarvoExec::runSteps() {
             timeAdvanced_ = true;
             s.fatalCount += 1;
             line = FatalErrorLine(rc);
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             line = FatalReasonLine(s.failText);
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             doNotSave = 1;
             summary_.result = 99;
             summary_.end = RRunEnd::Failed;
@@ -259,9 +260,11 @@ void TTarvoExec::runSteps() {
         }
         if (s.stopFlag != 0) {
             line = kLogStoppedByUser;
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             int answer = platform::resNo;
-            platform::Synchronize([&answer] {
+            platform::Synchronize([this, &answer] {
+                // The stop line and the last values are on screen first.
+                showPending();
                 answer = platform::MessageBox("Save result ?", "Calculation terminate",
                                               platform::btnYesNo);
             });
@@ -286,11 +289,12 @@ void TTarvoExec::runSteps() {
             line = IterationLimitLine(monitor);
             summary_.result = 1;
         }
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
         if (droppedThisStep_ > 0) {
             line = PrintLinesDroppedLine(droppedThisStep_);
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
         }
+        raiseUiError();
         s.resultPending = 1;
         doNotSave = 0;
         if (output > 0) s.filout();
@@ -302,7 +306,7 @@ void TTarvoExec::runSteps() {
             end = RRunEnd::Time;
         if (end != RRunEnd::None) {
             line = end == RRunEnd::Steady ? kLogNormalEndSteady : kLogNormalEndTime;
-            sync(&TTarvoExec::OutputLogText);
+            postLine();
             // The last step's own record, whether or not it was an output step
             // (the first of two half steps included).
             if (s.resultPending != 0) s.filout();
@@ -318,16 +322,16 @@ void TTarvoExec::afterSteps() {
     REquationEval& e = *s.eval;
     if (!e.message.empty()) {
         line = MessageListText(e.message);
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
     }
     if (summary_.result == 0 || summary_.result == 1 || summary_.result == 2) {
         // The evaluator's floating-point warnings count too.
         line = TotalWarningLine(s.warningCount + e.errorCount + e.warningCount);
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
     }
     if (e.errorCount + e.warningCount > 0) {
         line = FloatingPointWarningLine(e.errorCount + e.warningCount);
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
     }
     sync(&TTarvoExec::TarvoFinalize);
 }
@@ -355,7 +359,7 @@ void TTarvoExec::passPrintLines() {
     list.resize(kept);
     if (!text.empty()) {
         line = text;
-        sync(&TTarvoExec::OutputLogText);
+        postLine();
     }
 }
 
@@ -363,32 +367,134 @@ void TTarvoExec::MonitorString(std::string& text) {
     text = ::MonitorString(*Vela, control_.noFlow, control_.heat);
 }
 
-void TTarvoExec::UpdateInfo() {
+void TTarvoExec::postMonitor() {
     RVela& s = *Vela;
     if (s.uScale == 0.0) s.uScale = 1.0;
     if (s.qScale == 0.0) s.qScale = 1.0;
     for (double& scale : s.phiScale)
         if (scale == 0.0) scale = 1.0;
-    double phiRatio = 0.0;
+    RMonitorValues v;
     for (int k = 0; k < s.nUAS; ++k)
-        phiRatio = std::max(phiRatio, s.phiError[static_cast<size_t>(k)] /
-                                          s.phiScale[static_cast<size_t>(k)]);
+        v.phiRatio = std::max(v.phiRatio, s.phiError[static_cast<size_t>(k)] /
+                                              s.phiScale[static_cast<size_t>(k)]);
+    v.time = s.time;
+    v.delt = s.delt;
+    v.iteration = s.iteration;
+    v.omegaNow = s.omegaNow;
+    v.uRatio = s.uError / s.uScale;
+    v.qRatio = s.qError / s.qScale;
+    v.courant = s.courant;
+    v.fourier = s.fourier;
+    v.fluxIn = s.fluxIn;
+    v.fluxOut = s.fluxOut;
+    v.rate = s.rate;
+    v.heatBalance = s.heatBalanceDen == 0.0 ? 0.0 : s.heatBalanceNum / s.heatBalanceDen;
+    v.warningCount = s.warningCount;
+
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        monitorLatest_ = v;
+        monitorFresh_ = true;
+        post = dueLocked();
+    }
+    // Queued calls run in order before the end handler frees this object.
+    if (post) platform::Queue([this] { showPending(); });
+}
+
+bool TTarvoExec::dueLocked() {
+    // About thirty pictures a second are plenty for a monitor and a memo;
+    // updates in between only cost the solver. What waits is shown by the
+    // next hand-off (every iteration makes one) or at the end of the run.
+    constexpr auto kViewPeriod = std::chrono::milliseconds(33);
+    const auto now = std::chrono::steady_clock::now();
+    if (viewQueued_ || now - viewPosted_ < kViewPeriod) return false;
+    viewQueued_ = true;
+    viewPosted_ = now;
+    return true;
+}
+
+void TTarvoExec::postLine() {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    // The log is written here, in the order the lines come; the memo gets
+    // them when the UI thread comes to it.
+    if (control_.iprn != 0 && logWriter) logWriter->writeLine(text);
+    RMemoLine entry;
+    entry.text = line;
+    const double span = control_.tend - control_.tstart;
+    if (span > 0.0) {
+        const double position = (Vela->time - control_.tstart) * 100.0 / span;
+        if (std::isfinite(position)) {
+            entry.hasProgress = true;
+            entry.progress = static_cast<int>(std::clamp(position, -1e9, 1e9));
+        }
+    }
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        linesPending_.push_back(std::move(entry));
+        post = dueLocked();
+    }
+    if (post) platform::Queue([this] { showPending(); });
+}
+
+void TTarvoExec::raiseUiError() {
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        std::swap(error, uiError_);
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+void TTarvoExec::showPending() {
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        viewQueued_ = false;
+    }
+    // A failure here ends the run as a failure of the solver thread, as if
+    // it had happened there: the thread finds it at its next hand-off.
+    auto keep = [this] {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        if (!uiError_) uiError_ = std::current_exception();
+    };
+    try {
+        UpdateInfo();
+    } catch (...) {
+        keep();
+    }
+    try {
+        OutputLogText();
+    } catch (...) {
+        keep();
+    }
+}
+
+void TTarvoExec::UpdateInfo() {
+    RMonitorValues v;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        if (!monitorFresh_) return;
+        monitorFresh_ = false;
+        v = monitorLatest_;
+    }
     std::array<std::string, 25> labels;
-    labels[11] = Format("%12.5E", s.time + s.delt);
-    labels[23] = Format("%10.3E", s.delt);
-    labels[12] = Format("%d", s.iteration + 1);
-    labels[13] = Format("%6.4f", s.omegaNow);
-    labels[14] = Format("%10.3E", s.uError / s.uScale);
-    labels[15] = Format("%10.3E", s.qError / s.qScale);
-    labels[16] = Format("%10.3E", phiRatio);
-    labels[17] = Format("%6.3f", s.courant);
-    labels[18] = Format("%6.3f", s.fourier);
-    labels[19] = Format("%10.3E", s.fluxIn);
-    labels[20] = Format("%10.3E", s.fluxOut);
-    labels[22] = Format("%10.3E", s.rate);
-    labels[21] =
-        Format("%10.3E", s.heatBalanceDen == 0.0 ? 0.0 : s.heatBalanceNum / s.heatBalanceDen);
-    labels[24] = Format("%d", s.warningCount);
+    labels[11] = Format("%12.5E", v.time + v.delt);
+    labels[23] = Format("%10.3E", v.delt);
+    labels[12] = Format("%d", v.iteration + 1);
+    labels[13] = Format("%6.4f", v.omegaNow);
+    labels[14] = Format("%10.3E", v.uRatio);
+    labels[15] = Format("%10.3E", v.qRatio);
+    labels[16] = Format("%10.3E", v.phiRatio);
+    labels[17] = Format("%6.3f", v.courant);
+    labels[18] = Format("%6.3f", v.fourier);
+    labels[19] = Format("%10.3E", v.fluxIn);
+    labels[20] = Format("%10.3E", v.fluxOut);
+    labels[22] = Format("%10.3E", v.rate);
+    labels[21] = Format("%10.3E", v.heatBalance);
+    labels[24] = Format("%d", v.warningCount);
     ctx_.view->ShowMonitor(labels);
 }
 
@@ -400,26 +506,33 @@ void TTarvoExec::addMemo(const std::string& text) {
 }
 
 void TTarvoExec::OutputLogText() {
-    addMemo(line);
-    if (ctx_.view->MemoLineCount() > 1000) {
-        *ctx_.logOverflowText = ctx_.view->MemoText();
-        ctx_.view->ClearMemo();
+    std::vector<RMemoLine> lines;
+    {
+        std::lock_guard<std::mutex> guard(monitorMutex_);
+        lines.swap(linesPending_);
     }
-    if (control_.iprn != 0 && logWriter) {
-        std::string t = line;
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
-            t.pop_back();
-        logWriter->writeLine(t);
+    // Every line is added even when one of them fails; the first failure is
+    // passed on.
+    std::exception_ptr first;
+    for (const RMemoLine& entry : lines) {
+        try {
+            addMemo(entry.text);
+            if (ctx_.view->MemoLineCount() > 1000) {
+                *ctx_.logOverflowText = ctx_.view->MemoText();
+                ctx_.view->ClearMemo();
+            }
+            if (entry.hasProgress) ctx_.view->SetProgress(entry.progress);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
     }
-    const double span = control_.tend - control_.tstart;
-    if (span > 0.0) {
-        const double position = (Vela->time - control_.tstart) * 100.0 / span;
-        if (std::isfinite(position))
-            ctx_.view->SetProgress(static_cast<int>(std::clamp(position, -1e9, 1e9)));
-    }
+    if (first) std::rethrow_exception(first);
 }
 
 void TTarvoExec::TarvoFinalize() {
+    // Whatever the UI thread has not shown yet comes first.
+    UpdateInfo();
+    OutputLogText();
     const std::string current = ctx_.view->MemoText();
     const std::string& saved = *ctx_.logOverflowText;
     ctx_.view->SetMemoText(saved.empty() || current.empty() ? saved + current

@@ -6,9 +6,13 @@
 // platform's UI-thread services.
 #include <atomic>
 #include <cstdint>
+#include <chrono>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/TextFile.h"
 #include "solver/RunRoad.h"
@@ -93,11 +97,21 @@ public:
 
     void Start();
     void Execute();
-    // On the UI thread, while the solver thread waits.
+    // On the UI thread: show the latest monitor values and the memo lines
+    // that the solver thread has handed over without waiting.
     void UpdateInfo();
     void OutputLogText();
+    // On the UI thread, while the solver thread waits.
     void TarvoFinalize();
     void MonitorString(std::string& text);
+    // The values UpdateInfo shows, taken on the solver thread after an
+    // iteration; the UI thread formats them whenever it gets to it.
+    struct RMonitorValues {
+        double time = 0.0, delt = 0.0, omegaNow = 0.0, uRatio = 0.0, qRatio = 0.0;
+        double phiRatio = 0.0, courant = 0.0, fourier = 0.0, fluxIn = 0.0, fluxOut = 0.0;
+        double rate = 0.0, heatBalance = 0.0;
+        int32_t iteration = 0, warningCount = 0;
+    };
     // The end handler, on the UI thread after Execute has returned.
     void TarvoTerminate();
     void Terminate() { terminated_ = true; }
@@ -113,6 +127,32 @@ private:
     void passPrintLines();
     bool placeResults();
     void removeWorkingFiles();
+    // Solver thread: hand the monitor values, or `line` (written to the log
+    // here), to the UI thread without waiting; a failure of the UI side is
+    // raised on this thread by raiseUiError.
+    void postMonitor();
+    void postLine();
+    void raiseUiError();
+    // UI thread: the queued hand-off.
+    void showPending();
+    // With monitorMutex_ held: whether to queue a showPending now.
+    bool dueLocked();
+    struct RMemoLine {
+        std::string text;
+        bool hasProgress = false;
+        int progress = 0;
+    };
+
+    // The monitor hand-off: the solver thread never waits for the screen.
+    // It leaves the latest values here and queues one update at a time, at
+    // most as often as a screen can show them.
+    std::mutex monitorMutex_;
+    RMonitorValues monitorLatest_;
+    bool monitorFresh_ = false; // values not shown yet
+    std::vector<RMemoLine> linesPending_;
+    bool viewQueued_ = false; // a showPending waits in the UI thread's queue
+    std::chrono::steady_clock::time_point viewPosted_{};
+    std::exception_ptr uiError_;
 
     RRunContext ctx_;
     RRunControl control_;

@@ -178,7 +178,7 @@ int GetGlobalVarIndex(RVela& vela, int32_t& bcGlobalVarCount, const std::string&
     std::string t = trim(text);
     // A blank text stands for 0, like the texts a condition starts with; it
     // gets a variable of its own rather than whatever variable comes first.
-    if (t.empty()) t = "0";
+    if (t.empty()) t.assign(1, '0');
     const std::string u = upper(t);
     std::string token;
     int code = 0;

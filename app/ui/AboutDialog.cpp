@@ -5,10 +5,15 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TForm20* Form20 = nullptr;
 
@@ -16,28 +21,28 @@ TForm20::TForm20(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("About Tarvo"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(362, 200);
 
+    // The program's own picture, or nothing: without one the texts take
+    // the whole width and no empty square is left.
     Image1 = new QLabel(this);
-    Image1->setGeometry(16, 8, 128, 128);
+    Image1->setFixedSize(128, 128);
     Image1->setAttribute(Qt::WA_TranslucentBackground);
     const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) Image1->setPixmap(icon.pixmap(128, 128));
+    const QPixmap picture = icon.isNull() ? QPixmap() : icon.pixmap(128, 128);
+    Image1->setPixmap(picture);
+    Image1->setVisible(!picture.isNull());
 
     Label1 = new QLabel(QStringLiteral("Tarvo"), this);
     QFont title(QStringLiteral("Tahoma"));
-    title.setPixelSize(21);
+    // 21 pixels at the normal font size, larger with the user's font scale.
+    title.setPixelSize(std::max(21, QFontInfo(font()).pixelSize() * 21 / 13));
     Label1->setFont(title);
-    Label1->setGeometry(160, 8, 190, 30);
     Label2 = new QLabel(QStringLiteral("2D Dynamic Flow Calculator"), this);
-    Label2->setGeometry(160, 48, 190, 17);
     Label3 = new QLabel(this);
-    Label3->setGeometry(160, 72, 190, 17);
 
     programVersion = VersionInfo(QCoreApplication::applicationFilePath().toStdString());
     siteAddress = ReadSiteAddress();
     LinkLabel1 = new QLabel(this);
-    LinkLabel1->setGeometry(160, 120, 190, 17);
     LinkLabel1->setTextFormat(Qt::RichText);
     LinkLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LinkLabel1->setOpenExternalLinks(false);
@@ -48,9 +53,31 @@ TForm20::TForm20(QWidget* owner) : QDialog(owner) {
     connect(LinkLabel1, &QLabel::linkActivated, this, &TForm20::LinkLabel1LinkClick);
 
     Button1 = new QPushButton(QStringLiteral("Close"), this);
-    Button1->setGeometry(272, 160, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm20::Button1Click);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(Label1);
+    texts->addSpacing(4);
+    texts->addWidget(Label2);
+    texts->addWidget(Label3);
+    texts->addSpacing(12);
+    texts->addWidget(LinkLabel1);
+    texts->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    top->addWidget(Image1, 0, Qt::AlignTop);
+    top->addLayout(texts, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    // A dialog border: the window is as large as its texts need, no larger.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 std::string TForm20::VersionText(int version) {

@@ -2,10 +2,12 @@
 
 #include "equation/ui/ExtraMemo.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 TForm21* Form21 = nullptr;
 
@@ -15,13 +17,25 @@ TForm21::TForm21(QWidget* owner, RDocument& document, int& dialogAccepted)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setMinimumSize(320, 180);
-    resize(424, 180);
+    // Wide and tall enough for a paragraph; the user can make it larger.
+    resize(560, 320);
     setSizeGripEnabled(false);
 
     StatusBar1 = new QStatusBar(this);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    // The editor (made when shown) above, the buttons at the right below it.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 8, 8, 4);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar1);
     connect(Button1, &QPushButton::clicked, this, &TForm21::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm21::Button2Click);
 }
@@ -74,15 +88,15 @@ void TForm21::resizeEvent(QResizeEvent* event) {
     placeControls();
 }
 
-// The editor fills the top; the buttons (anchored right and bottom) and the
-// status bar stay free below it.
+// The editor fills the top and wraps its lines at the window's width; the
+// buttons and the status bar stay free below it.
 void TForm21::placeControls() {
-    const int w = width();
-    const int h = height();
-    if (memo) memo->setGeometry(0, 0, w, h - 61);
-    StatusBar1->setGeometry(0, h - 20, w, 20);
-    Button1->setGeometry(w - 176, h - 54, 75, 25);
-    Button2->setGeometry(w - 92, h - 54, 75, 25);
+    auto* column = qobject_cast<QVBoxLayout*>(layout());
+    if (!memo || !column || column->indexOf(memo) >= 0) return;
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    column->insertWidget(0, memo, 1);
 }
 
 void TForm21::Button1Click() {

@@ -132,6 +132,10 @@ void TFlowPanel::Arrange(int width) {
 
 // ---- TForm30
 
+std::string TForm30::CountText(size_t count) {
+    return std::to_string(count) + (count == 1 ? " TVL file" : " TVL files");
+}
+
 TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, OpenDocument openSub)
     : QDialog(owner), settings_(settings), dialogAccepted_(dialogAccepted),
       openSub_(std::move(openSub)) {
@@ -172,6 +176,8 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
         b->setText(QString::fromUtf8(kThumbnailSortNames[i]));
         b->setToolTip(QString::fromUtf8(kThumbnailSortNames[i]));
         b->setCheckable(true);
+        // Never narrower than the caption: the window widens instead.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         sortGroup->addButton(b, i);
         sortRow->addWidget(b);
         *buttons[i] = b;
@@ -228,6 +234,7 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
     StatusPanel0 = new QLabel(StatusBar1);
     StatusBar1->addWidget(StatusPanel0, 1);
     outer->addWidget(StatusBar1);
+    fitCaptions();
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm30::Edit1Change);
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm30::SpeedButton1Click);
@@ -243,8 +250,19 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
 TForm30::~TForm30() = default;
 
 void TForm30::showEvent(QShowEvent* event) {
+    fitCaptions();
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
+}
+
+void TForm30::fitCaptions() {
+    // At least 600 x 500, and never less than the captions need at the
+    // present font: the layout alone does not grow a window whose minimum
+    // size is set.
+    if (!layout()) return;
+    const QSize least = layout()->totalMinimumSize().expandedTo(QSize(600, 500));
+    setMinimumSize(least);
+    if (width() < least.width() || height() < least.height()) resize(size().expandedTo(least));
 }
 
 void TForm30::resizeEvent(QResizeEvent* event) {
@@ -355,7 +373,7 @@ void TForm30::TreeView1Change(QTreeWidgetItem* node) {
             DisplayPreviewPanel(withSeparator(full.string()));
         }
     }
-    StatusPanel0->setText(QString::number(infos.size()) + QStringLiteral(" TVL File(s) exists"));
+    StatusPanel0->setText(QString::fromStdString(CountText(infos.size())));
 }
 
 void TForm30::TreeView1Expanded(QTreeWidgetItem* node) {

@@ -99,6 +99,8 @@ public:
     // The node's path relative to the root: ancestors' texts from the top
     // down, then its own, each followed by a separator.
     static std::string FullPathName(const QTreeWidgetItem* node);
+    // The status bar's count of the folder's documents: "1 TVL file", "6 TVL files".
+    static std::string CountText(size_t count);
     // Adds the sub-folders of `folder` (with trailing separator) under
     // `parent` (top level when null). One level: deeper levels are added
     // when their node is first expanded.
@@ -127,6 +129,7 @@ public slots:
     void FlowPanel1CanResize();
 
 protected:
+    void fitCaptions();
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -17,21 +19,27 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TForm31* Form31 = nullptr;
 
 namespace {
 
-QLabel* captionFor(QWidget* parent, const char* text, int x, int y, int w) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(x, y, w, 17);
-    return label;
+QLabel* caption(QWidget* parent, const char* text) {
+    return new QLabel(QString::fromUtf8(text), parent);
 }
 
 QString qstr(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Edits for numbers: wide enough for a few digits at the present font.
+void numberWidth(QLineEdit* edit) {
+    edit->setMinimumWidth(std::max(89, edit->fontMetrics().horizontalAdvance(
+                                           QStringLiteral("0.0000000")) + 12));
 }
 
 } // namespace
@@ -45,51 +53,75 @@ TForm31::TForm31(QWidget* owner, RSettings& settings, RSettingsStore* store)
     setWindowTitle(QStringLiteral("Preference"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(460, 470);
 
-    captionFor(this, "TVL Browser Root Folder :", 16, 8, 300);
+    // Everything sits in layouts sized by the texts, so no caption is cut
+    // at any font size.
+    auto* general = new QGridLayout;
+    general->setHorizontalSpacing(8);
+    general->addWidget(caption(this, "TVL Browser Root Folder :"), 0, 0, 1, 5);
     LabeledEdit1 = new QLineEdit(this);
-    LabeledEdit1->setGeometry(16, 26, 340, 21);
+    LabeledEdit1->setMinimumWidth(LabeledEdit1->fontMetrics().averageCharWidth() * 40);
+    general->addWidget(LabeledEdit1, 1, 0, 1, 4);
     SpeedButton1 = new QPushButton(QStringLiteral("Select ..."), this);
-    SpeedButton1->setGeometry(364, 24, 80, 25);
-    captionFor(this, "Default Sort Type :", 16, 58, 130);
+    general->addWidget(SpeedButton1, 1, 4);
+    general->addWidget(caption(this, "Default Sort Type :"), 2, 0);
     ComboBox1 = new QComboBox(this);
-    ComboBox1->setGeometry(150, 56, 160, 21);
     for (const char* name : kThumbnailSortNames)
         ComboBox1->addItem(QString::fromUtf8(name));
-
-    captionFor(this, "Plot window size :", 16, 90, 130);
+    general->addWidget(ComboBox1, 2, 1, 1, 3, Qt::AlignLeft);
+    general->addWidget(caption(this, "Plot window size :"), 3, 0);
     RadioButton1 = new QRadioButton(QStringLiteral("fit screen"), this);
-    RadioButton1->setGeometry(150, 90, 90, 17);
+    general->addWidget(RadioButton1, 3, 1);
     RadioButton2 = new QRadioButton(QStringLiteral("ratio (%)"), this);
-    RadioButton2->setGeometry(250, 90, 80, 17);
+    general->addWidget(RadioButton2, 3, 2);
     Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(334, 88, 60, 21);
+    Edit1->setMaximumWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    general->addWidget(Edit1, 3, 3, Qt::AlignLeft);
+    general->setColumnStretch(3, 1);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Graphic plot"), this);
-    GroupBox1->setGeometry(8, 120, 444, 290);
-    captionFor(GroupBox1, "Plot line width", 16, 24, 140);
+    plotGrid_ = new QGridLayout(GroupBox1);
+    plotGrid_->setHorizontalSpacing(10);
+    plotGrid_->addWidget(caption(GroupBox1, "Plot line width"), 0, 0);
     LabeledEdit2 = new QLineEdit(GroupBox1);
-    LabeledEdit2->setGeometry(158, 22, 89, 21);
-    captionFor(GroupBox1, "Bold", 262, 56, 30);
-    captionFor(GroupBox1, "Italic", 292, 56, 34);
-    captionFor(GroupBox1, "PostScript font", 332, 56, 100);
-    captionFor(GroupBox1, "Contour line width", 16, 196, 140);
+    numberWidth(LabeledEdit2);
+    plotGrid_->addWidget(LabeledEdit2, 0, 1, Qt::AlignLeft);
+    plotGrid_->addWidget(caption(GroupBox1, "Bold"), 1, 2, Qt::AlignHCenter);
+    plotGrid_->addWidget(caption(GroupBox1, "Italic"), 1, 3, Qt::AlignHCenter);
+    plotGrid_->addWidget(caption(GroupBox1, "PostScript font"), 1, 4);
+    plotGrid_->addWidget(caption(GroupBox1, "Contour line width"), 6, 0);
     LabeledEdit3 = new QLineEdit(GroupBox1);
-    LabeledEdit3->setGeometry(158, 194, 89, 21);
+    numberWidth(LabeledEdit3);
+    plotGrid_->addWidget(LabeledEdit3, 6, 1, Qt::AlignLeft);
     SpeedButton2 = new QPushButton(GroupBox1);
-    SpeedButton2->setGeometry(262, 190, 60, 29);
-    captionFor(GroupBox1, "Vector arrow width", 16, 232, 140);
+    SpeedButton2->setFixedSize(60, 29);
+    plotGrid_->addWidget(SpeedButton2, 6, 2, 1, 2);
+    plotGrid_->addWidget(caption(GroupBox1, "Vector arrow width"), 7, 0);
     LabeledEdit4 = new QLineEdit(GroupBox1);
-    LabeledEdit4->setGeometry(158, 230, 89, 21);
+    numberWidth(LabeledEdit4);
+    plotGrid_->addWidget(LabeledEdit4, 7, 1, Qt::AlignLeft);
     SpeedButton3 = new QPushButton(GroupBox1);
-    SpeedButton3->setGeometry(262, 226, 60, 29);
+    SpeedButton3->setFixedSize(60, 29);
+    plotGrid_->addWidget(SpeedButton3, 7, 2, 1, 2);
+    plotGrid_->setColumnStretch(4, 1);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setGeometry(252, 424, 90, 30);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setGeometry(352, 424, 90, 30);
+    for (QPushButton* button : {Button1, Button2})
+        button->setMinimumSize(90, 30);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 10, 16, 14);
+    layout->setSpacing(12);
+    layout->addLayout(general);
+    layout->addWidget(GroupBox1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Button1, &QPushButton::clicked, this, &TForm31::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm31::Button2Click);
@@ -140,37 +172,43 @@ void TForm31::FormShow() {
     const QStringList families = QFontDatabase::families();
     for (int i = 0; i < 4; ++i) {
         const TFontAttr& font = settings_.plotFonts[i];
+        const int row = 2 + i;
         QLabel* label = new QLabel(QString::fromUtf8(kPlotFontCaptions[i]), GroupBox1);
-        label->setGeometry(16, 78 + 27 * i, 140, 17);
         label->setProperty("tag", i);
         fontLabels[i] = label;
+        plotGrid_->addWidget(label, row, 0);
 
         QComboBox* combo = new QComboBox(GroupBox1);
         combo->setEditable(true);
-        combo->setGeometry(158, 75 + 27 * i, 89, 21);
+        // As wide as a usual family name, not as the longest installed one.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
         combo->setProperty("tag", i);
+        plotGrid_->addWidget(combo, row, 1);
         combo->addItems(families);
         combo->setEditText(qstr(font.FaceName));
         connect(combo, &QComboBox::currentTextChanged, this, &TForm31::FontComboChange);
         fontCombos[i] = combo;
 
         QCheckBox* bold = new QCheckBox(GroupBox1);
-        bold->setGeometry(267, 77 + 27 * i, 25, 17);
         bold->setProperty("tag", i);
+        plotGrid_->addWidget(bold, row, 2, Qt::AlignHCenter);
         bold->setChecked(font.Weight > 500);
         connect(bold, &QCheckBox::clicked, this, &TForm31::BoldClick);
         boldBoxes[i] = bold;
 
         QCheckBox* italic = new QCheckBox(GroupBox1);
-        italic->setGeometry(295, 77 + 27 * i, 25, 17);
         italic->setProperty("tag", i);
+        plotGrid_->addWidget(italic, row, 3, Qt::AlignHCenter);
         italic->setChecked(font.Italic);
         connect(italic, &QCheckBox::clicked, this, &TForm31::ItalicClick);
         italicBoxes[i] = italic;
 
         QLineEdit* ps = new QLineEdit(GroupBox1);
-        ps->setGeometry(332, 76 + 27 * i, 97, 21);
+        ps->setMinimumWidth(ps->fontMetrics().horizontalAdvance(QStringLiteral("Helvetica-Bold")) +
+                            12);
         ps->setText(qstr(font.PSFont));
+        plotGrid_->addWidget(ps, row, 4);
         psFontEdits[i] = ps;
 
         for (QWidget* w : std::initializer_list<QWidget*>{label, combo, bold, italic, ps})

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -83,6 +84,7 @@ private:
     RSettings& settings_;
     RSettingsStore* store_;
     std::unique_ptr<RSettingsStore> ownStore_;
+    QGridLayout* plotGrid_ = nullptr; // GroupBox1's layout; the font rows go in rows 2 to 5
 };
 
 extern TForm31* Form31;

@@ -5,6 +5,7 @@
 #include "app/VersionInfo.h"
 #include "app/ui/SettingsStore.h"
 #include "platform/prompt.h"
+#include "platform/ui/UiThread.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,7 +168,7 @@ TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWind
             hasFileName = false;
             treeRootFolder = toStd(documents);
         }
-        docFileName = "$";
+        docFileName.assign(1, '$'); // not = "$": GCC 12 warns falsely on it
         SetCaption("Untitled");
     } else {
         startWithArgument(arguments.front());
@@ -183,6 +184,7 @@ TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWind
     resultGridCount = 0;
     labeledSegmentCount = 0;
     defaultGraphicPlotStyle = MakeDefaultGraphicPlotStyle();
+    platform::ui::installScreenFontFaces(); // the built-in fonts name the screen's own
     ResetPenFont();
     setAcceptDrops(true);
 }

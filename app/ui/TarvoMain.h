@@ -248,6 +248,9 @@ public:
     void OpenFromPreviewList1Click();
     void PageSetup1Click();
     void UsersManual1Click();
+    // The user's manual beside the program or in its data folders; empty
+    // when there is none.
+    static QString ManualPath();
     void Calculator1Click();
     void VisitWebsite1Click();
     // Shows a dialog of the protocol; when it was accepted the document is

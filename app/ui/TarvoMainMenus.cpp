@@ -10,6 +10,7 @@
 #include "app/ui/DocumentBrowser.h"
 #include "app/ui/PreferenceDialog.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
+#include "platform/DesktopApps.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -44,7 +46,13 @@ QString programFolder() {
 } // namespace
 
 void TTarvoMain::buildMenuCommands() {
-    if (!shellOpen) shellOpen = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The desktop's own application for the file or page, found in its
+    // MIME database and started with an argument list.
+    if (!shellOpen)
+        shellOpen = [](const QUrl& url) {
+            return platform::OpenWithDesktop(url.isLocalFile() ? url.toLocalFile()
+                                                               : url.toString());
+        };
     if (!startProgram)
         startProgram = [](const QString& program, const QStringList& arguments) {
             return QProcess::startDetached(program, arguments);
@@ -206,17 +214,39 @@ void TTarvoMain::PageSetup1Click() {
 
 // ---- Help: outside programs and pages, never through a shell
 
+QString TTarvoMain::ManualPath() {
+    // Beside the program, as a copied installation has it, then in the
+    // program's data folders (<prefix>/share/tarvo and the user's own).
+    const QString name = QStringLiteral("Tarvo_Manual.PDF");
+    QStringList candidates{programFolder() + name,
+                           programFolder() + QStringLiteral("../share/tarvo/") + name};
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        candidates << folder + QStringLiteral("/tarvo/") + name;
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::AppDataLocation))
+        candidates << folder + QLatin1Char('/') + name;
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isFile()) return QFileInfo(path).absoluteFilePath();
+    return {};
+}
+
 void TTarvoMain::UsersManual1Click() {
-    const QString path = programFolder() + "Tarvo_Manual.PDF";
-    if (!QFileInfo(path).isFile() || !shellOpen(QUrl::fromLocalFile(path)))
+    const QString path = ManualPath();
+    if (path.isEmpty() || !shellOpen(QUrl::fromLocalFile(path)))
         platform::ShowMessage("Manual.PDF open error");
 }
 
 void TTarvoMain::Calculator1Click() {
+    // A calculator put beside the program first, then the desktop's own.
     const QString path = programFolder() + "Calc.exe";
     const QFileInfo program(path);
-    if (!program.isFile() || !program.isExecutable() || !startProgram(path, QStringList()))
-        platform::ShowMessage("The calculator cannot be used.");
+    bool started = false;
+    if (program.isFile() && program.isExecutable()) {
+        started = startProgram(path, QStringList());
+    } else if (const auto calculator = platform::CalculatorCommand()) {
+        started = startProgram(calculator->program, calculator->arguments);
+    }
+    if (!started) platform::ShowMessage("The calculator cannot be used.");
 }
 
 void TTarvoMain::VisitWebsite1Click() {

@@ -7,9 +7,11 @@
 #include "app/ui/TarvoMain.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <memory>
@@ -17,6 +19,16 @@
 namespace {
 // The view of the run being shown; one main window, one run at a time.
 std::unique_ptr<TRunMonitor> runMonitor;
+
+// The status bar's word on the last run, right of the three panels.
+QLabel* runStatusPanel(QStatusBar* bar) {
+    if (!bar) return nullptr;
+    if (auto* label = bar->findChild<QLabel*>(QStringLiteral("RunStatus"))) return label;
+    auto* label = new QLabel(bar);
+    label->setObjectName(QStringLiteral("RunStatus"));
+    bar->addWidget(label, 1);
+    return label;
+}
 } // namespace
 
 void TTarvoMain::buildRunControls() {
@@ -27,6 +39,7 @@ void TTarvoMain::buildRunControls() {
         });
     if (StopButton)
         connect(StopButton, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    runStatusPanel(StatusBar1.bar);
 }
 
 void TTarvoMain::SpeedButton1Click() {
@@ -47,7 +60,13 @@ void TTarvoMain::Execute1Click() {
             if (m) m->menuAction()->setEnabled(!running);
         if (!running) PaintBox1->update();
     };
-    runMonitor->repaint = [this] { PaintBox1->repaint(); };
+    // A repaint request per step: the screen shows them as fast as it can,
+    // repaints that pile up meanwhile become one.
+    runMonitor->repaint = [this] { PaintBox1->update(); };
+    QLabel* status = runStatusPanel(StatusBar1.bar);
+    runMonitor->ended = [status](const RRunSummary& summary) {
+        if (status) status->setText(QString::fromStdString(TRunMonitor::EndText(summary)));
+    };
 
     RRunContext ctx;
     ctx.doc = this;
@@ -56,5 +75,6 @@ void TTarvoMain::Execute1Click() {
     ctx.logOverflowText = &logOverflowText;
     ctx.drawingVelocity = &drawingVelocity;
     ctx.velocityLock = &velocityLock;
-    ExecuteRun(ctx);
+    if (status) status->setText(QStringLiteral("Running ..."));
+    if (ExecuteRun(ctx) != RRunStart::Started && status) status->clear();
 }

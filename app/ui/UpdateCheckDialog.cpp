@@ -17,6 +17,9 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TForm23* Form23 = nullptr;
 
@@ -44,18 +47,30 @@ TForm23::TForm23(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Check update"));
     // Dialog border without border icons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(236, 175);
 
     Label1 = new QLabel(this);
-    Label1->setGeometry(16, 8, 201, 17);
+    Label1->setAlignment(Qt::AlignCenter);
+    // Room for the longest result text, so the window keeps its size.
+    Label1->setMinimumWidth(Label1->fontMetrics().horizontalAdvance(
+                                QStringLiteral("Version 88.88.88(88) is the Latest.")) +
+                            8);
+    Label1->setMinimumHeight(Label1->fontMetrics().height());
     SpeedButton1 = new QPushButton(QStringLiteral("Download now"), this);
-    SpeedButton1->setGeometry(48, 32, 137, 33);
     SpeedButton2 = new QPushButton(QStringLiteral("Read release note"), this);
-    SpeedButton2->setGeometry(48, 80, 137, 33);
     SpeedButton3 = new QPushButton(QStringLiteral("Close"), this);
-    SpeedButton3->setGeometry(48, 128, 137, 33);
-    for (QPushButton* button : {SpeedButton1, SpeedButton2, SpeedButton3})
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 14);
+    layout->setSpacing(12);
+    layout->addWidget(Label1);
+    const int buttonWidth =
+        std::max(137, SpeedButton1->fontMetrics().horizontalAdvance(
+                          QStringLiteral("Checking update...")) + 32);
+    for (QPushButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
         button->setAutoDefault(false);
+        button->setMinimumSize(buttonWidth, std::max(33, button->sizeHint().height()));
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm23::SpeedButton1Click);
     connect(SpeedButton2, &QPushButton::clicked, this, &TForm23::SpeedButton2Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &TForm23::SpeedButton3Click);
@@ -135,7 +150,8 @@ void TForm23::DocumentComplete(const std::string& html, bool loaded) {
     if (latestVersion.empty()) {
         SpeedButton1->setText(QStringLiteral("Network trouble"));
         SpeedButton1->setEnabled(false);
-        platform::ShowMessage("Sorry, try later");
+        // Said in the window itself: no message box covers it.
+        Label1->setText(QStringLiteral("Sorry, try later"));
     } else {
         const int latest = std::stoi(latestVersion); // at most nine digits
         if (programVersion < latest) {

@@ -6,10 +6,15 @@
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TForm18* Form18 = nullptr;
 
@@ -18,21 +23,38 @@ TForm18::TForm18(QWidget* owner, RTriangleMesh* documentMesh, double& delp, int&
     setWindowTitle(QStringLiteral("Adjust Mesh Size"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(321, 162);
 
     RadioButton1 = new QRadioButton(QStringLiteral("standard length"), this);
-    RadioButton1->setGeometry(24, 24, 130, 17);
     RadioButton2 = new QRadioButton(QStringLiteral("ratio to current length"), this);
-    RadioButton2->setGeometry(24, 56, 135, 17);
     Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(160, 22, 65, 21);
     Edit2 = new QLineEdit(this);
-    Edit2->setGeometry(160, 54, 65, 21);
+    for (QLineEdit* edit : {Edit1, Edit2})
+        edit->setMinimumWidth(std::max(65, edit->fontMetrics().horizontalAdvance(
+                                               QStringLiteral("0.0000000000")) + 12));
     Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setGeometry(24, 112, 121, 33);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setGeometry(176, 112, 121, 33);
+    for (QPushButton* button : {Button1, Button2})
+        button->setMinimumSize(121, 33);
+
+    // Laid out by the texts' own sizes, so no caption is cut at any font size.
+    auto* choices = new QGridLayout;
+    choices->setHorizontalSpacing(12);
+    choices->setVerticalSpacing(12);
+    choices->addWidget(RadioButton1, 0, 0);
+    choices->addWidget(Edit1, 0, 1);
+    choices->addWidget(RadioButton2, 1, 0);
+    choices->addWidget(Edit2, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(24);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(24);
+    layout->addLayout(choices);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(RadioButton1, &QRadioButton::clicked, this, &TForm18::RadioButton1Click);
     connect(RadioButton2, &QRadioButton::clicked, this, &TForm18::RadioButton2Click);

@@ -3,7 +3,13 @@
 #include "platform/prompt.h"
 #include "platform/ui/QtPrompt.h"
 
+#include "platform/ScreenFonts.h"
+
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -36,6 +42,19 @@ void installUiServices() {
     static QtPrompt qtPrompt;
     platform::setDispatcher(&qtDispatcher);
     platform::setPromptHandler(&qtPrompt);
+    installScreenFontFaces();
+}
+
+void installScreenFontFaces() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    // The families the font matcher really gives, not the names asked for.
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont serif(QStringLiteral("Serif"));
+    serif.setStyleHint(QFont::Serif);
+    platform::ScreenFontFaces faces;
+    faces.sansSerif = QFontInfo(general).family().toStdString();
+    faces.serif = QFontInfo(serif).family().toStdString();
+    platform::setScreenFontFaces(faces);
 }
 
 void Synchronize(const std::function<void()>& call) {

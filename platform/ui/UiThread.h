@@ -19,9 +19,12 @@ protected:
     void wake() override;
 };
 
-// Installs the Qt dispatcher and the Qt prompt handler. The program calls it
-// once, after creating its QApplication.
+// Installs the Qt dispatcher, the Qt prompt handler and the screen's font
+// families. The program calls it once, after creating its QApplication.
 void installUiServices();
+// Tells core code the screen's default sans-serif and serif families, as
+// the platform resolves them (needs a QGuiApplication).
+void installScreenFontFaces();
 
 // The same services for window code that wants them directly.
 void Synchronize(const std::function<void()>& call);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace {
@@ -37,7 +38,20 @@ std::string TRunMonitor::MemoText() const {
 }
 
 void TRunMonitor::SetMemoText(const std::string& text) {
-    if (memo_) memo_->setPlainText(toQ(text));
+    if (!memo_) return;
+    memo_->setPlainText(toQ(text));
+    // Setting the text scrolls to its start; a run's log is read from its end.
+    ShowMemoEnd();
+}
+
+void TRunMonitor::ShowMemoEnd() {
+    if (!memo_) return;
+    QTextCursor end = memo_->textCursor();
+    end.movePosition(QTextCursor::End);
+    memo_->setTextCursor(end);
+    memo_->ensureCursorVisible();
+    if (QScrollBar* bar = memo_->verticalScrollBar()) bar->setValue(bar->maximum());
+    if (QScrollBar* bar = memo_->horizontalScrollBar()) bar->setValue(bar->minimum());
 }
 
 void TRunMonitor::ShowMonitor(const std::array<std::string, 25>& labels) {
@@ -61,6 +75,30 @@ void TRunMonitor::UpdateCanvas() {
     if (repaint) repaint();
 }
 
+std::string TRunMonitor::EndText(const RRunSummary& summary) {
+    std::string text;
+    switch (summary.end) {
+    case RRunEnd::Steady:
+        text = "Run ended: steady state reached";
+        break;
+    case RRunEnd::Time:
+        text = "Run ended: end time reached";
+        break;
+    case RRunEnd::Stopped:
+        text = "Run stopped by the user";
+        break;
+    case RRunEnd::Failed:
+        text = "Run failed: solver error";
+        break;
+    case RRunEnd::None:
+        text = "Run ended";
+        break;
+    }
+    text += summary.kept ? ", results saved" : ", results not saved";
+    return text;
+}
+
 void TRunMonitor::RunEnded(const RRunSummary& summary) {
+    ShowMemoEnd();
     if (ended) ended(summary);
 }

@@ -28,6 +28,10 @@ public:
     void LeaveRunState() override;
     void UpdateCanvas() override;
     void RunEnded(const RRunSummary& summary) override;
+    // Scrolls the memo to its last line.
+    void ShowMemoEnd();
+    // What the status bar says about how a run ended.
+    static std::string EndText(const RRunSummary& summary);
 
     std::function<void(bool running)> setRunState;
     std::function<void()> repaint;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -68,7 +69,8 @@ TEST_F(DescriptionWindow, OkWithoutChangeIsStillAccepted) {
     ASSERT_NE(form.memo, nullptr);
     EXPECT_EQ(form.memo->Text(), "Lid-driven cavity\nRe = 100\n");
     EXPECT_EQ(form.memo->font().family().toStdString(), "ＭＳ ゴシック");
-    EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // Lines wrap at the window's width.
+    EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     form.Button1->click();
     EXPECT_EQ(accepted, 1);
     EXPECT_EQ(doc.fileDescription, (RStringList{"Lid-driven cavity", "Re = 100"}));
@@ -117,12 +119,22 @@ TEST_F(DescriptionWindow, CancelAndCloseStoreNothing) {
 TEST_F(DescriptionWindow, EditorKeepsButtonsFreeWhenResized) {
     TForm21 form(nullptr, doc, accepted);
     form.show();
-    EXPECT_EQ(form.memo->height(), form.height() - 61);
+    QApplication::processEvents();
+    // The editor fills the top; the buttons and the status bar below it take
+    // what their font needs.
+    const int below = form.height() - form.memo->height();
+    EXPECT_EQ(form.memo->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_GT(below, 0);
     form.resize(600, 400);
-    EXPECT_EQ(form.memo->height(), 400 - 61);
+    QApplication::processEvents();
+    EXPECT_EQ(form.memo->height(), 400 - below);
     EXPECT_EQ(form.memo->width(), 600);
+    EXPECT_LT(form.memo->geometry().bottom(), form.Button1->geometry().top());
+    EXPECT_LT(form.Button1->geometry().bottom(), form.StatusBar1->geometry().top());
+    EXPECT_EQ(form.Button1->geometry().top(), form.Button2->geometry().top());
+    EXPECT_LT(form.Button1->geometry().right(), form.Button2->geometry().left());
+    EXPECT_GE(form.Button2->geometry().right(), 600 - 30); // at the right
     EXPECT_LE(form.Button1->geometry().bottom(), 400);
-    EXPECT_GE(form.Button1->geometry().top(), 400 - 61);
     EXPECT_GE(form.minimumWidth(), 320);
 }
 

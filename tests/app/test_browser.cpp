@@ -322,7 +322,7 @@ TEST(ThumbnailCache, StaysWithinItsRecordBound) {
     TempFolder dir;
     RThumbnailCache cache(20); // each document holds 11 records
     for (int i = 0; i < 5; ++i) {
-        const std::string path = dir.file("d" + std::to_string(i) + ".TVL");
+        const std::string path = dir.file(std::string(1, 'd').append(std::to_string(i)).append(".TVL"));
         writeBytes(path, validDocumentText());
         EXPECT_EQ(cache.Peek(path).points.size(), 6u);
         EXPECT_LE(cache.Size(), 2u);
@@ -422,7 +422,7 @@ TEST_F(Browser, ShowsTheRootFolderSortedByName) {
     EXPECT_FALSE(f->Button1->isEnabled());
     ASSERT_NE(f->TreeView1->currentItem(), nullptr);
     EXPECT_EQ(f->TreeView1->currentItem()->text(0), ".");
-    EXPECT_EQ(f->StatusPanel0->text(), "5 TVL File(s) exists");
+    EXPECT_EQ(f->StatusPanel0->text(), "5 TVL files");
     const std::vector<std::string> byName = {"A_rect.TVL", "b_rect.TVL", "c_new.tvl",
                                              "d_broken.TVL", "e_hostile.TVL"};
     EXPECT_EQ(shown(*f), byName);
@@ -590,12 +590,12 @@ TEST_F(Browser, FolderTreeIsBuiltLazilyAndNeverFollowsALoop) {
 
     f->TreeView1->setCurrentItem(deep);
     EXPECT_EQ(shown(*f), std::vector<std::string>{"inner.TVL"});
-    EXPECT_EQ(f->StatusPanel0->text(), "1 TVL File(s) exists");
+    EXPECT_EQ(f->StatusPanel0->text(), "1 TVL file");
     EXPECT_EQ(f->infos[0].folder, fs::path(root + "sub/deep/").lexically_normal().string());
 
     f->TreeView1->setCurrentItem(topLevel(*f, "empty"));
     EXPECT_TRUE(f->thumbnails.empty());
-    EXPECT_EQ(f->StatusPanel0->text(), "0 TVL File(s) exists");
+    EXPECT_EQ(f->StatusPanel0->text(), "0 TVL files");
 }
 
 TEST_F(Browser, RootThatDoesNotExistClearsEverything) {
@@ -607,7 +607,7 @@ TEST_F(Browser, RootThatDoesNotExistClearsEverything) {
     EXPECT_TRUE(f->infos.empty());
     EXPECT_EQ(f->selectedIndex, -1);
     EXPECT_FALSE(f->Button1->isEnabled());
-    EXPECT_EQ(f->StatusPanel0->text(), "0 TVL File(s) exists");
+    EXPECT_EQ(f->StatusPanel0->text(), "0 TVL files");
     f->Edit1->setText("   ");
     EXPECT_EQ(f->TreeView1->topLevelItemCount(), 0);
     f->close();

@@ -34,11 +34,31 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 using platform::ScriptedPrompt;
 
 namespace {
+
+// Sets an environment variable for the length of a scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = std::string(old);
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 // Runs `act` on the next modal dialog once its modal loop runs.
 void onModal(std::function<void(QDialog*)> act) {
@@ -322,6 +342,11 @@ TEST_F(MenuTest, HelpManualMissingOrOpened) {
 TEST_F(MenuTest, CalculatorStartedByAbsolutePathWithoutAShell) {
     const QString calc = QCoreApplication::applicationDirPath() + "/Calc.exe";
     QFile::remove(calc);
+    // A desktop without any calculator.
+    fs::create_directories(dir + "/empty");
+    EnvVar dataHome("XDG_DATA_HOME", dir + "/empty");
+    EnvVar dataDirs("XDG_DATA_DIRS", dir + "/empty");
+    EnvVar path("PATH", dir + "/empty");
     {
         ScriptedPrompt prompts;
         prompts.answer(platform::resOK);
@@ -345,6 +370,42 @@ TEST_F(MenuTest, CalculatorStartedByAbsolutePathWithoutAShell) {
         EXPECT_TRUE(startedArguments[0].isEmpty());
     }
     QFile::remove(calc);
+}
+
+// A desktop whose calculator and manual lie where the desktop keeps them:
+// the calculator found by its category, the manual in the data folder.
+TEST_F(MenuTest, HelpFindsTheDesktopsCalculatorAndTheManualInTheDataFolder) {
+    QFile::remove(QCoreApplication::applicationDirPath() + "/Calc.exe");
+    QFile::remove(QCoreApplication::applicationDirPath() + "/Tarvo_Manual.PDF");
+    const std::string data = dir + "/data";
+    fs::create_directories(data + "/applications");
+    fs::create_directories(dir + "/bin");
+    EnvVar dataHome("XDG_DATA_HOME", data);
+    EnvVar dataDirs("XDG_DATA_DIRS", dir + "/none");
+    EnvVar path("PATH", dir + "/bin");
+    const std::string sums = dir + "/bin/sums";
+    std::ofstream(sums) << "#!/bin/sh\n";
+    fs::permissions(sums, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(data + "/applications/org.example.Sums.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Sums\nExec=sums\n"
+           "Categories=Utility;Calculator;\n";
+    {
+        ScriptedPrompt prompts;
+        w->Calculator1->trigger();
+        EXPECT_TRUE(prompts.asked.empty());
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].toStdString(), sums);
+    }
+    fs::create_directories(data + "/tarvo");
+    const std::string manual = data + "/tarvo/Tarvo_Manual.PDF";
+    std::ofstream(manual) << "%PDF-1.4\n";
+    {
+        ScriptedPrompt prompts;
+        w->UsersManual1->trigger();
+        EXPECT_TRUE(prompts.asked.empty());
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].toLocalFile().toStdString(), manual);
+    }
 }
 
 TEST_F(MenuTest, WebsitePageFromTheSiteSetting) {

@@ -87,10 +87,10 @@ TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
     prompt.answer(platform::resYes);
     smallCavity();
     doc.tend = 10.0;
-    // Stop in the second step, after the first has completed (not an output step).
-    int stepsSeen = 0;
-    view.onMonitor = [&](int) {
-        if (Vela->time > 0.005 && ++stepsSeen == 2) Vela->stopFlag = 1;
+    // Stop once a step has completed (the memo has its line; the solver goes
+    // on meanwhile, so the stop lands in a later, non-output step).
+    view.onLine = [&](const std::string& line) {
+        if (line.rfind("Time=", 0) == 0) Vela->stopFlag = 1;
     };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
@@ -101,11 +101,17 @@ TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
     EXPECT_TRUE(view.has("> Stopped by user action"));
     EXPECT_TRUE(view.has("> Total warning : 0"));
     EXPECT_EQ(folder.names(), kResults);
+    // The last completed step is the one the last monitor line reports.
+    double lastStep = -1.0;
+    for (const std::string& line : view.all)
+        if (line.rfind("Time=", 0) == 0) lastStep = std::stod(line.substr(5, 14));
+    ASSERT_GE(lastStep, 0.01 - 1e-9);
+    EXPECT_LT(lastStep, 10.0);
     const std::vector<double> times = recordTimes("Small.TVO");
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_NEAR(times[1], 0.01, 1e-12);
+    EXPECT_NEAR(times[1], lastStep, 1e-9);
     // The restart file holds the restored step, not the partly iterated one.
-    EXPECT_NEAR(restartTime("Small.TVR"), 0.01, 1e-12);
+    EXPECT_NEAR(restartTime("Small.TVR"), lastStep, 1e-9);
     for (const RVelaCell& c : Vela->cell) {
         EXPECT_EQ(c.cur.u, c.prev.u);
         EXPECT_EQ(c.cur.p, c.prev.p);
@@ -117,10 +123,12 @@ TEST_F(RunEnds, StopAnsweredNoLeavesOnlyWorkingFiles) {
     prompt.answer(platform::resNo);
     smallCavity();
     doc.tend = 10.0;
-    view.onMonitor = [&](int calls) {
-        if (calls == 1) Vela->stopFlag = 1; // in the first step
-    };
+    // The solver thread waits for the live view's lock before its first
+    // step, so the stop lands in that step.
+    std::unique_lock<std::mutex> holdView(velocityLock);
     ASSERT_EQ(execute(), RRunStart::Started);
+    Vela->stopFlag = 1;
+    holdView.unlock();
     waitRunEnd();
     EXPECT_EQ(view.summary.end, RRunEnd::Stopped);
     EXPECT_FALSE(view.summary.kept);
@@ -151,8 +159,9 @@ TEST_F(RunEnds, AnErrorInTheThreadEndsTheRunAsFatalWithoutKeepingFiles) {
     platform::ScriptedPrompt prompt;
     smallCavity();
     doc.tend = 10.0;
-    view.onMonitor = [&](int calls) {
-        if (calls == 3) throw std::runtime_error("monitor failed");
+    int steps = 0;
+    view.onLine = [&](const std::string& line) {
+        if (line.rfind("Time=", 0) == 0 && ++steps == 2) throw std::runtime_error("memo failed");
     };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
@@ -200,13 +209,26 @@ TEST_F(RunEnds, LogOffWritesNoLog) {
 TEST_F(RunEnds, MonitorShowsTheLevelBeingSolved) {
     platform::ScriptedPrompt prompt;
     smallCavity();
-    std::vector<std::string> firstStep;
-    view.onMonitor = [&](int calls) {
-        if (calls == 1) firstStep = {view.labels[11], view.labels[23], view.labels[12]};
-    };
+    // Whenever an update comes, it shows the level being solved (a whole
+    // number of steps ahead of the start); at the end it shows the last
+    // step's last iteration: the level 0.03 and the iteration count that
+    // the step's line reports.
+    std::vector<std::string> levels;
+    view.onMonitor = [&](int) { levels.push_back(view.labels[11]); };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
-    EXPECT_EQ(firstStep, (std::vector<std::string>{" 1.00000E-02", " 1.000E-02", "1"}));
+    ASSERT_FALSE(levels.empty());
+    for (const std::string& level : levels)
+        EXPECT_TRUE(level == " 1.00000E-02" || level == " 2.00000E-02" || level == " 3.00000E-02")
+            << level;
+    EXPECT_EQ(view.labels[11], " 3.00000E-02");
+    EXPECT_EQ(view.labels[23], " 1.000E-02");
+    std::string lastLine;
+    for (const std::string& line : view.all)
+        if (line.rfind("Time=", 0) == 0) lastLine = line;
+    const size_t l = lastLine.find("L=");
+    ASSERT_NE(l, std::string::npos) << lastLine;
+    EXPECT_EQ(std::stoi(lastLine.substr(l + 2, 6)), std::stoi(view.labels[12])) << lastLine;
     EXPECT_EQ(view.labels[24], "0");
 }
 

@@ -36,6 +36,7 @@ public:
             memo.push_back(line);
             all.push_back(line);
             any = true;
+            if (onLine) onLine(line);
         }
         if (!any) {
             memo.emplace_back();
@@ -76,7 +77,10 @@ public:
     std::vector<std::string> all; // every line ever added
     std::array<std::string, 25> labels;
     int monitorCalls = 0;
+    // Monitor updates and memo lines come whenever the UI thread gets to
+    // them; the solver thread does not wait for either.
     std::function<void(int)> onMonitor;
+    std::function<void(const std::string&)> onLine;
     int progress = -1;
     std::vector<bool> states;
     int repaints = 0;

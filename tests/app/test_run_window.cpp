@@ -7,12 +7,28 @@
 #include "app/ui/TarvoMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStatusBar>
+#include <QTextBlock>
 #include <QToolBar>
 
 namespace {
+
+std::string runStatus(TTarvoMain& w) {
+    auto* label = w.statusBar()->findChild<QLabel*>(QStringLiteral("RunStatus"));
+    return label ? label->text().toStdString() : std::string("(no run status)");
+}
+
+// The memo's lines at the top and at the bottom of its viewport.
+std::string visibleLine(QPlainTextEdit* memo, bool bottom) {
+    const int y = bottom ? memo->viewport()->height() - 2 : 2;
+    return memo->cursorForPosition(QPoint(4, y)).block().text().toStdString();
+}
 
 TEST(RunWindow, RefusesToCloseDuringARunAndClosesAfter) {
     TempFolder folder;
@@ -57,6 +73,7 @@ TEST(RunWindow, RefusesToCloseDuringARunAndClosesAfter) {
             EXPECT_TRUE(a->isEnabled());
         const std::string memo = w.Memo1->toPlainText().toStdString();
         EXPECT_NE(memo.find("> Stopped by user action"), std::string::npos);
+        EXPECT_EQ(runStatus(w), "Run stopped by the user, results not saved");
         EXPECT_NE(memo.find("> Elapsed (CPU) time : "), std::string::npos);
         EXPECT_EQ(prompt.texts().back(), "Save result ?");
         EXPECT_FALSE(folder.names().count("Win.TVO"));
@@ -65,6 +82,58 @@ TEST(RunWindow, RefusesToCloseDuringARunAndClosesAfter) {
         w.modified = false;
         w.FormCloseQuery(canClose);
         EXPECT_TRUE(canClose);
+    }
+    platform::setDispatcher(nullptr);
+}
+
+// A run that reaches its end time: the log pane shows its last lines (the end
+// line and the elapsed time) rather than jumping back to its first, and the
+// status bar says how the run ended.
+TEST(RunWindow, EndOfRunShowsTheLastLinesAndSaysHowItEnded) {
+    TempFolder folder;
+    {
+        RDocument doc;
+        runexamples::cavity(doc, 4);
+        runtest::generateMesh(doc);
+        doc.delt = 0.01;
+        doc.tend = 0.4; // more lines than the pane shows
+        doc.tgridA = -1.0;
+        ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "End.TVL", 1010101), 0);
+    }
+    platform::setDispatcher(&runtest::testDispatcher());
+    platform::ScriptedPrompt prompt;
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(folder.file("End.TVL"))});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        w.resize(900, 700);
+        w.show();
+        QApplication::processEvents();
+        w.Execute1Click();
+        ASSERT_TRUE(RunInProgress());
+        EXPECT_EQ(runStatus(w), "Running ...");
+        platform::WaitFor([] { return !RunInProgress(); });
+        QApplication::processEvents();
+        EXPECT_FALSE(w.RunShown());
+        EXPECT_EQ(runStatus(w), "Run ended: end time reached, results saved");
+        EXPECT_TRUE(prompt.asked.empty());
+
+        QPlainTextEdit* memo = w.Memo1;
+        const int lines = memo->document()->blockCount();
+        ASSERT_GT(lines, 40); // forty steps and the end
+        const std::string last = memo->document()->lastBlock().text().toStdString();
+        EXPECT_EQ(last.rfind("> Elapsed (CPU) time : ", 0), 0u) << last;
+        // The view is at the end: its bottom line is the last line, and the
+        // end line is in view too; the first line is scrolled away.
+        EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+        EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(visibleLine(memo, true), last);
+        const QTextBlock endLine =
+            memo->document()->findBlock(memo->toPlainText().indexOf("> Normal end (time)"));
+        ASSERT_TRUE(endLine.isValid());
+        EXPECT_GT(memo->cursorForPosition(QPoint(4, 2)).block().blockNumber(), 0);
+        EXPECT_LE(memo->cursorForPosition(QPoint(4, 2)).block().blockNumber(),
+                  endLine.blockNumber());
+        w.modified = false;
     }
     platform::setDispatcher(nullptr);
 }

@@ -2,8 +2,11 @@
 // placement and the preference values written and read back.
 #include "app/Settings.h"
 #include "app/ui/SettingsStore.h"
+#include "platform/ScreenFonts.h"
+#include "platform/ui/UiThread.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@ protected:
 };
 
 RSettings builtIn() {
+    platform::ui::installScreenFontFaces();
     RSettings s;
     s.ResetPenFont();
     return s;
@@ -41,10 +45,17 @@ TEST_F(SettingsTest, ResetPenFontGivesBuiltInTables) {
     }
     for (int i : {0, 1, 4, 9})
         EXPECT_EQ(s.plotPens[i].Width, 0.0);
-    EXPECT_EQ(s.plotFonts[0].FaceName, "ＭＳ Ｐゴシック");
-    EXPECT_EQ(s.plotFonts[1].PSFont, "MS-PGothic");
-    EXPECT_EQ(s.plotFonts[2].FaceName, "ＭＳ Ｐ明朝");
-    EXPECT_EQ(s.plotFonts[3].PSFont, "MS-PMincho");
+    // Fonts this platform has: the screen's sans-serif and serif families,
+    // and PostScript's standard names.
+    const platform::ScreenFontFaces faces = platform::screenFontFaces();
+    const QStringList families = QFontDatabase::families();
+    for (int i = 0; i < 4; ++i) {
+        const std::string& face = s.plotFonts[i].FaceName;
+        EXPECT_EQ(face, i < 2 ? faces.sansSerif : faces.serif) << i;
+        EXPECT_TRUE(families.contains(QString::fromStdString(face))) << face;
+        EXPECT_EQ(s.plotFonts[i].PSFont, i < 2 ? "Helvetica" : "Times-Roman") << i;
+    }
+    EXPECT_NE(faces.sansSerif, faces.serif);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(s.plotFonts[i].Weight, 400);
         EXPECT_FALSE(s.plotFonts[i].Italic);
@@ -264,6 +275,25 @@ TEST_F(SettingsTest, FontBlockStopsAtFirstFailure) {
     EXPECT_EQ(in.plotLineWidth, 0.5);
 }
 
+// Settings written with the fonts of another machine are read as they are:
+// the built-in names only fill in what was never stored.
+TEST_F(SettingsTest, StoredFontNamesAreKeptAsTheyAre) {
+    RSettings out = builtIn();
+    out.plotFonts[0].FaceName = "ＭＳ Ｐゴシック";
+    out.plotFonts[0].PSFont = "MS-PGothic";
+    out.plotFonts[3].FaceName = "ＭＳ Ｐ明朝";
+    out.plotFonts[3].PSFont = "MS-PMincho";
+    ASSERT_TRUE(out.WritePreferences(store));
+
+    RSettings in = builtIn();
+    in.ReadSettings(store);
+    EXPECT_EQ(in.plotFonts[0].FaceName, "ＭＳ Ｐゴシック");
+    EXPECT_EQ(in.plotFonts[0].PSFont, "MS-PGothic");
+    EXPECT_EQ(in.plotFonts[3].FaceName, "ＭＳ Ｐ明朝");
+    EXPECT_EQ(in.plotFonts[3].PSFont, "MS-PMincho");
+    EXPECT_EQ(in.plotFonts[1].FaceName, builtIn().plotFonts[1].FaceName);
+}
+
 // A missing name is not a failure: the font keeps its name and reading goes on.
 TEST_F(SettingsTest, MissingFontNameKeepsTheBuiltInName) {
     RSettings out = builtIn();
@@ -276,7 +306,7 @@ TEST_F(SettingsTest, MissingFontNameKeepsTheBuiltInName) {
 
     RSettings in = builtIn();
     in.ReadSettings(store);
-    EXPECT_EQ(in.plotFonts[2].FaceName, "ＭＳ Ｐ明朝");
+    EXPECT_EQ(in.plotFonts[2].FaceName, builtIn().plotFonts[2].FaceName);
     EXPECT_EQ(in.plotFonts[2].PSFont, "Times-Roman");
     EXPECT_EQ(in.plotFonts[3].Weight, 800);
     EXPECT_EQ(in.plotLineWidth, 3.0);

@@ -117,11 +117,22 @@ TEST_F(PreferenceDialog, ShowsTheSettings) {
         ASSERT_NE(form.fontLabels[i], nullptr);
         EXPECT_EQ(form.fontLabels[i]->text().toStdString(), captions[i]);
         EXPECT_EQ(form.fontLabels[i]->parent(), form.GroupBox1);
-        EXPECT_EQ(form.fontLabels[i]->geometry(), QRect(16, 78 + 27 * i, 140, 17));
-        EXPECT_EQ(form.fontCombos[i]->geometry(), QRect(158, 75 + 27 * i, 89, 21));
-        EXPECT_EQ(form.boldBoxes[i]->geometry(), QRect(267, 77 + 27 * i, 25, 17));
-        EXPECT_EQ(form.italicBoxes[i]->geometry(), QRect(295, 77 + 27 * i, 25, 17));
-        EXPECT_EQ(form.psFontEdits[i]->geometry(), QRect(332, 76 + 27 * i, 97, 21));
+        // One row per font, below the one before, its controls from left
+        // to right: caption, face, Bold, Italic, PostScript name.
+        const QWidget* row[] = {form.fontLabels[i], form.fontCombos[i], form.boldBoxes[i],
+                                form.italicBoxes[i], form.psFontEdits[i]};
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(row[k]->parent(), form.GroupBox1);
+            EXPECT_TRUE(row[k]->isVisible());
+            EXPECT_NEAR(row[k]->geometry().center().y(), row[0]->geometry().center().y(), 4);
+            if (k > 0) {
+                EXPECT_LT(row[k - 1]->geometry().right(), row[k]->geometry().left()) << k;
+            }
+        }
+        if (i > 0) {
+            EXPECT_LT(form.fontCombos[i - 1]->geometry().bottom(),
+                      form.fontCombos[i]->geometry().top());
+        }
         EXPECT_EQ(form.fontCombos[i]->currentText().toStdString(), settings.plotFonts[i].FaceName);
         EXPECT_EQ(form.psFontEdits[i]->text().toStdString(), settings.plotFonts[i].PSFont);
         EXPECT_EQ(form.italicBoxes[i]->isChecked(), settings.plotFonts[i].Italic);

@@ -126,7 +126,9 @@ protected:
     }
 
     void expectNetworkTrouble() {
-        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Sorry, try later"});
+        // Said in the window, not in a message box drawn over it.
+        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_EQ(form->Label1->text().toStdString(), "Sorry, try later");
         EXPECT_EQ(form->SpeedButton1->text().toStdString(), "Network trouble");
         EXPECT_FALSE(form->SpeedButton1->isEnabled());
         EXPECT_TRUE(form->latestVersion.empty());

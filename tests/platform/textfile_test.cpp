@@ -93,7 +93,7 @@ TEST(TextFile, HandEncodedFilesDecode) {
     int i = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding.shownName());
-        std::string path = dir.file("f" + std::to_string(i++));
+        std::string path = dir.file(std::string(1, 'f').append(std::to_string(i++)));
         writeBytes(path, c.bytes);
         std::vector<std::string> lines = readAll(path, c.encoding);
         ASSERT_FALSE(lines.empty());
