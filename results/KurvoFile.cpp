@@ -22,14 +22,17 @@ using tarvo::SplitCommaText;
 namespace {
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -80,7 +83,8 @@ TCrc32::TCrc32() {
 void TCrc32::make_crc_table() {
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[n] = c;
     }
     tableReady = true;
@@ -89,7 +93,8 @@ void TCrc32::make_crc_table() {
 uint32_t TCrc32::update_crc(const unsigned char* buffer, int length) {
     if (!tableReady) make_crc_table();
     uint32_t c = crc ^ 0xFFFFFFFFu;
-    for (int n = 0; n < length; ++n) c = table[(c ^ buffer[n]) & 0xFF] ^ (c >> 8);
+    for (int n = 0; n < length; ++n)
+        c = table[(c ^ buffer[n]) & 0xFF] ^ (c >> 8);
     crc = c ^ 0xFFFFFFFFu;
     return crc;
 }
@@ -100,7 +105,8 @@ uint32_t TCrc32::GetFileCRC32(const std::string& path) {
     crc = 0;
     unsigned char block[1024];
     size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) update_crc(block, static_cast<int>(got));
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0)
+        update_crc(block, static_cast<int>(got));
     const bool bad = std::ferror(f) != 0;
     std::fclose(f);
     if (bad) throw RKurvoFileError("Cannot read file " + path);
@@ -180,12 +186,13 @@ void WriteKurvoFile(const RDocument& doc, const std::string& path) {
     out.writeLine("TARVO," + std::to_string(count));
     out.writeLine("$END");
     out.writeLine("$IMPORTFORMAT");
-    for (const char* l : kImportHead) out.writeLine(l);
+    for (const char* l : kImportHead)
+        out.writeLine(l);
     for (int i = 0; i < count; ++i) {
         out.writeLine("  //");
         out.writeLine("  repeat(element1){");
-        out.writeLine("    skip,v" + std::to_string(16 + 3 * i) + ",v" + std::to_string(17 + 3 * i) +
-                      ",v" + std::to_string(18 + 3 * i));
+        out.writeLine("    skip,v" + std::to_string(16 + 3 * i) + ",v" +
+                      std::to_string(17 + 3 * i) + ",v" + std::to_string(18 + 3 * i));
         out.writeLine("    }");
     }
     out.writeLine("  /");
@@ -206,10 +213,12 @@ void WriteKurvoFile(const RDocument& doc, const std::string& path) {
     std::string names = "p,rho,u,v,S,omega,epsilon,mu,fx,fy,T,lambda,q,H,Cp";
     for (int k = 1; k <= count; ++k) {
         const std::string n = std::to_string(k);
-        names += "," + doc.uas[static_cast<size_t>(k - 1)].name + ",cphi{" + n + "},Sphi{" + n + "}";
+        names +=
+            "," + doc.uas[static_cast<size_t>(k - 1)].name + ",cphi{" + n + "},Sphi{" + n + "}";
     }
     out.writeLine("$SCALARNAME");
-    for (const std::string& item : SplitCommaText(names)) out.writeLine(item);
+    for (const std::string& item : SplitCommaText(names))
+        out.writeLine(item);
     out.writeLine("$END");
     Check(out, path);
 }
@@ -232,7 +241,8 @@ bool CreateKurvoFile(const RDocument& doc) {
         // kept as the backup.
         std::filesystem::remove(backup, ec);
         std::filesystem::rename(file, backup, ec);
-        if (ec) throw RKurvoFileError("Cannot rename " + file + " to " + backup + ": " + ec.message());
+        if (ec)
+            throw RKurvoFileError("Cannot rename " + file + " to " + backup + ": " + ec.message());
     }
     WriteKurvoFile(doc, file);
     return false;

@@ -20,7 +20,8 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
     RPlotSettingsEdit e;
     e.itemName.push_back(kFieldPlotName);
-    for (int32_t i = 0; i < doc.labeledSegmentCount && i < static_cast<int32_t>(doc.labeledSegments.size()); ++i)
+    for (int32_t i = 0;
+         i < doc.labeledSegmentCount && i < static_cast<int32_t>(doc.labeledSegments.size()); ++i)
         e.itemName.push_back(doc.labeledSegments[static_cast<size_t>(i)].name);
     e.itemText.assign(e.itemName.size(), {});
     const size_t stored = std::min(doc.plotSettingName.size(), doc.plotSettingText.size());

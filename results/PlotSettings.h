@@ -10,8 +10,8 @@
 #include <vector>
 
 struct RPlotSettingsEdit {
-    std::vector<std::string> itemName;  // "Field Plot", then the segment labels
-    std::vector<RStringList> itemText;  // definition lines per item
+    std::vector<std::string> itemName; // "Field Plot", then the segment labels
+    std::vector<RStringList> itemText; // definition lines per item
     std::string intervalText;
     bool lastStepOnly = false;
     bool velocityPressure = false;

@@ -89,7 +89,8 @@ void EncodeCurve(const RCurveOption& o, RYAxisStyle& curve) {
 
 std::vector<std::string> CurveItems(size_t count) {
     std::vector<std::string> items;
-    for (size_t i = 1; i <= count; ++i) items.push_back("Curve " + std::to_string(i));
+    for (size_t i = 1; i <= count; ++i)
+        items.push_back("Curve " + std::to_string(i));
     return items;
 }
 
@@ -142,7 +143,8 @@ bool StoreAxis(const RAxisTexts& t, bool x, RGraphicPlotStyle& s) {
     if ((x ? s.xMinorInterval : s.yMinorInterval) > (x ? s.xInterval : s.yInterval)) return false;
     (x ? s.xScaleMode : s.yScaleMode) = t.fixedScale ? 0 : 1;
     (x ? s.xLog : s.yLog) = t.log ? 1 : 0;
-    (x ? s.xFlags : s.yFlags) = (t.gridLine ? 1 : 0) + (t.outsideTick ? 4 : 0) + (t.minorTick ? 2 : 0);
+    (x ? s.xFlags : s.yFlags) =
+        (t.gridLine ? 1 : 0) + (t.outsideTick ? 4 : 0) + (t.minorTick ? 2 : 0);
     return true;
 }
 
@@ -151,7 +153,8 @@ int DeleteStyle(std::vector<RGraphicPlotStyle>& styles, int styleIndex) {
     for (size_t i = static_cast<size_t>(styleIndex); i < styles.size(); ++i)
         CopyGraphicStyle(&styles[i], &styles[i - 1]);
     styles.pop_back();
-    return styleIndex > static_cast<int>(styles.size()) ? static_cast<int>(styles.size()) : styleIndex;
+    return styleIndex > static_cast<int>(styles.size()) ? static_cast<int>(styles.size())
+                                                        : styleIndex;
 }
 
 double ArrowLengthRatioFromText(const std::string& text) {

@@ -11,7 +11,8 @@ namespace plotstyles {
 
 // Which controls of a level group are enabled.
 struct RLevelEnable {
-    bool list = false, maxEdit = false, division = false, minEdit = false, add = false, remove = false;
+    bool list = false, maxEdit = false, division = false, minEdit = false, add = false,
+         remove = false;
 };
 
 // `IsAbleToAdd`: the max text converts, and when the min edit is enabled its
@@ -31,11 +32,11 @@ int DecodePaintFill(int32_t paintStyle);
 
 // Curve options as the "Data plot" tab shows them.
 struct RCurveOption {
-    int color = 0;      // 0..9
-    int dash = 0;       // 0 "Line", k "Dash k"
-    int marker = 0;     // 0 "None", k "Mark k"
+    int color = 0;  // 0..9
+    int dash = 0;   // 0 "Line", k "Dash k"
+    int marker = 0; // 0 "None", k "Mark k"
     bool line = true;
-    int labelKind = 1;  // 0 "None", 1 "Above line", 2 "Outside"
+    int labelKind = 1; // 0 "None", 1 "Above line", 2 "Outside"
     std::string offsetText = "0.5";
 };
 RCurveOption DecodeCurve(const RYAxisStyle& curve);

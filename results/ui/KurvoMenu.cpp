@@ -11,7 +11,8 @@
 #include <QUrl>
 
 bool KurvoInstalled() {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile("probe.Kurvo", QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile("probe.Kurvo", QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return false;
     const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
     if (xdgMime.isEmpty()) return false;

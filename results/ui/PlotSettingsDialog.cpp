@@ -31,7 +31,8 @@ RStringList SplitLines(const std::string& text) {
     size_t start = 0;
     for (;;) {
         const size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        lines.push_back(
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -112,7 +113,8 @@ TForm17::~TForm17() = default;
 
 void TForm17::storeShownMemo() {
     if (currentItem >= 0 && currentItem < static_cast<int>(memo.size()))
-        edit.itemText[static_cast<size_t>(currentItem)] = SplitLines(memo[static_cast<size_t>(currentItem)]->Text());
+        edit.itemText[static_cast<size_t>(currentItem)] =
+            SplitLines(memo[static_cast<size_t>(currentItem)]->Text());
 }
 
 void TForm17::DisplayGraphicSetting(int item) {

@@ -31,13 +31,13 @@ public:
     RPlotSettingsEdit edit; // definitions, switches and style working copies
 
     QComboBox* ComboBox1 = nullptr;
-    QCheckBox* CheckBox2 = nullptr; // "velocity and pressure"
+    QCheckBox* CheckBox2 = nullptr;      // "velocity and pressure"
     QToolButton* SpeedButton2 = nullptr; // "Style ..."
-    QCheckBox* CheckBox1 = nullptr; // "last step only"
-    QLineEdit* LabeledEdit1 = nullptr; // "interval"
+    QCheckBox* CheckBox1 = nullptr;      // "last step only"
+    QLineEdit* LabeledEdit1 = nullptr;   // "interval"
     QToolButton* SpeedButton1 = nullptr; // "reserved name"
-    QPushButton* Button1 = nullptr; // OK
-    QPushButton* Button2 = nullptr; // Cancel
+    QPushButton* Button1 = nullptr;      // OK
+    QPushButton* Button2 = nullptr;      // Cancel
 
     void DisplayGraphicSetting(int item);
     void ComboBox1Click();

@@ -31,7 +31,8 @@ QString Q(const std::string& s) {
 std::vector<double> ListValues(QListWidget* list) {
     std::vector<double> v;
     // The exact values ride with the items; the text is only shown.
-    for (int i = 0; i < list->count(); ++i) v.push_back(list->item(i)->data(Qt::UserRole).toDouble());
+    for (int i = 0; i < list->count(); ++i)
+        v.push_back(list->item(i)->data(Qt::UserRole).toDouble());
     return v;
 }
 
@@ -85,8 +86,10 @@ TForm27::AxisGroup TForm27::makeAxisGroup(QWidget* parent) {
     a.log->setGeometry(8, 74, 120, 17);
     a.fixed = new QCheckBox("Fixed scale", parent);
     a.fixed->setGeometry(8, 96, 120, 17);
-    const char* captions[5] = {"Min", "Interval", "Interval(minor)", "# of majour tick", "Exponent"};
-    for (int i = 0; i < 5; ++i) a.edits[i] = LabeledEdit(parent, captions[i], 160, 8 + 40 * i, 100);
+    const char* captions[5] = {"Min", "Interval", "Interval(minor)", "# of majour tick",
+                               "Exponent"};
+    for (int i = 0; i < 5; ++i)
+        a.edits[i] = LabeledEdit(parent, captions[i], 160, 8 + 40 * i, 100);
     return a;
 }
 
@@ -263,10 +266,9 @@ TForm27::TForm27(TForm17& owner) : QDialog(&owner), owner_(owner) {
 }
 
 void TForm27::LevelRule(LevelGroup& g) {
-    const RLevelEnable e =
-        LevelEnableRule(g.autoBox->isChecked(), g.maxEdit->text().toStdString(),
-                        g.minEdit->text().toStdString(), g.division->text().toStdString(),
-                        !g.list->selectedItems().isEmpty());
+    const RLevelEnable e = LevelEnableRule(
+        g.autoBox->isChecked(), g.maxEdit->text().toStdString(), g.minEdit->text().toStdString(),
+        g.division->text().toStdString(), !g.list->selectedItems().isEmpty());
     g.list->setEnabled(e.list);
     g.maxEdit->setEnabled(e.maxEdit);
     g.division->setEnabled(e.division);
@@ -282,7 +284,8 @@ void TForm27::LevelAdd(LevelGroup& g) {
         !platform::TryStrToFloat(g.maxEdit->text().toStdString(), max))
         return;
     min = max;
-    if (g.minEdit->isEnabled() && !platform::TryStrToFloat(g.minEdit->text().toStdString(), min)) return;
+    if (g.minEdit->isEnabled() && !platform::TryStrToFloat(g.minEdit->text().toStdString(), min))
+        return;
     std::vector<double> levels = ListValues(g.list);
     AddLevels(levels, max, min, n);
     FillList(g.list, levels);
@@ -294,7 +297,8 @@ void TForm27::LevelAdd(LevelGroup& g) {
 }
 
 void TForm27::LevelRemove(LevelGroup& g) {
-    for (QListWidgetItem* item : g.list->selectedItems()) delete item;
+    for (QListWidgetItem* item : g.list->selectedItems())
+        delete item;
     LevelRule(g);
     g.remove->setEnabled(false);
 }
@@ -308,7 +312,8 @@ void TForm27::paintRule() {
 void TForm27::axisRule(AxisGroup& a) {
     if (a.log->isChecked()) a.fixed->setChecked(false);
     a.fixed->setEnabled(!a.log->isChecked());
-    for (QLineEdit* ed : a.edits) ed->setEnabled(a.fixed->isChecked());
+    for (QLineEdit* ed : a.edits)
+        ed->setEnabled(a.fixed->isChecked());
 }
 
 void TForm27::lineRule() {
@@ -339,14 +344,17 @@ void TForm27::DisplayPlotStyle() {
     Panel2->setVisible(false);
     Panel3->setVisible(false);
     if (user) {
-        const RGraphicPlotStyle& s = owner_.edit.graphicPlotStyles[static_cast<size_t>(styleIndex - 1)];
+        const RGraphicPlotStyle& s =
+            owner_.edit.graphicPlotStyles[static_cast<size_t>(styleIndex - 1)];
         if (s.kind == 0) {
             Panel2->setVisible(true);
             RadioButton1->setChecked(true);
             CheckBox3->setChecked(s.paintStyle >= 0);
             const int fill = DecodePaintFill(s.paintStyle);
             (fill == 2 ? RadioButton5 : fill == 1 ? RadioButton6 : RadioButton7)->setChecked(true);
-            (s.contourArea == 1 ? RadioButton9 : s.contourArea == 2 ? RadioButton10 : RadioButton8)
+            (s.contourArea == 1   ? RadioButton9
+             : s.contourArea == 2 ? RadioButton10
+                                  : RadioButton8)
                 ->setChecked(true);
             paintRule();
             fieldLevels.autoBox->setChecked(s.autoLevel != 0);
@@ -367,11 +375,13 @@ void TForm27::DisplayPlotStyle() {
                 a.fixed->setChecked(t.fixedScale);
                 const std::string* texts[5] = {&t.min, &t.interval, &t.minorInterval, &t.majorTicks,
                                                &t.exponent};
-                for (int i = 0; i < 5; ++i) a.edits[i]->setText(Q(*texts[i]));
+                for (int i = 0; i < 5; ++i)
+                    a.edits[i]->setText(Q(*texts[i]));
                 axisRule(a);
             }
             ComboBox1->clear();
-            for (const std::string& item : CurveItems(s.curves.size())) ComboBox1->addItem(Q(item));
+            for (const std::string& item : CurveItems(s.curves.size()))
+                ComboBox1->addItem(Q(item));
             ComboBox1->setCurrentIndex(0);
             DisplayCurveOption();
         }
@@ -417,8 +427,10 @@ int TForm27::SavePlotStyle() {
         for (int axis = 0; axis < 2; ++axis) {
             AxisGroup& a = axis == 0 ? xAxis : yAxis;
             RAxisTexts t;
-            std::string* texts[5] = {&t.min, &t.interval, &t.minorInterval, &t.majorTicks, &t.exponent};
-            for (int i = 0; i < 5; ++i) *texts[i] = a.edits[i]->text().toStdString();
+            std::string* texts[5] = {&t.min, &t.interval, &t.minorInterval, &t.majorTicks,
+                                     &t.exponent};
+            for (int i = 0; i < 5; ++i)
+                *texts[i] = a.edits[i]->text().toStdString();
             t.fixedScale = a.fixed->isChecked();
             t.log = a.log->isChecked();
             t.gridLine = a.grid->isChecked();
@@ -469,7 +481,8 @@ void TForm27::SpeedButton3Click() {
 }
 
 void TForm27::SpeedButton4Click() {
-    if (styleIndex >= static_cast<int>(owner_.edit.graphicPlotStyles.size()) || !navigateAllowed()) return;
+    if (styleIndex >= static_cast<int>(owner_.edit.graphicPlotStyles.size()) || !navigateAllowed())
+        return;
     ++styleIndex;
     DisplayPlotStyle();
 }
@@ -501,7 +514,8 @@ void TForm27::SpeedButton12Click() {
     if (s.curves.size() <= 1) return;
     const int shown = RemoveCurve(s, curveIndex);
     ComboBox1->clear();
-    for (const std::string& item : CurveItems(s.curves.size())) ComboBox1->addItem(Q(item));
+    for (const std::string& item : CurveItems(s.curves.size()))
+        ComboBox1->addItem(Q(item));
     ComboBox1->setCurrentIndex(shown);
     DisplayCurveOption();
 }
@@ -510,7 +524,8 @@ void TForm27::Button1Click() {
     SavePlotStyle(); // a refusal is silent here
     RPlotSettingsEdit& e = owner_.edit;
     e.flowFieldContourVariable = RadioButton4->isChecked() ? 1 : 0;
-    e.flowFieldStyle.arrowLengthRatio = ArrowLengthRatioFromText(LabeledEdit1->text().toStdString());
+    e.flowFieldStyle.arrowLengthRatio =
+        ArrowLengthRatioFromText(LabeledEdit1->text().toStdString());
     e.flowFieldStyle.maxVelocity = MaxVelocityFromText(LabeledEdit21->text().toStdString());
     e.flowFieldStyle.autoLevel = flowLevels.autoBox->isChecked() ? 1 : 0;
     e.flowFieldStyle.levels = ListValues(flowLevels.list);

@@ -65,10 +65,10 @@ public:
     QComboBox* ComboBox1 = nullptr; // curves
     QToolButton *SpeedButton11 = nullptr, *SpeedButton12 = nullptr;
     QComboBox* ColorBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr; // Style
-    QComboBox* ComboBox3 = nullptr; // Marker
+    QComboBox* ComboBox2 = nullptr;  // Style
+    QComboBox* ComboBox3 = nullptr;  // Marker
     QCheckBox* CheckBox15 = nullptr; // Line
-    QComboBox* ComboBox4 = nullptr; // Label position
+    QComboBox* ComboBox4 = nullptr;  // Label position
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr; // Close
 

@@ -17,7 +17,8 @@ namespace {
 
 std::string crlf(const std::vector<std::string>& lines) {
     std::string s = "\xEF\xBB\xBF";
-    for (const auto& l : lines) s += l + "\r\n";
+    for (const auto& l : lines)
+        s += l + "\r\n";
     return s;
 }
 
@@ -25,29 +26,49 @@ std::vector<std::string> expectedLines(const std::string& dataFile, int creatorC
                                        const std::vector<std::string>& scalarBlocks,
                                        const std::string& fileId,
                                        const std::vector<std::string>& extraNames) {
-    std::vector<std::string> l = {"$KURVO,01000101", dataFile, "$DATAFILEENCODING,0", "$CREATOR",
-                                  "TARVO," + std::to_string(creatorCount), "$END", "$IMPORTFORMAT",
-                                  "$2D", "skip", "skip,skip,skip,n4", "n1,n2,n3",
-                                  "repeat(grid1(x,y)){", "  skip,x,y/", "  }:count(n1)",
-                                  "repeat(element1){", "  skip,polygon(grid1):count(3):base(0)/",
-                                  "  }:count(n2)", "{/}:count(n3)", "repeat(grid2(t)){",
-                                  "  skip,t//", "  repeat(element1){",
-                                  "    skip,v1,v2,v3,v4,v5,v6,v7,v8,v9,v10", "    }",
-                                  "  {/}:count(n3)", "  //", "  repeat(element1){",
-                                  "    skip,v11,v12,v13,v14,v15", "    }"};
+    std::vector<std::string> l = {"$KURVO,01000101",
+                                  dataFile,
+                                  "$DATAFILEENCODING,0",
+                                  "$CREATOR",
+                                  "TARVO," + std::to_string(creatorCount),
+                                  "$END",
+                                  "$IMPORTFORMAT",
+                                  "$2D",
+                                  "skip",
+                                  "skip,skip,skip,n4",
+                                  "n1,n2,n3",
+                                  "repeat(grid1(x,y)){",
+                                  "  skip,x,y/",
+                                  "  }:count(n1)",
+                                  "repeat(element1){",
+                                  "  skip,polygon(grid1):count(3):base(0)/",
+                                  "  }:count(n2)",
+                                  "{/}:count(n3)",
+                                  "repeat(grid2(t)){",
+                                  "  skip,t//",
+                                  "  repeat(element1){",
+                                  "    skip,v1,v2,v3,v4,v5,v6,v7,v8,v9,v10",
+                                  "    }",
+                                  "  {/}:count(n3)",
+                                  "  //",
+                                  "  repeat(element1){",
+                                  "    skip,v11,v12,v13,v14,v15",
+                                  "    }"};
     for (const auto& b : scalarBlocks) {
         l.push_back("  //");
         l.push_back("  repeat(element1){");
         l.push_back(b);
         l.push_back("    }");
     }
-    for (const char* s : {"  /", "  }:end=eof", "$END"}) l.push_back(s);
+    for (const char* s : {"  /", "  }:end=eof", "$END"})
+        l.push_back(s);
     l.push_back(fileId);
     l.push_back("$SCALARNAME");
     for (const char* s : {"p", "rho", "u", "v", "S", "omega", "epsilon", "mu", "fx", "fy", "T",
                           "lambda", "q", "H", "Cp"})
         l.push_back(s);
-    for (const auto& s : extraNames) l.push_back(s);
+    for (const auto& s : extraNames)
+        l.push_back(s);
     l.push_back("$END");
     return l;
 }
@@ -83,7 +104,8 @@ TEST(KurvoCrc, KnownInputsAndBase94Text) {
     // The check value of "123456789" every CRC-32 catalogue lists.
     TCrc32 check;
     const std::string digits = "123456789";
-    EXPECT_EQ(check.update_crc(reinterpret_cast<const unsigned char*>(digits.data()), 9), 0xCBF43926u);
+    EXPECT_EQ(check.update_crc(reinterpret_cast<const unsigned char*>(digits.data()), 9),
+              0xCBF43926u);
 
     EXPECT_EQ(Base94Text(0x352441C2u), "*nGG+");
     EXPECT_EQ(Base94Text(0), "");
@@ -136,8 +158,7 @@ TEST(KurvoFile, BlanksInNamesFollowCommaTextRules) {
     // scalar name splits it into two name lines.
     EXPECT_EQ(readBytes(k.file(".Kurvo")),
               crlf(expectedLines("$DATAFILE,\".\\my case.TVO\"", 1, {"    skip,v16,v17,v18"},
-                                 "$FILEID,",
-                                 {"salt", "water", "cphi{1}", "Sphi{1}"})));
+                                 "$FILEID,", {"salt", "water", "cphi{1}", "Sphi{1}"})));
 }
 
 TEST(KurvoFile, RefreshChangesOnlyTheFileIdAndNormalises) {
@@ -159,7 +180,9 @@ TEST(KurvoFile, RefreshChangesOnlyTheFileIdAndNormalises) {
         l = b == std::string::npos ? "" : l.substr(b);
     }
     for (auto& l : lines)
-        if (l.empty()) l = "$FILEID," + (id.find_first_of(" ,\"") == std::string::npos ? id : "\"" + id + "\"");
+        if (l.empty())
+            l = "$FILEID," +
+                (id.find_first_of(" ,\"") == std::string::npos ? id : "\"" + id + "\"");
     EXPECT_EQ(readBytes(k.file(".Kurvo")), crlf(lines));
 
     // A second refresh of the normalised file is stable but for the id.
@@ -189,9 +212,9 @@ TEST(KurvoFile, CreatorBlockOfForeignFiles) {
     } cases[] = {
         {"$CREATOR\r\nTARVO,3\r\n$END\r\n", 3},
         {"\xEF\xBB\xBF  $creator \nTarvo,0\n $end\n", 0},
-        {"$CREATOR\nTARVO,x\n$END\n", -1},  // count not a number
+        {"$CREATOR\nTARVO,x\n$END\n", -1}, // count not a number
         {"$CREATOR\nTARVO,2x\n$END\n", -1},
-        {"$CREATOR\nTARVO\n$END\n", -1},    // count missing
+        {"$CREATOR\nTARVO\n$END\n", -1}, // count missing
         {"$CREATOR\nTARVO,-4\n$END\n", -1},
         {"$CREATOR\nTARVO,99999999999999\n$END\n", -1},
         {"$CREATOR\nOTHER,2\n$END\n", -1},

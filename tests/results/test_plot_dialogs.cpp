@@ -68,7 +68,8 @@ protected:
 
 std::vector<double> listValues(QListWidget* list) {
     std::vector<double> v;
-    for (int i = 0; i < list->count(); ++i) v.push_back(list->item(i)->text().toDouble());
+    for (int i = 0; i < list->count(); ++i)
+        v.push_back(list->item(i)->text().toDouble());
     return v;
 }
 

@@ -52,9 +52,10 @@ TEST(PlotSettings, IntervalRules) {
     struct Case {
         const char* text;
         bool accepted;
-    } cases[] = {{"0", true}, {"0.5", true}, {"1E3", true}, {"-1", false}, {"-0.001", false},
-                 {"", false}, {"abc", false}, {"1,5", false}};
-    for (const auto& c : cases) EXPECT_EQ(PlotIntervalAccepted(c.text), c.accepted) << c.text;
+    } cases[] = {{"0", true},       {"0.5", true}, {"1E3", true},  {"-1", false},
+                 {"-0.001", false}, {"", false},   {"abc", false}, {"1,5", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlotIntervalAccepted(c.text), c.accepted) << c.text;
 
     RPlotSettingsEdit e;
     e.intervalText = "-1";

@@ -28,7 +28,7 @@ TEST(PlotStyles, LevelEnableRule) {
     } cases[] = {
         {true, "1", "0", "4", true, {false, false, false, false, false, false}},
         {false, "1", "0", "4", false, {true, true, true, true, true, false}},
-        {false, "1", "", "0", true, {true, true, true, false, true, true}}, // min disabled
+        {false, "1", "", "0", true, {true, true, true, false, true, true}},    // min disabled
         {false, "1", "2", "4", false, {true, true, true, true, false, false}}, // max < min
         {false, "1", "1", "4", false, {true, true, true, true, true, false}},
         {false, "x", "0", "4", false, {true, true, true, true, false, false}},
@@ -94,7 +94,8 @@ TEST(PlotStyles, CurvePlusMinusAndRenumbering) {
     s.curves[1].colorDash = 5;
     EXPECT_EQ(AddCurve(s, 1), 2);
     s.curves[2].colorDash = 6;
-    EXPECT_EQ(CurveItems(s.curves.size()), (std::vector<std::string>{"Curve 1", "Curve 2", "Curve 3"}));
+    EXPECT_EQ(CurveItems(s.curves.size()),
+              (std::vector<std::string>{"Curve 1", "Curve 2", "Curve 3"}));
 
     // Removing the middle curve shows the one that moved into its place.
     EXPECT_EQ(RemoveCurve(s, 1), 1);
@@ -141,7 +142,8 @@ TEST(PlotStyles, StoreAxisStoresFieldByFieldAndRefuses) {
 
 TEST(PlotStyles, DeleteStyleMovesLaterStylesDown) {
     std::vector<RGraphicPlotStyle> styles(3);
-    for (int i = 0; i < 3; ++i) styles[static_cast<size_t>(i)].levels = {double(i)};
+    for (int i = 0; i < 3; ++i)
+        styles[static_cast<size_t>(i)].levels = {double(i)};
     EXPECT_EQ(DeleteStyle(styles, 2), 2);
     ASSERT_EQ(styles.size(), 2u);
     EXPECT_EQ(styles[1].levels, std::vector<double>{2});
