@@ -1,9 +1,19 @@
 #include "results/ui/ResultsInstall.h"
 
 #include "app/ui/TarvoMain.h"
+#include "results/ui/KurvoMenu.h"
+#include "results/ui/PlotSettingsDialog.h"
 #include "results/ui/ResultViewer.h"
+
+#include <QAction>
 
 void InstallResults() {
     // The viewer is a child of the main window and goes with it.
     TTarvoMain::Installers().push_back([](TTarvoMain& main) { new TResultViewer(main); });
+    TTarvoMain::Installers().push_back([](TTarvoMain& main) {
+        if (TResultViewer* viewer = ResultViewerOf(main)) viewer->kurvoInstalled = KurvoInstalled;
+        if (main.Kurvo1)
+            QObject::connect(main.Kurvo1, &QAction::triggered, &main, [&main] { Kurvo1Click(main); });
+        main.ShowForm17 = ShowPlotSettingsDialog;
+    });
 }

@@ -1,0 +1,78 @@
+#include "results/PlotSettings.h"
+
+#include "platform/numfmt.h"
+
+#include <cctype>
+
+namespace {
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
+    RPlotSettingsEdit e;
+    e.itemName.push_back(kFieldPlotName);
+    for (int32_t i = 0;
+         i < doc.labeledSegmentCount && i < static_cast<int32_t>(doc.labeledSegments.size()); ++i)
+        e.itemName.push_back(doc.labeledSegments[static_cast<size_t>(i)].name);
+    e.itemText.assign(e.itemName.size(), {});
+    const size_t stored = std::min(doc.plotSettingName.size(), doc.plotSettingText.size());
+    if (stored > 0) e.itemText[0] = doc.plotSettingText[0];
+    // Labels are compared without regard to case, as the result pages do, so
+    // definitions stored under another spelling are not dropped on OK.
+    for (size_t item = 1; item < e.itemName.size(); ++item)
+        for (size_t k = 1; k < stored; ++k)
+            if (SameNameIgnoringCase(doc.plotSettingName[k], e.itemName[item])) {
+                e.itemText[item] = doc.plotSettingText[k];
+                break;
+            }
+    e.intervalText = platform::FloatToStr(doc.plotInterval);
+    e.lastStepOnly = doc.plotLastStepOnly != 0;
+    e.velocityPressure = doc.plotVelocityPressure != 0;
+    e.flowFieldContourVariable = doc.flowFieldContourVariable;
+    CopyGraphicStyle(&doc.flowFieldStyle, &e.flowFieldStyle);
+    CopyGraphicStyle(&doc.streamLineStyle, &e.streamLineStyle);
+    e.graphicPlotStyles.resize(doc.graphicPlotStyles.size());
+    for (size_t i = 0; i < doc.graphicPlotStyles.size(); ++i)
+        CopyGraphicStyle(&doc.graphicPlotStyles[i], &e.graphicPlotStyles[i]);
+    return e;
+}
+
+bool PlotIntervalAccepted(const std::string& text) {
+    double v = 0;
+    return platform::TryStrToFloat(text, v) && v >= 0;
+}
+
+bool PlotSettingsOkEnabled(const RPlotSettingsEdit& edit) {
+    return edit.lastStepOnly || PlotIntervalAccepted(edit.intervalText);
+}
+
+std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDocument& doc) {
+    double interval = 0;
+    if (!platform::TryStrToFloat(edit.intervalText, interval))
+        return "'" + edit.intervalText + "' is not a valid floating point value";
+    // Ticking "last step only" offers OK whatever the text; a negative
+    // interval is still never stored.
+    if (interval < 0) return "The interval must be 0 or more.";
+    doc.plotInterval = interval;
+    doc.plotLastStepOnly = edit.lastStepOnly ? 1 : 0;
+    doc.plotVelocityPressure = edit.velocityPressure ? 1 : 0;
+    doc.plotSettingName = edit.itemName;
+    doc.plotSettingText = edit.itemText;
+    doc.flowFieldContourVariable = edit.flowFieldContourVariable;
+    CopyGraphicStyle(&edit.flowFieldStyle, &doc.flowFieldStyle);
+    CopyGraphicStyle(&edit.streamLineStyle, &doc.streamLineStyle);
+    doc.graphicPlotStyles.resize(edit.graphicPlotStyles.size());
+    for (size_t i = 0; i < edit.graphicPlotStyles.size(); ++i)
+        CopyGraphicStyle(&edit.graphicPlotStyles[i], &doc.graphicPlotStyles[i]);
+    doc.modified = true;
+    return std::nullopt;
+}

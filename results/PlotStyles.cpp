@@ -1,0 +1,170 @@
+#include "results/PlotStyles.h"
+
+#include "platform/numfmt.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace plotstyles {
+
+using platform::TryStrToFloat;
+using platform::TryStrToInt;
+
+bool IsAbleToAdd(const std::string& maxText, const std::string& minText, bool minEnabled) {
+    double max = 0, min = 0;
+    if (!TryStrToFloat(maxText, max)) return false;
+    if (!minEnabled) return true;
+    if (!TryStrToFloat(minText, min)) return false;
+    return max >= min;
+}
+
+RLevelEnable LevelEnableRule(bool autoLevel, const std::string& maxText, const std::string& minText,
+                             const std::string& divisionText, bool anySelected) {
+    int d = -1;
+    if (!TryStrToInt(divisionText, d)) d = -1;
+    RLevelEnable e;
+    e.list = e.maxEdit = e.division = !autoLevel;
+    e.minEdit = !autoLevel && d > 0;
+    e.add = !autoLevel && d >= 0 && IsAbleToAdd(maxText, minText, e.minEdit);
+    e.remove = !autoLevel && anySelected;
+    return e;
+}
+
+void AddLevels(std::vector<double>& levels, double max, double min, int n) {
+    if (n < 0) return;
+    for (int j = 0; j <= n; ++j) {
+        const double v = n == 0 ? min : min + j * (max - min) / n;
+        size_t at = 0;
+        bool equal = false;
+        for (; at < levels.size(); ++at) {
+            if (levels[at] == v) {
+                equal = true;
+                break;
+            }
+            if (levels[at] < v) break;
+        }
+        if (!equal) levels.insert(levels.begin() + static_cast<std::ptrdiff_t>(at), v);
+    }
+}
+
+int32_t EncodePaintStyle(bool contourLine, int fill) {
+    return contourLine ? fill : -fill;
+}
+
+int DecodePaintFill(int32_t paintStyle) {
+    const int l = std::abs(paintStyle);
+    return l > 2 ? 2 : l;
+}
+
+RCurveOption DecodeCurve(const RYAxisStyle& curve) {
+    RCurveOption o;
+    const int cd = curve.colorDash < 0 ? 0 : curve.colorDash;
+    o.color = cd % 100 % 10;
+    o.dash = cd / 100 > 8 ? 8 : cd / 100;
+    o.line = curve.markerLine >= 0;
+    const int m = std::abs(curve.markerLine);
+    o.marker = m > 8 ? 8 : m;
+    if (curve.labelPosition >= 0 && curve.labelPosition <= 1) {
+        o.labelKind = 1;
+        o.offsetText = platform::FloatToStr(curve.labelPosition);
+    } else {
+        o.labelKind = curve.labelPosition > 1 ? 2 : 0;
+    }
+    return o;
+}
+
+void EncodeCurve(const RCurveOption& o, RYAxisStyle& curve) {
+    curve.colorDash = o.color + 100 * o.dash;
+    curve.markerLine = o.line ? o.marker : -o.marker;
+    if (o.labelKind == 0) {
+        curve.labelPosition = -0.5;
+    } else if (o.labelKind == 2) {
+        curve.labelPosition = 1.5;
+    } else {
+        double v = 0.5;
+        if (!TryStrToFloat(o.offsetText, v)) v = 0.5;
+        curve.labelPosition = v;
+    }
+}
+
+std::vector<std::string> CurveItems(size_t count) {
+    std::vector<std::string> items;
+    for (size_t i = 1; i <= count; ++i)
+        items.push_back("Curve " + std::to_string(i));
+    return items;
+}
+
+int AddCurve(RGraphicPlotStyle& style, int current) {
+    if (current < 0 || current >= static_cast<int>(style.curves.size())) {
+        style.curves.push_back(RYAxisStyle{});
+    } else {
+        const RYAxisStyle copy = style.curves[static_cast<size_t>(current)];
+        style.curves.push_back(copy);
+    }
+    return static_cast<int>(style.curves.size()) - 1;
+}
+
+int RemoveCurve(RGraphicPlotStyle& style, int current) {
+    const int m = static_cast<int>(style.curves.size());
+    if (m <= 1 || current < 0 || current >= m) return current;
+    style.curves.erase(style.curves.begin() + current);
+    return current < m - 1 ? current : m - 2;
+}
+
+RAxisTexts AxisTexts(const RGraphicPlotStyle& s, bool x) {
+    RAxisTexts t;
+    const int flags = x ? s.xFlags : s.yFlags;
+    t.min = platform::FloatToStr(x ? s.xMin : s.yMin);
+    t.interval = platform::FloatToStr(x ? s.xInterval : s.yInterval);
+    t.minorInterval = platform::FloatToStr(x ? s.xMinorInterval : s.yMinorInterval);
+    t.majorTicks = platform::IntToStr(x ? s.xMajorTicks : s.yMajorTicks);
+    t.exponent = platform::IntToStr(x ? s.xExponent : s.yExponent);
+    t.log = (x ? s.xLog : s.yLog) != 0;
+    t.fixedScale = (x ? s.xScaleMode : s.yScaleMode) != 1;
+    t.gridLine = flags & 1;
+    t.minorTick = flags & 2;
+    t.outsideTick = flags & 4;
+    return t;
+}
+
+bool StoreAxis(const RAxisTexts& t, bool x, RGraphicPlotStyle& s) {
+    double v = 0;
+    int n = 0;
+    if (!TryStrToFloat(t.min, v)) return false;
+    (x ? s.xMin : s.yMin) = v;
+    if (!TryStrToFloat(t.interval, v)) return false;
+    (x ? s.xInterval : s.yInterval) = v;
+    if (!TryStrToFloat(t.minorInterval, v)) return false;
+    (x ? s.xMinorInterval : s.yMinorInterval) = v;
+    if (!TryStrToInt(t.majorTicks, n)) return false;
+    (x ? s.xMajorTicks : s.yMajorTicks) = n;
+    if (!TryStrToInt(t.exponent, n)) return false;
+    (x ? s.xExponent : s.yExponent) = n;
+    if ((x ? s.xMinorInterval : s.yMinorInterval) > (x ? s.xInterval : s.yInterval)) return false;
+    (x ? s.xScaleMode : s.yScaleMode) = t.fixedScale ? 0 : 1;
+    (x ? s.xLog : s.yLog) = t.log ? 1 : 0;
+    (x ? s.xFlags : s.yFlags) =
+        (t.gridLine ? 1 : 0) + (t.outsideTick ? 4 : 0) + (t.minorTick ? 2 : 0);
+    return true;
+}
+
+int DeleteStyle(std::vector<RGraphicPlotStyle>& styles, int styleIndex) {
+    if (styleIndex < 1 || styleIndex > static_cast<int>(styles.size())) return styleIndex;
+    for (size_t i = static_cast<size_t>(styleIndex); i < styles.size(); ++i)
+        CopyGraphicStyle(&styles[i], &styles[i - 1]);
+    styles.pop_back();
+    return styleIndex > static_cast<int>(styles.size()) ? static_cast<int>(styles.size())
+                                                        : styleIndex;
+}
+
+double ArrowLengthRatioFromText(const std::string& text) {
+    double v = 1.0;
+    return TryStrToFloat(text, v) ? v : 1.0;
+}
+
+double MaxVelocityFromText(const std::string& text) {
+    double v = 0;
+    return TryStrToFloat(text, v) && v >= 0 ? v : 0;
+}
+
+} // namespace plotstyles

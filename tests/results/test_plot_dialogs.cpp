@@ -1,0 +1,238 @@
+// The main window's "Configure Graphic Plot ..." and "Kurvo ..." commands, the
+// plot settings dialog (interval rules, OK, Cancel) and the plot styles
+// dialog (levels, curves, the refusal on navigation).
+#include "app/ui/ExtraMemo.h"
+#include "app/ui/TarvoMain.h"
+#include "platform/prompt.h"
+#include "results/KurvoFile.h"
+#include "results/ui/PlotSettingsDialog.h"
+#include "results/ui/PlotStylesDialog.h"
+#include "tests/app/temp_home_fixture.h"
+#include "tests/platform/TempFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using platform::ScriptedPrompt;
+
+namespace {
+
+class PlotDialogTest : public TempHomeTest {
+protected:
+    PlotDialogTest() : TempHomeTest("/tmp/tarvo-plot-dialogs") {}
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        if (HasFatalFailure()) return;
+        w = std::make_unique<TTarvoMain>();
+        w->shellOpen = [this](const QUrl& url) {
+            opened.push_back(url);
+            return shellAnswer;
+        };
+        w->docFolder = folder.path() + "/";
+        w->docFileName = "run.TVL";
+        RLabeledSegment wall;
+        wall.name = "wall";
+        w->labeledSegments = {wall};
+        w->labeledSegmentCount = 1;
+        w->plotSettingName = {"Field Plot", "WALL"};
+        w->plotSettingText = {{"p"}, {"u#speed"}};
+        w->plotInterval = 0.5;
+        w->graphicPlotStyles.resize(1);
+        w->graphicPlotStyles[0].levels = {1, 0};
+    }
+    void TearDown() override {
+        TForm17::StyleDialogFactory() = saved;
+        w.reset();
+        TempHomeTest::TearDown();
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder.file(name), std::ios::binary) << bytes;
+    }
+    TempFolder folder;
+    std::unique_ptr<TTarvoMain> w;
+    std::vector<QUrl> opened;
+    bool shellAnswer = true;
+    std::function<void(TForm17&)> saved = TForm17::StyleDialogFactory();
+};
+
+std::vector<double> listValues(QListWidget* list) {
+    std::vector<double> v;
+    for (int i = 0; i < list->count(); ++i)
+        v.push_back(list->item(i)->text().toDouble());
+    return v;
+}
+
+} // namespace
+
+TEST_F(PlotDialogTest, KurvoCommandWritesAndOpensThroughTheDesktop) {
+    write("run.TVO", "abc");
+    ScriptedPrompt prompt;
+    w->Kurvo1->setEnabled(true); // offered only when the desktop knows the type
+    w->Kurvo1->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), folder.file("run.Kurvo"));
+    EXPECT_EQ(results::GetCreatorBlock(folder.file("run.Kurvo")), 0);
+    EXPECT_TRUE(prompt.asked.empty());
+
+    // Not registered: the desktop refuses.
+    shellAnswer = false;
+    prompt.answer(platform::resOK);
+    w->Kurvo1->trigger();
+    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"Kurvo has NOT been installed."}));
+
+    // A file that is not ours is left alone but still opened.
+    shellAnswer = true;
+    write("run.Kurvo", "$CREATOR\r\nTARVO,x\r\n$END\r\n");
+    prompt.answer(platform::resOK);
+    w->Kurvo1->trigger();
+    EXPECT_EQ(prompt.texts().back(), "Kurvo file NOT created");
+    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(readBytes(folder.file("run.Kurvo")), "$CREATOR\r\nTARVO,x\r\n$END\r\n");
+    EXPECT_EQ(prompt.unexpected, 0);
+}
+
+TEST_F(PlotDialogTest, ConfigureCommandOpensTheSettingsDialog) {
+    int shown = 0;
+    ASSERT_TRUE(w->ShowForm17);
+    w->ShowForm17 = [&shown](TTarvoMain&) { ++shown; };
+    w->ConfigureGraphicPlot1->setEnabled(true);
+    w->ConfigureGraphicPlot1->trigger();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PlotDialogTest, IntervalIsValidatedAgainWhenLastStepOnlyIsUnticked) {
+    TForm17 d(*w, true);
+    EXPECT_EQ(d.LabeledEdit1->text(), "0.5");
+    EXPECT_TRUE(d.Button1->isEnabled());
+    d.LabeledEdit1->setText("-1");
+    EXPECT_FALSE(d.Button1->isEnabled());
+    d.CheckBox1->setChecked(true);
+    EXPECT_FALSE(d.LabeledEdit1->isEnabled());
+    EXPECT_TRUE(d.Button1->isEnabled());
+    d.CheckBox1->setChecked(false);
+    EXPECT_FALSE(d.Button1->isEnabled());
+    d.LabeledEdit1->setText("0");
+    EXPECT_TRUE(d.Button1->isEnabled());
+
+    // Ticked with a refused text: OK reports and stores nothing.
+    d.LabeledEdit1->setText("-2");
+    d.CheckBox1->setChecked(true);
+    ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    d.Button1->click();
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(w->plotInterval, 0.5);
+    EXPECT_FALSE(w->modified);
+}
+
+TEST_F(PlotDialogTest, OkKeepsDefinitionsAndCancelDiscardsStyleEdits) {
+    {
+        TForm17 d(*w, false);
+        EXPECT_FALSE(d.CheckBox2->isVisibleTo(&d));
+        ASSERT_EQ(d.ComboBox1->count(), 2);
+        EXPECT_EQ(d.memo[1]->Text(), "u#speed"); // taken up whatever the case
+        TForm17::StyleDialogFactory() = [](TForm17& f) { f.edit.graphicPlotStyles.clear(); };
+        d.SpeedButton2->click();
+        d.Button2->click();
+    }
+    EXPECT_EQ(w->graphicPlotStyles.size(), 1u);
+    EXPECT_FALSE(w->modified);
+
+    TForm17 d(*w, true);
+    EXPECT_TRUE(d.CheckBox2->isVisibleTo(&d));
+    d.ComboBox1->setCurrentIndex(1);
+    d.ComboBox1Click();
+    d.memo[1]->SetText("v#vel\nT");
+    d.Button1->click();
+    EXPECT_EQ(w->plotSettingName, (std::vector<std::string>{"Field Plot", "wall"}));
+    EXPECT_EQ(w->plotSettingText[1], (RStringList{"v#vel", "T"}));
+    EXPECT_EQ(w->plotSettingText[0], RStringList{"p"});
+    EXPECT_TRUE(w->modified);
+    EXPECT_EQ(w->StatusBar1.Text(0), "Changed");
+}
+
+TEST_F(PlotDialogTest, StylesDialogLevelsCurvesAndRefusal) {
+    TForm17 settings(*w, true);
+    TForm27 d(settings);
+    EXPECT_FALSE(d.SpeedButton2->isEnabled());
+    EXPECT_TRUE(d.SpeedButton4->isEnabled());
+    d.SpeedButton4->click(); // style 1, a field plot
+    EXPECT_EQ(d.styleIndex, 1);
+    EXPECT_EQ(listValues(d.fieldLevels.list), (std::vector<double>{1, 0}));
+    d.fieldLevels.autoBox->setChecked(false);
+    d.fieldLevels.division->setText("4");
+    d.fieldLevels.maxEdit->setText("1");
+    d.fieldLevels.minEdit->setText("2");
+    EXPECT_FALSE(d.fieldLevels.add->isEnabled());
+    d.fieldLevels.minEdit->setText("0");
+    ASSERT_TRUE(d.fieldLevels.add->isEnabled());
+    d.fieldLevels.add->click();
+    EXPECT_EQ(listValues(d.fieldLevels.list), (std::vector<double>{1, 0.75, 0.5, 0.25, 0}));
+    EXPECT_TRUE(d.fieldLevels.maxEdit->text().isEmpty());
+    d.fieldLevels.division->setText("");
+    EXPECT_FALSE(d.fieldLevels.minEdit->isEnabled());
+    EXPECT_FALSE(d.fieldLevels.add->isEnabled());
+
+    // "None" paint and no contour lines: the paint becomes colour bands.
+    d.CheckBox3->setChecked(true);
+    d.RadioButton7->setChecked(true);
+    d.CheckBox3->setChecked(false);
+    EXPECT_TRUE(d.RadioButton5->isChecked());
+
+    // New stores style 1 and adds the default style.
+    d.SpeedButton1->click();
+    EXPECT_EQ(d.styleIndex, 2);
+    ASSERT_EQ(settings.edit.graphicPlotStyles.size(), 2u);
+    EXPECT_EQ(settings.edit.graphicPlotStyles[0].levels.size(), 5u);
+    EXPECT_EQ(settings.edit.graphicPlotStyles[0].paintStyle, -2);
+
+    // Segment plot: curves and the refusal of a value that does not convert.
+    d.RadioButton2->click();
+    ASSERT_EQ(settings.edit.graphicPlotStyles[1].kind, 1);
+    const size_t curves = settings.edit.graphicPlotStyles[1].curves.size();
+    ASSERT_GE(curves, 1u);
+    d.SpeedButton11->click();
+    EXPECT_EQ(d.ComboBox1->count(), static_cast<int>(curves) + 1);
+    EXPECT_EQ(d.ComboBox1->currentText().toStdString(), "Curve " + std::to_string(curves + 1));
+    EXPECT_TRUE(d.SpeedButton12->isEnabled());
+    d.SpeedButton12->click();
+    EXPECT_EQ(d.ComboBox1->count(), static_cast<int>(curves));
+    EXPECT_EQ(d.ComboBox1->itemText(d.ComboBox1->count() - 1).toStdString(),
+              "Curve " + std::to_string(curves));
+
+    d.xAxis.fixed->setChecked(true);
+    d.xAxis.edits[0]->setText("abc");
+    ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    d.SpeedButton3->click();
+    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"Invalid value in current style"}));
+    EXPECT_EQ(d.styleIndex, 2);
+
+    // Delete style 1: the former style 2 moves down.
+    d.xAxis.edits[0]->setText("0");
+    d.SpeedButton3->click();
+    EXPECT_EQ(d.styleIndex, 1);
+    d.SpeedButton2->click();
+    ASSERT_EQ(settings.edit.graphicPlotStyles.size(), 1u);
+    EXPECT_EQ(settings.edit.graphicPlotStyles[0].kind, 1);
+
+    d.LabeledEdit21->setText("-3");
+    d.LabeledEdit1->setText("x");
+    d.Button1->click();
+    EXPECT_EQ(settings.edit.flowFieldStyle.maxVelocity, 0);
+    EXPECT_EQ(settings.edit.flowFieldStyle.arrowLengthRatio, 1.0);
+    // Nothing reaches the document before the settings dialog's OK.
+    EXPECT_EQ(w->graphicPlotStyles.size(), 1u);
+    EXPECT_EQ(w->graphicPlotStyles[0].kind, 0);
+}

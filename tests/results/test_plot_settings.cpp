@@ -1,0 +1,126 @@
+// The plot settings' working state: definitions taken up by item name, the
+// interval rules (including the path through "last step only"), and what OK
+// writes back.
+#include "results/PlotSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void setLabels(RDocument& doc, std::initializer_list<const char*> labels) {
+    for (const char* l : labels) {
+        RLabeledSegment s;
+        s.name = l;
+        doc.labeledSegments.push_back(s);
+    }
+    doc.labeledSegmentCount = static_cast<int32_t>(doc.labeledSegments.size());
+}
+
+} // namespace
+
+TEST(PlotSettings, DefinitionsMatchedByNameRegardlessOfCase) {
+    RDocument doc;
+    setLabels(doc, {"wall", "Inlet", "gap"});
+    doc.plotSettingName = {"anything", "WALL", "inlet", "Inlet", "old"};
+    doc.plotSettingText = {{"T#temperature"}, {"u"}, {"v"}, {"p"}, {"q"}};
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
+    ASSERT_EQ(e.itemName, (std::vector<std::string>{"Field Plot", "wall", "Inlet", "gap"}));
+    EXPECT_EQ(e.itemText[0], RStringList{"T#temperature"});
+    EXPECT_EQ(e.itemText[1], RStringList{"u"});
+    EXPECT_EQ(e.itemText[2], RStringList{"v"}); // the first match wins
+    EXPECT_TRUE(e.itemText[3].empty());
+
+    // OK without edits keeps every shown item's definitions.
+    ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
+    EXPECT_EQ(doc.plotSettingName, e.itemName);
+    EXPECT_EQ(doc.plotSettingText[1], RStringList{"u"});
+    EXPECT_EQ(doc.plotSettingText[2], RStringList{"v"});
+    EXPECT_TRUE(doc.modified);
+}
+
+TEST(PlotSettings, SegmentDefinitionsSurviveReopening) {
+    RDocument doc;
+    setLabels(doc, {"wall"});
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
+    e.itemText[1] = {"u#speed#2", "v"};
+    ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
+    RPlotSettingsEdit again = LoadPlotSettings(doc);
+    EXPECT_EQ(again.itemText[1], (RStringList{"u#speed#2", "v"}));
+}
+
+TEST(PlotSettings, IntervalRules) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"0", true},       {"0.5", true}, {"1E3", true},  {"-1", false},
+                 {"-0.001", false}, {"", false},   {"abc", false}, {"1,5", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlotIntervalAccepted(c.text), c.accepted) << c.text;
+
+    RPlotSettingsEdit e;
+    e.intervalText = "-1";
+    e.lastStepOnly = true;
+    EXPECT_TRUE(PlotSettingsOkEnabled(e));
+    // Unticking validates the text again.
+    e.lastStepOnly = false;
+    EXPECT_FALSE(PlotSettingsOkEnabled(e));
+    e.intervalText = "0";
+    EXPECT_TRUE(PlotSettingsOkEnabled(e));
+}
+
+TEST(PlotSettings, OkRefusesIntervalsThatAreNotStored) {
+    RDocument doc;
+    setLabels(doc, {});
+    doc.plotInterval = 2;
+    doc.plotSettingName = {"Field Plot"};
+    doc.plotSettingText = {{"p"}};
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
+    EXPECT_EQ(e.intervalText, "2");
+    e.lastStepOnly = true;
+    e.itemText[0] = {"changed"};
+    for (const char* text : {"abc", "-1"}) {
+        e.intervalText = text;
+        auto error = ApplyPlotSettings(e, doc);
+        ASSERT_TRUE(error.has_value()) << text;
+        EXPECT_EQ(doc.plotInterval, 2);
+        EXPECT_EQ(doc.plotLastStepOnly, 0);
+        EXPECT_EQ(doc.plotSettingText[0], RStringList{"p"});
+        EXPECT_FALSE(doc.modified);
+    }
+    EXPECT_EQ(*ApplyPlotSettings(RPlotSettingsEdit{.intervalText = "abc"}, doc),
+              "'abc' is not a valid floating point value");
+    e.intervalText = "0.25";
+    ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
+    EXPECT_EQ(doc.plotInterval, 0.25);
+    EXPECT_EQ(doc.plotLastStepOnly, 1);
+}
+
+TEST(PlotSettings, StylesAreWorkingCopies) {
+    RDocument doc;
+    setLabels(doc, {});
+    doc.graphicPlotStyles.resize(2);
+    doc.graphicPlotStyles[1].levels = {1, 0.5};
+    doc.flowFieldContourVariable = 1;
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
+    e.graphicPlotStyles[1].levels.push_back(0);
+    e.graphicPlotStyles.pop_back();
+    e.flowFieldStyle.legend = 1;
+    // Not applied (Cancel): the document keeps its styles.
+    EXPECT_EQ(doc.graphicPlotStyles.size(), 2u);
+    EXPECT_EQ(doc.graphicPlotStyles[1].levels.size(), 2u);
+    ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
+    EXPECT_EQ(doc.graphicPlotStyles.size(), 1u);
+    EXPECT_EQ(doc.flowFieldStyle.legend, 1);
+    EXPECT_EQ(doc.flowFieldContourVariable, 1);
+}
+
+TEST(PlotSettings, WithoutLabelsOnlyTheFieldItemRemains) {
+    RDocument doc;
+    setLabels(doc, {});
+    doc.plotSettingName = {"Field Plot", "wall"};
+    doc.plotSettingText = {{"p"}, {"u"}};
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
+    ASSERT_EQ(e.itemName.size(), 1u);
+    ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
+    EXPECT_EQ(doc.plotSettingName, std::vector<std::string>{"Field Plot"});
+}

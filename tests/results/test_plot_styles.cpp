@@ -1,0 +1,161 @@
+// The plot style rules: level lists and their enable rule, paint style and
+// curve option encoding, curve +/- with renumbering, axis storing with its
+// refusal, and deleting user styles.
+#include "results/PlotStyles.h"
+
+#include <gtest/gtest.h>
+
+using namespace plotstyles;
+
+TEST(PlotStyles, AddLevelsKeepsDescendingOrderWithoutDuplicates) {
+    std::vector<double> levels;
+    AddLevels(levels, 1, 0, 4);
+    EXPECT_EQ(levels, (std::vector<double>{1, 0.75, 0.5, 0.25, 0}));
+    AddLevels(levels, 0.5, 0.5, 0);
+    EXPECT_EQ(levels.size(), 5u);
+    // n = 0 adds the max alone (the caller passes it as min too).
+    AddLevels(levels, 2, 2, 0);
+    AddLevels(levels, 0.6, 0.4, 2);
+    EXPECT_EQ(levels, (std::vector<double>{2, 1, 0.75, 0.6, 0.5, 0.4, 0.25, 0}));
+}
+
+TEST(PlotStyles, LevelEnableRule) {
+    struct Case {
+        bool autoLevel;
+        const char *max, *min, *div;
+        bool selected;
+        RLevelEnable want;
+    } cases[] = {
+        {true, "1", "0", "4", true, {false, false, false, false, false, false}},
+        {false, "1", "0", "4", false, {true, true, true, true, true, false}},
+        {false, "1", "", "0", true, {true, true, true, false, true, true}},    // min disabled
+        {false, "1", "2", "4", false, {true, true, true, true, false, false}}, // max < min
+        {false, "1", "1", "4", false, {true, true, true, true, true, false}},
+        {false, "x", "0", "4", false, {true, true, true, true, false, false}},
+        {false, "1", "0", "", false, {true, true, true, false, false, false}},
+        {false, "1", "0", "abc", false, {true, true, true, false, false, false}},
+        {false, "1", "0", "-2", false, {true, true, true, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        const RLevelEnable e = LevelEnableRule(c.autoLevel, c.max, c.min, c.div, c.selected);
+        EXPECT_EQ(e.list, c.want.list) << c.max << " " << c.min << " " << c.div;
+        EXPECT_EQ(e.maxEdit, c.want.maxEdit);
+        EXPECT_EQ(e.division, c.want.division);
+        EXPECT_EQ(e.minEdit, c.want.minEdit) << c.div;
+        EXPECT_EQ(e.add, c.want.add) << c.max << " " << c.min << " " << c.div;
+        EXPECT_EQ(e.remove, c.want.remove);
+    }
+}
+
+TEST(PlotStyles, PaintStyleAndCurveOptions) {
+    EXPECT_EQ(EncodePaintStyle(true, 2), 2);
+    EXPECT_EQ(EncodePaintStyle(false, 2), -2);
+    EXPECT_EQ(EncodePaintStyle(false, 1), -1);
+    EXPECT_EQ(DecodePaintFill(-1), 1);
+
+    RYAxisStyle c;
+    RCurveOption o;
+    o.color = 3;
+    o.dash = 8;
+    o.marker = 5;
+    o.line = false;
+    o.labelKind = 1;
+    o.offsetText = "0.25";
+    EncodeCurve(o, c);
+    EXPECT_EQ(c.colorDash, 803);
+    EXPECT_EQ(c.markerLine, -5);
+    EXPECT_EQ(c.labelPosition, 0.25);
+    const RCurveOption back = DecodeCurve(c);
+    EXPECT_EQ(back.color, 3);
+    EXPECT_EQ(back.dash, 8);
+    EXPECT_EQ(back.marker, 5);
+    EXPECT_FALSE(back.line);
+    EXPECT_EQ(back.labelKind, 1);
+
+    o.offsetText = "abc";
+    EncodeCurve(o, c);
+    EXPECT_EQ(c.labelPosition, 0.5);
+    o.labelKind = 0;
+    EncodeCurve(o, c);
+    EXPECT_EQ(c.labelPosition, -0.5);
+    EXPECT_EQ(DecodeCurve(c).labelKind, 0);
+    o.labelKind = 2;
+    EncodeCurve(o, c);
+    EXPECT_EQ(c.labelPosition, 1.5);
+    EXPECT_EQ(DecodeCurve(c).labelKind, 2);
+}
+
+TEST(PlotStyles, CurvePlusMinusAndRenumbering) {
+    RGraphicPlotStyle s;
+    s.curves.resize(1);
+    s.curves[0].colorDash = 4;
+    EXPECT_EQ(AddCurve(s, 0), 1);
+    EXPECT_EQ(s.curves[1].colorDash, 4); // a copy of the current curve
+    s.curves[1].colorDash = 5;
+    EXPECT_EQ(AddCurve(s, 1), 2);
+    s.curves[2].colorDash = 6;
+    EXPECT_EQ(CurveItems(s.curves.size()),
+              (std::vector<std::string>{"Curve 1", "Curve 2", "Curve 3"}));
+
+    // Removing the middle curve shows the one that moved into its place.
+    EXPECT_EQ(RemoveCurve(s, 1), 1);
+    ASSERT_EQ(s.curves.size(), 2u);
+    EXPECT_EQ(s.curves[1].colorDash, 6);
+    EXPECT_EQ(CurveItems(s.curves.size()), (std::vector<std::string>{"Curve 1", "Curve 2"}));
+    // Removing the last shows the new last one.
+    EXPECT_EQ(RemoveCurve(s, 1), 0);
+    // The only curve stays.
+    EXPECT_EQ(RemoveCurve(s, 0), 0);
+    EXPECT_EQ(s.curves.size(), 1u);
+}
+
+TEST(PlotStyles, StoreAxisStoresFieldByFieldAndRefuses) {
+    RGraphicPlotStyle s;
+    RAxisTexts t;
+    t.min = "0";
+    t.interval = "0.2";
+    t.minorInterval = "0.1";
+    t.majorTicks = "5";
+    t.exponent = "0";
+    t.fixedScale = true;
+    t.gridLine = t.minorTick = true;
+    ASSERT_TRUE(StoreAxis(t, true, s));
+    EXPECT_EQ(s.xInterval, 0.2);
+    EXPECT_EQ(s.xScaleMode, 0);
+    EXPECT_EQ(s.xFlags, 3);
+    EXPECT_EQ(AxisTexts(s, true).interval, "0.2");
+
+    RAxisTexts bad = t;
+    bad.min = "-1";
+    bad.majorTicks = "x";
+    EXPECT_FALSE(StoreAxis(bad, false, s));
+    EXPECT_EQ(s.yMin, -1); // stored before the refusal
+    EXPECT_EQ(s.yMajorTicks, 0);
+
+    RAxisTexts minorTooLarge = t;
+    minorTooLarge.minorInterval = "0.3";
+    minorTooLarge.fixedScale = false;
+    EXPECT_FALSE(StoreAxis(minorTooLarge, true, s));
+    EXPECT_EQ(s.xMinorInterval, 0.3);
+    EXPECT_EQ(s.xScaleMode, 0); // not reached
+}
+
+TEST(PlotStyles, DeleteStyleMovesLaterStylesDown) {
+    std::vector<RGraphicPlotStyle> styles(3);
+    for (int i = 0; i < 3; ++i)
+        styles[static_cast<size_t>(i)].levels = {double(i)};
+    EXPECT_EQ(DeleteStyle(styles, 2), 2);
+    ASSERT_EQ(styles.size(), 2u);
+    EXPECT_EQ(styles[1].levels, std::vector<double>{2});
+    EXPECT_EQ(DeleteStyle(styles, 2), 1);
+    EXPECT_EQ(DeleteStyle(styles, 1), 0);
+    EXPECT_TRUE(styles.empty());
+}
+
+TEST(PlotStyles, FlowFieldTexts) {
+    EXPECT_EQ(ArrowLengthRatioFromText("abc"), 1.0);
+    EXPECT_EQ(ArrowLengthRatioFromText("0.3"), 0.3);
+    EXPECT_EQ(MaxVelocityFromText("-2"), 0);
+    EXPECT_EQ(MaxVelocityFromText("x"), 0);
+    EXPECT_EQ(MaxVelocityFromText("2.5"), 2.5);
+}
