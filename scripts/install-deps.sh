@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libuchardet-dev libgif-dev
+  python3-meshio
   locales
 )
 

@@ -1,9 +1,20 @@
 #include "results/ui/ResultsInstall.h"
 
 #include "app/ui/TarvoMain.h"
+#include "results/ui/OutputDialog.h"
 #include "results/ui/ResultViewer.h"
 
 void InstallResults() {
     // The viewer is a child of the main window and goes with it.
     TTarvoMain::Installers().push_back([](TTarvoMain& main) { new TResultViewer(main); });
+    TTarvoMain::Installers().push_back([](TTarvoMain& main) {
+        main.ShowForm16 = [](TTarvoMain& m) {
+            TResultViewer* viewer = ResultViewerOf(m);
+            if (!viewer || !viewer->model.HasMesh()) return;
+            TForm16 dlg(&m, m, viewer->model, m.shellOpen);
+            Form16 = &dlg;
+            ROutputDialogHooks::exec(dlg);
+            Form16 = nullptr;
+        };
+    });
 }
