@@ -214,9 +214,11 @@ TEST_F(OutputTest, TecplotFieldGoldenHasNoByteOrderMark) {
 TEST_F(OutputTest, TecplotZonesNamesAndQuotes) {
     make(3);
     doc.docFileName = "my \"best\" pipe.TVL";
+    out->fieldFilePath = dir.file("pipe.TVO");
     out->settings.itemText[0] = {"p # \"p\"", "u", "T # temp"};
     const std::string path = dir.file("z.DAT");
-    ASSERT_EQ(out->SaveTecplotFileField(path, TextEncoding::ANSI()), ROutputResult::Completed);
+    ASSERT_EQ(out->SaveTecplotFileField(path, TextEncoding::ANSI()), ROutputResult::Completed)
+        << (prompt.texts().empty() ? "" : prompt.texts().back());
     const std::string text = readAll(path);
     EXPECT_EQ(text.rfind("TITLE = \"my 'best' pipe.TVL\"\r\n"
                          "VARIABLES = \"X\", \"Y\", \"'p'\", \"(u)\", \"temp\"\r\n",
@@ -371,9 +373,12 @@ TEST_F(OutputTest, TextOutputReadsBackAsInitialValues) {
 
 // An independent reader (meshio, a Debian package) reads the Tecplot file.
 TEST_F(OutputTest, TecplotReadByAnIndependentReader) {
-    if (std::system("python3 -c 'import meshio' >/dev/null 2>&1") != 0)
+    if (std::system("/usr/bin/python3 -c 'import meshio' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-meshio is not installed";
-    out->settings.itemText[0] = {"p # pressure", "u*2 # twice u"};
+    out->settings.itemText[0] = {"p # pressure", "u*2 # twiceU"};
+    // The reader knows the zone keys of a "last step only" zone, not
+    // STRANDID and SOLUTIONTIME.
+    out->settings.lastStepOnly = 1;
     const std::string path = dir.file("check.dat");
     ASSERT_EQ(out->SaveTecplotFileField(path, TextEncoding::UTF8()), ROutputResult::Completed);
     const std::string script = dir.file("check.py");
@@ -381,10 +386,11 @@ TEST_F(OutputTest, TecplotReadByAnIndependentReader) {
                      "m = meshio.read(sys.argv[1], file_format='tecplot')\n"
                      "print(len(m.points), sum(len(c.data) for c in m.cells))\n"
                      "print(' '.join('%g' % v for v in m.cell_data['pressure'][0]))\n"
-                     "print(' '.join('%g' % v for v in m.cell_data['twice u'][0]))\n"
+                     "print(' '.join('%g' % v for v in m.cell_data['twiceU'][0]))\n"
                      "print(' '.join('%g' % v for v in m.points[:, 0]))\n");
     const std::string result = dir.file("result.txt");
-    ASSERT_EQ(std::system(("python3 '" + script + "' '" + path + "' > '" + result + "' 2>&1").c_str()), 0)
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + path + "' > '" + result + "' 2>&1").c_str()), 0)
         << readAll(result);
     EXPECT_EQ(readAll(result), "6 4\n1 2 3 4\n0 0.5 1 1.5\n0 1 2 0 1 2\n");
 }
+
