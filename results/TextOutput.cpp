@@ -102,6 +102,35 @@ void defineHost(REquationEval& e, HostValues& h, int uas, bool segment) {
     e.SetAllowedCode(0, 0);
 }
 
+// One group per definition: each is compiled at the first cell or face
+// of a part and run again for the others, since the names' addresses
+// stay bound and only the values behind them change.
+struct ExprRunner {
+    explicit ExprRunner(size_t n) : eval(static_cast<int>(std::max<size_t>(n, 1)), 100), compiled(n, 0) {}
+    void allow() {
+        for (int g = 0; g < eval.groupCount; ++g)
+            eval.SetAllowedCode(g, 0);
+    }
+    // False when the definition failed (errors or warnings).
+    bool run(size_t g, const std::string& expr, double& value) {
+        eval.currentGroup = static_cast<int32_t>(g);
+        eval.abortFlag = 0;
+        if (!compiled[g]) {
+            eval.compile_and_go(expr);
+            compiled[g] = 1;
+        } else {
+            eval.errorCount = 0;
+            eval.warningCount = 0;
+            eval.calculate();
+        }
+        if (eval.errorCount + eval.warningCount > 0) return false;
+        value = eval.stack[1];
+        return true;
+    }
+    REquationEval eval;
+    std::vector<char> compiled;
+};
+
 double at(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
 
 // Scalar groups present in the record: group 0 temperature, k user scalar k.
@@ -333,8 +362,16 @@ void AppendE158(std::string& out, double v, char lead) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 8);
     size_t len = static_cast<size_t>(r.ptr - buf);
-    for (size_t i = 0; i < len; ++i)
-        buf[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[i])));
+    if (std::isfinite(v)) {
+        for (size_t i = len; i-- > 0;)
+            if (buf[i] == 'e') {
+                buf[i] = 'E';
+                break;
+            }
+    } else {
+        for (size_t i = 0; i < len; ++i)
+            buf[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[i])));
+    }
     if (lead) out += lead;
     if (len < 15) out.append(15 - len, ' ');
     out.append(buf, len);
@@ -437,9 +474,10 @@ int RTextOutput::textOutScalarField(Sink& out) {
     for (int32_t c : settings.selCells)
         if (c >= 0 && c < model.resultCellCount) cells.push_back(c);
     if (cells.empty()) return 0;
-    REquationEval eval(1, 100);
+    ExprRunner run(exprs.size());
     HostValues h;
-    defineHost(eval, h, uasCount(model), false);
+    defineHost(run.eval, h, uasCount(model), false);
+    run.allow();
     if (!settings.fieldHeader.empty()) out.line(settings.fieldHeader);
     if (settings.fieldLabelRecord == 1) out.line(LabelRecord(titles));
     char num[16];
@@ -448,10 +486,10 @@ int RTextOutput::textOutScalarField(Sink& out) {
         std::string& b = out.raw();
         auto r = std::to_chars(num, num + sizeof num, c);
         b.append(num, r.ptr);
-        for (const auto& e : exprs) {
-            eval.compile_and_go(e);
-            if (failed(eval)) return 1;
-            AppendE158(b, eval.stack[1], ',');
+        for (size_t g = 0; g < exprs.size(); ++g) {
+            double value = 0;
+            if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+            AppendE158(b, value, ',');
             writtenCount = 1;
         }
         out.endLine();
@@ -473,9 +511,10 @@ int RTextOutput::textOutScalarSegment(Sink& out) {
         if (exprs.empty()) continue;
         const auto fv = faceValues(model, seg, uas, true);
         if (fv.empty()) continue;
-        REquationEval eval(1, 100);
+        ExprRunner run(exprs.size());
         HostValues h;
-        defineHost(eval, h, uas, true);
+        defineHost(run.eval, h, uas, true);
+        run.allow();
         if (settings.segmentLabelRecord == 1) out.line(LabelRecord(titles));
         for (size_t k = 0; k < fv.size(); ++k) {
             assignHost(h, fv[k]);
@@ -483,10 +522,10 @@ int RTextOutput::textOutScalarSegment(Sink& out) {
             b += seg.name;
             b += '-';
             b += std::to_string(k);
-            for (const auto& e : exprs) {
-                eval.compile_and_go(e);
-                if (failed(eval)) return 1;
-                AppendE158(b, eval.stack[1], ',');
+            for (size_t g = 0; g < exprs.size(); ++g) {
+                double value = 0;
+                if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+                AppendE158(b, value, ',');
                 writtenCount = 1;
             }
             out.endLine();
@@ -509,15 +548,16 @@ int RTextOutput::tecplotOutScalarField(Sink& out) {
           model.resultGridCount);
     block([&](int i) { return model.resultGrids[static_cast<size_t>(i)].y; },
           model.resultGridCount);
-    REquationEval eval(1, 100);
+    ExprRunner run(exprs.size());
     HostValues h;
-    defineHost(eval, h, uasCount(model), false);
-    for (const auto& e : exprs) {
+    defineHost(run.eval, h, uasCount(model), false);
+    run.allow();
+    for (size_t g = 0; g < exprs.size(); ++g) {
         for (int i = 0; i < n; ++i) {
             bindCell(model, h, static_cast<size_t>(i));
-            eval.compile_and_go(e);
-            if (failed(eval)) return 1;
-            AppendE158(out.raw(), eval.stack[1], ' ');
+            double value = 0;
+            if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+            AppendE158(out.raw(), value, ' ');
             if (i % 10 == 9 || i == n - 1) out.endLine();
         }
     }
@@ -537,17 +577,18 @@ int RTextOutput::tecplotOutScalarSegment(Sink& out, int segment) {
     if (fv.empty()) return 0; // a zone without points is no zone to a reader
     out.line("ZONE T=\"Time:" + platform::Format("%15.8E", model.resultTime) + "\"");
     out.line("I=" + std::to_string(fv.size()) + ", F=POINT");
-    REquationEval eval(1, 100);
+    ExprRunner run(exprs.size());
     HostValues h;
-    defineHost(eval, h, uasCount(model), true);
+    defineHost(run.eval, h, uasCount(model), true);
+    run.allow();
     for (const auto& f : fv) {
         assignHost(h, f);
         std::string& b = out.raw();
         AppendE158(b, f.distance, ' ');
-        for (const auto& e : exprs) {
-            eval.compile_and_go(e);
-            if (failed(eval)) return 1;
-            AppendE158(b, eval.stack[1], ' ');
+        for (size_t g = 0; g < exprs.size(); ++g) {
+            double value = 0;
+            if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+            AppendE158(b, value, ' ');
         }
         out.endLine();
     }

@@ -394,3 +394,34 @@ TEST_F(OutputTest, TecplotReadByAnIndependentReader) {
     EXPECT_EQ(readAll(result), "6 4\n1 2 3 4\n0 0.5 1 1.5\n0 1 2 0 1 2\n");
 }
 
+
+// Ten values to a line at most, and every block starts on a new line:
+// 28 grid points give 10, 10, 8 per coordinate, 26 cells 10, 10, 6.
+TEST_F(OutputTest, TecplotBlocksBreakAfterTenValues) {
+    const auto mesh13 = fieldfixture::Grid(13, 1);
+    fieldfixture::Record rec;
+    rec.time = 0;
+    rec.cell = [](size_t c) { return std::array<double, 10>{double(c), 1, 0, 0, 0, 0, 1, 0, 0, 0}; };
+    rec.face = [](size_t) { return std::array<double, 4>{0, 0, 0, 0}; };
+    rec.temperature = [](size_t) { return std::array<double, 5>{0, 0, 0, 0, 0}; };
+    writeAll(dir.file("pipe.TVO"),
+             fieldfixture::Header(mesh13, 1, 1, 0, 0) + fieldfixture::RecordText(mesh13, rec));
+    out->settings.itemText[0] = {"p"};
+    ASSERT_EQ(out->SaveTecplotFileField(dir.file("b.DAT"), TextEncoding::ANSI()),
+              ROutputResult::Completed);
+    std::vector<int> counts;
+    std::istringstream in(readAll(dir.file("b.DAT")));
+    std::string line;
+    for (int i = 0; i < 5; ++i)
+        std::getline(in, line);
+    for (int i = 0; i < 9 && std::getline(in, line); ++i) {
+        int n = 0;
+        for (size_t p = 0; (p = line.find('E', p)) != std::string::npos; ++p)
+            ++n;
+        counts.push_back(n);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{10, 10, 8, 10, 10, 8, 10, 10, 6}));
+    EXPECT_EQ(line.size(), 6 * 16 + 1u); // the last value line, with its CR
+    std::getline(in, line);
+    EXPECT_EQ(line, "1 2 16\r"); // corners + 1
+}
