@@ -425,3 +425,17 @@ TEST_F(OutputTest, TecplotBlocksBreakAfterTenValues) {
     std::getline(in, line);
     EXPECT_EQ(line, "1 2 16\r"); // corners + 1
 }
+
+// A division by zero at one cell (p = 2 at cell 1) stops the output there,
+// also when the definition was compiled at an earlier cell.
+TEST_F(OutputTest, DivisionByZeroAtOneCellStopsThere) {
+    out->settings.itemText[0] = {"1/(p-2)"};
+    prompt.answer(platform::resOK);
+    EXPECT_EQ(out->SaveTextFile(dir.file("d.TXT"), TextEncoding::ANSI()),
+              ROutputResult::EvalFailed);
+    ASSERT_EQ(prompt.texts().size(), 1u);
+    EXPECT_EQ(prompt.texts()[0].rfind("[ERROR]\r", 0), 0u);
+    const std::string text = readAll(dir.file("d.TXT"));
+    EXPECT_NE(text.find("0,-1.00000000E+00\r\n1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2,"), std::string::npos);
+}
