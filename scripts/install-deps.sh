@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libuchardet-dev libgif-dev
   ghostscript poppler-utils ffmpeg
+  python3-meshio
   locales
 )
 

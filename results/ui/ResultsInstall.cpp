@@ -3,6 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "results/ui/KurvoMenu.h"
 #include "results/ui/PlotSettingsDialog.h"
+#include "results/ui/OutputDialog.h"
 #include "results/ui/ResultViewer.h"
 
 #include <QAction>
@@ -15,5 +16,13 @@ void InstallResults() {
         if (main.Kurvo1)
             QObject::connect(main.Kurvo1, &QAction::triggered, &main, [&main] { Kurvo1Click(main); });
         main.ShowForm17 = ShowPlotSettingsDialog;
+        main.ShowForm16 = [](TTarvoMain& m) {
+            TResultViewer* viewer = ResultViewerOf(m);
+            if (!viewer || !viewer->model.HasMesh()) return;
+            TForm16 dlg(&m, m, viewer->model, m.shellOpen);
+            Form16 = &dlg;
+            ROutputDialogHooks::exec(dlg);
+            Form16 = nullptr;
+        };
     });
 }

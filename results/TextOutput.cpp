@@ -1,0 +1,744 @@
+#include "results/TextOutput.h"
+
+#include "equation/equationeval.h"
+#include "platform/AtomicFile.h"
+#include "platform/numfmt.h"
+#include "platform/prompt.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string noBlanks(std::string_view s) {
+    std::string r;
+    for (char c : s)
+        if (c != ' ') r += c;
+    return r;
+}
+
+// The values one cell or face binds; the evaluator keeps their addresses, so
+// one binding serves every cell of a part.
+struct HostValues {
+    double time = 0, x = 0, y = 0, u = 0, v = 0, p = 0, rho = 0, mu = 0, epsilon = 0;
+    double force[2] = {0, 0};
+    double S = 0, T = 0, lambda = 0, Cp = 0, H = 0, q = 0, region = 0, omega = 0;
+    double area = 0, dudx = 0, dudy = 0, dvdx = 0, dvdy = 0, dpdx = 0, dpdy = 0;
+    double flux = 0, dface = 0, distance = 0, xnorm = 0, ynorm = 0;
+    std::vector<double> phi, cphi, Sphi, dphidx, dphidy;
+};
+
+// Defines and binds the reserved names of the field host (segment = false)
+// or of the segment host.
+void defineHost(REquationEval& e, HostValues& h, int uas, bool segment) {
+    auto def = [&](const char* name, int code, int size, double* addr) {
+        e.DefineReservedName(name, code, size);
+        if (size == 0) e.SetVariableAddress(code, 0, addr);
+    };
+    def("time", 1, 0, &h.time);
+    def("x", 2, 0, &h.x);
+    def("y", 3, 0, &h.y);
+    def("u", 4, 0, &h.u);
+    def("v", 5, 0, &h.v);
+    def("p", 6, 0, &h.p);
+    def("rho", 7, 0, &h.rho);
+    def("mu", 8, 0, &h.mu);
+    def("epsilon", 9, 0, &h.epsilon);
+    def("force", 10, 2, nullptr);
+    e.SetVariableAddress(10, 1, &h.force[0]);
+    e.SetVariableAddress(10, 2, &h.force[1]);
+    def("S", 11, 0, &h.S);
+    def("T", 12, 0, &h.T);
+    def("lambda", 13, 0, &h.lambda);
+    def("Cp", 14, 0, &h.Cp);
+    def("H", 15, 0, &h.H);
+    def("q", 16, 0, &h.q);
+    if (uas > 0) {
+        for (auto* a : {&h.phi, &h.cphi, &h.Sphi, &h.dphidx, &h.dphidy})
+            a->assign(static_cast<size_t>(uas), 0.0);
+        const std::array<std::pair<const char*, int>, 5> arr = {
+            {{"phi", 17}, {"cphi", 18}, {"Sphi", 19}, {"dphidx", 63}, {"dphidy", 64}}};
+        std::vector<double>* vecs[5] = {&h.phi, &h.cphi, &h.Sphi, &h.dphidx, &h.dphidy};
+        for (size_t a = 0; a < arr.size(); ++a) {
+            e.DefineReservedName(arr[a].first, arr[a].second, uas);
+            for (int k = 0; k < uas; ++k)
+                e.SetVariableAddress(arr[a].second, k + 1, &(*vecs[a])[static_cast<size_t>(k)]);
+        }
+    }
+    def("region", 20, 0, &h.region);
+    def("omega", 21, 0, &h.omega);
+    if (!segment) {
+        def("area", 22, 0, &h.area);
+        def("dudx", 23, 0, &h.dudx);
+        def("dudy", 24, 0, &h.dudy);
+        def("dvdx", 25, 0, &h.dvdx);
+        def("dvdy", 26, 0, &h.dvdy);
+    } else {
+        def("flux", 22, 0, &h.flux);
+        def("dface", 23, 0, &h.dface);
+        def("distance", 24, 0, &h.distance);
+        def("xnorm", 25, 0, &h.xnorm);
+        def("ynorm", 26, 0, &h.ynorm);
+        def("dudx", 27, 0, &h.dudx);
+        def("dudy", 28, 0, &h.dudy);
+        def("dvdx", 29, 0, &h.dvdx);
+        def("dvdy", 30, 0, &h.dvdy);
+    }
+    def("dpdx", 61, 0, &h.dpdx);
+    def("dpdy", 62, 0, &h.dpdy);
+    e.abortFlag = 0;
+    e.currentGroup = 0;
+    e.SetAllowedCode(0, 0);
+}
+
+// One group per definition: each is compiled at the first cell or face
+// of a part and run again for the others, since the names' addresses
+// stay bound and only the values behind them change.
+struct ExprRunner {
+    explicit ExprRunner(size_t n) : eval(static_cast<int>(std::max<size_t>(n, 1)), 100), compiled(n, 0) {}
+    void allow() {
+        for (int g = 0; g < eval.groupCount; ++g)
+            eval.SetAllowedCode(g, 0);
+    }
+    // False when the definition failed (errors or warnings).
+    bool run(size_t g, const std::string& expr, double& value) {
+        eval.currentGroup = static_cast<int32_t>(g);
+        eval.abortFlag = 0;
+        if (!compiled[g]) {
+            eval.compile_and_go(expr);
+            compiled[g] = 1;
+        } else {
+            eval.errorCount = 0;
+            eval.warningCount = 0;
+            eval.calculate();
+        }
+        if (eval.errorCount + eval.warningCount > 0) return false;
+        value = eval.stack[1];
+        return true;
+    }
+    REquationEval eval;
+    std::vector<char> compiled;
+};
+
+double at(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
+
+// Scalar groups present in the record: group 0 temperature, k user scalar k.
+int uasCount(const RResultModel& m) {
+    const int groups = static_cast<int>(m.resultScalars.size());
+    return std::max(0, std::min(m.resultUASCount, groups - 1));
+}
+
+void bindCell(const RResultModel& m, HostValues& h, size_t i) {
+    const RCellResult& c = m.resultCells[i];
+    double x = 0, y = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto& g = m.resultGrids[static_cast<size_t>(c.node[k])];
+        x += g.x;
+        y += g.y;
+    }
+    h.time = m.resultTime;
+    h.x = x / 3.0;
+    h.y = y / 3.0;
+    h.u = c.u;
+    h.v = c.v;
+    h.p = c.p;
+    h.rho = c.rho;
+    h.mu = c.mu;
+    h.epsilon = c.epsilon;
+    h.force[0] = c.force[0];
+    h.force[1] = c.force[1];
+    h.S = c.S;
+    if (!m.resultScalars.empty()) {
+        const auto& t = m.resultScalars[0];
+        h.T = at(t.phi, i);
+        h.lambda = at(t.cphi, i);
+        h.Cp = at(t.Cp, i);
+        h.H = at(t.H, i);
+        h.q = at(t.Sphi, i);
+    }
+    for (size_t k = 0; k < h.phi.size(); ++k) {
+        const auto& s = m.resultScalars[k + 1];
+        h.phi[k] = at(s.phi, i);
+        h.cphi[k] = at(s.cphi, i);
+        h.Sphi[k] = at(s.Sphi, i);
+        h.dphidx[k] = at(s.dphidx, i);
+        h.dphidy[k] = at(s.dphidy, i);
+    }
+    h.region = c.regionValue;
+    h.omega = c.omega;
+    h.area = c.area;
+    h.dudx = c.dudx;
+    h.dudy = c.dudy;
+    h.dvdx = c.dvdx;
+    h.dvdy = c.dvdy;
+    h.dpdx = c.dpdx;
+    h.dpdy = c.dpdy;
+}
+
+// Every value of a face of a labelled segment, as the segment graphs take
+// them; `minEpsilon` gives an interior face the smaller of its cells'
+// porosities (the text output).
+std::vector<HostValues> faceValues(const RResultModel& m, const RLabeledSegment& seg, int uas,
+                                   bool minEpsilon) {
+    std::vector<HostValues> out;
+    const size_t n = std::min(seg.faces.size(), seg.orient.size());
+    out.reserve(n);
+    double run = 0;
+    auto cellVals = [&](size_t i) {
+        HostValues h;
+        h.phi.assign(static_cast<size_t>(uas), 0);
+        h.cphi = h.Sphi = h.dphidx = h.dphidy = h.phi;
+        bindCell(m, h, i);
+        return h;
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const int f = seg.faces[k];
+        if (f < 0 || f >= m.resultFaceCount) break;
+        const RFaceResult& face = m.resultFaces[static_cast<size_t>(f)];
+        const int nA = seg.orient[k] == 0 ? face.node[0] : face.node[1];
+        const int nB = seg.orient[k] == 0 ? face.node[1] : face.node[0];
+        const auto& A = m.resultGrids[static_cast<size_t>(nA)];
+        const auto& B = m.resultGrids[static_cast<size_t>(nB)];
+        const double L = std::hypot(B.x - A.x, B.y - A.y);
+        HostValues h = cellVals(static_cast<size_t>(face.owner));
+        if (face.neighbor >= 0) {
+            const HostValues a = h;
+            const HostValues b = cellVals(static_cast<size_t>(face.neighbor));
+            const double Aa = m.resultCells[static_cast<size_t>(face.owner)].area;
+            const double Ab = m.resultCells[static_cast<size_t>(face.neighbor)].area;
+            const double sum = Aa + Ab;
+            auto mean = [&](double va, double vb) {
+                return sum != 0 ? (va * Ab + vb * Aa) / sum : 0.5 * (va + vb);
+            };
+            h.p = mean(a.p, b.p);
+            h.rho = mean(a.rho, b.rho);
+            h.mu = mean(a.mu, b.mu);
+            h.epsilon = mean(a.epsilon, b.epsilon);
+            h.force[0] = mean(a.force[0], b.force[0]);
+            h.force[1] = mean(a.force[1], b.force[1]);
+            h.S = mean(a.S, b.S);
+            h.region = mean(a.region, b.region);
+            h.omega = mean(a.omega, b.omega);
+            h.dudx = mean(a.dudx, b.dudx);
+            h.dudy = mean(a.dudy, b.dudy);
+            h.dvdx = mean(a.dvdx, b.dvdx);
+            h.dvdy = mean(a.dvdy, b.dvdy);
+            h.dpdx = mean(a.dpdx, b.dpdx);
+            h.dpdy = mean(a.dpdy, b.dpdy);
+            h.T = mean(a.T, b.T);
+            h.lambda = mean(a.lambda, b.lambda);
+            h.Cp = mean(a.Cp, b.Cp);
+            h.H = mean(a.H, b.H);
+            h.q = mean(a.q, b.q);
+            for (size_t s = 0; s < h.phi.size(); ++s) {
+                h.phi[s] = mean(a.phi[s], b.phi[s]);
+                h.cphi[s] = mean(a.cphi[s], b.cphi[s]);
+                h.Sphi[s] = mean(a.Sphi[s], b.Sphi[s]);
+                h.dphidx[s] = mean(a.dphidx[s], b.dphidx[s]);
+                h.dphidy[s] = mean(a.dphidy[s], b.dphidy[s]);
+            }
+            const double xnorm = L > 0 ? (A.y - B.y) / L : 0;
+            const double ynorm = L > 0 ? (B.x - A.x) / L : 0;
+            const double flux = xnorm * face.uf + ynorm * face.vf;
+            const bool solidA = m.resultCells[static_cast<size_t>(face.owner)].region >= 1000;
+            const bool solidB = m.resultCells[static_cast<size_t>(face.neighbor)].region >= 1000;
+            if (solidA != solidB) {
+                const HostValues& fl = solidA ? b : a;
+                h.p = fl.p;
+                h.mu = fl.mu;
+                h.epsilon = fl.epsilon;
+                h.force[0] = fl.force[0];
+                h.force[1] = fl.force[1];
+                h.S = fl.S;
+                h.omega = fl.omega;
+                h.dudx = fl.dudx;
+                h.dudy = fl.dudy;
+                h.dvdx = fl.dvdx;
+                h.dvdy = fl.dvdy;
+                h.dpdx = fl.dpdx;
+                h.dpdy = fl.dpdy;
+            } else if (!solidA) {
+                const double s = seg.orient[k] == 0 ? 1.0 : -1.0;
+                const HostValues& up = s * flux <= 0 ? a : b;
+                h.rho = up.rho;
+                h.epsilon = up.epsilon;
+                h.T = up.T;
+                h.lambda = up.lambda;
+                h.Cp = up.Cp;
+                h.H = up.H;
+                h.q = up.q;
+                for (size_t sc = 0; sc < h.phi.size(); ++sc)
+                    if (m.resultScalars[sc + 1].attr2 != 0) {
+                        h.phi[sc] = up.phi[sc];
+                        h.cphi[sc] = up.cphi[sc];
+                        h.Sphi[sc] = up.Sphi[sc];
+                    }
+            }
+            if (minEpsilon) h.epsilon = std::min(a.epsilon, b.epsilon);
+        }
+        h.time = m.resultTime;
+        h.x = (A.x + B.x) * 0.5;
+        h.y = (A.y + B.y) * 0.5;
+        h.u = face.uf;
+        h.v = face.vf;
+        h.dface = L;
+        h.distance = run + 0.5 * L;
+        run += L;
+        h.xnorm = L > 0 ? (A.y - B.y) / L : 0;
+        h.ynorm = L > 0 ? (B.x - A.x) / L : 0;
+        h.flux = h.xnorm * face.uf + h.ynorm * face.vf;
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+// Copies the values of `src` into the bound host without moving its arrays.
+void assignHost(HostValues& dst, const HostValues& src) {
+    auto phi = std::move(dst.phi), cphi = std::move(dst.cphi), Sphi = std::move(dst.Sphi),
+         dx = std::move(dst.dphidx), dy = std::move(dst.dphidy);
+    const std::vector<double>* from[5] = {&src.phi, &src.cphi, &src.Sphi, &src.dphidx,
+                                          &src.dphidy};
+    std::vector<double>* to[5] = {&phi, &cphi, &Sphi, &dx, &dy};
+    for (int a = 0; a < 5; ++a)
+        for (size_t k = 0; k < to[a]->size(); ++k)
+            (*to[a])[k] = at(*from[a], k);
+    HostValues tmp = src;
+    tmp.phi.clear();
+    tmp.cphi.clear();
+    tmp.Sphi.clear();
+    tmp.dphidx.clear();
+    tmp.dphidy.clear();
+    dst = std::move(tmp);
+    dst.phi = std::move(phi);
+    dst.cphi = std::move(cphi);
+    dst.Sphi = std::move(Sphi);
+    dst.dphidx = std::move(dx);
+    dst.dphidy = std::move(dy);
+}
+
+bool needsQuote(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"' || c == 127) return true;
+    return false;
+}
+
+} // namespace
+
+bool SplitDefinitionLine(std::string_view line, std::string& expr, std::string& title, int& n) {
+    title.clear();
+    n = 0;
+    const size_t hash = line.find('#');
+    if (hash == std::string_view::npos || hash == 0) {
+        expr = noBlanks(line);
+    } else {
+        expr = noBlanks(line.substr(0, hash));
+        const std::string rest = trim(line.substr(hash + 1));
+        const size_t h2 = rest.find('#');
+        if (h2 != std::string::npos) {
+            title = trim(std::string_view(rest).substr(0, h2));
+            const std::string num = trim(std::string_view(rest).substr(h2 + 1));
+            if (!num.empty() && !platform::TryStrToInt(num, n)) return true;
+        } else {
+            title = rest;
+        }
+    }
+    if (expr.empty()) return true;
+    expr = "(" + expr + ")";
+    return false;
+}
+
+void AppendE158(std::string& out, double v, char lead) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 8);
+    size_t len = static_cast<size_t>(r.ptr - buf);
+    if (std::isfinite(v)) {
+        for (size_t i = len; i-- > 0;)
+            if (buf[i] == 'e') {
+                buf[i] = 'E';
+                break;
+            }
+    } else {
+        for (size_t i = 0; i < len; ++i)
+            buf[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[i])));
+    }
+    if (lead) out += lead;
+    if (len < 15) out.append(15 - len, ' ');
+    out.append(buf, len);
+}
+
+std::string LabelRecord(const std::vector<std::string>& titles) {
+    std::string line = "No.";
+    for (const auto& t : titles) {
+        line += ',';
+        if (!needsQuote(t)) {
+            line += t;
+            continue;
+        }
+        line += '"';
+        for (char c : t) {
+            if (c == '"') line += '"';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
+std::string TecplotString(std::string_view text) {
+    std::string s(text);
+    std::replace(s.begin(), s.end(), '"', '\'');
+    return s;
+}
+
+// The output file: lines in the chosen encoding, CR LF, through the atomic
+// replace. The text output puts the encoding's byte-order mark first; a
+// Tecplot file never has one, since its readers take it as text.
+struct RTextOutput::Sink {
+    Sink(const std::string& path, const platform::TextEncoding& enc, bool bom)
+        : file(path), enc(enc) {
+        opened = file.open();
+        if (opened && bom) {
+            const auto pre = enc.preamble();
+            file.write(pre.data(), pre.size());
+        }
+        buf.reserve(1 << 16);
+    }
+    void line(std::string_view s) {
+        buf.append(s);
+        buf += "\r\n";
+        if (buf.size() >= (1 << 16)) flush();
+    }
+    std::string& raw() { return buf; } // append, then call endLine
+    void endLine() {
+        buf += "\r\n";
+        if (buf.size() >= (1 << 16)) flush();
+    }
+    void flush() {
+        if (buf.empty()) return;
+        if (plain())
+            file.write(buf);
+        else
+            file.write(platform::EncodeText(buf, enc));
+        buf.clear();
+    }
+    bool plain() const {
+        using K = platform::TextEncoding::Kind;
+        return enc.kind() == K::UTF8 || enc.kind() == K::ANSI;
+    }
+    platform::AtomicFile file;
+    platform::TextEncoding enc;
+    std::string buf;
+    bool opened = false;
+};
+
+std::vector<std::string> RTextOutput::validExprs(int item, std::vector<std::string>* titles) const {
+    std::vector<std::string> exprs;
+    if (item < 0 || item >= static_cast<int>(settings.itemText.size())) return exprs;
+    for (const auto& l : settings.itemText[static_cast<size_t>(item)]) {
+        std::string e, t;
+        int n = 0;
+        if (SplitDefinitionLine(l, e, t, n)) continue;
+        exprs.push_back(e);
+        if (titles) titles->push_back(t);
+    }
+    return exprs;
+}
+
+bool RTextOutput::failed(REquationEval& eval) {
+    if (eval.errorCount + eval.warningCount <= 0) return false;
+    std::string text = "[ERROR]\r";
+    for (size_t i = 0; i < eval.message.size(); ++i) {
+        if (i) text += "\n";
+        text += eval.message[i];
+    }
+    platform::ShowMessage(text);
+    return true;
+}
+
+int RTextOutput::textOutScalarField(Sink& out) {
+    std::vector<std::string> titles;
+    const auto exprs = validExprs(0, &titles);
+    if (exprs.empty()) return 0;
+    std::vector<int32_t> cells;
+    for (int32_t c : settings.selCells)
+        if (c >= 0 && c < model.resultCellCount) cells.push_back(c);
+    if (cells.empty()) return 0;
+    ExprRunner run(exprs.size());
+    HostValues h;
+    defineHost(run.eval, h, uasCount(model), false);
+    run.allow();
+    if (!settings.fieldHeader.empty()) out.line(settings.fieldHeader);
+    if (settings.fieldLabelRecord == 1) out.line(LabelRecord(titles));
+    char num[16];
+    for (int32_t c : cells) {
+        bindCell(model, h, static_cast<size_t>(c));
+        std::string& b = out.raw();
+        auto r = std::to_chars(num, num + sizeof num, c);
+        b.append(num, r.ptr);
+        for (size_t g = 0; g < exprs.size(); ++g) {
+            double value = 0;
+            if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+            AppendE158(b, value, ',');
+            writtenCount = 1;
+        }
+        out.endLine();
+    }
+    if (!settings.fieldFooter.empty()) out.line(settings.fieldFooter);
+    return 0;
+}
+
+int RTextOutput::textOutScalarSegment(Sink& out) {
+    if (doc.labeledSegmentCount <= 0 || doc.labeledSegments.empty()) return 0;
+    if (!settings.segmentHeader.empty()) out.line(settings.segmentHeader);
+    const int uas = uasCount(model);
+    const int nseg = std::min<int>(doc.labeledSegmentCount,
+                                   static_cast<int>(doc.labeledSegments.size()));
+    for (int i = 0; i < nseg; ++i) {
+        const RLabeledSegment& seg = doc.labeledSegments[static_cast<size_t>(i)];
+        std::vector<std::string> titles;
+        const auto exprs = validExprs(i + 1, &titles);
+        if (exprs.empty()) continue;
+        const auto fv = faceValues(model, seg, uas, true);
+        if (fv.empty()) continue;
+        ExprRunner run(exprs.size());
+        HostValues h;
+        defineHost(run.eval, h, uas, true);
+        run.allow();
+        if (settings.segmentLabelRecord == 1) out.line(LabelRecord(titles));
+        for (size_t k = 0; k < fv.size(); ++k) {
+            assignHost(h, fv[k]);
+            std::string& b = out.raw();
+            b += seg.name;
+            b += '-';
+            b += std::to_string(k);
+            for (size_t g = 0; g < exprs.size(); ++g) {
+                double value = 0;
+                if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+                AppendE158(b, value, ',');
+                writtenCount = 1;
+            }
+            out.endLine();
+        }
+    }
+    if (!settings.segmentFooter.empty()) out.line(settings.segmentFooter);
+    return 0;
+}
+
+int RTextOutput::tecplotOutScalarField(Sink& out) {
+    const auto exprs = validExprs(0, nullptr);
+    const int n = model.resultCellCount;
+    auto block = [&](auto value, int count) {
+        for (int i = 0; i < count; ++i) {
+            AppendE158(out.raw(), value(i), ' ');
+            if (i % 10 == 9 || i == count - 1) out.endLine();
+        }
+    };
+    block([&](int i) { return model.resultGrids[static_cast<size_t>(i)].x; },
+          model.resultGridCount);
+    block([&](int i) { return model.resultGrids[static_cast<size_t>(i)].y; },
+          model.resultGridCount);
+    ExprRunner run(exprs.size());
+    HostValues h;
+    defineHost(run.eval, h, uasCount(model), false);
+    run.allow();
+    for (size_t g = 0; g < exprs.size(); ++g) {
+        for (int i = 0; i < n; ++i) {
+            bindCell(model, h, static_cast<size_t>(i));
+            double value = 0;
+            if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+            AppendE158(out.raw(), value, ' ');
+            if (i % 10 == 9 || i == n - 1) out.endLine();
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const RCellResult& c = model.resultCells[static_cast<size_t>(i)];
+        out.line(std::to_string(c.node[0] + 1) + " " + std::to_string(c.node[1] + 1) + " " +
+                 std::to_string(c.node[2] + 1));
+    }
+    ++writtenCount;
+    return 0;
+}
+
+int RTextOutput::tecplotOutScalarSegment(Sink& out, int segment) {
+    const auto exprs = validExprs(segment + 1, nullptr);
+    const auto fv =
+        faceValues(model, doc.labeledSegments[static_cast<size_t>(segment)], uasCount(model), false);
+    if (fv.empty()) return 0; // a zone without points is no zone to a reader
+    out.line("ZONE T=\"Time:" + platform::Format("%15.8E", model.resultTime) + "\"");
+    out.line("I=" + std::to_string(fv.size()) + ", F=POINT");
+    ExprRunner run(exprs.size());
+    HostValues h;
+    defineHost(run.eval, h, uasCount(model), true);
+    run.allow();
+    for (const auto& f : fv) {
+        assignHost(h, f);
+        std::string& b = out.raw();
+        AppendE158(b, f.distance, ' ');
+        for (size_t g = 0; g < exprs.size(); ++g) {
+            double value = 0;
+            if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
+            AppendE158(b, value, ' ');
+        }
+        out.endLine();
+    }
+    ++writtenCount;
+    return 0;
+}
+
+ROutputResult RTextOutput::SaveTextFile(const std::string& fileName,
+                                        const platform::TextEncoding& enc) {
+    return run(Kind::Text, fileName, enc, -1);
+}
+ROutputResult RTextOutput::SaveTecplotFileField(const std::string& fileName,
+                                                const platform::TextEncoding& enc) {
+    return run(Kind::TecplotField, fileName, enc, -1);
+}
+ROutputResult RTextOutput::SaveTecplotFileSegment(const std::string& fileName,
+                                                  const platform::TextEncoding& enc, int segment) {
+    return run(Kind::TecplotSegment, fileName, enc, segment);
+}
+
+ROutputResult RTextOutput::run(Kind kind, const std::string& fileName,
+                               const platform::TextEncoding& enc, int segment) {
+    struct Busy {
+        const std::function<void(bool)>& f;
+        explicit Busy(const std::function<void(bool)>& f) : f(f) {
+            if (f) f(true);
+        }
+        ~Busy() {
+            if (f) f(false);
+        }
+    } busy(onBusy);
+    writtenCount = 0;
+    auto noData = [&] {
+        if (onBusy) onBusy(false);
+        platform::ShowMessage("No data");
+        if (onBusy) onBusy(true);
+        return ROutputResult::NoData;
+    };
+
+    std::vector<std::string> titles, exprs;
+    if (kind != Kind::Text) {
+        if (kind == Kind::TecplotSegment &&
+            (segment < 0 || segment >= static_cast<int>(doc.labeledSegments.size()) ||
+             segment >= doc.labeledSegmentCount))
+            return noData();
+        const int item = kind == Kind::TecplotField ? 0 : segment + 1;
+        exprs = validExprs(item, &titles);
+        if (exprs.empty()) return noData();
+    }
+
+    std::string folder = doc.docFolder, name = ResultFileName(doc, ".TVO");
+    if (!fieldFilePath.empty()) {
+        const size_t slash = fieldFilePath.find_last_of('/');
+        folder = slash == std::string::npos ? std::string("./") : fieldFilePath.substr(0, slash + 1);
+        name = slash == std::string::npos ? fieldFilePath : fieldFilePath.substr(slash + 1);
+    }
+    struct Closer {
+        RResultModel& m;
+        ~Closer() { m.CloseReader(); }
+    } closer{model};
+    if (model.ReadFigData(folder, name) != figOK) {
+        platform::ShowMessage("Result file is invalid.");
+        return ROutputResult::BadField;
+    }
+
+    Sink out(fileName, enc, kind == Kind::Text);
+    if (!out.opened) {
+        platform::ShowMessage("Cannot create \"" + fileName + "\": " + out.file.errorText());
+        return ROutputResult::WriteFailed;
+    }
+    if (kind != Kind::Text) {
+        std::string title = "TITLE = \"" + TecplotString(doc.docFileName);
+        if (kind == Kind::TecplotSegment)
+            title += " (" + TecplotString(doc.labeledSegments[static_cast<size_t>(segment)].name) + ")";
+        out.line(title + "\"");
+        std::string vars = kind == Kind::TecplotField ? "VARIABLES = \"X\", \"Y\"" : "VARIABLES = \"X\"";
+        for (size_t i = 0; i < exprs.size(); ++i)
+            vars += ", \"" + TecplotString(titles[i].empty() ? exprs[i] : titles[i]) + "\"";
+        out.line(vars);
+    }
+
+    auto writeRecord = [&]() -> int {
+        if (kind == Kind::Text) {
+            if (!settings.timeHeader.empty())
+                out.line(platform::FormatFloatPattern(settings.timeHeader, model.resultTime));
+            if (textOutScalarField(out) != 0) return 1;
+            if (textOutScalarSegment(out) != 0) return 1;
+            if (!settings.timeFooter.empty()) out.line(settings.timeFooter);
+            return 0;
+        }
+        if (kind == Kind::TecplotSegment) return tecplotOutScalarSegment(out, segment);
+        if (settings.lastStepOnly == 1)
+            out.line("ZONE T=\"Time:" + platform::Format("%15.8E", model.resultTime) + "\"");
+        else
+            out.line(platform::Format("ZONE T=\"Z%06d\", STRANDID=%d, SOLUTIONTIME=%14.8E",
+                                      writtenCount + 1, writtenCount + 1, model.resultTime));
+        out.line(platform::Format("N=%d, E=%d, F=FEBLOCK, ET=TRIANGLE", model.resultGridCount,
+                                  model.resultCellCount));
+        if (exprs.size() >= 2)
+            out.line(platform::Format("VARLOCATION=([3-%d]=CELLCENTERED)",
+                                      static_cast<int>(exprs.size()) + 2));
+        else
+            out.line("VARLOCATION=([3]=CELLCENTERED)");
+        return tecplotOutScalarField(out);
+    };
+
+    bool haveRecord = false, evalFailed = false, badRecord = false;
+    for (;;) {
+        const int r = model.ReadOutData();
+        if (r == outOK) {
+            haveRecord = true;
+            if (settings.lastStepOnly == 1) continue;
+            if (writeRecord() != 0) {
+                evalFailed = true;
+                break;
+            }
+            continue;
+        }
+        // A record that cannot be read leaves no values to write: the file
+        // keeps what was written before it.
+        if (r != outEndOfFile) badRecord = true;
+        if (settings.lastStepOnly == 1 && haveRecord && !badRecord && writeRecord() != 0)
+            evalFailed = true;
+        break;
+    }
+    model.CloseReader();
+
+    if (writtenCount == 0) {
+        out.file.discard();
+        if (badRecord) {
+            platform::ShowMessage("Result file is invalid.");
+            return ROutputResult::BadField;
+        }
+        if (evalFailed) return ROutputResult::EvalFailed;
+        return noData();
+    }
+    out.flush();
+    if (out.file.commit() != platform::WriteStatus::Ok) {
+        platform::ShowMessage("Cannot write \"" + fileName + "\": " + out.file.errorText());
+        return ROutputResult::WriteFailed;
+    }
+    if (evalFailed) return ROutputResult::EvalFailed;
+    if (badRecord) {
+        platform::ShowMessage("Result file is invalid.");
+        return ROutputResult::BadField;
+    }
+    if (onCompleted) {
+        if (onBusy) onBusy(false);
+        onCompleted();
+        if (onBusy) onBusy(true);
+    }
+    return ROutputResult::Completed;
+}
