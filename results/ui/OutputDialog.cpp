@@ -1,6 +1,6 @@
 #include "results/ui/OutputDialog.h"
 
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "equation/ui/ReservedNameWindow.h"
 #include "platform/prompt.h"
 #include "results/ui/CellSelectDialog.h"

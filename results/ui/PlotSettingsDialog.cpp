@@ -1,6 +1,6 @@
 #include "results/ui/PlotSettingsDialog.h"
 
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "app/ui/TarvoMain.h"
 #include "equation/ui/ReservedNameWindow.h"
 #include "platform/prompt.h"

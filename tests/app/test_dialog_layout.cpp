@@ -6,7 +6,7 @@
 #include "app/ui/AboutDialog.h"
 #include "app/ui/DescriptionDialog.h"
 #include "app/ui/DocumentBrowser.h"
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "app/ui/PreferenceDialog.h"
 #include "app/ui/ReleaseNoteDialog.h"
 #include "app/ui/UpdateCheckDialog.h"

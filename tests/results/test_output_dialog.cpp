@@ -3,7 +3,7 @@
 #include "field_fixture.h"
 
 #include "../platform/TempFolder.h"
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "platform/prompt.h"
 #include "results/ui/CellSelectDialog.h"
 #include "results/ui/OutputDialog.h"

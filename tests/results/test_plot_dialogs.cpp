@@ -1,7 +1,7 @@
 // The main window's "Configure Graphic Plot ..." and "Kurvo ..." commands, the
 // plot settings dialog (interval rules, OK, Cancel) and the plot styles
 // dialog (levels, curves, the refusal on navigation).
-#include "app/ui/ExtraMemo.h"
+#include "equation/ui/ExtraMemo.h"
 #include "app/ui/TarvoMain.h"
 #include "platform/prompt.h"
 #include "results/KurvoFile.h"
