@@ -151,6 +151,20 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
     EXPECT_GT(longestRun(0.9, 1.0), 15);
     EXPECT_LT(longestRun(0.0, 0.5), 6);
     EXPECT_GT(longestRun(0.0, 0.5), 0); // arrows everywhere, short below
+
+    // A definition that does not compile: the message, and no window is shown
+    // or kept; the reader is closed.
+    w.plotSettingText[0] = {"p+ # broken"};
+    bool shown = false;
+    viewer->showPlotWindow = [&](TQuillMainForm&) { shown = true; };
+    platform::ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    w.ShowContour1->trigger();
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(prompt.texts().size(), 1u);
+    EXPECT_EQ(prompt.texts()[0].rfind("[ERROR]\r", 0), 0u) << prompt.texts()[0];
+    EXPECT_TRUE(w.findChildren<TQuillMainForm*>().empty());
+    EXPECT_EQ(viewer->model.resultReader, nullptr);
 }
 
 } // namespace
