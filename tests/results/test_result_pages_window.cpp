@@ -8,6 +8,7 @@
 #include "platform/prompt.h"
 #include "plotpage/DisplayList.h"
 #include "plotpage/ui/QuillMainForm.h"
+#include "results/ResultPages.h"
 #include "results/ui/ResultViewer.h"
 #include "tests/app/temp_home_fixture.h"
 #include "tests/platform/TempFolder.h"
@@ -81,6 +82,9 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
     // last step only.
     ASSERT_FALSE(w.plotSettingText.empty());
     w.plotSettingText[0] = {"p # pressure", "sqrt(u*u+v*v) # speed"};
+    const int lid = FindPlotSetting(w, "LID");
+    ASSERT_GT(lid, 0);
+    w.plotSettingText[static_cast<size_t>(lid)] = {"u # u along the lid"};
     w.plotLastStepOnly = 1;
     w.plotVelocityPressure = 1;
     w.flowFieldContourVariable = 0;
@@ -111,7 +115,8 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
         if (const char* dump = std::getenv("TARVO_DUMP_GRAB")) flow.save(dump);
     };
     w.ShowContour1->trigger();
-    ASSERT_EQ(pages, 5);
+    ASSERT_EQ(pages, 6);
+    EXPECT_EQ(titles[5], "u along the lid");
     EXPECT_EQ(titles[0], "Cavity.TVL");
     EXPECT_EQ(titles[1].rfind("flow field (time=", 0), 0u) << titles[1];
     EXPECT_EQ(titles[2].rfind("stream line (time=", 0), 0u) << titles[2];
