@@ -11,7 +11,9 @@
 #include "results/ResultPages.h"
 #include "tests/results/field_fixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +29,14 @@ double since(Clock::time_point t0) {
 }
 
 // A swirl in the unit square: rho u = curl of sin(pi x) sin(pi y).
-std::string Field(int n) {
-    const fieldfixture::Mesh mesh = fieldfixture::Grid(n, n, 1.0 / n);
+std::string Field(int n, bool shuffled = false) {
+    fieldfixture::Mesh mesh = fieldfixture::Grid(n, n, 1.0 / n);
+    if (shuffled) {
+        // Cells in random order: full sweeps would need many passes here.
+        std::mt19937 rng(7);
+        std::shuffle(mesh.cells.begin(), mesh.cells.end(), rng);
+        mesh.Build();
+    }
     std::vector<std::array<double, 2>> mid(mesh.cells.size());
     for (size_t c = 0; c < mesh.cells.size(); ++c) {
         double x = 0, y = 0;
@@ -102,16 +110,18 @@ int main(int argc, char** argv) {
         std::printf("| %d | %.3f | %.3f | %.3f | %.3f | %d |%s\n", m.resultCellCount, tDomain,
                     tFlow, tExpr, since(t0), book.PageCount(), s ? " (expression failed)" : "");
     }
-    std::printf("\n| cells | stream function s | s per 10^5 cells | sweeps |\n|---|---|---|---|\n");
+    std::printf("\n| cells | cell order | stream function s | s per 10^5 cells | sweeps |\n|---|---|---|---|---|\n");
+    for (bool shuffled : {false, true})
     for (int n : {56, 112, 224, 316}) {
         RResultModel m;
-        if (!Load(m, Field(n))) return 1;
+        if (!Load(m, Field(n, shuffled))) return 1;
         std::vector<double> psi(static_cast<size_t>(m.resultGridCount), 0.0);
         std::vector<int32_t> key(static_cast<size_t>(m.resultCellCount), 0);
         const auto t = Clock::now();
         const int sweeps = CalcStreamFunction(m, 0, psi, key);
         const double dt = since(t);
-        std::printf("| %d | %.4f | %.4f | %d |\n", m.resultCellCount, dt,
+        std::printf("| %d | %s | %.4f | %.4f | %d |\n", m.resultCellCount,
+                    shuffled ? "random" : "rows", dt,
                     dt / m.resultCellCount * 1e5, sweeps);
     }
     return 0;
