@@ -431,3 +431,47 @@ TEST(ResultPages, PlotDefinitionNamesIgnoreCase) {
     EXPECT_EQ(FindPlotSetting(doc, "Wall"), 2);
     EXPECT_EQ(FindPlotSetting(doc, "outlet"), -1);
 }
+
+TEST(ResultPages, DomainLegendRowUnderWideColumnBesideTall) {
+    struct Case {
+        int nx, ny;
+        double legendX, legendY; // lower left of the first legend box
+    } cases[] = {
+        // 6 x 1: the width fills 210 mm, s = 35; the domain spans y 92.5 .. 127.5.
+        {6, 1, 50, 92.5 - 20},
+        // 1 x 6: the height fills 160 mm, s = 160 / 6; x 145 -+ 80 / 6.
+        {1, 6, 145 + 80.0 / 6 + 20, 190 - 20},
+    };
+    for (const auto& c : cases) {
+        Mesh mesh = Grid(c.nx, c.ny);
+        mesh.region.assign(mesh.cells.size(), 0);
+        mesh.region.back() = 1003;
+        mesh.Build();
+        RResultModel m;
+        ASSERT_TRUE(Load(m, FieldText(mesh, {Uniform(0)})));
+        Book b;
+        RQuillPage* page = b.book.plsizeEx(297, 210, "mm");
+        DrawFigure(m, page, 40, 30, 250, 190, "run.TVL");
+        page->plexitEx();
+        RDisplayListReader reader(page->displayList);
+        RPlotRecord r;
+        std::vector<std::pair<std::string, std::array<double, 2>>> legend;
+        int cellNumbers = 0;
+        while (reader.Next(r) == RDisplayListReader::Status::Record) {
+            if (r.code != static_cast<int16_t>(PlotCommand::mdsymb)) continue;
+            const std::u16string t = r.Text();
+            const std::string text(t.begin(), t.end());
+            if (text.rfind("region:", 0) == 0) legend.push_back({text, {r.f[0], r.f[1]}});
+            else ++cellNumbers;
+        }
+        EXPECT_EQ(cellNumbers, 2 * c.nx * c.ny);
+        ASSERT_EQ(legend.size(), 2u);
+        EXPECT_EQ(legend[0].first, "region:0");
+        EXPECT_EQ(legend[1].first, "region:1003");
+        EXPECT_NEAR(legend[0].second[0], c.legendX + 10, 1e-9);
+        EXPECT_NEAR(legend[0].second[1], c.legendY + 1, 1e-9);
+        if (c.nx > c.ny) EXPECT_NEAR(legend[1].second[0], c.legendX + 10 + 25, 1e-9);
+        else EXPECT_NEAR(legend[1].second[1], c.legendY + 1 - 7, 1e-9);
+        EXPECT_EQ(Titles(b.book)[0], "run.TVL");
+    }
+}
