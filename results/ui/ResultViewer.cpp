@@ -13,6 +13,8 @@ TResultViewer::TResultViewer(TTarvoMain& owner) : QObject(&owner), main(owner) {
     if (main.Result1) connect(main.Result1, &QMenu::aboutToShow, this, [this] { Browse1Click(); });
     if (main.ShowLog1)
         connect(main.ShowLog1, &QAction::triggered, this, [this] { ShowLog1Click(); });
+    if (main.ShowContour1)
+        connect(main.ShowContour1, &QAction::triggered, this, [this] { ShowContour1Click(); });
 }
 
 void TResultViewer::applyMenu() {

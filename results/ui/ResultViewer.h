@@ -10,6 +10,7 @@
 #include <functional>
 
 class TTarvoMain;
+class TQuillMainForm;
 
 class TResultViewer : public QObject {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     void Browse1Click();
     // "Show Log": the run log in the desktop's viewer for it.
     void ShowLog1Click();
+    // "Show Graphic Plot": the result pages in the plot window, shown modally.
+    void ShowContour1Click();
+    // Shows the filled plot window; unset means exec(). Tests look at it here.
+    std::function<void(TQuillMainForm&)> showPlotWindow;
 
 private:
     void applyMenu();
