@@ -28,6 +28,8 @@ RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double 
 // Flags every point (other than the candidate's ends) lying on the
 // candidate and every segment crossing it; true when any was found.
 bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate);
+// A segment between the same two points along the same course as another.
+bool SameCourse(const RTriangleMesh& mesh, const RSegment& a, const RSegment& b);
 
 // Appends the candidate, lists it at its end points (start first) and
 // registers the connection with region 0; with setStandard sets delp.

@@ -1,5 +1,6 @@
 #include "editor/CopyConnector.h"
 
+#include "editor/AddSegment.h"
 #include "mesh/CheckIndex.h"
 #include "mesh/ui/AdjustMeshSize.h"
 #include "platform/prompt.h"
@@ -157,7 +158,7 @@ int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, do
         return false;
     };
     auto segmentTest = [&](int j) {
-        if (m.isCrossingSegment(&s, &m.segments[j])) {
+        if (m.isCrossingSegment(&s, &m.segments[j]) || editor::SameCourse(m, s, m.segments[j])) {
             m.segments[j].selected = true;
             c.noteSegment(j);
             blocked = true;

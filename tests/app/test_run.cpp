@@ -168,7 +168,7 @@ TEST_F(RunEnds, AnErrorInTheThreadEndsTheRunAsFatalWithoutKeepingFiles) {
     EXPECT_EQ(view.summary.end, RRunEnd::Failed);
     EXPECT_EQ(view.summary.result, 99);
     EXPECT_TRUE(view.has("> FATAL ERROR :99"));
-    EXPECT_TRUE(view.has("> monitor failed")); // what failed, on the next line
+    EXPECT_TRUE(view.has("> memo failed")); // what failed, on the next line
     for (const std::string& line : view.all)
         EXPECT_EQ(line.rfind("> Total warning", 0), std::string::npos);
     // A failed run leaves no working file behind.

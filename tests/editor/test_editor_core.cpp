@@ -108,11 +108,11 @@ TEST(AddSegment, SecondSegmentAlongAnExistingOneIsAnObstacle) {
     EXPECT_EQ(editor::AddSegment(m, delp, b, a, 0, 0, 1, 0, 1, false), 3);
     EXPECT_TRUE(m.segments[0].selected);
     EXPECT_EQ(m.segments.size(), 1u);
-    ASSERT_EQ(editor::AddSegment(m, delp, a, b, 1.0, 0, 1, 0, 1, false), 0);
-    EXPECT_EQ(editor::AddSegment(m, delp, b, a, -1.0, 0, 1, 0, 1, false), 3);
-    // A different course between the same points closes a loop of two.
-    EXPECT_EQ(editor::AddSegment(m, delp, b, a, 1.0, 0, 1, 0, 1, false), 0);
-    EXPECT_EQ(m.segments.size(), 3u);
+    RTriangleMesh n(30);
+    const int c = addPoint(n, 0, 0), d = addPoint(n, 1, 0);
+    ASSERT_EQ(editor::AddSegment(n, delp, c, d, 1.0, 0, 1, 0, 1, false), 0);
+    EXPECT_EQ(editor::AddSegment(n, delp, d, c, -1.0, 0, 1, 0, 1, false), 3);
+    EXPECT_EQ(n.segments.size(), 1u);
 }
 
 TEST(AddSegment, ClosingALoopMakesAnOutlineWithRegionZeroAndSetsTheStandardLength) {

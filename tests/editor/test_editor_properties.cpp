@@ -181,8 +181,9 @@ TEST(PropertyList, EditTable) {
         EXPECT_TRUE(prompt.texts().empty());
         EXPECT_EQ(win.m().undoCount, 1) << "one undo frame";
         // The list shows the stored value again.
-        if (std::string(c.key) == "number of mesh")
+        if (std::string(c.key) == "number of mesh") {
             EXPECT_EQ(win.cell("number of mesh"), std::to_string(c.expectDivision));
+        }
     }
 }
 

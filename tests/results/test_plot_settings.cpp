@@ -87,7 +87,9 @@ TEST(PlotSettings, OkRefusesIntervalsThatAreNotStored) {
         EXPECT_EQ(doc.plotSettingText[0], RStringList{"p"});
         EXPECT_FALSE(doc.modified);
     }
-    EXPECT_EQ(*ApplyPlotSettings(RPlotSettingsEdit{.intervalText = "abc"}, doc),
+    RPlotSettingsEdit bad;
+    bad.intervalText = "abc";
+    EXPECT_EQ(*ApplyPlotSettings(bad, doc),
               "'abc' is not a valid floating point value");
     e.intervalText = "0.25";
     ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());

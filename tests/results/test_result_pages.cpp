@@ -234,8 +234,9 @@ TEST(ResultPages, SwirlingAnnulusUsesSecondPassLikeFullSweeps) {
             const auto a = static_cast<size_t>(f.node[0]), b = static_cast<size_t>(f.node[1]);
             const double F = (m.resultGrids[b].x - m.resultGrids[a].x) * f.hf -
                              (m.resultGrids[b].y - m.resultGrids[a].y) * f.gf;
-            if (key[static_cast<size_t>(c)] == 1)
+            if (key[static_cast<size_t>(c)] == 1) {
                 EXPECT_NEAR(psi[b], psi[a] - F, 0.001 * m.resultMaxFlux) << c;
+            }
         }
     }
 }
@@ -298,7 +299,9 @@ TEST(ResultPages, BlockFlagOneGivesNoStreamPage) {
         EXPECT_EQ(b.book.PageCount(), block ? 1 : 2);
         const auto titles = Titles(b.book);
         EXPECT_EQ(titles[0], "flow field (time= 1.00000000E+00)");
-        if (!block) EXPECT_EQ(titles[1], "stream line (time= 1.00000000E+00)");
+        if (!block) {
+            EXPECT_EQ(titles[1], "stream line (time= 1.00000000E+00)");
+        }
     }
 }
 

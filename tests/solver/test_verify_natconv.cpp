@@ -149,7 +149,9 @@ TEST(VerifyNaturalConvection, HotWallNusseltNumberAndHeatBalanceAtRa1e4) {
         EXPECT_NEAR(r.nuEarly, r.nuHot, 0.005 * r.nuHot) << m.n; // steady
         EXPECT_EQ(r.limitSteps, 0) << m.n;
         EXPECT_GT(r.endTime, 15.0) << m.n; // not on a start-up lull
-        if (m.steady) EXPECT_LT(r.endTime, 100.0) << m.n;
+        if (m.steady) {
+            EXPECT_LT(r.endTime, 100.0) << m.n;
+        }
         EXPECT_LT(std::fabs(uError), 0.05) << m.n;
         EXPECT_LT(std::fabs(vError), m.vTol) << m.n;
         EXPECT_LT(std::fabs(nuError), previousNu) << m.n;
