@@ -194,3 +194,26 @@ int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, do
     c.connect(start, end, 0);
     return appendDone;
 }
+
+void InsertAppendedBeside(RTriangleMesh& m, int s, int farEnd) {
+    const int added = static_cast<int>(m.segments.size()) - 1;
+    auto touches = [&](int x) {
+        const RSegment& sx = m.segments.at(x);
+        return sx.start == farEnd || sx.end == farEnd;
+    };
+    for (size_t k = 0; k < m.outlines.size(); ++k) {
+        std::vector<int>& list = m.outlines[k].segments;
+        auto it = std::find(list.begin(), list.end(), s);
+        if (it == list.end()) continue;
+        const size_t j = static_cast<size_t>(it - list.begin());
+        size_t at;
+        if (list.size() < 2)
+            at = j + 1;
+        else if (j == 0)
+            at = touches(list[1]) ? 0 : 1;
+        else
+            at = touches(list[j - 1]) ? j + 1 : j;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), added);
+        m.getPathHandle(static_cast<int>(k));
+    }
+}

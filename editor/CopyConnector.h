@@ -66,3 +66,8 @@ int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, do
 // max(1, int(v + 0.5)) for a division count, capped at the project's
 // division limit so that the conversion cannot overflow.
 int DivisionCount(double v);
+
+// Puts the segment appended last next to s in every outline that lists s, on
+// the side where the neighbouring segment touches farEnd, so that each list
+// stays in walking order; the outlines' handles are recomputed.
+void InsertAppendedBeside(RTriangleMesh& m, int s, int farEnd);

@@ -16,27 +16,7 @@ double cross(double px, double py, double qx, double qy) {
 // the side of s's start (the end the split moved), so that each list stays
 // in walking order; the outlines' handles are recomputed.
 void updatePath(RTriangleMesh& m, int s) {
-    const int added = static_cast<int>(m.segments.size()) - 1;
-    const int farEnd = m.segments[s].end;
-    auto touches = [&](int x) {
-        const RSegment& sx = m.segments.at(x);
-        return sx.start == farEnd || sx.end == farEnd;
-    };
-    for (size_t k = 0; k < m.outlines.size(); ++k) {
-        std::vector<int>& list = m.outlines[k].segments;
-        auto it = std::find(list.begin(), list.end(), s);
-        if (it == list.end()) continue;
-        const size_t j = static_cast<size_t>(it - list.begin());
-        size_t at;
-        if (list.size() < 2)
-            at = j + 1;
-        else if (j == 0)
-            at = touches(list[1]) ? 0 : 1;
-        else
-            at = touches(list[j - 1]) ? j + 1 : j;
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), added);
-        m.getPathHandle(static_cast<int>(k));
-    }
+    InsertAppendedBeside(m, s, m.segments[s].end);
 }
 
 } // namespace

@@ -612,43 +612,27 @@ void TDomainEditor::setViewTools(bool up) {
 }
 
 void TDomainEditor::Undo1Click() {
-    RTriangleMesh& m = *main.mesh;
-    if (main.RunShown() || !m.canUndo()) return;
-    if (m.state < 2) {
-        m.UndoFU();
-        editor::AfterUndoRedo(main, *main.coord);
-        main.StatusBar1.SetText(0, "Changed");
-        dropPendingPick();
-        Repaint();
-        return;
-    }
-    if (!AskRemakeGrid()) return;
-    m.UndoFU();
-    editor::AfterUndoRedo(main, *main.coord);
-    main.StatusBar1.SetText(0, "Changed");
-    dropPendingPick();
-    main.ToolButton1->setChecked(false);
-    setViewTools(true);
-    m.state = 1;
-    checkMeshMode();
+    if (main.RunShown() || !main.mesh->canUndo()) return;
+    stepUndoRing([](RTriangleMesh& m) { m.UndoFU(); });
 }
 
 void TDomainEditor::Redo1Click() {
+    if (main.RunShown() || !main.mesh->canRedo()) return;
+    stepUndoRing([](RTriangleMesh& m) { m.RedoFU(); });
+}
+
+void TDomainEditor::stepUndoRing(void (*step)(RTriangleMesh&)) {
     RTriangleMesh& m = *main.mesh;
-    if (main.RunShown() || !m.canRedo()) return;
-    if (m.state < 2) {
-        m.RedoFU();
-        editor::AfterUndoRedo(main, *main.coord);
-        main.StatusBar1.SetText(0, "Changed");
-        dropPendingPick();
-        Repaint();
-        return;
-    }
-    if (!AskRemakeGrid()) return;
-    m.RedoFU();
+    const bool meshed = m.state >= 2;
+    if (meshed && !AskRemakeGrid()) return;
+    step(m);
     editor::AfterUndoRedo(main, *main.coord);
     main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
+    if (!meshed) {
+        Repaint();
+        return;
+    }
     main.ToolButton1->setChecked(false);
     setViewTools(true);
     m.state = 1;

@@ -138,6 +138,8 @@ private:
     // A pending connect or divide pick steps back to its first point, so
     // that firstPoint never names a point that a change removed.
     void dropPendingPick();
+    // Undo or Redo one frame, with the remake-grid question when a mesh exists.
+    void stepUndoRing(void (*step)(RTriangleMesh&));
     void connectRelease(Qt::MouseButton button, int X, int Y);
     void divideRelease(Qt::MouseButton button, int X, int Y);
     void addPointRelease(int X, int Y);
