@@ -3,6 +3,7 @@
 // single-value lines, section dispatch, status codes) and the helpers that
 // every section reader and writer shares.
 #include "app/Document.h"
+#include "mesh/AdjustMeshSize.h"
 
 #include <cstdint>
 #include <string>
@@ -31,9 +32,8 @@ constexpr size_t kMaxDocumentLineBytes = 4u * 1024u * 1024u;
 // memory as a list than as bytes.
 constexpr size_t kMaxDocumentLines = 8u * 1024u * 1024u;
 
-// The most divisions a segment may have, as the mesh-size dialog allows: a
-// larger count only makes the mesher run out of memory or time.
-constexpr int32_t kMaxSegmentDivision = 100000;
+// The most divisions a segment may have is the domain model's own limit.
+using ::kMaxSegmentDivision;
 
 // Thrown by section readers for a missing item, an item that does not
 // convert, or a truncated section; the reader turns it into code 4.

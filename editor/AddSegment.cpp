@@ -1,6 +1,6 @@
 #include "editor/AddSegment.h"
 
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 #include "platform/prompt.h"
 
 #include <cmath>

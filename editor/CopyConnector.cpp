@@ -2,7 +2,7 @@
 
 #include "editor/AddSegment.h"
 #include "mesh/CheckIndex.h"
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 #include "platform/prompt.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "app/ScaleData.h"
 #include "editor/AddSegment.h"
 #include "editor/Selection.h"
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
 

@@ -1,7 +1,7 @@
 #include "editor/PropertyList.h"
 
 #include "editor/Selection.h"
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 #include "platform/numfmt.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "editor/SegmentPicture.h"
 
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 
 #include <algorithm>
 #include <cmath>

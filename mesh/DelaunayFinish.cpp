@@ -1,6 +1,7 @@
 // Finishing a mesh: grid-point rings, boundary normals and the region table;
 // and a whole generation in the worker's order.
 #include "mesh/Delaunay.h"
+#include "mesh/AdjustMeshSize.h"
 
 #include <cmath>
 #include <string>
@@ -162,10 +163,10 @@ void RDelaunay::generate() {
     // A division count beyond what the mesh-size dialog allows only makes
     // the generator run out of memory or time.
     for (size_t i = 0; i < mesh->segments.size(); ++i)
-        if (mesh->segments[i].division > 100000) {
+        if (mesh->segments[i].division > kMaxSegmentDivision) {
             fail("Segment " + std::to_string(i) + " has " +
-                 std::to_string(mesh->segments[i].division) +
-                 " divisions; at most 100000 are allowed.");
+                 std::to_string(mesh->segments[i].division) + " divisions; at most " +
+                 std::to_string(kMaxSegmentDivision) + " are allowed.");
             return;
         }
     roughMesh();

@@ -2,7 +2,7 @@
 
 #include "mesh/TriangleMesh.h"
 #include "mesh/Utils.h"
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
 

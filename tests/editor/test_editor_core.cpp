@@ -5,7 +5,7 @@
 #include "editor/HitTest.h"
 #include "editor/SegmentPicture.h"
 #include "editor/Selection.h"
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 #include "platform/prompt.h"
 #include "tests/editor/editor_fixtures.h"
 

@@ -1,7 +1,7 @@
 // Adjust-mesh-size: division counts from a standard length or a ratio, the
 // limits, and the dialog's questions and refusals.
 #include "mesh/TriangleMesh.h"
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
 #include "platform/prompt.h"
 

@@ -1,4 +1,4 @@
-#include "mesh/ui/AdjustMeshSize.h"
+#include "mesh/AdjustMeshSize.h"
 
 #include "mesh/TriangleMesh.h"
 
