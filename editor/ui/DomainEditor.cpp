@@ -405,17 +405,20 @@ void TDomainEditor::addPointRelease(int X, int Y) {
     if (main.dialogAccepted) EditDone();
 }
 
+void TDomainEditor::pickFirstPoint(int X, int Y, int nextMode) {
+    int kind = 0, index = -1;
+    findObject(X, Y, kind, index);
+    if (kind != editor::hitPoint) return;
+    main.firstPoint = index;
+    main.mouseMode = nextMode;
+    main.rubberBand.fill(QPoint(X, Y));
+}
+
 void TDomainEditor::connectRelease(Qt::MouseButton button, int X, int Y) {
     RTriangleMesh& m = *main.mesh;
     if (main.mouseMode == 2) {
         m.deselect(7);
-        int kind = 0, index = -1;
-        findObject(X, Y, kind, index);
-        if (kind == editor::hitPoint) {
-            main.firstPoint = index;
-            main.mouseMode = 3;
-            main.rubberBand.fill(QPoint(X, Y));
-        }
+        pickFirstPoint(X, Y, 3);
         return;
     }
     if (button == Qt::RightButton) {
@@ -459,13 +462,7 @@ void TDomainEditor::divideRelease(Qt::MouseButton button, int X, int Y) {
             CancelDividePick();
             return;
         }
-        int kind = 0, index = -1;
-        findObject(X, Y, kind, index);
-        if (kind == editor::hitPoint) {
-            main.firstPoint = index;
-            main.mouseMode = 5;
-            main.rubberBand.fill(QPoint(X, Y));
-        }
+        pickFirstPoint(X, Y, 5);
         return;
     }
     if (button == Qt::RightButton) {

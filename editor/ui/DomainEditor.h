@@ -138,6 +138,9 @@ private:
     // A pending connect or divide pick steps back to its first point, so
     // that firstPoint never names a point that a change removed.
     void dropPendingPick();
+    // The first point of a two-point pick: on a point hit, keep it and go on
+    // to `nextMode` with the rubber line anchored there.
+    void pickFirstPoint(int X, int Y, int nextMode);
     // Undo or Redo one frame, with the remake-grid question when a mesh exists.
     void stepUndoRing(void (*step)(RTriangleMesh&));
     void connectRelease(Qt::MouseButton button, int X, int Y);
