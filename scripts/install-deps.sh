@@ -10,6 +10,7 @@ packages=(
   libuchardet-dev libgif-dev
   ghostscript poppler-utils ffmpeg
   python3-meshio
+  xvfb xauth qt6-qpa-plugins
   locales
 )
 

@@ -260,8 +260,11 @@ bool TQuillPrintForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TQuillPrintForm::Button1Click() {
-    if (printer_.outputFormat() == QPrinter::NativeFormat &&
-        QPrinterInfo::availablePrinterNames().isEmpty()) {
+    // Without a print system Qt's printer is a PDF writer with no file yet.
+    const bool noPrinter = printer_.outputFormat() == QPrinter::NativeFormat
+                               ? QPrinterInfo::availablePrinterNames().isEmpty()
+                               : printer_.outputFileName().isEmpty();
+    if (noPrinter) {
         // No printer installed: the pages go to a PDF file instead.
         const std::string path = PdfFileChooser() ? PdfFileChooser()() : std::string();
         if (path.empty()) return;

@@ -176,4 +176,40 @@ TEST(PrintDialog, TwoPickedOfThree) {
     EXPECT_NE(Shell("pdftotext -f 1 -l 1 '" + pdf + "' -").find("Sheet2"), std::string::npos);
 }
 
+// With no print system Qt's printer writes PDF but has no file to write to:
+// the pages go to the PDF file the user names, as with no printer at all;
+// cancelling that question prints nothing and says nothing.
+TEST(PrintDialog, PrinterWithoutAFileAsksForThePdfName) {
+    PrintFixture f;
+    f.printer.setOutputFileName(QString());
+    const auto saved = TQuillPrintForm::PdfFileChooser();
+    std::string answer;
+    int asked = 0;
+    TQuillPrintForm::PdfFileChooser() = [&] {
+        ++asked;
+        return answer;
+    };
+    platform::ScriptedPrompt prompt;
+    {
+        TQuillPrintForm d(f.form.get(), f.printer);
+        d.show();
+        d.Button1Click(); // cancelled
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(prompt.asked.empty()) << "no \"Print error\"";
+    answer = (f.dir / "named.pdf").string();
+    {
+        TQuillPrintForm d(f.form.get(), f.printer);
+        d.show();
+        d.RadioButton2->click();
+        d.Button1Click();
+    }
+    TQuillPrintForm::PdfFileChooser() = saved;
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(prompt.asked.empty());
+    ASSERT_TRUE(fs::exists(answer));
+    if (Shell("command -v pdfinfo").empty()) GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_EQ(InfoField(Shell("pdfinfo '" + answer + "'"), "Pages"), "3");
+}
+
 } // namespace
