@@ -12,6 +12,7 @@
 #include "conditions/ui/PropertyDialog.h"
 #include "conditions/ui/ScalarDialog.h"
 #include "editor/ui/DomainEditor.h"
+#include "editor/ui/EditorDialogs.h"
 #include "editor/ui/PointDialog.h"
 #include "editor/ui/SegmentDialog.h"
 #include "equation/ui/ExtraMemo.h"
@@ -421,7 +422,14 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         EXPECT_FALSE(w.modified);
 
         // 3. Mesh through the generation dialog, then run.
+        std::vector<std::string> shownDialogs;
+        const TEditorDialogRunner previous = SetEditorDialogRunner([&](QDialog& d) {
+            shownDialogs.push_back(d.windowTitle().toStdString());
+            return d.exec(); // it runs the generation and closes itself
+        });
         w.ToolButton1->click();
+        SetEditorDialogRunner(previous);
+        EXPECT_EQ(shownDialogs, std::vector<std::string>{"Generate mesh"});
         ASSERT_EQ(w.mesh->state, 2) << w.delaunay->failMessage;
         QApplication::processEvents(); // the mesh view is painted
         cells = w.mesh->cells.size();
