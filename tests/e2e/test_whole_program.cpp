@@ -720,7 +720,9 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         diff = std::max(diff, std::abs(a[c] - b[c]));
     }
     EXPECT_GT(largest, 0.5);
-    EXPECT_LT(diff, 0.02 * largest) << "the continued run strays from the one run through";
+    // The restart file holds the state in text to 15 digits: the continued
+    // run agrees with the one run through to about that.
+    EXPECT_LT(diff, 1e-6 * largest) << "the continued run strays from the one run through";
 }
 
 } // namespace
