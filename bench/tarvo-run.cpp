@@ -178,6 +178,18 @@ int main(int argc, char** argv) {
     }
     if (path.empty()) return usage();
 
+    // The pictures' folder is made before the run, so an unusable one is
+    // known before the time is spent.
+    if (!pagesFolder.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(pagesFolder, made);
+        if (made || !std::filesystem::is_directory(pagesFolder, made)) {
+            std::fprintf(stderr, "Cannot create the folder %s%s\n", pagesFolder.c_str(),
+                         made ? (": " + made.message()).c_str() : "");
+            return 1;
+        }
+    }
+
     MainThreadDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);
     ConsolePrompt prompt;

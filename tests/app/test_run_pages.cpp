@@ -222,13 +222,17 @@ TEST(RunPages, APictureThatCannotBeWrittenNamesItsPathAndFails) {
     shortExample(folder, "Cavity.TVL", doc);
     const QString document = QString::fromStdString(folder.file("Cavity.TVL"));
 
-    // A folder that cannot be made: its parent is a file.
+    // A folder that cannot be made (its parent is a file) is refused before
+    // the run.
     const DriverRun a = runDriver({document, "--pages", QString::fromStdString(
                                                             folder.file("Cavity.TVL") + "/pages")});
     ASSERT_TRUE(a.finished);
     EXPECT_NE(a.exitCode, 0);
-    EXPECT_NE(a.err.find(folder.file("Cavity.TVL") + "/pages"), std::string::npos) << a.err;
-    EXPECT_EQ(a.out.find("pages: "), std::string::npos);
+    EXPECT_NE(a.err.find("Cannot create the folder " + folder.file("Cavity.TVL") + "/pages"),
+              std::string::npos)
+        << a.err;
+    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"Cavity.TVL"});
 
     // A picture's name taken by a folder: the file cannot replace it.
     const std::string pages = folder.file("pages");
