@@ -170,7 +170,11 @@ int main(int argc, char** argv) {
             remesh = true;
         else if (arg == "--pages") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
-            pagesFolder = argv[++i];
+            // Absolute now: loading the document makes its folder the
+            // working folder.
+            std::error_code ec;
+            pagesFolder = std::filesystem::absolute(argv[++i], ec).lexically_normal().string();
+            if (ec) pagesFolder = argv[i];
         } else if (path.empty())
             path = arg;
         else

@@ -48,6 +48,9 @@ TEST(Examples, ReadBackWithTheirMeshAndPassTheChecks) {
         EXPECT_EQ(doc.plotVelocityPressure, built.plotVelocityPressure);
         EXPECT_EQ(doc.plotInterval, built.plotInterval);
         EXPECT_EQ(doc.flowFieldContourVariable, built.flowFieldContourVariable);
+        EXPECT_EQ(doc.flowFieldStyle.autoLevel, built.flowFieldStyle.autoLevel);
+        EXPECT_EQ(doc.flowFieldStyle.levels, built.flowFieldStyle.levels);
+        EXPECT_EQ(doc.flowFieldStyle.arrowLengthRatio, built.flowFieldStyle.arrowLengthRatio);
         ASSERT_EQ(doc.graphicPlotStyles.size(), built.graphicPlotStyles.size());
         for (size_t k = 0; k < doc.graphicPlotStyles.size(); ++k) {
             EXPECT_EQ(doc.graphicPlotStyles[k].kind, built.graphicPlotStyles[k].kind);

@@ -223,7 +223,12 @@ inline void cylinder(RDocument& d) {
           {{"outlet", {"u # velocity at the outlet # 1"}},
            {"cylinder", {"p # pressure around the cylinder # 1"}}},
           0, 10.0);
+    // Vorticity peaks at the cylinder's surface; fixed levels from -2 to 2
+    // show the wake, and shorter arrows keep the fine mesh there readable.
     d.flowFieldContourVariable = 1;
+    d.flowFieldStyle.autoLevel = 0;
+    d.flowFieldStyle.levels = {-2.0, -1.6, -1.2, -0.8, -0.4, 0.0, 0.4, 0.8, 1.2, 1.6, 2.0};
+    d.flowFieldStyle.arrowLengthRatio = 0.5;
     d.graphicPlotStyles = {timeCurves(), fluidBands()};
 }
 
@@ -321,12 +326,12 @@ inline void pipe(RDocument& d) {
     d.fluid = {RFLUID{}};
     properties(d, "rho = 1.0", "mu = 0.02");
     control(d, 0.05, 20.0, 1.0);
-    // Every five time units: axial velocity and pressure, and the profile
-    // developing at the outlet and along the axis.
+    // Every output time (the flow settles near t = 5): axial velocity and
+    // pressure, and the profile developing at the outlet and along the axis.
     plots(d, {"v # axial velocity", "p # pressure"},
           {{"outlet", {"v # axial velocity at the outlet # 1"}},
            {"axis", {"v # axial velocity along the axis # 1", "p # pressure along the axis # 1"}}},
-          0, 5.0);
+          0, 0.0);
     d.graphicPlotStyles = {timeCurves()};
 }
 

@@ -31,8 +31,9 @@ struct DriverRun {
     std::string out, err;
 };
 
-DriverRun runDriver(const QStringList& arguments) {
+DriverRun runDriver(const QStringList& arguments, const std::string& workingFolder = {}) {
     QProcess driver;
+    if (!workingFolder.empty()) driver.setWorkingDirectory(QString::fromStdString(workingFolder));
     driver.start(QCoreApplication::applicationDirPath() + "/../tarvo-run", arguments);
     DriverRun r;
     r.finished = driver.waitForFinished(300000);
@@ -42,13 +43,16 @@ DriverRun runDriver(const QStringList& arguments) {
     return r;
 }
 
-// The example with two short time steps, saved into `folder`: the pages
-// need results, not converged ones.
-void shortExample(const TempFolder& folder, const std::string& file, RDocument& doc) {
+// The example with two short time steps, saved into `folder` (or its
+// subfolder `sub`): the pages need results, not converged ones.
+void shortExample(const TempFolder& folder, const std::string& file, RDocument& doc,
+                  const std::string& sub = {}) {
     EXPECT_EQ(tarvo::LoadDocument(doc, kExamples, file), tarvo::loadOK);
     doc.tend = 2.0 * doc.delt;
     doc.lmax = 10;
-    EXPECT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", file, 1010101), 0);
+    const std::string target = folder.path() + "/" + (sub.empty() ? "" : sub + "/");
+    std::filesystem::create_directories(target);
+    EXPECT_EQ(tarvo::SaveDocument(doc, target, file, 1010101), 0);
 }
 
 int validLines(const RStringList& lines) {
@@ -150,16 +154,16 @@ std::set<std::string> pictureNames(int count) {
 TEST(RunPages, CavityPagesArePicturesOfThePageSizeAndNotBlank) {
     TempFolder folder;
     RDocument doc;
-    shortExample(folder, "Cavity.TVL", doc);
-    // A folder that does not exist yet, two levels deep.
+    shortExample(folder, "Cavity.TVL", doc, "doc");
+    // A folder that does not exist yet, two levels deep, named relative to
+    // the folder the driver starts in (not the document's).
     const std::string pages = folder.file("pictures/cavity");
     const DriverRun r =
-        runDriver({QString::fromStdString(folder.file("Cavity.TVL")), "--pages",
-                   QString::fromStdString(pages)});
+        runDriver({"doc/Cavity.TVL", "--pages", "pictures/cavity"}, folder.path());
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
-    const int expected = expectedPages(doc, folder.path(), "Cavity.TVL");
+    const int expected = expectedPages(doc, folder.file("doc"), "Cavity.TVL");
     // Domain, flow field, stream lines, pressure, speed, vorticity along the lid.
     EXPECT_EQ(expected, 6);
     EXPECT_NE(r.out.find(platform::Format("pages: %d written to %s", expected, pages.c_str())),
@@ -186,9 +190,10 @@ TEST(RunPages, CavityPagesArePicturesOfThePageSizeAndNotBlank) {
         EXPECT_GE(facts[static_cast<size_t>(i)].colours, 10u) << "page " << i + 1;
         EXPECT_GT(facts[static_cast<size_t>(i)].inked, 0.2) << "page " << i + 1;
     }
-    // The run's own files stay as they were without pictures.
-    EXPECT_EQ(folder.names(), (std::set<std::string>{"Cavity.TVL", "Cavity.LOG", "Cavity.TVO",
-                                                     "Cavity.TVR", "pictures"}));
+    // The run's own files stay beside the document, as without pictures.
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"doc", "pictures"}));
+    EXPECT_EQ(namesIn(folder.file("doc")), (std::set<std::string>{"Cavity.TVL", "Cavity.LOG",
+                                                                  "Cavity.TVO", "Cavity.TVR"}));
 }
 
 // Every example's plot definitions compile and give the pages their settings
