@@ -158,8 +158,7 @@ TEST(RunPages, CavityPagesArePicturesOfThePageSizeAndNotBlank) {
     // A folder that does not exist yet, two levels deep, named relative to
     // the folder the driver starts in (not the document's).
     const std::string pages = folder.file("pictures/cavity");
-    const DriverRun r =
-        runDriver({"doc/Cavity.TVL", "--pages", "pictures/cavity"}, folder.path());
+    const DriverRun r = runDriver({"doc/Cavity.TVL", "--pages", "pictures/cavity"}, folder.path());
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
@@ -192,8 +191,8 @@ TEST(RunPages, CavityPagesArePicturesOfThePageSizeAndNotBlank) {
     }
     // The run's own files stay beside the document, as without pictures.
     EXPECT_EQ(folder.names(), (std::set<std::string>{"doc", "pictures"}));
-    EXPECT_EQ(namesIn(folder.file("doc")), (std::set<std::string>{"Cavity.TVL", "Cavity.LOG",
-                                                                  "Cavity.TVO", "Cavity.TVR"}));
+    EXPECT_EQ(namesIn(folder.file("doc")),
+              (std::set<std::string>{"Cavity.TVL", "Cavity.LOG", "Cavity.TVO", "Cavity.TVR"}));
 }
 
 // Every example's plot definitions compile and give the pages their settings
@@ -229,8 +228,8 @@ TEST(RunPages, APictureThatCannotBeWrittenNamesItsPathAndFails) {
 
     // A folder that cannot be made (its parent is a file) is refused before
     // the run.
-    const DriverRun a = runDriver({document, "--pages", QString::fromStdString(
-                                                            folder.file("Cavity.TVL") + "/pages")});
+    const DriverRun a = runDriver(
+        {document, "--pages", QString::fromStdString(folder.file("Cavity.TVL") + "/pages")});
     ASSERT_TRUE(a.finished);
     EXPECT_NE(a.exitCode, 0);
     EXPECT_NE(a.err.find("Cannot create the folder " + folder.file("Cavity.TVL") + "/pages"),
