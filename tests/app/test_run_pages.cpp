@@ -31,9 +31,17 @@ struct DriverRun {
     std::string out, err;
 };
 
-DriverRun runDriver(const QStringList& arguments, const std::string& workingFolder = {}) {
+DriverRun runDriver(const QStringList& arguments, const std::string& workingFolder = {},
+                    bool withoutDisplay = false) {
     QProcess driver;
     if (!workingFolder.empty()) driver.setWorkingDirectory(QString::fromStdString(workingFolder));
+    if (withoutDisplay) {
+        // No display and no platform chosen: the driver picks the offscreen one.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+        driver.setProcessEnvironment(env);
+    }
     driver.start(QCoreApplication::applicationDirPath() + "/../tarvo-run", arguments);
     DriverRun r;
     r.finished = driver.waitForFinished(300000);
@@ -156,9 +164,10 @@ TEST(RunPages, CavityPagesArePicturesOfThePageSizeAndNotBlank) {
     RDocument doc;
     shortExample(folder, "Cavity.TVL", doc, "doc");
     // A folder that does not exist yet, two levels deep, named relative to
-    // the folder the driver starts in (not the document's).
+    // the folder the driver starts in (not the document's); no display.
     const std::string pages = folder.file("pictures/cavity");
-    const DriverRun r = runDriver({"doc/Cavity.TVL", "--pages", "pictures/cavity"}, folder.path());
+    const DriverRun r =
+        runDriver({"doc/Cavity.TVL", "--pages", "pictures/cavity"}, folder.path(), true);
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
