@@ -1,20 +1,32 @@
-// tarvo-run DOCUMENT [--remesh]: a whole run without a window. Opens the
-// document, generates its mesh with the document's settings when it has none
-// (or when asked), runs it through the same run road and threads as the
-// program's "Execute" with every question answered Yes, leaves the run's
+// tarvo-run DOCUMENT [--remesh] [--pages DIR]: a whole run without a window.
+// Opens the document, generates its mesh with the document's settings when it
+// has none (or when asked), runs it through the same run road and threads as
+// the program's "Execute" with every question answered Yes, leaves the run's
 // files beside the document and prints the times of meshing, compiling, each
-// step and the whole run. The exit status is 0 only for a normal end whose
-// files are in place.
+// step and the whole run. With --pages it then records the result pages as
+// "Show Graphic Plot" does (after opening the "Result" menu) and writes each
+// as DIR/page-001.png, ... The exit status is 0 only for a normal end whose
+// files (and pictures) are in place.
 #include "app/DocumentIO.h"
+#include "app/Settings.h"
+#include "platform/ui/UiThread.h"
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
 #include "platform/TaskQueueDispatcher.h"
 #include "platform/sync.h"
+#include "plotpage/QuillBook.h"
+#include "plotpage/ui/PageImage.h"
+#include "plotpage/ui/QtPlotCanvas.h"
+#include "results/ResultMenu.h"
+#include "results/ResultPages.h"
 #include "solver/RunExec.h"
 #include "solver/RunRoad.h"
 
+#include <QGuiApplication>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -95,25 +107,92 @@ private:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: tarvo-run DOCUMENT [--remesh]\n");
+    std::fprintf(stderr,
+                 "usage: tarvo-run DOCUMENT [--remesh] [--pages DIR]\n"
+                 "  --remesh     generate the mesh anew even when the document has one\n"
+                 "  --pages DIR  after the run, write the result pages that \"Show Graphic\n"
+                 "               Plot\" records as DIR/page-001.png, ... (DIR is made)\n");
     return 2;
+}
+
+// Pictures are drawn at the screen's resolution: an A4 page is 1122 x 793.
+constexpr int kPictureDpi = 96;
+
+// The result pages of the finished run, recorded as "Show Graphic Plot" does
+// after the "Result" menu was opened, written as PNG pictures into `folder`.
+// Fonts and painting need a GUI application; without a display it runs on
+// the offscreen platform. The pens and fonts are the built-in ones, so the
+// pictures do not depend on the user's preferences.
+int writePages(RDocument& doc, const std::string& folder, int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    platform::ui::installScreenFontFaces();
+    InstallQtTextWidth();
+    RSettings settings;
+    settings.ResetPenFont();
+
+    RResultModel model;
+    RResultMenuState menu;
+    Browse1Click(doc, model, menu, {});
+    if (!menu.ShowContour1) {
+        std::fprintf(stderr, "The run left no result to plot.\n");
+        return 1;
+    }
+    RQuillBook book(settings.plotPens.data(), settings.plotFonts.data());
+    const RPageStarter start = [&book](double w, double h, std::string_view unit) {
+        return book.plsizeEx(w, h, unit);
+    };
+    const RPageRunResult result = RecordResultPages(model, doc, start, settings.plotLineWidth);
+    if (result.status != 0) {
+        if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
+        std::fprintf(stderr, "The result pages could not be recorded.\n");
+        return 1;
+    }
+    std::string error;
+    const int written = WritePagePictures(book, folder, kPictureDpi, error);
+    if (written < 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("pages: %d written to %s\n", written, folder.c_str());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::string path;
+    std::string pagesFolder;
     bool remesh = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--remesh")
             remesh = true;
-        else if (path.empty())
+        else if (arg == "--pages") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage();
+            // Absolute now: loading the document makes its folder the
+            // working folder.
+            std::error_code ec;
+            pagesFolder = std::filesystem::absolute(argv[++i], ec).lexically_normal().string();
+            if (ec) pagesFolder = argv[i];
+        } else if (path.empty())
             path = arg;
         else
             return usage();
     }
     if (path.empty()) return usage();
+
+    // The pictures' folder is made before the run, so an unusable one is
+    // known before the time is spent.
+    if (!pagesFolder.empty()) {
+        std::error_code made;
+        std::filesystem::create_directories(pagesFolder, made);
+        if (made || !std::filesystem::is_directory(pagesFolder, made)) {
+            std::fprintf(stderr, "Cannot create the folder %s%s\n", pagesFolder.c_str(),
+                         made ? (": " + made.message()).c_str() : "");
+            return 1;
+        }
+    }
 
     MainThreadDispatcher dispatcher;
     platform::setDispatcher(&dispatcher);
@@ -198,7 +277,9 @@ int main(int argc, char** argv) {
                 : s.end == RRunEnd::Stopped ? "stopped"
                                             : "failed",
                 s.kept ? "" : ", results not put in place");
+    int status = normal ? 0 : 1;
+    if (normal && !pagesFolder.empty()) status = writePages(doc, pagesFolder, argc, argv);
     platform::setPromptHandler(nullptr);
     platform::setDispatcher(nullptr);
-    return normal ? 0 : 1;
+    return status;
 }

@@ -1006,6 +1006,27 @@ RPageRunResult RunSegmentPages(RResultModel& m, const RDocument& doc, const RPag
     return r;
 }
 
+RPageRunResult RecordResultPages(RResultModel& m, RDocument& doc, const RPageStarter& start,
+                                 double lineWidth) {
+    const std::string field = ResultFileName(doc, ".TVO");
+    RPageRunResult result;
+    if (m.ReadFigData(doc.docFolder, field) == figOK) {
+        result = RunFieldPages(m, doc, start);
+        if (result.status == 0)
+            result = RunSegmentPages(
+                m, doc, start, [&m, &doc, &field] { return m.ReadFigData(doc.docFolder, field); },
+                lineWidth);
+    } else {
+        result.status = 3;
+        result.message = "Result file is invalid.";
+    }
+    // The run's arrays go with it; the menu reads the file anew.
+    m.DeleteFileResult();
+    DeleteLabeledSegment(doc);
+    doc.labeledSegmentCount = 0;
+    return result;
+}
+
 int FindPlotSetting(const RDocument& doc, const std::string& name) {
     for (size_t i = 0; i < doc.plotSettingName.size(); ++i)
         if (SameLabel(doc.plotSettingName[i], name)) return static_cast<int>(i);

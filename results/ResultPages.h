@@ -123,6 +123,16 @@ std::vector<RFaceValues> SegmentFaceValues(const RResultModel& m, const RLabeled
 RPageRunResult RunSegmentPages(RResultModel& m, const RDocument& doc, const RPageStarter& start,
                                const std::function<int()>& reopen, double lineWidth);
 
+// The whole page run of "Show Graphic Plot" after the plot window exists:
+// reads the document's field file, records the field pages and then the
+// segment graphs through `start`, and releases the result arrays and the
+// labelled segments whatever the outcome, so the next opening of the
+// "Result" menu reads the file anew. Status 3 with "Result file is invalid."
+// when the file cannot be read. The window and the headless driver both
+// record their pages through this.
+RPageRunResult RecordResultPages(RResultModel& m, RDocument& doc, const RPageStarter& start,
+                                 double lineWidth);
+
 // Index of the plot definition named `name` (letters compared without regard
 // to case, as the labels are), or -1. The settings dialog and the pages look
 // definitions up through this, so a label whose case changed keeps its lines.

@@ -1,6 +1,7 @@
 #include "plotpage/ui/QuillExportForm.h"
 
 #include "plotpage/PostScript.h"
+#include "plotpage/ui/PageImage.h"
 #include "plotpage/ui/QtPlotCanvas.h"
 #include "plotpage/ui/QuillMainForm.h"
 #include "platform/AtomicFile.h"
@@ -408,29 +409,12 @@ void TQuillExportForm::SetProgress(double fraction) {
 int TQuillExportForm::CreateBitmap(QImage& bitmap, int pageIndex, int dpi) {
     RQuillPage* page = owner_->Page(pageIndex);
     if (!page) return 3;
-    const double w = page->width * page->screenScale / 96 * dpi;
-    const double h = page->height * page->screenScale / 96 * dpi;
-    // Larger rasters than this cannot be held (Qt's limit is 2^31 bytes).
-    if (!(w >= 1 && h >= 1 && w * h * 4 < 2147483647.0)) {
+    const int r = RenderPageImage(*page, dpi, bitmap);
+    if (r == 1) {
         platform::ShowMessage("lack of memory");
         return 1;
     }
-    bitmap = QImage(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
-    if (bitmap.isNull()) {
-        platform::ShowMessage("lack of memory");
-        return 1;
-    }
-    bitmap.fill(Qt::white);
-    bool failed;
-    {
-        QPainter p(&bitmap);
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::NoBrush);
-        TQtPlotCanvas canvas(p, QRectF(0, 0, bitmap.width(), bitmap.height()));
-        canvas.MoveTo(0, bitmap.height());
-        failed = page->DrawCanvas(canvas, 0, 0, 0, dpi, 100);
-    }
-    if (failed) {
+    if (r != 0) {
         platform::ShowMessage("Error occurred (Drawing)");
         return 3;
     }

@@ -23,25 +23,11 @@ void TResultViewer::ShowContour1Click() {
         form = std::make_unique<TQuillMainForm>(&main, main.plotPens.data(), main.plotFonts.data(),
                                                 main.fitWindow, main.startupRatio);
         form->documentPath = ResultPath(main.docFolder, ResultFileName(main, ""));
-        if (model.ReadFigData(main.docFolder, ResultFileName(main, ".TVO")) == figOK) {
-            TQuillMainForm* f = form.get();
-            const RPageStarter start = [f](double w, double h, std::string_view unit) {
-                return f->plsizeEx(w, h, unit);
-            };
-            result = RunFieldPages(model, main, start);
-            if (result.status == 0)
-                result = RunSegmentPages(
-                    model, main, start,
-                    [this] { return model.ReadFigData(main.docFolder, ResultFileName(main, ".TVO")); },
-                    main.plotLineWidth);
-        } else {
-            result.status = 3;
-            result.message = "Result file is invalid.";
-        }
-        // The run's arrays go with it; the menu reads the file anew.
-        model.DeleteFileResult();
-        main.DeleteLabeledSegment();
-        main.labeledSegmentCount = 0;
+        TQuillMainForm* f = form.get();
+        const RPageStarter start = [f](double w, double h, std::string_view unit) {
+            return f->plsizeEx(w, h, unit);
+        };
+        result = RecordResultPages(model, main, start, main.plotLineWidth);
     }
     if (result.status != 0) {
         // Release the window (and the pages recorded so far) before telling why.

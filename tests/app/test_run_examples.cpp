@@ -41,6 +41,23 @@ TEST(Examples, ReadBackWithTheirMeshAndPassTheChecks) {
         EXPECT_EQ(doc.uasCount(), built.uasCount());
         EXPECT_EQ(doc.mesh->segments.size(), built.mesh->segments.size());
         EXPECT_EQ(doc.tend, built.tend);
+        // With the plot settings that make its pages.
+        EXPECT_EQ(doc.plotSettingName, built.plotSettingName);
+        EXPECT_EQ(doc.plotSettingText, built.plotSettingText);
+        EXPECT_EQ(doc.plotLastStepOnly, built.plotLastStepOnly);
+        EXPECT_EQ(doc.plotVelocityPressure, built.plotVelocityPressure);
+        EXPECT_EQ(doc.plotInterval, built.plotInterval);
+        EXPECT_EQ(doc.flowFieldContourVariable, built.flowFieldContourVariable);
+        EXPECT_EQ(doc.flowFieldStyle.autoLevel, built.flowFieldStyle.autoLevel);
+        EXPECT_EQ(doc.flowFieldStyle.levels, built.flowFieldStyle.levels);
+        EXPECT_EQ(doc.flowFieldStyle.arrowLengthRatio, built.flowFieldStyle.arrowLengthRatio);
+        ASSERT_EQ(doc.graphicPlotStyles.size(), built.graphicPlotStyles.size());
+        for (size_t k = 0; k < doc.graphicPlotStyles.size(); ++k) {
+            EXPECT_EQ(doc.graphicPlotStyles[k].kind, built.graphicPlotStyles[k].kind);
+            EXPECT_EQ(doc.graphicPlotStyles[k].contourArea, built.graphicPlotStyles[k].contourArea);
+            EXPECT_EQ(doc.graphicPlotStyles[k].curves.size(),
+                      built.graphicPlotStyles[k].curves.size());
+        }
     }
 }
 

@@ -101,6 +101,47 @@ inline void control(RDocument& d, double delt, double tend, double outputEvery) 
     d.restart = 0;
 }
 
+// Plot settings as the "Graphic Plot Settings" dialog stores them: the
+// "Field Plot" lines, then one list of lines per label (expression # title
+// # style number), the two switches and the interval between plotted times.
+inline void plots(RDocument& d, RStringList field,
+                  std::vector<std::pair<std::string, RStringList>> graphs, int lastStepOnly,
+                  double interval, int velocityPressure = 1) {
+    d.plotLastStepOnly = lastStepOnly;
+    d.plotVelocityPressure = velocityPressure;
+    d.plotInterval = interval;
+    d.plotSettingName = {"Field Plot"};
+    d.plotSettingText = {std::move(field)};
+    for (auto& [label, lines] : graphs) {
+        d.plotSettingName.push_back(label);
+        d.plotSettingText.push_back(std::move(lines));
+    }
+}
+
+// User style 1: a segment graph whose curves (one per plotted time) differ in
+// colour and are named right of the frame.
+inline RGraphicPlotStyle timeCurves() {
+    RGraphicPlotStyle s = MakeDefaultGraphicPlotStyle();
+    s.kind = 1;
+    s.curves.clear();
+    // blue, red, teal, magenta, olive, purple, black
+    for (int colour : {1, 3, 8, 5, 7, 9, 0}) {
+        RYAxisStyle c;
+        c.colorDash = colour;
+        c.labelPosition = 1.5;
+        s.curves.push_back(c);
+    }
+    return s;
+}
+
+// User style 2: colour bands with contour lines over the fluid cells only.
+inline RGraphicPlotStyle fluidBands() {
+    RGraphicPlotStyle s = MakeDefaultGraphicPlotStyle();
+    s.contourArea = 1;
+    s.curves.clear(); // a field style keeps no curves in the document
+    return s;
+}
+
 // Lid-driven cavity, Re = U L / nu = 1 * 1 / 0.01 = 100 (Ghia et al. 1982).
 inline void cavity(RDocument& d, int division = 20) {
     d.fileDescription = {"Lid-driven cavity, Re = 100 (Ghia et al. 1982): unit square,",
@@ -117,6 +158,11 @@ inline void cavity(RDocument& d, int division = 20) {
     // The explicit momentum update limits the step to about 0.02 on this
     // mesh; the flow settles (rate below 1e-6) near t = 24.
     control(d, 0.01, 60.0, 10.0);
+    // The steady state: arrows over pressure bands, stream lines, and the
+    // wall vorticity under the lid.
+    plots(d, {"p # pressure", "sqrt(u*u+v*v) # speed"},
+          {{"lid", {"omega # vorticity along the lid # 1"}}}, 1, 0.0);
+    d.graphicPlotStyles = {timeCurves()};
 }
 
 // Natural convection in a square cavity, Ra = 1e5, Pr = 0.71 (de Vahl Davis
@@ -138,6 +184,13 @@ inline void naturalConvection(RDocument& d, int division = 20) {
                {"force{1} = 0.0", "force{2} = 0.071*(T - 0.5)"});
     // Steady near t = 190; the end time leaves room for that.
     control(d, 0.1, 400.0, 50.0);
+    // The steady state: temperature, the convection cell's stream lines and
+    // the temperature along the adiabatic walls.
+    plots(d, {"T # temperature", "sqrt(u*u+v*v) # speed"},
+          {{"bottom", {"T # temperature along the bottom wall # 1"}},
+           {"top", {"T # temperature along the top wall # 1"}}},
+          1, 0.0);
+    d.graphicPlotStyles = {timeCurves()};
 }
 
 // Flow past a cylinder of diameter 1 in a channel, Re = U D / nu = 100: the
@@ -163,6 +216,20 @@ inline void cylinder(RDocument& d) {
     d.solid = {RSOLID{}};
     properties(d, "rho = 1.0", "mu = 0.01");
     control(d, 0.05, 60.0, 1.0);
+    // Every ten time units: vorticity bands with arrows (the wake), stream
+    // lines, pressure and speed in the fluid, the pressure around the
+    // cylinder and the velocity profile at the outlet.
+    plots(d, {"p # pressure # 2", "sqrt(u*u+v*v) # speed # 2"},
+          {{"outlet", {"u # velocity at the outlet # 1"}},
+           {"cylinder", {"p # pressure around the cylinder # 1"}}},
+          0, 10.0);
+    // Vorticity peaks at the cylinder's surface; fixed levels from -2 to 2
+    // show the wake, and shorter arrows keep the fine mesh there readable.
+    d.flowFieldContourVariable = 1;
+    d.flowFieldStyle.autoLevel = 0;
+    d.flowFieldStyle.levels = {-2.0, -1.6, -1.2, -0.8, -0.4, 0.0, 0.4, 0.8, 1.2, 1.6, 2.0};
+    d.flowFieldStyle.arrowLengthRatio = 0.5;
+    d.graphicPlotStyles = {timeCurves(), fluidBands()};
 }
 
 // Conjugate heat transfer: a solid wall (0 <= x <= 0.2, ten times the
@@ -207,6 +274,13 @@ inline void conjugate(RDocument& d, int division = 16) {
                                              "  lambda = 1.0e-3", "%ENDIF"};
     // The fluid's conduction time L^2 / alpha is 1000: steady near t = 300.
     control(d, 0.2, 600.0, 50.0);
+    // The steady state: temperature across the solid wall and the fluid, the
+    // fluid's convection cell, and the temperature along the interface.
+    plots(d, {"T # temperature", "sqrt(u*u+v*v) # speed # 2"},
+          {{"interface", {"T # temperature along the interface # 1"}},
+           {"bottom", {"T # temperature along the bottom wall # 1"}}},
+          1, 0.0);
+    d.graphicPlotStyles = {timeCurves(), fluidBands()};
 }
 
 // A user-added scalar carried by a channel flow: phi = 1 enters with the
@@ -232,6 +306,10 @@ inline void scalarChannel(RDocument& d) {
     d.equationList[eqScalarDiffusion] = {"cphi{1} = 1.0e-3"};
     d.equationList[eqScalarSource] = {"Sphi{1} = 0.0"};
     control(d, 0.05, 4.0, 0.5);
+    // Every time unit: the dye's contours, and the dye along the wall as its
+    // front moves down the channel (the flow itself is uniform).
+    plots(d, {"phi{1} # dye"}, {{"bottom", {"phi{1} # dye along the wall # 1"}}}, 0, 1.0, 0);
+    d.graphicPlotStyles = {timeCurves()};
 }
 
 // Developing flow in a pipe of radius 0.5 (axisymmetric, the radius along x,
@@ -248,6 +326,13 @@ inline void pipe(RDocument& d) {
     d.fluid = {RFLUID{}};
     properties(d, "rho = 1.0", "mu = 0.02");
     control(d, 0.05, 20.0, 1.0);
+    // Every output time (the flow settles near t = 5): axial velocity and
+    // pressure, and the profile developing at the outlet and along the axis.
+    plots(d, {"v # axial velocity", "p # pressure"},
+          {{"outlet", {"v # axial velocity at the outlet # 1"}},
+           {"axis", {"v # axial velocity along the axis # 1", "p # pressure along the axis # 1"}}},
+          0, 0.0);
+    d.graphicPlotStyles = {timeCurves()};
 }
 
 struct Example {
