@@ -69,6 +69,9 @@ inline void spinPause() { std::this_thread::yield(); }
 
 std::atomic<int> sweepMode{0};
 
+// Sums per block that a sweep's follow-up may form.
+constexpr int kMaxPerBlock = 3;
+
 // Rows of a triangular sweep per chunk.
 constexpr int kSweepChunk = 32;
 
@@ -107,7 +110,7 @@ private:
         const CompactRows& deps = *deps_;
         const int n = n_;
         const bool backward = backward_;
-        // Only the list, its rows and the waits are kept between calls.
+        // Only the list and the waits are kept between calls.
         std::vector<int> level(static_cast<std::size_t>(n), 0);
         std::vector<int> posOf(static_cast<std::size_t>(n));
         std::vector<int> scratch;
@@ -132,13 +135,6 @@ private:
             order_[pos] = i;
             posOf[i] = pos;
         }
-        rows_.reset(n);
-        for (int pos = 0; pos < n; ++pos) {
-            const int i = order_[pos];
-            for (int e = deps.start[i]; e < deps.start[i + 1]; ++e)
-                rows_.add(deps.col[e], deps.val[e]);
-            rows_.close(pos);
-        }
         chunks_ = vela::BlockCount(n, kSweepChunk);
         waitStart_.assign(static_cast<std::size_t>(chunks_) + 1, 0);
         waitFor_.clear();
@@ -147,8 +143,8 @@ private:
         for (int j = 0; j < chunks_; ++j) {
             const int end = std::min(n, (j + 1) * kSweepChunk);
             for (int pos = j * kSweepChunk; pos < end; ++pos)
-                for (int e = rows_.start[pos]; e < rows_.start[pos + 1]; ++e) {
-                    const int other = posOf[rows_.col[e]] / kSweepChunk;
+                for (int e = deps.start[order_[pos]]; e < deps.start[order_[pos] + 1]; ++e) {
+                    const int other = posOf[deps.col[e]] / kSweepChunk;
                     if (other == j || seen[other] == j) continue;
                     seen[other] = j;
                     waitFor_.push_back(other);
@@ -177,13 +173,17 @@ public:
     // sweep, by levels in a pass of its own.
     template <class F, class A>
     void run(F&& body, double* partial, int perBlock, A&& after) {
+        if (perBlock > kMaxPerBlock) throw std::logic_error("too many sums per block");
+        // The block's sums in a local array, so that they can stay in
+        // registers (the swept vector might alias the partials otherwise).
         auto afterBlock = [&](int begin, int end, double* part, auto&& rowFirst) {
-            for (int j = 0; j < perBlock; ++j)
-                part[j] = 0.0;
+            double sums[kMaxPerBlock] = {};
             for (int i = end - 1; i >= begin; --i) {
                 rowFirst(i);
-                after(i, part);
+                after(i, sums);
             }
+            for (int j = 0; j < perBlock; ++j)
+                part[j] = sums[j];
         };
         choose(
             [&] {
@@ -264,9 +264,9 @@ private:
         const std::uint64_t pass = ++pass_;
         std::atomic<int> next{0};
         const int* order = order_.data();
-        const int* start = rows_.start.data();
-        const int* col = rows_.col.data();
-        const double* val = rows_.val.data();
+        const int* start = deps_->start.data();
+        const int* col = deps_->col.data();
+        const double* val = deps_->val.data();
         const int participants = std::min(vela::WorkPool::Lanes(), chunks_);
         vela::WorkPool::Run(participants, [&](int, int) {
             for (;;) {
@@ -283,9 +283,10 @@ private:
                     }
                 }
                 const int end = std::min(n_, (j + 1) * kSweepChunk);
-                for (int pos = j * kSweepChunk; pos < end; ++pos)
-                    body(order[pos], col + start[pos], val + start[pos],
-                         start[pos + 1] - start[pos]);
+                for (int pos = j * kSweepChunk; pos < end; ++pos) {
+                    const int i = order[pos];
+                    body(i, col + start[i], val + start[i], start[i + 1] - start[i]);
+                }
                 done_[j].store(pass, std::memory_order_release);
             }
         });
@@ -300,7 +301,6 @@ private:
     int timed_ = 0;
     double seconds_[2] = {0.0, 0.0}; // mean times in order, by levels
     std::vector<int> order_;
-    CompactRows rows_;
     std::vector<int> waitStart_, waitFor_;
     std::unique_ptr<std::atomic<std::uint64_t>[]> done_;
     int doneCount_ = 0;
