@@ -2,6 +2,7 @@
 // one record appended per output time. The result readers split every line
 // on blanks and commas, so integer fields that fill their width get a blank.
 #include "solver/Vela.h"
+#include "solver/VelaLanes.h"
 
 #include "app/VersionInfo.h"
 #include "platform/TextFile.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using platform::Format;
 using platform::IntField;
@@ -32,6 +34,29 @@ void requireOpen(const platform::TextWriter& w, const std::string& path) {
     if (!w.isOpen()) throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
 }
 
+// Lines of `count` items, line(i) formatted on the worker lanes in fixed
+// blocks and written in item order; a bounded number of blocks at a time, so
+// that the text held at once stays small.
+template <class F>
+void writeLines(platform::TextWriter& w, int count, F&& line) {
+    constexpr int kLines = 128;
+    constexpr int kBlocksAtOnce = 16;
+    std::vector<std::string> text(kBlocksAtOnce);
+    for (int first = 0; first < count; first += kLines * kBlocksAtOnce) {
+        const int n = std::min(count - first, kLines * kBlocksAtOnce);
+        vela::ForRange(n, kLines, [&](int, int begin, int end) {
+            std::string& t = text[static_cast<std::size_t>(begin / kLines)];
+            t.clear();
+            for (int i = first + begin; i < first + end; ++i) {
+                t += line(i);
+                t += "\r\n";
+            }
+        });
+        for (int b = 0; b < vela::BlockCount(n, kLines); ++b)
+            w.write(text[static_cast<std::size_t>(b)]);
+    }
+}
+
 } // namespace
 
 void RVela::figout() {
@@ -42,7 +67,7 @@ void RVela::figout() {
     w.writeLine(Format("%08d", VersionInfo(std::string())));
     w.writeLine(Format("%d %d %d %d", flowSolved ? 1 : 0, heat ? 1 : 0, method, nUAS));
     w.writeLine(Format("%d,%d,%d", nNode, nCell, nFace));
-    for (int i = 0; i < nNode; ++i) {
+    writeLines(w, nNode, [&](int i) {
         const RVelaNode& n = node[static_cast<std::size_t>(i)];
         std::string line = IntField(i, 5);
         line += E23(nodeXY[static_cast<std::size_t>(i)][0]);
@@ -56,9 +81,9 @@ void RVela::figout() {
             line += IntField(n.cellList[static_cast<std::size_t>(k)], 6);
             line += IntField(n.corner[static_cast<std::size_t>(k)], 6);
         }
-        w.writeLine(line);
-    }
-    for (int c = 0; c < nCell; ++c) {
+        return line;
+    });
+    writeLines(w, nCell, [&](int c) {
         const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
         std::string line = IntField(c, 5);
         for (int k = 0; k < 3; ++k)
@@ -71,20 +96,24 @@ void RVela::figout() {
         line += E23(cl.y);
         line += E23(cl.area);
         line += IntField(cl.region, 6);
-        w.writeLine(line);
-    }
-    for (int f = 0; f < nFace; ++f) {
+        return line;
+    });
+    writeLines(w, nFace, [&](int f) {
         const RVelaFace& fc = face[static_cast<std::size_t>(f)];
-        w.writeLine(Format("%d,%d,%d,%d,%d,%d", f, fc.node[0], fc.node[1], fc.bcCode, fc.cell,
-                           fc.neighbor));
-    }
+        return Format("%d,%d,%d,%d,%d,%d", f, fc.node[0], fc.node[1], fc.bcCode, fc.cell,
+                      fc.neighbor);
+    });
     finish(w, path);
 }
 
 void RVela::CalcVorticity() {
     densityRate = 0.0;
     vorticity.resize(static_cast<std::size_t>(nCell), 0.0);
-    for (int c = 0; c < nCell; ++c) {
+    // Maxima per block, then over the blocks.
+    const int blocks = vela::BlockCount(nCell, vela::kCellBlock);
+    std::vector<double> rates(static_cast<std::size_t>(blocks), 0.0);
+    cellBlocks(nCell, rates.data(), 1, [&](int begin, int end, double* blockRate) {
+    for (int c = begin; c < end; ++c) {
         const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
         double x[3], y[3], uf[3], vf[3];
         for (int k = 0; k < 3; ++k) {
@@ -105,9 +134,12 @@ void RVela::CalcVorticity() {
         const double rho = cl.cur.rho;
         if (delt > 0.0 && uScale > 0.0 && rho != 0.0) {
             const double r = std::fabs(rho - cl.prev.rho) / delt / std::fabs(rho) / uScale;
-            if (std::isfinite(r)) densityRate = std::max(densityRate, r);
+            if (std::isfinite(r)) *blockRate = std::max(*blockRate, r);
         }
     }
+    });
+    for (double r : rates)
+        densityRate = std::max(densityRate, r);
 }
 
 void RVela::filout() {
@@ -119,35 +151,35 @@ void RVela::filout() {
     w.writeLine(Format("time=%15.7E", time));
     w.writeLine(Format("0,0,1,%d", densityRate > 1e-5 ? 1 : 0));
     w.writeLine("flow field");
-    for (int c = 0; c < nCell; ++c) {
+    writeLines(w, nCell, [&](int c) {
         const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
         std::string line = IntField(c, 5);
         for (double x : {v.p, v.rho, v.u, v.v, v.S, vorticity[static_cast<std::size_t>(c)],
                          v.epsilon, v.mu, v.force[0], v.force[1]})
             line += E23(x);
-        w.writeLine(line);
-    }
-    for (int f = 0; f < nFace; ++f) {
+        return line;
+    });
+    writeLines(w, nFace, [&](int f) {
         const double* fv = face[static_cast<std::size_t>(f)].cur;
-        w.writeLine(IntField(f, 5) + E23(fv[fvUf]) + E23(fv[fvVf]) + E23(fv[fvRhoUf]) +
-                    E23(fv[fvRhoVf]));
-    }
+        return IntField(f, 5) + E23(fv[fvUf]) + E23(fv[fvVf]) + E23(fv[fvRhoUf]) +
+               E23(fv[fvRhoVf]);
+    });
     w.writeLine("1,0,1,1");
     w.writeLine("temperature");
-    for (int c = 0; c < nCell; ++c) {
+    writeLines(w, nCell, [&](int c) {
         const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
-        w.writeLine(IntField(c, 5) + E23(v.T) + E23(v.lambda) + E23(v.q) + E23(v.H) + E23(v.Cp));
-    }
+        return IntField(c, 5) + E23(v.T) + E23(v.lambda) + E23(v.q) + E23(v.H) + E23(v.Cp);
+    });
     for (int s = 0; s < nUAS; ++s) {
         const RUAS& u = uas[static_cast<std::size_t>(s)];
         w.writeLine(Format("%d,%d,%d,%d", 2, u.type, u.convection, u.timeDependency));
         w.writeLine(u.name);
-        for (int c = 0; c < nCell; ++c) {
+        writeLines(w, nCell, [&](int c) {
             const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
-            w.writeLine(IntField(c, 5) + E23(v.phi[static_cast<std::size_t>(s)]) +
-                        E23(v.cphi[static_cast<std::size_t>(s)]) +
-                        E23(v.Sphi[static_cast<std::size_t>(s)]));
-        }
+            return IntField(c, 5) + E23(v.phi[static_cast<std::size_t>(s)]) +
+                   E23(v.cphi[static_cast<std::size_t>(s)]) +
+                   E23(v.Sphi[static_cast<std::size_t>(s)]);
+        });
     }
     w.writeLine("-1,-1,-1,-1");
     finish(w, path);

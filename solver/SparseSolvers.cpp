@@ -3,9 +3,14 @@
 #include "solver/WorkPool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -56,9 +61,256 @@ struct CompactRows {
     void close(int i) { start[static_cast<std::size_t>(i) + 1] = static_cast<int>(col.size()); }
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+inline void spinPause() { __builtin_ia32_pause(); }
+#else
+inline void spinPause() { std::this_thread::yield(); }
+#endif
+
+std::atomic<int> sweepMode{0};
+
+// Sums per block that a sweep's follow-up may form.
+constexpr int kMaxPerBlock = 3;
+
+// Rows of a triangular sweep per chunk.
+constexpr int kSweepChunk = 32;
+
+// A triangular sweep of the preconditioner, in row order on one thread or by
+// levels on the pool's lanes without barriers. A row's level is one more than
+// the highest level among the rows it reads; rows are listed by level, then
+// by index, and cut into fixed chunks. Lanes take chunks in list order;
+// before a chunk starts, its lane waits for the chunks holding the rows it
+// reads (all earlier in the list) to be marked done. Every row is computed
+// from the same operands in the same order either way, so the values do not
+// depend on who computed them or when; and since chunks are taken in list
+// order, one lane alone runs them all without waiting.
+//
+// Whether the lanes pay depends on the mesh's level widths and on how much of
+// the machine is free (a lane that loses its core holds up the rows after
+// it), so each sweep times both ways now and then and runs the faster.
+class Sweep {
+public:
+    // deps: the rows each row reads (lower rows for a forward sweep, upper
+    // rows for a backward one).
+    void build(const CompactRows& deps, int n, bool backward) {
+        if (n != n_) {
+            timed_ = 0;
+            seconds_[0] = seconds_[1] = 0.0;
+        }
+        n_ = n;
+        deps_ = &deps;
+        backward_ = backward;
+        listed_ = false;
+    }
+
+private:
+    // The level list, made when a sweep first runs by levels in a call.
+    void list() {
+        listed_ = true;
+        const CompactRows& deps = *deps_;
+        const int n = n_;
+        const bool backward = backward_;
+        // Only the list and the waits are kept between calls.
+        std::vector<int> level(static_cast<std::size_t>(n), 0);
+        std::vector<int> posOf(static_cast<std::size_t>(n));
+        std::vector<int> scratch;
+        int levels = 0;
+        for (int s = 0; s < n; ++s) {
+            const int i = backward ? n - 1 - s : s;
+            int l = 0;
+            for (int e = deps.start[i]; e < deps.start[i + 1]; ++e)
+                l = std::max(l, level[deps.col[e]] + 1);
+            level[i] = l;
+            levels = std::max(levels, l + 1);
+        }
+        std::vector<int>& first = scratch;
+        first.assign(static_cast<std::size_t>(levels) + 1, 0);
+        for (int i = 0; i < n; ++i)
+            ++first[level[i] + 1];
+        for (int l = 0; l < levels; ++l)
+            first[l + 1] += first[l];
+        order_.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int pos = first[level[i]]++;
+            order_[pos] = i;
+            posOf[i] = pos;
+        }
+        chunks_ = vela::BlockCount(n, kSweepChunk);
+        waitStart_.assign(static_cast<std::size_t>(chunks_) + 1, 0);
+        waitFor_.clear();
+        std::vector<int>& seen = scratch;
+        seen.assign(static_cast<std::size_t>(chunks_), -1);
+        for (int j = 0; j < chunks_; ++j) {
+            const int end = std::min(n, (j + 1) * kSweepChunk);
+            for (int pos = j * kSweepChunk; pos < end; ++pos)
+                for (int e = deps.start[order_[pos]]; e < deps.start[order_[pos] + 1]; ++e) {
+                    const int other = posOf[deps.col[e]] / kSweepChunk;
+                    if (other == j || seen[other] == j) continue;
+                    seen[other] = j;
+                    waitFor_.push_back(other);
+                }
+            waitStart_[j + 1] = static_cast<int>(waitFor_.size());
+        }
+        if (doneCount_ < chunks_) {
+            done_ = std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(chunks_));
+            for (int j = 0; j < chunks_; ++j)
+                done_[j].store(0, std::memory_order_relaxed);
+            doneCount_ = chunks_;
+        }
+    }
+
+public:
+    // body(i, columns, values, count) for every row, each after the rows it
+    // reads.
+    template <class F>
+    void run(F&& body) {
+        choose([&] { inOrder(body); }, [&] { byLevels(body); });
+    }
+
+    // run(body), then after(i, partial of i's block) for every row, the
+    // blocks of kRowBlock rows each with its rows from the last down, as a
+    // backward sweep in row order meets them: in row order right behind the
+    // sweep, by levels in a pass of its own.
+    template <class F, class A>
+    void run(F&& body, double* partial, int perBlock, A&& after) {
+        if (perBlock > kMaxPerBlock) throw std::logic_error("too many sums per block");
+        // The block's sums in a local array, so that they can stay in
+        // registers (the swept vector might alias the partials otherwise).
+        auto afterBlock = [&](int begin, int end, double* part, auto&& rowFirst) {
+            double sums[kMaxPerBlock] = {};
+            for (int i = end - 1; i >= begin; --i) {
+                rowFirst(i);
+                after(i, sums);
+            }
+            for (int j = 0; j < perBlock; ++j)
+                part[j] = sums[j];
+        };
+        choose(
+            [&] {
+                const int* start = deps_->start.data();
+                const int* col = deps_->col.data();
+                const double* val = deps_->val.data();
+                for (int b = vela::BlockCount(n_, vela::kRowBlock) - 1; b >= 0; --b) {
+                    const int begin = b * vela::kRowBlock;
+                    afterBlock(begin, std::min(n_, begin + vela::kRowBlock),
+                               partial + static_cast<std::size_t>(b) * perBlock, [&](int i) {
+                                   body(i, col + start[i], val + start[i],
+                                        start[i + 1] - start[i]);
+                               });
+                }
+            },
+            [&] {
+                byLevels(body);
+                vela::ForRange(n_, vela::kRowBlock, [&](int, int begin, int end) {
+                    afterBlock(begin, end,
+                               partial + static_cast<std::size_t>(begin / vela::kRowBlock) *
+                                             perBlock,
+                               [](int) {});
+                });
+            });
+    }
+
+private:
+    // Runs seq() or par(). The first runs time both; later the faster one
+    // runs, and every kProbe-th run times the other again, as the load
+    // changes.
+    template <class Seq, class Par>
+    void choose(Seq&& seq, Par&& par) {
+        if (vela::WorkPool::Lanes() == 1 || n_ < 4 * kSweepChunk) {
+            seq();
+            return;
+        }
+        if (!listed_) list();
+        const int mode = sweepMode.load(std::memory_order_relaxed);
+        if (mode == 1) {
+            seq();
+            return;
+        }
+        constexpr int kProbe = 32;
+        bool levels = seconds_[1] < seconds_[0];
+        if (timed_ < 4)
+            levels = (timed_ % 2) == 1;
+        else if (timed_ % kProbe == 0)
+            levels = !levels;
+        if (mode == 2) levels = true;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (levels)
+            par();
+        else
+            seq();
+        const double t =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double& mean = seconds_[levels ? 1 : 0];
+        mean = mean == 0.0 ? t : 0.75 * mean + 0.25 * t;
+        ++timed_;
+    }
+
+    template <class F>
+    void inOrder(F&& body) {
+        const int* start = deps_->start.data();
+        const int* col = deps_->col.data();
+        const double* val = deps_->val.data();
+        if (backward_) {
+            for (int i = n_ - 1; i >= 0; --i)
+                body(i, col + start[i], val + start[i], start[i + 1] - start[i]);
+        } else {
+            for (int i = 0; i < n_; ++i)
+                body(i, col + start[i], val + start[i], start[i + 1] - start[i]);
+        }
+    }
+
+    template <class F>
+    void byLevels(F&& body) {
+        const std::uint64_t pass = ++pass_;
+        std::atomic<int> next{0};
+        const int* order = order_.data();
+        const int* start = deps_->start.data();
+        const int* col = deps_->col.data();
+        const double* val = deps_->val.data();
+        const int participants = std::min(vela::WorkPool::Lanes(), chunks_);
+        vela::WorkPool::Run(participants, [&](int, int) {
+            for (;;) {
+                const int j = next.fetch_add(1, std::memory_order_relaxed);
+                if (j >= chunks_) return;
+                for (int w = waitStart_[j]; w < waitStart_[j + 1]; ++w) {
+                    const std::atomic<std::uint64_t>& flag = done_[waitFor_[w]];
+                    int rounds = 0;
+                    while (flag.load(std::memory_order_acquire) != pass) {
+                        if (++rounds < 2000)
+                            spinPause();
+                        else
+                            std::this_thread::yield();
+                    }
+                }
+                const int end = std::min(n_, (j + 1) * kSweepChunk);
+                for (int pos = j * kSweepChunk; pos < end; ++pos) {
+                    const int i = order[pos];
+                    body(i, col + start[i], val + start[i], start[i + 1] - start[i]);
+                }
+                done_[j].store(pass, std::memory_order_release);
+            }
+        });
+    }
+
+private:
+    int n_ = -1;
+    int chunks_ = 0;
+    const CompactRows* deps_ = nullptr;
+    bool backward_ = false;
+    bool listed_ = false;
+    int timed_ = 0;
+    double seconds_[2] = {0.0, 0.0}; // mean times in order, by levels
+    std::vector<int> order_;
+    std::vector<int> waitStart_, waitFor_;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> done_;
+    int doneCount_ = 0;
+    std::uint64_t pass_ = 0;
+};
+
 struct SolverWork {
     Workspace vectors;
     CompactRows lower, upper, all;
+    Sweep forward, backward;
     std::vector<double> partial;
     double* sums(int blocks, int perBlock) {
         const std::size_t count = static_cast<std::size_t>(blocks) * perBlock;
@@ -89,7 +341,8 @@ void rowBlocks(int n, double* partial, int perBlock, F&& body) {
     });
 }
 
-bool pcgIterate(const CompactRows& lo, const CompactRows& up, double* partial, const double* diag,
+bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep& bwd,
+                double* partial, const double* diag,
                 const double* invD, const double* rhs, double* x, double* r, double* z, double* p,
                 double* pNext, double* q, int n, int maxIter, double tol, int& iterations,
                 double& residual) {
@@ -120,27 +373,23 @@ bool pcgIterate(const CompactRows& lo, const CompactRows& up, double* partial, c
     if (!std::isfinite(residual)) return true;
 
     // z = M^-1 r: forward with the lower half, backward in place with the
-    // upper half; returns r . z. The sweeps are recurrences and run on one
-    // thread; the product is summed per block all the same.
+    // upper half; returns r . z, summed per block with the rows of a block
+    // from the last down.
     auto precondition = [&]() {
-        for (int i = 0; i < n; ++i) {
+        fwd.run([&](int i, const int* col, const double* val, int count) {
             double s = r[i];
-            for (int e = loStart[i]; e < loStart[i + 1]; ++e)
-                s -= loVal[e] * z[loCol[e]];
+            for (int e = 0; e < count; ++e)
+                s -= val[e] * z[col[e]];
             z[i] = s * invD[i];
-        }
-        for (int b = blocks - 1; b >= 0; --b) {
-            const int begin = b * kRowBlock;
-            double rz = 0.0;
-            for (int i = std::min(n, begin + kRowBlock) - 1; i >= begin; --i) {
+        });
+        bwd.run(
+            [&](int i, const int* col, const double* val, int count) {
                 double s = 0.0;
-                for (int e = upStart[i]; e < upStart[i + 1]; ++e)
-                    s += upVal[e] * z[upCol[e]];
+                for (int e = 0; e < count; ++e)
+                    s += val[e] * z[col[e]];
                 z[i] -= s * invD[i];
-                rz += r[i] * z[i];
-            }
-            partial[b] = rz;
-        }
+            },
+            partial, 1, [&](int i, double* part) { part[0] += r[i] * z[i]; });
         return blockSum(partial, blocks, 1, 0);
     };
 
@@ -232,8 +481,7 @@ bool pcgIterate(const CompactRows& lo, const CompactRows& up, double* partial, c
     }
 }
 
-bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows& up,
-                double* partial, const double* diag, const double* invD, const double* rhs,
+bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial, const double* diag, const double* invD, const double* rhs,
                 double* x, double* work, int n, int maxIter, double tol, int& iterations,
                 double& residual) {
     const std::size_t un = static_cast<std::size_t>(n);
@@ -250,38 +498,36 @@ bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows
     const int* aStart = all.start.data();
     const int* aCol = all.col.data();
     const double* aVal = all.val.data();
-    const int* loStart = lo.start.data();
-    const int* loCol = lo.col.data();
-    const double* loVal = lo.val.data();
-    const int* upStart = up.start.data();
-    const int* upCol = up.col.data();
-    const double* upVal = up.val.data();
 
-    // Forward sweep of M^-1 in place: y_i = (y_i - sum_{c<i} a_ic y_c) / D_i.
-    auto forward = [&](double* out) {
-        for (int i = 0; i < n; ++i) {
+    // M^-1 applied in place to the rows that first(i) gives: the forward
+    // sweep y_i = (y_i - sum_{c<i} a_ic y_c) / D_i with y_i = first(i) formed
+    // in the same step, then the backward one, each finished row followed by
+    // after(i, block partial) (see Sweep::run).
+    // With several lanes the products run as a pass of their own, so that
+    // they run on all lanes whichever way the sweep runs.
+    const bool lanes = vela::WorkPool::Lanes() > 1;
+    auto solveM = [&](double* out, auto&& first, int perBlock, auto&& after) {
+        if (lanes) {
+            rowBlocks(n, partial, perBlock, [&](int begin, int end, double*) {
+                for (int i = begin; i < end; ++i)
+                    out[i] = first(i);
+            });
+        }
+        fwd.run([&](int i, const int* col, const double* val, int count) {
+            const double yi = lanes ? out[i] : first(i);
             double lower = 0.0;
-            for (int e = loStart[i]; e < loStart[i + 1]; ++e)
-                lower += loVal[e] * out[loCol[e]];
-            out[i] = (out[i] - lower) * invD[i];
-        }
-    };
-    // Backward sweep in place, then after (i, block partial) for each row
-    // once it is final; blocks from the last down, rows likewise.
-    auto backward = [&](double* out, int perBlock, auto&& after) {
-        for (int b = blocks - 1; b >= 0; --b) {
-            const int begin = b * kRowBlock;
-            double* part = partial + static_cast<std::size_t>(b) * perBlock;
-            for (int j = 0; j < perBlock; ++j)
-                part[j] = 0.0;
-            for (int i = std::min(n, begin + kRowBlock) - 1; i >= begin; --i) {
+            for (int e = 0; e < count; ++e)
+                lower += val[e] * out[col[e]];
+            out[i] = (yi - lower) * invD[i];
+        });
+        bwd.run(
+            [&](int i, const int* col, const double* val, int count) {
                 double s = 0.0;
-                for (int e = upStart[i]; e < upStart[i + 1]; ++e)
-                    s += upVal[e] * out[upCol[e]];
+                for (int e = 0; e < count; ++e)
+                    s += val[e] * out[col[e]];
                 out[i] -= s * invD[i];
-                after(i, part);
-            }
-        }
+            },
+            partial, perBlock, after);
     };
 
     // r = b - A x
@@ -301,8 +547,7 @@ bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows
     if (!std::isfinite(residual)) return true;
 
     // The iteration works on the preconditioned residual.
-    forward(r);
-    backward(r, 1, [&](int i, double* part) {
+    solveM(r, [&](int i) { return r[i]; }, 1, [&](int i, double* part) {
         const double ri = r[i];
         rHat[i] = ri;
         u[i] = ri;
@@ -320,9 +565,11 @@ bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows
     double beta = 0.0;
     bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
     for (;;) {
-        // v = M^-1 A p, sigma = rHat . v
-        rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
-            for (int i = begin; i < end; ++i) {
+        // v = M^-1 A p, sigma = rHat . v; each row's product is formed as
+        // the forward sweep reaches it.
+        solveM(
+            v,
+            [&](int i) {
                 double pi = p[i];
                 if (pPending) {
                     const double ui = r[i] + beta * q[i];
@@ -340,21 +587,20 @@ bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows
                     }
                     s += aVal[e] * pc;
                 }
-                v[i] = s;
-            }
-        });
+                return s;
+            },
+            1, [&](int i, double* part) { part[0] += rHat[i] * v[i]; });
         if (pPending) std::swap(p, pNext);
-        forward(v);
-        backward(v, 1, [&](int i, double* part) { part[0] += rHat[i] * v[i]; });
         const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
         if (!std::isfinite(residual)) return true;
 
-        // q = u - alpha v, w = u + q, then t = M^-1 A w.
+        // q = u - alpha v, w = u + q, t = M^-1 A w, then the step on x and r.
         const double alpha = rho / sigma;
-        rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
-            for (int i = begin; i < end; ++i) {
+        solveM(
+            t,
+            [&](int i) {
                 const double qi = u[i] - alpha * v[i];
                 q[i] = qi;
                 const double wi = u[i] + qi;
@@ -364,20 +610,17 @@ bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows
                     const int c = aCol[e];
                     s += aVal[e] * (u[c] + (u[c] - alpha * v[c]));
                 }
-                t[i] = s;
-            }
-        });
-        forward(t);
-        // The step on x and r follows each finished row of the backward sweep.
-        backward(t, 3, [&](int i, double* part) {
-            const double xi = x[i];
-            const double dx = alpha * w[i];
-            part[0] += xi * xi;
-            part[1] += dx * dx;
-            x[i] = xi + dx;
-            r[i] -= alpha * t[i];
-            part[2] += r[i] * rHat[i];
-        });
+                return s;
+            },
+            3, [&](int i, double* part) {
+                const double xi = x[i];
+                const double dx = alpha * w[i];
+                part[0] += xi * xi;
+                part[1] += dx * dx;
+                x[i] = xi + dx;
+                r[i] -= alpha * t[i];
+                part[2] += r[i] * rHat[i];
+            });
         const double sumOld = blockSum(partial, blocks, 3, 0);
         const double sumChange = blockSum(partial, blocks, 3, 1);
         const double rhoNew = blockSum(partial, blocks, 3, 2);
@@ -396,6 +639,10 @@ bool cgsIterate(const CompactRows& all, const CompactRows& lo, const CompactRows
 }
 
 } // namespace
+
+int SetSweepMode(int mode) {
+    return sweepMode.exchange(mode < 0 || mode > 2 ? 0 : mode);
+}
 
 bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double* x, int n,
             int width, double relax, int maxIter, double tol, int& iterations, double& residual) {
@@ -472,8 +719,10 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
         layout.lower.close(i);
         layout.upper.close(i);
     }
+    layout.forward.build(layout.lower, n, false);
+    layout.backward.build(layout.upper, n, true);
     double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 2);
-    return pcgIterate(layout.lower, layout.upper, partial, diag, invD, rhs, x, r, z, p, pNext, q,
+    return pcgIterate(layout.lower, layout.upper, layout.forward, layout.backward, partial, diag, invD, rhs, x, r, z, p, pNext, q,
                       n, maxIter, tol, iterations, residual);
 }
 
@@ -538,6 +787,8 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
         layout.upper.close(i);
     }
     double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 3);
-    return cgsIterate(layout.all, layout.lower, layout.upper, partial, diag, invD, rhs, x, work, n,
+    layout.forward.build(layout.lower, n, false);
+    layout.backward.build(layout.upper, n, true);
+    return cgsIterate(layout.all, layout.forward, layout.backward, partial, diag, invD, rhs, x, work, n,
                       maxIter, tol, iterations, residual);
 }

@@ -27,8 +27,10 @@
 //
 // The products, vector updates and sums run on the solver's worker threads
 // (solver/WorkPool.h) in blocks of fixed rows, sums added in block order, so
-// the result does not depend on the number of threads; the triangular sweeps
-// of the preconditioners are recurrences and run on the calling thread. The
+// the result does not depend on the number of threads. The triangular sweeps
+// of the preconditioners run in row order on the calling thread or by levels
+// on the worker threads, whichever the solve has timed faster; every row is
+// computed from the same operands in the same order either way. The
 // matrix is copied per call into compact rows in the caller's entry order.
 // Work vectors are kept per thread between calls and only grow, so repeated
 // solves of the same size do not allocate. A row that breaks the layout (a
@@ -42,3 +44,8 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
 bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const double* rhs,
                double* x, int n, int width, double relax, int maxIter, double tol, int& iterations,
                double& residual);
+
+// How the triangular sweeps run, for tests and benchmarks: 0 the faster by
+// timing (the default), 1 always in row order, 2 by levels whenever there are
+// several threads. Returns the previous setting.
+int SetSweepMode(int mode);

@@ -342,6 +342,7 @@ public:
     // a property, force, source or boundary value of the iteration is not a
     // finite number; with `fields` also the solved fields.
     void CheckFinite(bool fields) const;
+    bool allFinite(bool fields) const;
     std::string cellText(int cell) const;
     // Throws std::runtime_error for a group whose evaluation had to replace
     // an operand (a division by zero, the root of a negative number...): its

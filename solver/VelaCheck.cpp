@@ -3,10 +3,12 @@
 // came from, instead of spreading through the fields until a run "converges"
 // on them.
 #include "solver/Vela.h"
+#include "solver/VelaLanes.h"
 
 #include "equation/equationeval.h"
 #include "platform/numfmt.h"
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -33,7 +35,45 @@ std::string RVela::cellText(int c) const {
     return platform::Format("cell %d (x = %g, y = %g, region %d)", c + 1, cl.x, cl.y, cl.region);
 }
 
+bool RVela::allFinite(bool fields) const {
+    // Values are finite almost always: a scan on the worker lanes says so,
+    // and only a failing scan is followed by the ordered search that names
+    // the first bad value.
+    std::atomic<bool> found{false};
+    auto badScalars = [](const std::vector<double>& a) {
+        for (double v : a)
+            if (bad(v)) return true;
+        return false;
+    };
+    cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
+        bool any = false;
+        for (int c = begin; c < end && !any; ++c) {
+            const CVAR& s = cell[static_cast<std::size_t>(c)].cur;
+            any = bad(s.rho) || s.rho <= 0.0 || bad(s.epsilon) || bad(s.S) || bad(s.q) ||
+                  bad(s.mu) || bad(s.lambda) || bad(s.force[0]) || bad(s.force[1]) ||
+                  badScalars(s.cphi) || badScalars(s.Sphi);
+            if (fields && !any)
+                any = (heat && (bad(s.H) || bad(s.Cp) || bad(s.T) || bad(s.rhoH))) ||
+                      bad(s.u) || bad(s.v) || bad(s.p) || badScalars(s.phi) ||
+                      badScalars(s.phiCons);
+        }
+        if (any) found.store(true, std::memory_order_relaxed);
+    });
+    cellBlocks(nFace, nullptr, 0, [&](int begin, int end, double*) {
+        bool any = false;
+        for (int f = begin; f < end && !any; ++f) {
+            const RVelaFace& fc = face[static_cast<std::size_t>(f)];
+            if (fc.neighbor >= 0) continue;
+            for (double v : fc.cur)
+                any = any || bad(v);
+        }
+        if (any) found.store(true, std::memory_order_relaxed);
+    });
+    return !found.load();
+}
+
 void RVela::CheckFinite(bool fields) const {
+    if (allFinite(fields)) return;
     auto fail = [&](const std::string& what, int c) {
         throw std::runtime_error(what + " is not a finite number in " + cellText(c) + ".");
     };

@@ -102,15 +102,20 @@ TEST(Threads, SparseSolversGiveTheSameBitsOnAnyThreadCount) {
         for (std::size_t i = 0; i < ax.size(); ++i)
             worst = std::max(worst, std::fabs(ax[i] - s.rhs[i]));
         EXPECT_LT(worst, 1e-6);
-        for (int threads : {2, 3, 8}) {
-            SCOPED_TRACE(threads);
-            vela::SetVelaThreads(threads);
-            const SolveResult other = solve(s, symmetric);
-            EXPECT_EQ(other.limit, one.limit);
-            EXPECT_EQ(other.iterations, one.iterations);
-            EXPECT_EQ(std::memcmp(&other.residual, &one.residual, sizeof(double)), 0);
-            EXPECT_TRUE(sameBits(other.x, one.x));
-        }
+        // The sweeps by levels on the lanes, in row order, and as timed.
+        for (int mode : {2, 1, 0})
+            for (int threads : {2, 3, 8}) {
+                SCOPED_TRACE(threads);
+                SCOPED_TRACE(mode);
+                vela::SetVelaThreads(threads);
+                const int before = SetSweepMode(mode);
+                const SolveResult other = solve(s, symmetric);
+                SetSweepMode(before);
+                EXPECT_EQ(other.limit, one.limit);
+                EXPECT_EQ(other.iterations, one.iterations);
+                EXPECT_EQ(std::memcmp(&other.residual, &one.residual, sizeof(double)), 0);
+                EXPECT_TRUE(sameBits(other.x, one.x));
+            }
     }
 }
 
