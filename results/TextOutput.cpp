@@ -127,6 +127,18 @@ struct ExprRunner {
         value = eval.stack[1];
         return true;
     }
+    // Appends every definition's value for the bound cell or face, each
+    // after a comma; false at the first that fails. `written` marks that a
+    // value went out.
+    bool appendRow(std::string& b, const std::vector<std::string>& exprs, int32_t& written) {
+        for (size_t g = 0; g < exprs.size(); ++g) {
+            double value = 0;
+            if (!run(g, exprs[g], value)) return false;
+            AppendE158(b, value, ',');
+            written = 1;
+        }
+        return true;
+    }
     REquationEval eval;
     std::vector<char> compiled;
 };
@@ -486,12 +498,7 @@ int RTextOutput::textOutScalarField(Sink& out) {
         std::string& b = out.raw();
         auto r = std::to_chars(num, num + sizeof num, c);
         b.append(num, r.ptr);
-        for (size_t g = 0; g < exprs.size(); ++g) {
-            double value = 0;
-            if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
-            AppendE158(b, value, ',');
-            writtenCount = 1;
-        }
+        if (!run.appendRow(b, exprs, writtenCount)) return failed(run.eval), 1;
         out.endLine();
     }
     if (!settings.fieldFooter.empty()) out.line(settings.fieldFooter);
@@ -522,12 +529,7 @@ int RTextOutput::textOutScalarSegment(Sink& out) {
             b += seg.name;
             b += '-';
             b += std::to_string(k);
-            for (size_t g = 0; g < exprs.size(); ++g) {
-                double value = 0;
-                if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
-                AppendE158(b, value, ',');
-                writtenCount = 1;
-            }
+            if (!run.appendRow(b, exprs, writtenCount)) return failed(run.eval), 1;
             out.endLine();
         }
     }
