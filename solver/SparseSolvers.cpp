@@ -72,22 +72,31 @@ std::atomic<int> sweepMode{0};
 // Sums per block that a sweep's follow-up may form.
 constexpr int kMaxPerBlock = 3;
 
-// Rows of a triangular sweep per chunk.
-constexpr int kSweepChunk = 32;
+// Members of a sweep's team at most: the waits keep what they have seen of
+// every other member on the stack.
+constexpr int kMaxMembers = 64;
+
+// Smaller systems are swept in row order: the waits would cost more than the
+// rows.
+constexpr int kMinTeamRows = 128;
 
 // A triangular sweep of the preconditioner, in row order on one thread or by
-// levels on the pool's lanes without barriers. A row's level is one more than
-// the highest level among the rows it reads; rows are listed by level, then
-// by index, and cut into fixed chunks. Lanes take chunks in list order;
-// before a chunk starts, its lane waits for the chunks holding the rows it
-// reads (all earlier in the list) to be marked done. Every row is computed
+// levels on a team of the pool's lanes. A row's level is one more than the
+// highest level among the rows it reads. Every level's rows, by index, are
+// cut into as many consecutive pieces as the team has members, and member m
+// takes piece m of every level, level after level: rows next to each other
+// in a level lie next to each other on the mesh, so a member reads mostly its
+// own rows, keeps them in its own cache, and waits only where its pieces
+// border another member's. Before a level, a member waits until each member
+// whose rows it reads there has published that it is past them; a member
+// publishes only after the levels somebody waits for. Every row is computed
 // from the same operands in the same order either way, so the values do not
-// depend on who computed them or when; and since chunks are taken in list
-// order, one lane alone runs them all without waiting.
+// depend on who computed them or when.
 //
-// Whether the lanes pay depends on the mesh's level widths and on how much of
-// the machine is free (a lane that loses its core holds up the rows after
-// it), so each sweep times both ways now and then and runs the faster.
+// Whether the team pays depends on the mesh's level widths and on how much of
+// the machine is free (a member that loses its core holds up its
+// neighbours), so each sweep times both ways now and then and runs the
+// faster.
 class Sweep {
 public:
     // deps: the rows each row reads (lower rows for a forward sweep, upper
@@ -104,16 +113,16 @@ public:
     }
 
 private:
-    // The level list, made when a sweep first runs by levels in a call.
+    // The members' row lists, made when a sweep first runs by levels in a
+    // call.
     void list() {
         listed_ = true;
         const CompactRows& deps = *deps_;
         const int n = n_;
         const bool backward = backward_;
-        // Only the list and the waits are kept between calls.
+        const int members = std::min(vela::WorkPool::Lanes(), kMaxMembers);
+        members_ = members;
         std::vector<int> level(static_cast<std::size_t>(n), 0);
-        std::vector<int> posOf(static_cast<std::size_t>(n));
-        std::vector<int> scratch;
         int levels = 0;
         for (int s = 0; s < n; ++s) {
             const int i = backward ? n - 1 - s : s;
@@ -123,39 +132,69 @@ private:
             level[i] = l;
             levels = std::max(levels, l + 1);
         }
-        std::vector<int>& first = scratch;
-        first.assign(static_cast<std::size_t>(levels) + 1, 0);
+        levels_ = levels;
+        // Rows by level, then index; then each level's piece per member.
+        std::vector<int> first(static_cast<std::size_t>(levels) + 1, 0);
         for (int i = 0; i < n; ++i)
             ++first[level[i] + 1];
         for (int l = 0; l < levels; ++l)
             first[l + 1] += first[l];
-        order_.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const int pos = first[level[i]]++;
-            order_[pos] = i;
-            posOf[i] = pos;
+        std::vector<int> byLevel(static_cast<std::size_t>(n));
+        {
+            std::vector<int> next(first.begin(), first.end() - 1);
+            for (int i = 0; i < n; ++i)
+                byLevel[next[level[i]]++] = i;
         }
-        chunks_ = vela::BlockCount(n, kSweepChunk);
-        waitStart_.assign(static_cast<std::size_t>(chunks_) + 1, 0);
-        waitFor_.clear();
-        std::vector<int>& seen = scratch;
-        seen.assign(static_cast<std::size_t>(chunks_), -1);
-        for (int j = 0; j < chunks_; ++j) {
-            const int end = std::min(n, (j + 1) * kSweepChunk);
-            for (int pos = j * kSweepChunk; pos < end; ++pos)
-                for (int e = deps.start[order_[pos]]; e < deps.start[order_[pos] + 1]; ++e) {
-                    const int other = posOf[deps.col[e]] / kSweepChunk;
-                    if (other == j || seen[other] == j) continue;
-                    seen[other] = j;
-                    waitFor_.push_back(other);
+        const std::size_t segments = static_cast<std::size_t>(members) * levels;
+        std::vector<int> owner(static_cast<std::size_t>(n));
+        segStart_.assign(segments + 1, 0);
+        for (int l = 0; l < levels; ++l) {
+            const long long width = first[l + 1] - first[l];
+            for (int pos = first[l]; pos < first[l + 1]; ++pos) {
+                const int m = static_cast<int>((pos - first[l]) * members / width);
+                owner[byLevel[pos]] = m;
+                ++segStart_[static_cast<std::size_t>(m) * levels + l + 1];
+            }
+        }
+        for (std::size_t g = 0; g < segments; ++g)
+            segStart_[g + 1] += segStart_[g];
+        rows_.resize(static_cast<std::size_t>(n));
+        {
+            std::vector<int> next(segStart_.begin(), segStart_.end() - 1);
+            for (int pos = 0; pos < n; ++pos) {
+                const int i = byLevel[pos];
+                rows_[next[static_cast<std::size_t>(owner[i]) * levels + level[i]]++] = i;
+            }
+        }
+        // The waits of every segment: per other member, the highest level it
+        // must be past.
+        waitStart_.assign(segments + 1, 0);
+        waitMember_.clear();
+        waitNeed_.clear();
+        publish_.assign(segments, 0);
+        std::vector<int> need(static_cast<std::size_t>(members), 0);
+        for (std::size_t g = 0; g < segments; ++g) {
+            const int m = static_cast<int>(g / levels);
+            for (int k = segStart_[g]; k < segStart_[g + 1]; ++k) {
+                const int i = rows_[k];
+                for (int e = deps.start[i]; e < deps.start[i + 1]; ++e) {
+                    const int j = deps.col[e];
+                    if (owner[j] != m) need[owner[j]] = std::max(need[owner[j]], level[j] + 1);
                 }
-            waitStart_[j + 1] = static_cast<int>(waitFor_.size());
+            }
+            for (int q = 0; q < members; ++q) {
+                if (need[q] == 0) continue;
+                waitMember_.push_back(q);
+                waitNeed_.push_back(need[q]);
+                publish_[static_cast<std::size_t>(q) * levels + need[q] - 1] = 1;
+                need[q] = 0;
+            }
+            waitStart_[g + 1] = static_cast<int>(waitMember_.size());
         }
-        if (doneCount_ < chunks_) {
-            done_ = std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(chunks_));
-            for (int j = 0; j < chunks_; ++j)
-                done_[j].store(0, std::memory_order_relaxed);
-            doneCount_ = chunks_;
+        if (progressCount_ < members) {
+            progress_ = std::make_unique<Progress[]>(static_cast<std::size_t>(members));
+            progressCount_ = members;
+            pass_ = 0;
         }
     }
 
@@ -164,7 +203,9 @@ public:
     // reads.
     template <class F>
     void run(F&& body) {
-        choose([&] { inOrder(body); }, [&] { byLevels(body); });
+        choose([&] { inOrder(body); }, [&] {
+            if (!byLevels(body)) inOrder(body);
+        });
     }
 
     // run(body), then after(i, partial of i's block) for every row, the
@@ -200,7 +241,7 @@ public:
                 }
             },
             [&] {
-                byLevels(body);
+                if (!byLevels(body)) inOrder(body);
                 vela::ForRange(n_, vela::kRowBlock, [&](int, int begin, int end) {
                     afterBlock(begin, end,
                                partial + static_cast<std::size_t>(begin / vela::kRowBlock) *
@@ -216,11 +257,11 @@ private:
     // changes.
     template <class Seq, class Par>
     void choose(Seq&& seq, Par&& par) {
-        if (vela::WorkPool::Lanes() == 1 || n_ < 4 * kSweepChunk) {
+        if (vela::WorkPool::Lanes() == 1 || n_ < kMinTeamRows) {
             seq();
             return;
         }
-        if (!listed_) list();
+        if (!listed_ || members_ != std::min(vela::WorkPool::Lanes(), kMaxMembers)) list();
         const int mode = sweepMode.load(std::memory_order_relaxed);
         if (mode == 1) {
             seq();
@@ -259,51 +300,70 @@ private:
         }
     }
 
+    // Runs the sweep on the team; false when the pool cannot give one now.
     template <class F>
-    void byLevels(F&& body) {
-        const std::uint64_t pass = ++pass_;
-        std::atomic<int> next{0};
-        const int* order = order_.data();
+    bool byLevels(F&& body) {
+        // Progress words only grow: a pass's targets lie above every value
+        // that an earlier pass published.
+        const std::uint64_t base = ++pass_ * (static_cast<std::uint64_t>(levels_) + 1);
+        const int levels = levels_;
+        const int* rows = rows_.data();
+        const int* segStart = segStart_.data();
+        const int* waitStart = waitStart_.data();
+        const int* waitMember = waitMember_.data();
+        const int* waitNeed = waitNeed_.data();
+        const char* publish = publish_.data();
         const int* start = deps_->start.data();
         const int* col = deps_->col.data();
         const double* val = deps_->val.data();
-        const int participants = std::min(vela::WorkPool::Lanes(), chunks_);
-        vela::WorkPool::Run(participants, [&](int, int) {
-            for (;;) {
-                const int j = next.fetch_add(1, std::memory_order_relaxed);
-                if (j >= chunks_) return;
-                for (int w = waitStart_[j]; w < waitStart_[j + 1]; ++w) {
-                    const std::atomic<std::uint64_t>& flag = done_[waitFor_[w]];
+        Progress* progress = progress_.get();
+        return vela::WorkPool::RunTeam(members_, [&](int, int m) {
+            std::uint64_t seen[kMaxMembers] = {};
+            for (int l = 0; l < levels; ++l) {
+                const std::size_t g = static_cast<std::size_t>(m) * levels + l;
+                for (int w = waitStart[g]; w < waitStart[g + 1]; ++w) {
+                    const int q = waitMember[w];
+                    const std::uint64_t target = base + static_cast<std::uint64_t>(waitNeed[w]);
                     int rounds = 0;
-                    while (flag.load(std::memory_order_acquire) != pass) {
-                        if (++rounds < 2000)
+                    while (seen[q] < target) {
+                        seen[q] = progress[q].value.load(std::memory_order_acquire);
+                        if (seen[q] >= target) break;
+                        if (++rounds < 4000)
                             spinPause();
                         else
                             std::this_thread::yield();
                     }
                 }
-                const int end = std::min(n_, (j + 1) * kSweepChunk);
-                for (int pos = j * kSweepChunk; pos < end; ++pos) {
-                    const int i = order[pos];
+                for (int k = segStart[g]; k < segStart[g + 1]; ++k) {
+                    const int i = rows[k];
                     body(i, col + start[i], val + start[i], start[i + 1] - start[i]);
                 }
-                done_[j].store(pass, std::memory_order_release);
+                if (publish[g])
+                    progress[m].value.store(base + static_cast<std::uint64_t>(l) + 1,
+                                            std::memory_order_release);
             }
         });
     }
 
 private:
+    struct alignas(64) Progress {
+        std::atomic<std::uint64_t> value{0};
+    };
+
     int n_ = -1;
-    int chunks_ = 0;
     const CompactRows* deps_ = nullptr;
     bool backward_ = false;
     bool listed_ = false;
     int timed_ = 0;
     double seconds_[2] = {0.0, 0.0}; // mean times in order, by levels
-    std::vector<int> order_;
-    std::vector<int> waitStart_, waitFor_;
-    std::unique_ptr<std::atomic<std::uint64_t>[]> done_;
-    int doneCount_ = 0;
+    int members_ = 0;
+    int levels_ = 0;
+    std::vector<int> rows_;     // per member, its rows by level, then index
+    std::vector<int> segStart_; // per member and level: first of rows_
+    std::vector<int> waitStart_, waitMember_, waitNeed_;
+    std::vector<char> publish_; // per member and level: others wait for it
+    std::unique_ptr<Progress[]> progress_;
+    int progressCount_ = 0;
     std::uint64_t pass_ = 0;
 };
 

@@ -77,6 +77,28 @@ public:
             runInline(blocks, call, ctx);
             return;
         }
+        runPass(blocks, call, ctx);
+    }
+
+    // A member that waits for another could wait forever if one lane ran
+    // both, so a team needs as many lanes as members. Every worker takes
+    // part in every pass, and a lane claims a member only once it is free,
+    // so each member gets a lane of its own at the latest when the last
+    // worker wakes.
+    bool team(int members, WorkPool::Call call, void* ctx) {
+        if (members < 1) return true;
+        std::unique_lock<std::mutex> guard(use_, std::try_to_lock);
+        if (!guard.owns_lock() || insidePass || members > threadsLocked()) return false;
+        if (members == 1)
+            runInline(1, call, ctx);
+        else
+            runPass(members, call, ctx);
+        return true;
+    }
+
+private:
+    // Runs the pass on the workers and the calling thread; use_ is held.
+    void runPass(int blocks, WorkPool::Call call, void* ctx) {
         start();
         call_ = call;
         ctx_ = ctx;
@@ -101,7 +123,6 @@ public:
         if (error_) std::rethrow_exception(error_);
     }
 
-private:
     int threadsLocked() {
         int n = threads_.load();
         if (n == 0) {
@@ -225,5 +246,7 @@ int WorkPool::Lanes() { return pool().threads(); }
 void WorkPool::dispatch(int blocks, Call call, void* ctx) {
     pool().dispatch(blocks, call, ctx);
 }
+
+bool WorkPool::team(int members, Call call, void* ctx) { return pool().team(members, call, ctx); }
 
 } // namespace vela

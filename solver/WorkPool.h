@@ -43,6 +43,19 @@ public:
         dispatch(blocks, call, const_cast<void*>(static_cast<const void*>(&body)));
     }
 
+    // Calls body(lane, member) for every member in [0, members) with each
+    // member on a lane of its own, all at once, for work whose members wait
+    // on one another. Returns false without calling anything when the pool
+    // cannot give that many lanes now (too few threads, the pool in use by
+    // another thread, or a call from inside a pass).
+    template <class F>
+    static bool RunTeam(int members, F&& body) {
+        auto call = [](void* ctx, int lane, int member) {
+            (*static_cast<std::remove_reference_t<F>*>(ctx))(lane, member);
+        };
+        return team(members, call, const_cast<void*>(static_cast<const void*>(&body)));
+    }
+
     // Lanes that Run may use: the index range of per-lane state.
     static int Lanes();
 
@@ -50,6 +63,7 @@ public:
 
 private:
     static void dispatch(int blocks, Call call, void* ctx);
+    static bool team(int members, Call call, void* ctx);
 };
 
 // Convenience: body(lane, begin, end) over [0, n) in blocks of blockSize.
