@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,6 +82,9 @@ constexpr int kMaxMembers = 64;
 // rows.
 constexpr int kMinTeamRows = 128;
 
+// Rounds a member spins for a neighbour before it sleeps.
+constexpr int kSpinRounds = 4000;
+
 // A triangular sweep of the preconditioner, in row order on one thread or by
 // levels on a team of the pool's lanes. A row's level is one more than the
 // highest level among the rows it reads. Every level's rows, by index, are
@@ -104,6 +109,7 @@ public:
     void build(const CompactRows& deps, int n, bool backward) {
         if (n != n_) {
             timed_ = 0;
+            probeGap_ = 32;
             seconds_[0] = seconds_[1] = 0.0;
         }
         n_ = n;
@@ -194,7 +200,7 @@ private:
         if (progressCount_ < members) {
             progress_ = std::make_unique<Progress[]>(static_cast<std::size_t>(members));
             progressCount_ = members;
-            pass_ = 0;
+            nextBase_ = 0;
         }
     }
 
@@ -253,8 +259,10 @@ public:
 
 private:
     // Runs seq() or par(). The first runs time both; later the faster one
-    // runs, and every kProbe-th run times the other again, as the load
-    // changes.
+    // runs, and now and then the other is timed again, as the load changes:
+    // after kProbe runs, and after twice as many each time it loses again
+    // (on a machine with more threads than free cores the team can lose by
+    // far).
     template <class Seq, class Par>
     void choose(Seq&& seq, Par&& par) {
         if (vela::WorkPool::Lanes() == 1 || n_ < kMinTeamRows) {
@@ -268,11 +276,16 @@ private:
             return;
         }
         constexpr int kProbe = 32;
-        bool levels = seconds_[1] < seconds_[0];
-        if (timed_ < 4)
+        constexpr int kMaxProbeGap = 4096;
+        const bool faster = seconds_[1] < seconds_[0];
+        bool levels = faster;
+        bool probe = false;
+        if (timed_ < 4) {
             levels = (timed_ % 2) == 1;
-        else if (timed_ % kProbe == 0)
-            levels = !levels;
+        } else if (timed_ >= nextProbe_) {
+            levels = !faster;
+            probe = true;
+        }
         if (mode == 2) levels = true;
         const auto t0 = std::chrono::steady_clock::now();
         if (levels)
@@ -284,6 +297,13 @@ private:
         double& mean = seconds_[levels ? 1 : 0];
         mean = mean == 0.0 ? t : 0.75 * mean + 0.25 * t;
         ++timed_;
+        if (timed_ <= 4) {
+            nextProbe_ = timed_ + kProbe;
+        } else if (probe) {
+            const bool stillFaster = seconds_[1] < seconds_[0];
+            probeGap_ = stillFaster == faster ? std::min(2 * probeGap_, kMaxProbeGap) : kProbe;
+            nextProbe_ = timed_ + probeGap_;
+        }
     }
 
     template <class F>
@@ -303,9 +323,10 @@ private:
     // Runs the sweep on the team; false when the pool cannot give one now.
     template <class F>
     bool byLevels(F&& body) {
-        // Progress words only grow: a pass's targets lie above every value
-        // that an earlier pass published.
-        const std::uint64_t base = ++pass_ * (static_cast<std::uint64_t>(levels_) + 1);
+        // A pass's progress values lie above every value of the passes
+        // before it (compared modulo 2^32), so nothing is ever reset.
+        const std::uint32_t base = nextBase_;
+        nextBase_ = base + static_cast<std::uint32_t>(levels_) + 1;
         const int levels = levels_;
         const int* rows = rows_.data();
         const int* segStart = segStart_.data();
@@ -317,37 +338,60 @@ private:
         const int* col = deps_->col.data();
         const double* val = deps_->val.data();
         Progress* progress = progress_.get();
+        auto reached = [](std::uint32_t value, std::uint32_t target) {
+            return static_cast<std::int32_t>(value - target) >= 0;
+        };
         return vela::WorkPool::RunTeam(members_, [&](int, int m) {
-            std::uint64_t seen[kMaxMembers] = {};
+            std::uint32_t seen[kMaxMembers];
+            for (int q = 0; q < members_; ++q)
+                seen[q] = base;
             for (int l = 0; l < levels; ++l) {
                 const std::size_t g = static_cast<std::size_t>(m) * levels + l;
                 for (int w = waitStart[g]; w < waitStart[g + 1]; ++w) {
                     const int q = waitMember[w];
-                    const std::uint64_t target = base + static_cast<std::uint64_t>(waitNeed[w]);
+                    const std::uint32_t target = base + static_cast<std::uint32_t>(waitNeed[w]);
+                    // A neighbour is usually a few rows away from done; one
+                    // that is not has most likely lost its core, and this
+                    // lane sleeps until it publishes.
                     int rounds = 0;
-                    while (seen[q] < target) {
+                    while (!reached(seen[q], target)) {
                         seen[q] = progress[q].value.load(std::memory_order_acquire);
-                        if (seen[q] >= target) break;
-                        if (++rounds < 4000)
+                        if (reached(seen[q], target)) break;
+                        if (++rounds < kSpinRounds) {
                             spinPause();
-                        else
-                            std::this_thread::yield();
+                            continue;
+                        }
+                        std::unique_lock<std::mutex> lock(sleepLock_);
+                        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+                        while (!reached(seen[q] = progress[q].value.load(std::memory_order_seq_cst),
+                                        target))
+                            sleepCv_.wait(lock);
+                        sleepers_.fetch_sub(1, std::memory_order_relaxed);
                     }
                 }
                 for (int k = segStart[g]; k < segStart[g + 1]; ++k) {
                     const int i = rows[k];
                     body(i, col + start[i], val + start[i], start[i + 1] - start[i]);
                 }
-                if (publish[g])
-                    progress[m].value.store(base + static_cast<std::uint64_t>(l) + 1,
-                                            std::memory_order_release);
+                if (publish[g]) {
+                    // Published before the sleepers are counted: either a
+                    // sleeper sees the value or the publisher sees the
+                    // sleeper.
+                    progress[m].value.store(base + static_cast<std::uint32_t>(l) + 1,
+                                            std::memory_order_seq_cst);
+                    if (sleepers_.load(std::memory_order_seq_cst) != 0) {
+                        { std::lock_guard<std::mutex> guard(sleepLock_); }
+                        sleepCv_.notify_all();
+                    }
+                }
             }
         });
     }
 
 private:
+    // Levels done by a member, counted on from pass to pass (wrapping).
     struct alignas(64) Progress {
-        std::atomic<std::uint64_t> value{0};
+        std::atomic<std::uint32_t> value{0};
     };
 
     int n_ = -1;
@@ -355,6 +399,8 @@ private:
     bool backward_ = false;
     bool listed_ = false;
     int timed_ = 0;
+    int nextProbe_ = 0;
+    int probeGap_ = 32;
     double seconds_[2] = {0.0, 0.0}; // mean times in order, by levels
     int members_ = 0;
     int levels_ = 0;
@@ -364,7 +410,11 @@ private:
     std::vector<char> publish_; // per member and level: others wait for it
     std::unique_ptr<Progress[]> progress_;
     int progressCount_ = 0;
-    std::uint64_t pass_ = 0;
+    std::uint32_t nextBase_ = 0;
+    // Members that wait long sleep here (a neighbour has lost its core).
+    std::mutex sleepLock_;
+    std::condition_variable sleepCv_;
+    std::atomic<int> sleepers_{0};
 };
 
 struct SolverWork {
@@ -404,7 +454,7 @@ void rowBlocks(int n, double* partial, int perBlock, F&& body) {
 bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep& bwd,
                 double* partial, const double* diag,
                 const double* invD, const double* rhs, double* x, double* r, double* z, double* p,
-                double* pNext, double* q, int n, int maxIter, double tol, int& iterations,
+                double* q, int n, int maxIter, double tol, int& iterations,
                 double& residual) {
     const int blocks = vela::BlockCount(n, kRowBlock);
     const int* loStart = lo.start.data();
@@ -464,45 +514,29 @@ bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
     double beta = 0.0;
     bool pPending = false; // p = z + beta p is still to be formed
     for (;;) {
-        // q = A p and sigma = p . q. The direction update of the previous
-        // iteration is folded in: the new p goes to the other buffer, and
-        // every row forms its neighbours' new values from z and the old p.
+        // q = A p and sigma = p . q, after the direction update of the
+        // previous iteration. The update runs as a pass of its own: folded
+        // into the product, every row would form its neighbours' new values
+        // from two vectors read out of order.
         if (pPending) {
-            rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
-                double sigma = 0.0;
-                for (int i = begin; i < end; ++i) {
-                    const double pi = z[i] + beta * p[i];
-                    pNext[i] = pi;
-                    double s = diag[i] * pi;
-                    for (int e = loStart[i]; e < loStart[i + 1]; ++e) {
-                        const int k = loCol[e];
-                        s += loVal[e] * (z[k] + beta * p[k]);
-                    }
-                    for (int e = upStart[i]; e < upStart[i + 1]; ++e) {
-                        const int k = upCol[e];
-                        s += upVal[e] * (z[k] + beta * p[k]);
-                    }
-                    q[i] = s;
-                    sigma += pi * s;
-                }
-                part[0] = sigma;
-            });
-            std::swap(p, pNext);
-        } else {
-            rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
-                double sigma = 0.0;
-                for (int i = begin; i < end; ++i) {
-                    double s = diag[i] * p[i];
-                    for (int e = loStart[i]; e < loStart[i + 1]; ++e)
-                        s += loVal[e] * p[loCol[e]];
-                    for (int e = upStart[i]; e < upStart[i + 1]; ++e)
-                        s += upVal[e] * p[upCol[e]];
-                    q[i] = s;
-                    sigma += p[i] * s;
-                }
-                part[0] = sigma;
+            rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+                for (int i = begin; i < end; ++i)
+                    p[i] = z[i] + beta * p[i];
             });
         }
+        rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+            double sigma = 0.0;
+            for (int i = begin; i < end; ++i) {
+                double s = diag[i] * p[i];
+                for (int e = loStart[i]; e < loStart[i + 1]; ++e)
+                    s += loVal[e] * p[loCol[e]];
+                for (int e = upStart[i]; e < upStart[i + 1]; ++e)
+                    s += upVal[e] * p[upCol[e]];
+                q[i] = s;
+                sigma += p[i] * s;
+            }
+            part[0] = sigma;
+        });
         const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
@@ -554,7 +588,6 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
     double* q = work + 6 * un;
     double* w = work + 7 * un;
     double* t = work + 8 * un;
-    double* pNext = work + 9 * un;
     const int* aStart = all.start.data();
     const int* aCol = all.col.data();
     const double* aVal = all.val.data();
@@ -618,39 +651,32 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
     iterations = 1;
     if (maxIter <= 0) return true;
 
-    // The vector updates are folded into the products that first need them:
-    // each row forms its neighbours' new values on the fly from the old
-    // vectors, with the same expressions, and the new p goes to the other
-    // buffer.
+    // Each product reads one vector, formed in a pass before it: folded into
+    // the product, every row would form its neighbours' values from two or
+    // three vectors read out of order.
     double beta = 0.0;
     bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
     for (;;) {
+        if (pPending) {
+            rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+                for (int i = begin; i < end; ++i) {
+                    const double ui = r[i] + beta * q[i];
+                    u[i] = ui;
+                    p[i] = ui + beta * (q[i] + beta * p[i]);
+                }
+            });
+        }
         // v = M^-1 A p, sigma = rHat . v; each row's product is formed as
         // the forward sweep reaches it.
         solveM(
             v,
             [&](int i) {
-                double pi = p[i];
-                if (pPending) {
-                    const double ui = r[i] + beta * q[i];
-                    u[i] = ui;
-                    pi = ui + beta * (q[i] + beta * p[i]);
-                    pNext[i] = pi;
-                }
-                double s = diag[i] * pi;
-                for (int e = aStart[i]; e < aStart[i + 1]; ++e) {
-                    const int c = aCol[e];
-                    double pc = p[c];
-                    if (pPending) {
-                        const double uc = r[c] + beta * q[c];
-                        pc = uc + beta * (q[c] + beta * p[c]);
-                    }
-                    s += aVal[e] * pc;
-                }
+                double s = diag[i] * p[i];
+                for (int e = aStart[i]; e < aStart[i + 1]; ++e)
+                    s += aVal[e] * p[aCol[e]];
                 return s;
             },
             1, [&](int i, double* part) { part[0] += rHat[i] * v[i]; });
-        if (pPending) std::swap(p, pNext);
         const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return false;
@@ -658,18 +684,19 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
 
         // q = u - alpha v, w = u + q, t = M^-1 A w, then the step on x and r.
         const double alpha = rho / sigma;
+        rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+            for (int i = begin; i < end; ++i) {
+                const double qi = u[i] - alpha * v[i];
+                q[i] = qi;
+                w[i] = u[i] + qi;
+            }
+        });
         solveM(
             t,
             [&](int i) {
-                const double qi = u[i] - alpha * v[i];
-                q[i] = qi;
-                const double wi = u[i] + qi;
-                w[i] = wi;
-                double s = diag[i] * wi;
-                for (int e = aStart[i]; e < aStart[i + 1]; ++e) {
-                    const int c = aCol[e];
-                    s += aVal[e] * (u[c] + (u[c] - alpha * v[c]));
-                }
+                double s = diag[i] * w[i];
+                for (int e = aStart[i]; e < aStart[i + 1]; ++e)
+                    s += aVal[e] * w[aCol[e]];
                 return s;
             },
             3, [&](int i, double* part) {
@@ -714,13 +741,12 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
 
     int* nLower = pcgWork.ints(2 * un);
     int* nUpper = nLower + un;
-    double* work = pcgWork.doubles(6 * un);
+    double* work = pcgWork.doubles(5 * un);
     double* invD = work;
     double* r = work + un;
     double* z = work + 2 * un;
     double* p = work + 3 * un;
     double* q = work + 4 * un;
-    double* pNext = work + 5 * un;
 
     // Count the lower entries and append their transposes to the rows they
     // name, in one pass: row k receives a_ik in the order of i.
@@ -782,7 +808,7 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
     layout.forward.build(layout.lower, n, false);
     layout.backward.build(layout.upper, n, true);
     double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 2);
-    return pcgIterate(layout.lower, layout.upper, layout.forward, layout.backward, partial, diag, invD, rhs, x, r, z, p, pNext, q,
+    return pcgIterate(layout.lower, layout.upper, layout.forward, layout.backward, partial, diag, invD, rhs, x, r, z, p, q,
                       n, maxIter, tol, iterations, residual);
 }
 
@@ -796,7 +822,7 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     const std::size_t un = static_cast<std::size_t>(n);
 
     int* count = cgsWork.ints(un);
-    double* work = cgsWork.doubles(10 * un);
+    double* work = cgsWork.doubles(9 * un);
     double* invD = work; // the iteration's vectors follow it
 
     for (int i = 0; i < n; ++i) {

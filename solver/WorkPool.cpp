@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -107,8 +108,8 @@ private:
         error_ = nullptr;
         generation_ = (generation_ + 1) & ((std::uint64_t{1} << (64 - 2 * kBlockBits)) - 1);
         const std::uint64_t word = passWord(generation_, blocks, 0);
-        word_.store(word, std::memory_order_release);
-        word_.notify_all();
+        word_.store(word, std::memory_order_seq_cst);
+        wakeSleepers();
 
         insidePass = true;
         claim(word);
@@ -150,33 +151,53 @@ private:
         if (!workers_.empty()) return;
         quit_.store(false);
         const int lanes = threads_.load();
+        // Workers start from the word as it is now, before the pass that
+        // starts them is announced, so that they take part in it.
+        const std::uint64_t before = word_.load(std::memory_order_acquire);
         for (int lane = 1; lane < lanes; ++lane)
-            workers_.emplace_back([this, lane] { loop(lane); });
+            workers_.emplace_back([this, lane, before] { loop(lane, before); });
     }
 
     void stop() {
         if (workers_.empty()) return;
         quit_.store(true);
-        word_.fetch_add(std::uint64_t{1} << (2 * kBlockBits), std::memory_order_release);
-        word_.notify_all();
+        word_.fetch_add(std::uint64_t{1} << (2 * kBlockBits), std::memory_order_seq_cst);
+        wakeSleepers();
         for (auto& t : workers_)
             t.join();
         workers_.clear();
     }
 
-    void loop(int lane) {
+    // A worker that sleeps must hear of every pass: a team's members each
+    // need a lane of their own. Sleepers count themselves before they look
+    // at the word a last time, and a new pass is announced before the count
+    // is read, so either the sleeper sees the pass or the announcer sees the
+    // sleeper.
+    void wakeSleepers() {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        { std::lock_guard<std::mutex> guard(sleepLock_); }
+        sleepCv_.notify_all();
+    }
+
+    void loop(int lane, std::uint64_t seen) {
         insidePass = true;
         lane_ = lane;
-        std::uint64_t seen = word_.load(std::memory_order_acquire);
+        auto generation = [](std::uint64_t word) { return word >> (2 * kBlockBits); };
         for (;;) {
-            std::uint64_t now;
+            std::uint64_t now = word_.load(std::memory_order_acquire);
             int rounds = 0;
-            while (((now = word_.load(std::memory_order_acquire)) >> (2 * kBlockBits)) ==
-                   (seen >> (2 * kBlockBits))) {
-                if (++rounds < kSpinRounds)
+            while (generation(now) == generation(seen)) {
+                if (++rounds < kSpinRounds) {
                     VELA_PAUSE();
-                else
-                    word_.wait(now, std::memory_order_acquire);
+                    now = word_.load(std::memory_order_acquire);
+                    continue;
+                }
+                std::unique_lock<std::mutex> lock(sleepLock_);
+                sleepers_.fetch_add(1, std::memory_order_seq_cst);
+                while (generation(now = word_.load(std::memory_order_seq_cst)) ==
+                       generation(seen))
+                    sleepCv_.wait(lock);
+                sleepers_.fetch_sub(1, std::memory_order_relaxed);
             }
             seen = now;
             if (quit_.load()) return;
@@ -218,6 +239,9 @@ private:
     std::atomic<std::uint64_t> word_{0};
     std::atomic<int> done_{0};
     std::atomic<bool> quit_{false};
+    std::mutex sleepLock_;
+    std::condition_variable sleepCv_;
+    std::atomic<int> sleepers_{0};
     std::uint64_t generation_ = 0; // written by the dispatching thread only
     // The pass's function: written before the word announces the pass, read
     // by lanes that claimed one of its blocks.

@@ -9,6 +9,7 @@
 // SetVelaThreads. The calling thread takes part as lane 0; lanes 1.. are the
 // pool's workers. A pass started while another thread uses the pool, or from
 // inside a pass, runs its blocks on the calling thread.
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <type_traits>
@@ -67,12 +68,21 @@ private:
 };
 
 // Convenience: body(lane, begin, end) over [0, n) in blocks of blockSize.
+// Lanes claim a few blocks at a time, about four claims a lane: every claim
+// is a write to the one word that all lanes share. The blocks themselves, and
+// so every result, stay as they are.
 template <class F>
 void ForRange(int n, int blockSize, F&& body) {
-    WorkPool::Run(BlockCount(n, blockSize), [&](int lane, int block) {
-        const int begin = block * blockSize;
-        const int end = begin + blockSize < n ? begin + blockSize : n;
-        body(lane, begin, end);
+    const int blocks = BlockCount(n, blockSize);
+    const int lanes = WorkPool::Lanes();
+    const int group = lanes > 1 ? std::max(1, blocks / (4 * lanes)) : blocks;
+    WorkPool::Run(BlockCount(blocks, group), [&](int lane, int claim) {
+        const int last = std::min(blocks, (claim + 1) * group);
+        for (int block = claim * group; block < last; ++block) {
+            const int begin = block * blockSize;
+            const int end = begin + blockSize < n ? begin + blockSize : n;
+            body(lane, begin, end);
+        }
     });
 }
 
