@@ -94,7 +94,7 @@ void RVela::CVARCopy(const CVAR* from, CVAR* to) {
     to->H = from->H;
     to->rhoH = from->rhoH;
     // Element-wise: both levels hold nUAS values, so nothing is reallocated.
-    auto copy = [](const std::vector<double>& a, std::vector<double>& b) {
+    auto copy = [](const RScalarValues& a, RScalarValues& b) {
         std::copy_n(a.begin(), std::min(a.size(), b.size()), b.begin());
     };
     copy(from->phi, to->phi);

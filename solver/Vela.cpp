@@ -56,7 +56,7 @@ RBoundarySet copyWithoutTexts(const RBoundarySet& from) {
 
 void CVAR::resizeScalars(int count) {
     const std::size_t n = static_cast<std::size_t>(count);
-    for (std::vector<double>* a :
+    for (RScalarValues* a :
          {&phi, &phiCons, &cphi, &Sphi, &phiConv, &phiDiff, &dphidx, &dphidy})
         a->assign(n, 0.0);
 }

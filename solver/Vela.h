@@ -14,6 +14,7 @@
 
 #include "app/Document.h"
 #include "mesh/TriangleMesh.h"
+#include "solver/ScalarValues.h"
 
 class REquationEval;
 
@@ -39,12 +40,12 @@ struct CVAR {
     double H = 0.0;
     double rhoH = 0.0;
     double heatNonlinearity = 0.0; // not carried to the previous level
-    std::vector<double> phi;
-    std::vector<double> phiCons; // rho*phi for equation type 0, phi for type 1
-    std::vector<double> cphi;
-    std::vector<double> Sphi;
-    std::vector<double> phiConv;
-    std::vector<double> phiDiff;
+    RScalarValues phi;
+    RScalarValues phiCons; // rho*phi for equation type 0, phi for type 1
+    RScalarValues cphi;
+    RScalarValues Sphi;
+    RScalarValues phiConv;
+    RScalarValues phiDiff;
     double dudx = 0.0;
     double dvdx = 0.0;
     double dudy = 0.0;
@@ -58,8 +59,8 @@ struct CVAR {
     double force[2] = {0.0, 0.0};
     double dpdx = 0.0;
     double dpdy = 0.0;
-    std::vector<double> dphidx;
-    std::vector<double> dphidy;
+    RScalarValues dphidx;
+    RScalarValues dphidy;
     double divgradrho = 0.0;
 
     void resizeScalars(int count);
@@ -82,10 +83,10 @@ struct RVelaCell {
     CVAR cur;
     CVAR prev;
     double heatCoef[5] = {0.0, 0.0, 0.0, 0.0, 0.0}; // diagonal, edges 0..2, right-hand side
-    std::array<std::vector<double>, 5> phiCoef;
-    std::vector<double> phiChange;
-    std::vector<double> phiSrcSlope;
-    std::vector<double> phiSrcBase;
+    std::array<RScalarValues, 5> phiCoef;
+    RScalarValues phiChange;
+    RScalarValues phiSrcSlope;
+    RScalarValues phiSrcBase;
 };
 
 // Face values of one time level.

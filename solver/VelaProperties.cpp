@@ -219,8 +219,8 @@ void RVela::CheckUASCalcType(int c) {
         Lane& l = lane();
         std::vector<double>& scratchCphi = l.scratchCphi;
         std::vector<double>& scratchSphi = l.scratchSphi;
-        scratchCphi = v.cphi;
-        scratchSphi = v.Sphi;
+        scratchCphi.assign(v.cphi.begin(), v.cphi.end());
+        scratchSphi.assign(v.Sphi.begin(), v.Sphi.end());
         const double rho = v.rho;
         double rho1 = 0.0;
         {

@@ -376,8 +376,8 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                     be = un;
                     W = nx * (fv[fvUf] + sc.u0) + ny * (fv[fvVf] + sc.v0);
                 }
-                std::vector<double>& coef0 = cl.phiCoef[0];
-                std::vector<double>& coefRhs = cl.phiCoef[4];
+                RScalarValues& coef0 = cl.phiCoef[0];
+                RScalarValues& coefRhs = cl.phiCoef[4];
                 if (pc.type == 2) {
                     const double alpha = G(pc, 3);
                     const double beta = G(pc, 4);
