@@ -5,7 +5,9 @@
 # third step (the Stop path brings the last completed step back), with 1 and
 # 8 worker threads. The field file (.TVO) and the restart file (.TVR) must
 # be identical byte for byte, and so must the log (.LOG) but for the lines
-# that carry the folder, the date and the elapsed time.
+# that carry the folder, the date and the elapsed time; after a stop the two
+# scales in the restart file's second line are left out, as they come from
+# the partly iterated step, however far it got.
 #   bench/same_results.sh OLD/tarvo-run NEW/tarvo-run
 # Exit status 0 when every pair matches.
 set -uo pipefail
@@ -45,8 +47,12 @@ open(sys.argv[2] + '/Cavity1e4.TVL', 'w', encoding='utf-8-sig').write(s)
 open(sys.argv[2] + '/Cavity1e4.stop', 'w').write('%.14E\n' % (2.5 * dt))
 PY
 
-same() { # a b: the same file, the log without its date and time lines
+same() { # a b: the same file, the log without its folder, date and time lines
   case "$1" in
+    # After a stop, the scales in the restart file's second line are those of
+    # the partly iterated step, whose length depends on when the stop came.
+    *stop/*.TVR) cmp -s <(sed 2d "$1") <(sed 2d "$2") &&
+                 [ "$(sed -n 2p "$1" | cut -d, -f1-4)" = "$(sed -n 2p "$2" | cut -d, -f1-4)" ] ;;
     *.LOG) cmp -s <(grep -v -e '\[Path\] ' -e '^\[Execution date\]' -e 'Elapsed (CPU) time' "$1") \
                   <(grep -v -e '\[Path\] ' -e '^\[Execution date\]' -e 'Elapsed (CPU) time' "$2") ;;
     *) cmp -s "$1" "$2" ;;

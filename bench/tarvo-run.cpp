@@ -28,7 +28,6 @@
 
 #include <QGuiApplication>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +84,14 @@ class ConsoleView : public RRunView {
 public:
     void ClearMemo() override { lines_ = 0; }
     void AddMemoLine(const std::string& text) override {
+        // The monitor line of each finished step begins with its time; the
+        // stop comes, as a user's would, while the next step is iterated.
+        if (stopAsked && text.rfind("Time=", 0) == 0 && Vela) {
+            std::string number = text.substr(5, 14);
+            number.erase(0, number.find_first_not_of(' '));
+            double t = 0.0;
+            if (platform::TryStrToFloat(number, t) && t >= stopAfter) Vela->stopFlag = 1;
+        }
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
         lines_ += 1;
@@ -106,6 +113,8 @@ public:
 
     RRunSummary summary;
     bool ended = false;
+    bool stopAsked = false;
+    double stopAfter = 0.0;
 
 private:
     int lines_ = 0;
@@ -252,6 +261,8 @@ int main(int argc, char** argv) {
     std::printf("mesh: %zu cells, %.3f s\n", doc.mesh->cells.size(), meshSeconds);
 
     ConsoleView view;
+    view.stopAsked = stopAsked;
+    view.stopAfter = stopAfter;
     int32_t bcGlobalVarCount = 0;
     std::string logOverflowText;
     std::atomic<int32_t> drawingVelocity{0};
@@ -273,27 +284,7 @@ int main(int argc, char** argv) {
         platform::setDispatcher(nullptr);
         return 1;
     }
-    // The stop is asked for under the live view's lock, which the solver
-    // holds for each iteration and while it advances the time: so it comes
-    // in the first iterations of the step after TIME, as a user's would.
-    std::atomic<bool> watching{stopAsked};
-    std::thread stopper;
-    if (stopAsked)
-        stopper = std::thread([&] {
-            while (watching) {
-                {
-                    std::lock_guard<std::mutex> guard(velocityLock);
-                    if (Vela && Vela->time >= stopAfter) {
-                        Vela->stopFlag = 1;
-                        return;
-                    }
-                }
-                std::this_thread::yield();
-            }
-        });
     platform::WaitFor([&] { return view.ended && !RunInProgress(); });
-    watching = false;
-    if (stopper.joinable()) stopper.join();
 
     const RRunSummary& s = view.summary;
     for (size_t i = 0; i < s.stepSeconds.size(); ++i)
