@@ -61,6 +61,12 @@ void CVAR::resizeScalars(int count) {
         a->assign(n, 0.0);
 }
 
+void CVARPrev::resizeScalars(int count) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    for (RScalarValues* a : {&phi, &phiCons, &cphi, &Sphi})
+        a->assign(n, 0.0);
+}
+
 double TVSqrt(double x) {
     const double r = std::sqrt(x);
     if (!std::isfinite(r)) throw RTVMathError{1};

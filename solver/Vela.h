@@ -66,6 +66,42 @@ struct CVAR {
     void resizeScalars(int count);
 };
 
+// The last completed step of one cell, kept while the next is iterated: what
+// the iteration reads of it (rho, epsilon, rhoH, rhoU, rhoV, phiCons), what the
+// live view draws (u, v, T, lambda), and what the field and restart files
+// take when a stop or a failure brings that step back. The other members of
+// CVAR are worked out afresh by every iteration before they are read.
+struct CVARPrev {
+    double p = 0.0;
+    double u = 0.0;
+    double v = 0.0;
+    double rhoU = 0.0;
+    double rhoV = 0.0;
+    double rho = 0.0;
+    double mu = 0.0;
+    double lambda = 0.0;
+    double epsilon = 0.0;
+    double S = 0.0;
+    double q = 0.0;
+    double T = 0.0;
+    double Cp = 0.0;
+    double H = 0.0;
+    double rhoH = 0.0;
+    RScalarValues phi;
+    RScalarValues phiCons;
+    RScalarValues cphi;
+    RScalarValues Sphi;
+    double convX = 0.0;
+    double convY = 0.0;
+    double diffX = 0.0;
+    double diffY = 0.0;
+    double gradDivX = 0.0;
+    double gradDivY = 0.0;
+    double force[2] = {0.0, 0.0};
+
+    void resizeScalars(int count);
+};
+
 struct RVelaCell {
     int32_t node[3] = {0, 0, 0};        // counter-clockwise; edge k lies opposite corner k
     int32_t neighbor[3] = {-1, -1, -1}; // -1 on the boundary
@@ -81,7 +117,7 @@ struct RVelaCell {
     double normal[3][2] = {};
     double edgeLength[3] = {0.0, 0.0, 0.0};
     CVAR cur;
-    CVAR prev;
+    CVARPrev prev;
     double heatCoef[5] = {0.0, 0.0, 0.0, 0.0, 0.0}; // diagonal, edges 0..2, right-hand side
     std::array<RScalarValues, 5> phiCoef;
     RScalarValues phiChange;
@@ -362,6 +398,9 @@ public:
     void CreateTimeGrid(double interval, int n, const double* times);
     void GetDelt(double step, double& delt, int& output);
     static void CVARCopy(const CVAR* from, CVAR* to);
+    // Into and out of the kept step: the members CVARPrev holds.
+    static void CVARCopy(const CVAR* from, CVARPrev* to);
+    static void CVARCopy(const CVARPrev* from, CVAR* to);
     bool Converge(double eps) const;
 
 private:
