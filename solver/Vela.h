@@ -118,6 +118,11 @@ struct RVelaCell {
     double edgeLength[3] = {0.0, 0.0, 0.0};
     CVAR cur;
     CVARPrev prev;
+};
+
+// A cell's rows of the linear heat and scalar equations and its scalars'
+// working values: only runs with heat or scalars have them (RVela::cellRows).
+struct RCellRows {
     double heatCoef[5] = {0.0, 0.0, 0.0, 0.0, 0.0}; // diagonal, edges 0..2, right-hand side
     std::array<RScalarValues, 5> phiCoef;
     RScalarValues phiChange;
@@ -303,6 +308,10 @@ public:
     int32_t heatCalcType = 1;
     int32_t heatCalcMethod = -1;
     std::vector<RVelaCell> cell;
+    // One per cell when the run has heat or scalars, else none; sized by
+    // sizeCellRows, which the passes that use them call first.
+    std::vector<RCellRows> cellRows;
+    void sizeCellRows();
     std::vector<RVelaFace> face;
     std::vector<RVelaNode> node;
     std::vector<std::array<double, 2>> nodeXY;
