@@ -313,7 +313,7 @@ public:
     std::vector<RCellRows> cellRows;
     void sizeCellRows();
     std::vector<RVelaFace> face;
-    std::vector<RVelaNode> node;
+    std::vector<RVelaNode> node; // for the field file's head; a run drops it once written
     std::vector<std::array<double, 2>> nodeXY;
     std::vector<double> vorticity;
     int32_t nBC = 0;
