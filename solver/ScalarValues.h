@@ -5,6 +5,7 @@
 // in the same allocation as the values.
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -20,6 +21,10 @@ public:
     }
     RScalarValues& operator=(RScalarValues&& other) noexcept {
         std::swap(block_, other.block_);
+        return *this;
+    }
+    RScalarValues& operator=(std::initializer_list<double> values) {
+        assign(values.begin(), values.end());
         return *this;
     }
     ~RScalarValues() { release(); }
