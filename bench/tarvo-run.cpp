@@ -1,11 +1,14 @@
-// tarvo-run DOCUMENT [--remesh] [--pages DIR]: a whole run without a window.
+// tarvo-run DOCUMENT [--remesh] [--pages DIR] [--stop-after TIME]: a whole
+// run without a window.
 // Opens the document, generates its mesh with the document's settings when it
 // has none (or when asked), runs it through the same run road and threads as
 // the program's "Execute" with every question answered Yes, leaves the run's
 // files beside the document and prints the times of meshing, compiling, each
 // step and the whole run. With --pages it then records the result pages as
 // "Show Graphic Plot" does (after opening the "Result" menu) and writes each
-// as DIR/page-001.png, ... The exit status is 0 only for a normal end whose
+// as DIR/page-001.png, ... With --stop-after the run is stopped as by the
+// Stop button once a step has reached TIME, and its results are kept. The
+// exit status is 0 only for a normal (or the asked-for stopped) end whose
 // files (and pictures) are in place.
 #include "app/DocumentIO.h"
 #include "app/Settings.h"
@@ -21,6 +24,7 @@
 #include "results/ResultPages.h"
 #include "solver/RunExec.h"
 #include "solver/RunRoad.h"
+#include "solver/Vela.h"
 
 #include <QGuiApplication>
 
@@ -80,6 +84,14 @@ class ConsoleView : public RRunView {
 public:
     void ClearMemo() override { lines_ = 0; }
     void AddMemoLine(const std::string& text) override {
+        // The monitor line of each finished step begins with its time; the
+        // stop comes, as a user's would, while the next step is iterated.
+        if (stopAsked && text.rfind("Time=", 0) == 0 && Vela) {
+            std::string number = text.substr(5, 14);
+            number.erase(0, number.find_first_not_of(' '));
+            double t = 0.0;
+            if (platform::TryStrToFloat(number, t) && t >= stopAfter) Vela->stopFlag = 1;
+        }
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
         lines_ += 1;
@@ -101,6 +113,8 @@ public:
 
     RRunSummary summary;
     bool ended = false;
+    bool stopAsked = false;
+    double stopAfter = 0.0;
 
 private:
     int lines_ = 0;
@@ -111,7 +125,9 @@ int usage() {
                  "usage: tarvo-run DOCUMENT [--remesh] [--pages DIR]\n"
                  "  --remesh     generate the mesh anew even when the document has one\n"
                  "  --pages DIR  after the run, write the result pages that \"Show Graphic\n"
-                 "               Plot\" records as DIR/page-001.png, ... (DIR is made)\n");
+                 "               Plot\" records as DIR/page-001.png, ... (DIR is made)\n"
+                 "  --stop-after TIME  stop the run as the Stop button does once a step has\n"
+                 "               reached TIME (the last completed step is kept)\n");
     return 2;
 }
 
@@ -164,6 +180,8 @@ int main(int argc, char** argv) {
     std::string path;
     std::string pagesFolder;
     bool remesh = false;
+    double stopAfter = 0.0;
+    bool stopAsked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--remesh")
@@ -175,6 +193,9 @@ int main(int argc, char** argv) {
             std::error_code ec;
             pagesFolder = std::filesystem::absolute(argv[++i], ec).lexically_normal().string();
             if (ec) pagesFolder = argv[i];
+        } else if (arg == "--stop-after") {
+            if (i + 1 >= argc || !platform::TryStrToFloat(argv[++i], stopAfter)) return usage();
+            stopAsked = true;
         } else if (path.empty())
             path = arg;
         else
@@ -240,6 +261,8 @@ int main(int argc, char** argv) {
     std::printf("mesh: %zu cells, %.3f s\n", doc.mesh->cells.size(), meshSeconds);
 
     ConsoleView view;
+    view.stopAsked = stopAsked;
+    view.stopAfter = stopAfter;
     int32_t bcGlobalVarCount = 0;
     std::string logOverflowText;
     std::atomic<int32_t> drawingVelocity{0};
@@ -268,7 +291,9 @@ int main(int argc, char** argv) {
         std::printf("step %zu: %.6f s\n", i + 1, s.stepSeconds[i]);
     std::printf("run: %.3f s (solver %.3f s elapsed, %.3f s CPU)\n", secondsSince(runStart),
                 s.elapsedSeconds, s.cpuSeconds);
-    const bool normal = (s.end == RRunEnd::Steady || s.end == RRunEnd::Time) && s.kept;
+    const bool normal = (s.end == RRunEnd::Steady || s.end == RRunEnd::Time ||
+                         (stopAsked && s.end == RRunEnd::Stopped)) &&
+                        s.kept;
     // How the run ended, and whether its files replaced the previous results:
     // a run that ended well but could not put its files in place is no success.
     std::printf("end: %s%s\n",

@@ -470,6 +470,9 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
         initialValue.clear();
         vela.filout();
     }
+    // The cells around each node serve only the field file's head, which a
+    // fresh run has just written and a restart run takes over.
+    std::vector<RVelaNode>().swap(vela.node);
 
     vela.CreateTimeGrid(doc.tgridA, doc.timeGridCount(), doc.timeGrid.data());
     doc.tstart = vela.time;

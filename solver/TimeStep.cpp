@@ -94,7 +94,7 @@ void RVela::CVARCopy(const CVAR* from, CVAR* to) {
     to->H = from->H;
     to->rhoH = from->rhoH;
     // Element-wise: both levels hold nUAS values, so nothing is reallocated.
-    auto copy = [](const std::vector<double>& a, std::vector<double>& b) {
+    auto copy = [](const RScalarValues& a, RScalarValues& b) {
         std::copy_n(a.begin(), std::min(a.size(), b.size()), b.begin());
     };
     copy(from->phi, to->phi);
@@ -115,6 +115,54 @@ void RVela::CVARCopy(const CVAR* from, CVAR* to) {
     to->force[1] = from->force[1];
     to->dpdx = from->dpdx;
     to->dpdy = from->dpdy;
+}
+
+namespace {
+
+// The members both levels hold; the per-scalar ones element-wise, so that
+// nothing is reallocated.
+template <class From, class To>
+void copyKept(const From& from, To& to) {
+    to.p = from.p;
+    to.u = from.u;
+    to.v = from.v;
+    to.rhoU = from.rhoU;
+    to.rhoV = from.rhoV;
+    to.rho = from.rho;
+    to.mu = from.mu;
+    to.lambda = from.lambda;
+    to.epsilon = from.epsilon;
+    to.S = from.S;
+    to.q = from.q;
+    to.T = from.T;
+    to.Cp = from.Cp;
+    to.H = from.H;
+    to.rhoH = from.rhoH;
+    auto copy = [](const RScalarValues& a, RScalarValues& b) {
+        std::copy_n(a.begin(), std::min(a.size(), b.size()), b.begin());
+    };
+    copy(from.phi, to.phi);
+    copy(from.phiCons, to.phiCons);
+    copy(from.cphi, to.cphi);
+    copy(from.Sphi, to.Sphi);
+    to.convX = from.convX;
+    to.convY = from.convY;
+    to.diffX = from.diffX;
+    to.diffY = from.diffY;
+    to.gradDivX = from.gradDivX;
+    to.gradDivY = from.gradDivY;
+    to.force[0] = from.force[0];
+    to.force[1] = from.force[1];
+}
+
+} // namespace
+
+void RVela::CVARCopy(const CVAR* from, CVARPrev* to) {
+    copyKept(*from, *to);
+}
+
+void RVela::CVARCopy(const CVARPrev* from, CVAR* to) {
+    copyKept(*from, *to);
 }
 
 bool RVela::Converge(double criterion) const {

@@ -56,9 +56,30 @@ RBoundarySet copyWithoutTexts(const RBoundarySet& from) {
 
 void CVAR::resizeScalars(int count) {
     const std::size_t n = static_cast<std::size_t>(count);
-    for (std::vector<double>* a :
+    for (RScalarValues* a :
          {&phi, &phiCons, &cphi, &Sphi, &phiConv, &phiDiff, &dphidx, &dphidy})
         a->assign(n, 0.0);
+}
+
+void CVARPrev::resizeScalars(int count) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    for (RScalarValues* a : {&phi, &phiCons, &cphi, &Sphi})
+        a->assign(n, 0.0);
+}
+
+void RVela::sizeCellRows() {
+    const std::size_t n = (heat || nUAS > 0) ? static_cast<std::size_t>(std::max(0, nCell)) : 0;
+    if (cellRows.size() == n) return;
+    const std::size_t had = std::min(cellRows.size(), n);
+    cellRows.resize(n);
+    for (std::size_t c = had; c < n; ++c) {
+        RCellRows& r = cellRows[c];
+        for (auto& coef : r.phiCoef)
+            coef.assign(static_cast<std::size_t>(nUAS), 0.0);
+        r.phiChange.assign(static_cast<std::size_t>(nUAS), 0.0);
+        r.phiSrcSlope.assign(static_cast<std::size_t>(nUAS), 0.0);
+        r.phiSrcBase.assign(static_cast<std::size_t>(nUAS), 0.0);
+    }
 }
 
 double TVSqrt(double x) {
@@ -136,13 +157,9 @@ RVela::RVela(RTriangleMesh* m, int bcCount, const RBC* bcTable, int uasCount, co
         for (RVelaCell& c : cell) {
             c.cur.resizeScalars(nUAS);
             c.prev.resizeScalars(nUAS);
-            for (auto& coef : c.phiCoef)
-                coef.assign(nUAS, 0.0);
-            c.phiChange.assign(nUAS, 0.0);
-            c.phiSrcSlope.assign(nUAS, 0.0);
-            c.phiSrcBase.assign(nUAS, 0.0);
         }
     }
+    sizeCellRows();
     phiOmega.assign(nUAS, 0.0);
     phiError.assign(nUAS, 0.0);
     phiErrorPrev.assign(nUAS, 0.0);

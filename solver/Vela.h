@@ -14,6 +14,7 @@
 
 #include "app/Document.h"
 #include "mesh/TriangleMesh.h"
+#include "solver/ScalarValues.h"
 
 class REquationEval;
 
@@ -39,12 +40,12 @@ struct CVAR {
     double H = 0.0;
     double rhoH = 0.0;
     double heatNonlinearity = 0.0; // not carried to the previous level
-    std::vector<double> phi;
-    std::vector<double> phiCons; // rho*phi for equation type 0, phi for type 1
-    std::vector<double> cphi;
-    std::vector<double> Sphi;
-    std::vector<double> phiConv;
-    std::vector<double> phiDiff;
+    RScalarValues phi;
+    RScalarValues phiCons; // rho*phi for equation type 0, phi for type 1
+    RScalarValues cphi;
+    RScalarValues Sphi;
+    RScalarValues phiConv;
+    RScalarValues phiDiff;
     double dudx = 0.0;
     double dvdx = 0.0;
     double dudy = 0.0;
@@ -58,9 +59,45 @@ struct CVAR {
     double force[2] = {0.0, 0.0};
     double dpdx = 0.0;
     double dpdy = 0.0;
-    std::vector<double> dphidx;
-    std::vector<double> dphidy;
+    RScalarValues dphidx;
+    RScalarValues dphidy;
     double divgradrho = 0.0;
+
+    void resizeScalars(int count);
+};
+
+// The last completed step of one cell, kept while the next is iterated: what
+// the iteration reads of it (rho, epsilon, rhoH, rhoU, rhoV, phiCons), what the
+// live view draws (u, v, T, lambda), and what the field and restart files
+// take when a stop or a failure brings that step back. The other members of
+// CVAR are worked out afresh by every iteration before they are read.
+struct CVARPrev {
+    double p = 0.0;
+    double u = 0.0;
+    double v = 0.0;
+    double rhoU = 0.0;
+    double rhoV = 0.0;
+    double rho = 0.0;
+    double mu = 0.0;
+    double lambda = 0.0;
+    double epsilon = 0.0;
+    double S = 0.0;
+    double q = 0.0;
+    double T = 0.0;
+    double Cp = 0.0;
+    double H = 0.0;
+    double rhoH = 0.0;
+    RScalarValues phi;
+    RScalarValues phiCons;
+    RScalarValues cphi;
+    RScalarValues Sphi;
+    double convX = 0.0;
+    double convY = 0.0;
+    double diffX = 0.0;
+    double diffY = 0.0;
+    double gradDivX = 0.0;
+    double gradDivY = 0.0;
+    double force[2] = {0.0, 0.0};
 
     void resizeScalars(int count);
 };
@@ -80,12 +117,17 @@ struct RVelaCell {
     double normal[3][2] = {};
     double edgeLength[3] = {0.0, 0.0, 0.0};
     CVAR cur;
-    CVAR prev;
+    CVARPrev prev;
+};
+
+// A cell's rows of the linear heat and scalar equations and its scalars'
+// working values: only runs with heat or scalars have them (RVela::cellRows).
+struct RCellRows {
     double heatCoef[5] = {0.0, 0.0, 0.0, 0.0, 0.0}; // diagonal, edges 0..2, right-hand side
-    std::array<std::vector<double>, 5> phiCoef;
-    std::vector<double> phiChange;
-    std::vector<double> phiSrcSlope;
-    std::vector<double> phiSrcBase;
+    std::array<RScalarValues, 5> phiCoef;
+    RScalarValues phiChange;
+    RScalarValues phiSrcSlope;
+    RScalarValues phiSrcBase;
 };
 
 // Face values of one time level.
@@ -266,8 +308,12 @@ public:
     int32_t heatCalcType = 1;
     int32_t heatCalcMethod = -1;
     std::vector<RVelaCell> cell;
+    // One per cell when the run has heat or scalars, else none; sized by
+    // sizeCellRows, which the passes that use them call first.
+    std::vector<RCellRows> cellRows;
+    void sizeCellRows();
     std::vector<RVelaFace> face;
-    std::vector<RVelaNode> node;
+    std::vector<RVelaNode> node; // for the field file's head; a run drops it once written
     std::vector<std::array<double, 2>> nodeXY;
     std::vector<double> vorticity;
     int32_t nBC = 0;
@@ -361,6 +407,9 @@ public:
     void CreateTimeGrid(double interval, int n, const double* times);
     void GetDelt(double step, double& delt, int& output);
     static void CVARCopy(const CVAR* from, CVAR* to);
+    // Into and out of the kept step: the members CVARPrev holds.
+    static void CVARCopy(const CVAR* from, CVARPrev* to);
+    static void CVARCopy(const CVARPrev* from, CVAR* to);
     bool Converge(double eps) const;
 
 private:

@@ -40,7 +40,7 @@ bool RVela::allFinite(bool fields) const {
     // and only a failing scan is followed by the ordered search that names
     // the first bad value.
     std::atomic<bool> found{false};
-    auto badScalars = [](const std::vector<double>& a) {
+    auto badScalars = [](const RScalarValues& a) {
         for (double v : a)
             if (bad(v)) return true;
         return false;

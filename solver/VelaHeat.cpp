@@ -7,6 +7,7 @@
 #include <cmath>
 
 int RVela::CalcHeatFlux() {
+    sizeCellRows();
     qErrorPrev = qError;
     qError = 0.0;
     heatBalanceNum = 0.0;
@@ -40,7 +41,7 @@ int RVela::CalcHeatFlux() {
         cellBlocks(nCell, nullptr, 0, [&](int begin, int end, double*) {
         for (int c = begin; c < end; ++c) {
             const RVelaCell& cl = cell[c];
-            const double* h = cl.heatCoef;
+            const double* h = cellRows[c].heatCoef;
             w.setRow(c, cl.cur.epsilon + h[0],
                      cl.cur.q * delt + cl.prev.epsilon * cl.prev.rhoH + h[4], cl.cur.rhoH, h + 1,
                      cl.neighbor);

@@ -209,8 +209,8 @@ void RVela::CheckUASCalcType(int c) {
         RUAS& s = uas[k];
         if (s.calcMethod == 1 || s.calcMethod == 0) {
             if (s.calcMethod == 0) clearScalarLinear(k);
-            cl.phiSrcSlope[k] = 0.0;
-            cl.phiSrcBase[k] = v.Sphi[k];
+            cellRows[c].phiSrcSlope[k] = 0.0;
+            cellRows[c].phiSrcBase[k] = v.Sphi[k];
             continue;
         }
         const double phi = v.phi[k];
@@ -219,8 +219,8 @@ void RVela::CheckUASCalcType(int c) {
         Lane& l = lane();
         std::vector<double>& scratchCphi = l.scratchCphi;
         std::vector<double>& scratchSphi = l.scratchSphi;
-        scratchCphi = v.cphi;
-        scratchSphi = v.Sphi;
+        scratchCphi.assign(v.cphi.begin(), v.cphi.end());
+        scratchSphi.assign(v.Sphi.begin(), v.Sphi.end());
         const double rho = v.rho;
         double rho1 = 0.0;
         {
@@ -239,8 +239,8 @@ void RVela::CheckUASCalcType(int c) {
         }
         if (nonlinear) clearScalarLinear(k);
         const double slope = (v.Sphi[k] - scratchSphi[k]) / (phi1 - phi);
-        cl.phiSrcSlope[k] = slope;
-        cl.phiSrcBase[k] = scratchSphi[k] - slope * phi;
+        cellRows[c].phiSrcSlope[k] = slope;
+        cellRows[c].phiSrcBase[k] = scratchSphi[k] - slope * phi;
         evaluateGroup(gScalarDiffusion);
         evaluateGroup(gScalarSource);
     }

@@ -27,7 +27,7 @@ void RVela::updateScalar(int c, int k, double x) {
     RVelaCell& cl = cell[c];
     CVAR& v = cl.cur;
     const double change = std::fabs(x - v.phiCons[k]);
-    cl.phiChange[k] = change;
+    cellRows[c].phiChange[k] = change;
     phiError[k] = std::max(phiError[k], change);
     v.phiCons[k] += phiOmega[k] * (x - v.phiCons[k]);
     v.phi[k] = phiFromCons(uas[k], v, v.phiCons[k]);
@@ -124,17 +124,18 @@ int RVela::CalcUASFlux() {
             for (int c = begin; c < end; ++c) {
                 const RVelaCell& cl = cell[c];
                 const CVAR& s = cl.cur;
-                const double off[3] = {cl.phiCoef[1][k], cl.phiCoef[2][k], cl.phiCoef[3][k]};
+                const RCellRows& rows = cellRows[c];
+                const double off[3] = {rows.phiCoef[1][k], rows.phiCoef[2][k], rows.phiCoef[3][k]};
                 if (flags == 6) {
                     const double offSteady[3] = {off[0] / delt, off[1] / delt, off[2] / delt};
-                    w.setRow(c, cl.phiCoef[0][k] / delt - cl.phiSrcSlope[k],
-                             cl.phiCoef[4][k] / delt + cl.phiSrcBase[k], s.phiCons[k], offSteady,
+                    w.setRow(c, rows.phiCoef[0][k] / delt - rows.phiSrcSlope[k],
+                             rows.phiCoef[4][k] / delt + rows.phiSrcBase[k], s.phiCons[k], offSteady,
                              cl.neighbor);
                 } else {
                     double t = 1.0, o = 1.0;
                     storageWeights(sc, cl, t, o);
-                    w.setRow(c, t + cl.phiCoef[0][k],
-                             s.Sphi[k] * delt + o * cl.prev.phiCons[k] + cl.phiCoef[4][k],
+                    w.setRow(c, t + rows.phiCoef[0][k],
+                             s.Sphi[k] * delt + o * cl.prev.phiCons[k] + rows.phiCoef[4][k],
                              s.phiCons[k], off, cl.neighbor);
                 }
             }
@@ -161,7 +162,7 @@ int RVela::CalcUASFlux() {
                 const double r = s.phiDiff[k] - s.phiConv[k] + s.Sphi[k];
                 const double x = (r * phiOmega[k] + o * cl.prev.phiCons[k]) / t;
                 const double change = std::fabs(x - s.phiCons[k]);
-                cl.phiChange[k] = change;
+                cellRows[c].phiChange[k] = change;
                 phiError[k] = std::max(phiError[k], change);
                 s.phiCons[k] = x;
                 s.phi[k] = phiFromCons(sc, s, x);

@@ -162,6 +162,7 @@ void RVela::faceTerm(int f, double& fluxIn, double& fluxOut) {
 }
 
 void RVela::CalcCellTerm() {
+    sizeCellRows();
     courant = 0.0;
     fourier = 0.0;
     heatCalcType = 1;
@@ -211,12 +212,12 @@ void RVela::cellProperties(int c) {
             CheckUASCalcType(c);
             for (int k = 0; k < nUAS; ++k) {
                 s.phiConv[k] = s.phiDiff[k] = 0.0;
-                for (auto& coef : cl.phiCoef)
+                for (auto& coef : cellRows[c].phiCoef)
                     coef[k] = 0.0;
             }
         }
         if (heat) {
-            std::fill(cl.heatCoef, cl.heatCoef + 5, 0.0);
+            std::fill(cellRows[c].heatCoef, cellRows[c].heatCoef + 5, 0.0);
             CheckHeatCalcType(c);
         }
     }
@@ -230,6 +231,8 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
         // this cell.
         SetCellVarAddress(c);
         courant = std::max(courant, std::hypot(s.u, s.v) * delt / cl.lengthScale);
+        // Only with heat or scalars, which alone use it.
+        RCellRows* rows = cellRows.empty() ? nullptr : &cellRows[c];
 
         const bool fluid = cl.region <= 999;
         const double V = cl.area * cellFactor(c);
@@ -317,35 +320,35 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                     enthalpyAtOutside(f, c, hOut, rhoOut);
                     if (mn > 0.0) {
                         s.heatConv += mn * s.H * L * H;
-                        cl.heatCoef[0] += un * scale;
+                        rows->heatCoef[0] += un * scale;
                     } else {
                         s.heatConv += mn * hOut * L * H;
-                        cl.heatCoef[4] -= mn * hOut * scale;
+                        rows->heatCoef[4] -= mn * hOut * scale;
                     }
                     const double T0 = G(tc, 2);
                     s.heatCond += (T0 - s.T) / dm * s.lambda * L * H * e;
                     const double kappa = e * s.lambda * scale / dm;
-                    cl.heatCoef[0] += kappa / (s.rho * s.Cp);
-                    cl.heatCoef[4] += kappa * (T0 - offC);
+                    rows->heatCoef[0] += kappa / (s.rho * s.Cp);
+                    rows->heatCoef[4] += kappa * (T0 - offC);
                 } else {
                     const int up = UpwindCell(f);
                     s.heatConv += mn * cell[up].cur.H * L * H;
-                    cl.heatCoef[up == c ? 0 : k + 1] += un * scale;
+                    rows->heatCoef[up == c ? 0 : k + 1] += un * scale;
                     if (tc.type == 2) {
                         const double alpha = G(tc, 3);
                         const double beta = G(tc, 4);
                         if (nb) e = std::min(e, nbEps);
                         const double ka = alpha * e * scale;
-                        cl.heatCoef[0] += ka / (s.rho * s.Cp);
-                        cl.heatCoef[4] += beta * e * scale;
+                        rows->heatCoef[0] += ka / (s.rho * s.Cp);
+                        rows->heatCoef[4] += beta * e * scale;
                         if (!nb) {
                             const double T0 = G(tc, 2);
                             s.heatCond += (beta + alpha * (T0 - s.T)) * L * H * e;
-                            cl.heatCoef[4] += ka * (T0 - offC);
+                            rows->heatCoef[4] += ka * (T0 - offC);
                         } else {
                             s.heatCond += (beta + alpha * (nb->cur.T - s.T)) * L * H * e;
-                            cl.heatCoef[k + 1] -= ka / (nbRho * nb->cur.Cp);
-                            cl.heatCoef[4] += ka * (offset(nb->cur, nbRho) - offC);
+                            rows->heatCoef[k + 1] -= ka / (nbRho * nb->cur.Cp);
+                            rows->heatCoef[4] += ka * (offset(nb->cur, nbRho) - offC);
                         }
                     } else if (tc.type == 0 && nb) {
                         e = std::min(e, nbEps);
@@ -354,9 +357,9 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                             s.heatCond += (nb->cur.T - s.T) / d * lf * L * H * e;
                             fourier = std::max(fourier, lf * delt / (s.rho * s.Cp * d * d));
                             const double kappa = lf * e * scale / d;
-                            cl.heatCoef[0] += kappa / (s.rho * s.Cp);
-                            cl.heatCoef[k + 1] -= kappa / (nbRho * nb->cur.Cp);
-                            cl.heatCoef[4] += kappa * (offset(nb->cur, nbRho) - offC);
+                            rows->heatCoef[0] += kappa / (s.rho * s.Cp);
+                            rows->heatCoef[k + 1] -= kappa / (nbRho * nb->cur.Cp);
+                            rows->heatCoef[4] += kappa * (offset(nb->cur, nbRho) - offC);
                         }
                     }
                 }
@@ -376,8 +379,8 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                     be = un;
                     W = nx * (fv[fvUf] + sc.u0) + ny * (fv[fvVf] + sc.v0);
                 }
-                std::vector<double>& coef0 = cl.phiCoef[0];
-                std::vector<double>& coefRhs = cl.phiCoef[4];
+                RScalarValues& coef0 = rows->phiCoef[0];
+                RScalarValues& coefRhs = rows->phiCoef[4];
                 if (pc.type == 2) {
                     const double alpha = G(pc, 3);
                     const double beta = G(pc, 4);
@@ -387,7 +390,7 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                     // both paths take the upwind cell.
                     const bool fromNeighbour = W <= 0.0 && nb;
                     s.phiConv[q] += (fromNeighbour ? nb->cur.phiCons[q] : s.phiCons[q]) * W * L * H;
-                    cl.phiCoef[fromNeighbour ? k + 1 : 0][q] += W * scale;
+                    rows->phiCoef[fromNeighbour ? k + 1 : 0][q] += W * scale;
                     coef0[q] += alpha * Q * scale / D;
                     coefRhs[q] += beta * Q * scale;
                     if (!nb) {
@@ -396,7 +399,7 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                         coefRhs[q] += alpha * phi0 * Q * scale;
                     } else {
                         s.phiDiff[q] += (alpha * (nb->cur.phi[q] - s.phi[q]) + beta) * L * H * Q;
-                        cl.phiCoef[k + 1][q] -= alpha * Q * scale / D;
+                        rows->phiCoef[k + 1][q] -= alpha * Q * scale / D;
                     }
                 } else if (pc.type == 1) {
                     const double phi0 = G(pc, 2);
@@ -421,7 +424,7 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                         coef0[q] += W * scale;
                     } else if (nb) {
                         s.phiConv[q] += nb->cur.phiCons[q] * W * L * H;
-                        cl.phiCoef[k + 1][q] += W * scale;
+                        rows->phiCoef[k + 1][q] += W * scale;
                     }
                     double cf = 0.0;
                     if (nb && harmonicMean(cl.area, nb->area, s.cphi[q], nbCphi[q], cf)) {
@@ -429,7 +432,7 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
                         const double fd = sc.type == 0 ? s.rho : 1.0;
                         fourier = std::max(fourier, cf * delt / (d * d * fd));
                         coef0[q] += cf * Q * scale / (D * d);
-                        cl.phiCoef[k + 1][q] -= cf * Q * scale / (D * d);
+                        rows->phiCoef[k + 1][q] -= cf * Q * scale / (D * d);
                     }
                 }
             }

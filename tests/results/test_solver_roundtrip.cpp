@@ -54,10 +54,15 @@ TEST_F(SolverRoundTrip, EveryExampleReadsBackAsTheSolverHeldIt) {
         ASSERT_EQ(m.resultGridCount, s.nNode);
         ASSERT_EQ(m.resultCellCount, s.nCell);
         ASSERT_EQ(m.resultFaceCount, s.nFace);
+        // A node's cells are those that have it for a corner.
+        std::vector<int> cellsAround(static_cast<std::size_t>(s.nNode), 0);
+        for (const RVelaCell& v : s.cell)
+            for (int k = 0; k < 3; ++k)
+                ++cellsAround[static_cast<std::size_t>(v.node[k])];
         for (int i = 0; i < s.nNode; ++i) {
             EXPECT_EQ(m.resultGrids[i].x, written(s.nodeXY[i][0]));
             EXPECT_EQ(m.resultGrids[i].y, written(s.nodeXY[i][1]));
-            EXPECT_EQ(m.resultGrids[i].cellCount, s.node[i].nCell);
+            EXPECT_EQ(m.resultGrids[i].cellCount, cellsAround[static_cast<std::size_t>(i)]);
         }
         for (int c = 0; c < s.nCell; ++c) {
             const RCellResult& r = m.resultCells[c];

@@ -47,8 +47,10 @@ TEST(VelaConstruction, CountsCopiesAndReservedNames) {
     EXPECT_EQ(s->nUAS, 2);
     EXPECT_DOUBLE_EQ(s->phiOmega[1], 0.5);
     EXPECT_EQ(s->cell[0].cur.phi.size(), 2u);
-    EXPECT_EQ(s->cell[3].prev.dphidy.size(), 2u);
-    EXPECT_EQ(s->cell[3].phiCoef[4].size(), 2u);
+    EXPECT_EQ(s->cell[3].cur.dphidy.size(), 2u);
+    EXPECT_EQ(s->cell[3].prev.phiCons.size(), 2u);
+    ASSERT_EQ(s->cellRows.size(), s->cell.size());
+    EXPECT_EQ(s->cellRows[3].phiCoef[4].size(), 2u);
     EXPECT_DOUBLE_EQ(s->heatBalanceDen, 1.0);
     EXPECT_DOUBLE_EQ(s->rate, 1.0);
     // Scalar names exist only with scalars.

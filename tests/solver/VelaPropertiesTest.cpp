@@ -291,8 +291,8 @@ TEST(ThermalRelations, ScalarSourceLinearisation) {
     for (RUAS& u : s.uas)
         u.calcFlags = 1;
     s.CheckUASCalcType(2);
-    EXPECT_NEAR(s.cell[2].phiSrcSlope[0], -2.0, 1e-6);
-    EXPECT_NEAR(s.cell[2].phiSrcBase[0], 3.0, 1e-5);
+    EXPECT_NEAR(s.cellRows[2].phiSrcSlope[0], -2.0, 1e-6);
+    EXPECT_NEAR(s.cellRows[2].phiSrcBase[0], 3.0, 1e-5);
     EXPECT_EQ(s.uas[0].calcFlags & 1, 0);             // its own source changed with it
     EXPECT_EQ(s.uas[1].calcFlags & 1, 1);             // method 1 stays linear
     EXPECT_DOUBLE_EQ(s.cell[2].cur.Sphi[0], 3 - 8.0); // evaluated again at phi

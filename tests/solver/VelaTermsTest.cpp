@@ -186,13 +186,14 @@ TEST(CellTerms, ImplicitHeatRowMatchesExplicitFluxes) {
         s.CalcCellTerm();
         for (int c = 0; c < 4; ++c) {
             const RVelaCell& cl = s.cell[c];
-            double implicitRate = cl.heatCoef[0] * cl.cur.rhoH - cl.heatCoef[4];
+            const RCellRows& rows = s.cellRows[c];
+            double implicitRate = rows.heatCoef[0] * cl.cur.rhoH - rows.heatCoef[4];
             for (int k = 0; k < 3; ++k) {
                 if (cl.neighbor[k] < 0) {
-                    EXPECT_EQ(cl.heatCoef[k + 1], 0.0) << enthalpy;
+                    EXPECT_EQ(rows.heatCoef[k + 1], 0.0) << enthalpy;
                     continue;
                 }
-                implicitRate += cl.heatCoef[k + 1] * s.cell[cl.neighbor[k]].cur.rhoH;
+                implicitRate += rows.heatCoef[k + 1] * s.cell[cl.neighbor[k]].cur.rhoH;
             }
             const double explicitRate = -s.delt * (cl.cur.heatCond - cl.cur.heatConv);
             EXPECT_NEAR(implicitRate, explicitRate, 1e-9 * std::fabs(explicitRate) + 1e-9)
@@ -237,13 +238,14 @@ TEST(CellTerms, ScalarFluxInflowStaysOnTheDiagonal) {
     s.CalcCellTerm();
     for (int c = 0; c < 4; ++c) {
         const RVelaCell& cl = s.cell[c];
-        double implicitRate = cl.phiCoef[0][0] * cl.cur.phiCons[0] - cl.phiCoef[4][0];
+        const RCellRows& rows = s.cellRows[c];
+        double implicitRate = rows.phiCoef[0][0] * cl.cur.phiCons[0] - rows.phiCoef[4][0];
         for (int k = 0; k < 3; ++k) {
             if (cl.neighbor[k] < 0) {
-                EXPECT_EQ(cl.phiCoef[k + 1][0], 0.0) << "cell " << c << " edge " << k;
+                EXPECT_EQ(rows.phiCoef[k + 1][0], 0.0) << "cell " << c << " edge " << k;
                 continue;
             }
-            implicitRate += cl.phiCoef[k + 1][0] * s.cell[cl.neighbor[k]].cur.phiCons[0];
+            implicitRate += rows.phiCoef[k + 1][0] * s.cell[cl.neighbor[k]].cur.phiCons[0];
         }
         const double explicitRate = s.delt * (cl.cur.phiConv[0] - cl.cur.phiDiff[0]);
         EXPECT_NEAR(implicitRate, explicitRate, 1e-12) << "cell " << c;

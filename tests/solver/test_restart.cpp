@@ -13,6 +13,10 @@ using namespace runfiles;
 
 namespace {
 
+std::vector<double> values(const RScalarValues& a) {
+    return {a.begin(), a.end()};
+}
+
 // Values with at most 15 significant digits, so that the file's 15 digits
 // carry them exactly.
 double cellValue(int c, int i) {
@@ -143,7 +147,7 @@ TEST_F(RestartTest, FlowOnlyReadStartsAtTimeZeroAndKeepsTemperatureAndScalars) {
     expectFlowRestored(*r.s, false);
     for (const RVelaCell& c : r.s->cell) {
         EXPECT_EQ(c.cur.T, 55.0);
-        EXPECT_EQ(c.cur.phi, (std::vector<double>{7.0, 8.0}));
+        EXPECT_EQ(values(c.cur.phi), (std::vector<double>{7.0, 8.0}));
     }
 }
 
@@ -225,7 +229,7 @@ TEST_F(RestartTest, ScalarPartThatDoesNotFitKeepsFlowAndTemperature) {
     EXPECT_EQ(r.s->rstin(0), 1);
     expectFlowRestored(*r.s, true);
     for (const RVelaCell& c : r.s->cell)
-        EXPECT_EQ(c.cur.phi, (std::vector<double>{0.0, 0.0, 0.0}));
+        EXPECT_EQ(values(c.cur.phi), (std::vector<double>{0.0, 0.0, 0.0}));
 }
 
 TEST_F(RestartTest, RunWithScalarsRefusesAFileWithoutScalarLines) {
@@ -260,7 +264,7 @@ TEST_F(RestartTest, ScalarLinesCutShortAreRefusedWithoutTouchingTheScalars) {
     r.s->restartFileName = path;
     EXPECT_EQ(r.s->rstin(0), 1);
     for (const RVelaCell& c : r.s->cell)
-        EXPECT_EQ(c.cur.phi, (std::vector<double>{0.0, 0.0}));
+        EXPECT_EQ(values(c.cur.phi), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(r.s->phiScale, (std::vector<double>{0.0, 0.0}));
 }
 

@@ -143,7 +143,8 @@ TEST(LevelCopy, CopiesTheStateButNotTheDerivatives) {
     Solver fx(2);
     RVela& s = *fx.s;
     CVAR& a = s.cell[0].cur;
-    CVAR& b = s.cell[0].prev;
+    CVAR b;
+    b.resizeScalars(2);
     a.p = 1;
     a.u = 2;
     a.v = 3;
@@ -214,6 +215,43 @@ TEST(LevelCopy, CopiesTheStateButNotTheDerivatives) {
     EXPECT_EQ(b.dudy, 0.0);
     EXPECT_EQ(b.dvdy, 0.0);
     EXPECT_EQ(b.divgradrho, 0.0);
+}
+
+// The kept step must give back every member that the field and restart files
+// write and that the next step reads of its previous level.
+TEST(LevelCopy, TheKeptStepBringsBackWhatTheFilesAndTheNextStepRead) {
+    Solver fx(2);
+    RVela& s = *fx.s;
+    CVAR& a = s.cell[0].cur;
+    double* kept[] = {&a.p,     &a.u,        &a.v,     &a.rhoU,     &a.rhoV,     &a.rho,
+                      &a.mu,    &a.lambda,   &a.epsilon, &a.S,      &a.q,        &a.T,
+                      &a.Cp,    &a.H,        &a.rhoH,  &a.convX,    &a.convY,    &a.diffX,
+                      &a.diffY, &a.gradDivX, &a.gradDivY, &a.force[0], &a.force[1]};
+    for (std::size_t i = 0; i < std::size(kept); ++i)
+        *kept[i] = 1.0 + static_cast<double>(i);
+    for (int k = 0; k < 2; ++k) {
+        a.phi[k] = 40 + k;
+        a.phiCons[k] = 50 + k;
+        a.cphi[k] = 60 + k;
+        a.Sphi[k] = 70 + k;
+    }
+    RVela::CVARCopy(&a, &s.cell[0].prev);
+    // An iteration changes everything; the stop brings the step back.
+    for (double* m : kept)
+        *m = -1.0;
+    for (int k = 0; k < 2; ++k)
+        a.phi[k] = a.phiCons[k] = a.cphi[k] = a.Sphi[k] = -1.0;
+    const double* storage = a.phi.data();
+    RVela::CVARCopy(&s.cell[0].prev, &a);
+    for (std::size_t i = 0; i < std::size(kept); ++i)
+        EXPECT_EQ(*kept[i], 1.0 + static_cast<double>(i)) << "member " << i;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(a.phi[k], 40 + k);
+        EXPECT_EQ(a.phiCons[k], 50 + k);
+        EXPECT_EQ(a.cphi[k], 60 + k);
+        EXPECT_EQ(a.Sphi[k], 70 + k);
+    }
+    EXPECT_EQ(a.phi.data(), storage); // copied in place
 }
 
 TEST(Convergence, EveryNormalisedErrorMustBeBelowTheCriterion) {
