@@ -106,8 +106,12 @@ private:
         done_.store(0, std::memory_order_relaxed);
         errorBlock_ = blocks;
         error_ = nullptr;
-        generation_ = (generation_ + 1) & ((std::uint64_t{1} << (64 - 2 * kBlockBits)) - 1);
-        const std::uint64_t word = passWord(generation_, blocks, 0);
+        // The next generation after the word's own: stop() moves the word on
+        // too, and a worker started since must see this pass as new.
+        const std::uint64_t generation =
+            ((word_.load(std::memory_order_relaxed) >> (2 * kBlockBits)) + 1) &
+            ((std::uint64_t{1} << (64 - 2 * kBlockBits)) - 1);
+        const std::uint64_t word = passWord(generation, blocks, 0);
         word_.store(word, std::memory_order_seq_cst);
         wakeSleepers();
 
@@ -242,7 +246,6 @@ private:
     std::mutex sleepLock_;
     std::condition_variable sleepCv_;
     std::atomic<int> sleepers_{0};
-    std::uint64_t generation_ = 0; // written by the dispatching thread only
     // The pass's function: written before the word announces the pass, read
     // by lanes that claimed one of its blocks.
     WorkPool::Call call_ = nullptr;

@@ -16,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -265,3 +268,42 @@ TEST(Threads, ExampleFieldFilesAreTheSameBytesOnAnyThreadCount) {
 }
 
 } // namespace
+
+// Members of a team wait for one another, so each needs a lane of its own;
+// that holds on the first pass after the pool is rebuilt for another thread
+// count, when the workers are only starting.
+TEST(Threads, TeamMembersRunTogetherOrNotAtAll) {
+    ThreadCount restore;
+    for (int threads : {2, 3, 8, 4}) {
+        SCOPED_TRACE(threads);
+        vela::SetVelaThreads(threads);
+        for (int round = 0; round < 3; ++round) {
+            // Every member passes a barrier that needs all of them: a member
+            // left without a lane would hang the pass.
+            std::atomic<int> arrived{0};
+            std::vector<int> lanes(static_cast<std::size_t>(threads), -1);
+            const bool ran = vela::WorkPool::RunTeam(threads, [&](int lane, int member) {
+                lanes[static_cast<std::size_t>(member)] = lane;
+                arrived.fetch_add(1);
+                while (arrived.load() < threads)
+                    std::this_thread::yield();
+            });
+            ASSERT_TRUE(ran);
+            EXPECT_EQ(arrived.load(), threads);
+            std::vector<int> sorted = lanes;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+                << "two members on one lane";
+        }
+        // More members than lanes, or a team asked for from inside a pass,
+        // cannot run together: nothing runs.
+        int calls = 0;
+        EXPECT_FALSE(vela::WorkPool::RunTeam(threads + 1, [&](int, int) { ++calls; }));
+        bool inner = true;
+        vela::WorkPool::Run(1, [&](int, int) {
+            inner = vela::WorkPool::RunTeam(2, [&](int, int) { ++calls; });
+        });
+        EXPECT_FALSE(inner);
+        EXPECT_EQ(calls, 0);
+    }
+}
