@@ -128,7 +128,12 @@ void TForm23::replyFinished(QNetworkReply* reply) {
     reply->deleteLater();
     if (reply != reply_) return;
     reply_ = nullptr;
-    const bool loaded = reply->error() == QNetworkReply::NoError;
+    // A page that claims or brings more than a page may hold counts as not
+    // loaded, also when it ended before the size check could cut it off.
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool oversized = (declared.isValid() && declared.toLongLong() > kMaxPageBytes) ||
+                           reply->bytesAvailable() > kMaxPageBytes;
+    const bool loaded = reply->error() == QNetworkReply::NoError && !oversized;
     DocumentComplete(loaded ? GetTheSource(reply) : std::string(), loaded);
 }
 
