@@ -82,6 +82,9 @@ constexpr int kMaxMembers = 64;
 // rows.
 constexpr int kMinTeamRows = 128;
 
+// Members of a team: one a lane.
+inline int teamSize() { return std::min(vela::WorkPool::Lanes(), kMaxMembers); }
+
 // Rounds a member spins for a neighbour before it sleeps.
 constexpr int kSpinRounds = 4000;
 
@@ -126,7 +129,7 @@ private:
         const CompactRows& deps = *deps_;
         const int n = n_;
         const bool backward = backward_;
-        const int members = std::min(vela::WorkPool::Lanes(), kMaxMembers);
+        const int members = teamSize();
         members_ = members;
         std::vector<int> level(static_cast<std::size_t>(n), 0);
         int levels = 0;
@@ -269,7 +272,7 @@ private:
             seq();
             return;
         }
-        if (!listed_ || members_ != std::min(vela::WorkPool::Lanes(), kMaxMembers)) list();
+        if (!listed_ || members_ != teamSize()) list();
         const int mode = sweepMode.load(std::memory_order_relaxed);
         if (mode == 1) {
             seq();

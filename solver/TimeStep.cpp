@@ -73,54 +73,14 @@ void RVela::GetDelt(double step, double& dt, int& output) {
     }
 }
 
-void RVela::CVARCopy(const CVAR* from, CVAR* to) {
-    to->p = from->p;
-    to->u = from->u;
-    to->v = from->v;
-    to->rhoU = from->rhoU;
-    to->rhoV = from->rhoV;
-    to->rho = from->rho;
-    to->mu = from->mu;
-    to->massDiv = from->massDiv;
-    to->volDiv = from->volDiv;
-    to->lambda = from->lambda;
-    to->epsilon = from->epsilon;
-    to->S = from->S;
-    to->q = from->q;
-    to->heatConv = from->heatConv;
-    to->heatCond = from->heatCond;
-    to->T = from->T;
-    to->Cp = from->Cp;
-    to->H = from->H;
-    to->rhoH = from->rhoH;
-    // Element-wise: both levels hold nUAS values, so nothing is reallocated.
-    auto copy = [](const RScalarValues& a, RScalarValues& b) {
-        std::copy_n(a.begin(), std::min(a.size(), b.size()), b.begin());
-    };
-    copy(from->phi, to->phi);
-    copy(from->phiCons, to->phiCons);
-    copy(from->cphi, to->cphi);
-    copy(from->Sphi, to->Sphi);
-    copy(from->phiConv, to->phiConv);
-    copy(from->phiDiff, to->phiDiff);
-    copy(from->dphidx, to->dphidx);
-    copy(from->dphidy, to->dphidy);
-    to->convX = from->convX;
-    to->convY = from->convY;
-    to->diffX = from->diffX;
-    to->diffY = from->diffY;
-    to->gradDivX = from->gradDivX;
-    to->gradDivY = from->gradDivY;
-    to->force[0] = from->force[0];
-    to->force[1] = from->force[1];
-    to->dpdx = from->dpdx;
-    to->dpdy = from->dpdy;
-}
-
 namespace {
 
-// The members both levels hold; the per-scalar ones element-wise, so that
-// nothing is reallocated.
+// Element-wise: both levels hold nUAS values, so nothing is reallocated.
+void copyScalars(const RScalarValues& a, RScalarValues& b) {
+    std::copy_n(a.begin(), std::min(a.size(), b.size()), b.begin());
+}
+
+// The members both levels hold.
 template <class From, class To>
 void copyKept(const From& from, To& to) {
     to.p = from.p;
@@ -138,13 +98,10 @@ void copyKept(const From& from, To& to) {
     to.Cp = from.Cp;
     to.H = from.H;
     to.rhoH = from.rhoH;
-    auto copy = [](const RScalarValues& a, RScalarValues& b) {
-        std::copy_n(a.begin(), std::min(a.size(), b.size()), b.begin());
-    };
-    copy(from.phi, to.phi);
-    copy(from.phiCons, to.phiCons);
-    copy(from.cphi, to.cphi);
-    copy(from.Sphi, to.Sphi);
+    copyScalars(from.phi, to.phi);
+    copyScalars(from.phiCons, to.phiCons);
+    copyScalars(from.cphi, to.cphi);
+    copyScalars(from.Sphi, to.Sphi);
     to.convX = from.convX;
     to.convY = from.convY;
     to.diffX = from.diffX;
@@ -156,6 +113,20 @@ void copyKept(const From& from, To& to) {
 }
 
 } // namespace
+
+void RVela::CVARCopy(const CVAR* from, CVAR* to) {
+    copyKept(*from, *to);
+    to->massDiv = from->massDiv;
+    to->volDiv = from->volDiv;
+    to->heatConv = from->heatConv;
+    to->heatCond = from->heatCond;
+    copyScalars(from->phiConv, to->phiConv);
+    copyScalars(from->phiDiff, to->phiDiff);
+    copyScalars(from->dphidx, to->dphidx);
+    copyScalars(from->dphidy, to->dphidy);
+    to->dpdx = from->dpdx;
+    to->dpdy = from->dpdy;
+}
 
 void RVela::CVARCopy(const CVAR* from, CVARPrev* to) {
     copyKept(*from, *to);
