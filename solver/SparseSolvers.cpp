@@ -6,13 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -63,12 +60,6 @@ struct CompactRows {
     void close(int i) { start[static_cast<std::size_t>(i) + 1] = static_cast<int>(col.size()); }
 };
 
-#if defined(__x86_64__) || defined(__i386__)
-inline void spinPause() { __builtin_ia32_pause(); }
-#else
-inline void spinPause() { std::this_thread::yield(); }
-#endif
-
 std::atomic<int> sweepMode{0};
 
 // Sums per block that a sweep's follow-up may form.
@@ -84,9 +75,6 @@ constexpr int kMinTeamRows = 128;
 
 // Members of a team: one a lane.
 inline int teamSize() { return std::min(vela::WorkPool::Lanes(), kMaxMembers); }
-
-// Rounds a member spins for a neighbour before it sleeps.
-constexpr int kSpinRounds = 4000;
 
 // A triangular sweep of the preconditioner, in row order on one thread or by
 // levels on a team of the pool's lanes. A row's level is one more than the
@@ -356,36 +344,21 @@ private:
                     // A neighbour is usually a few rows away from done; one
                     // that is not has most likely lost its core, and this
                     // lane sleeps until it publishes.
-                    int rounds = 0;
-                    while (!reached(seen[q], target)) {
-                        seen[q] = progress[q].value.load(std::memory_order_acquire);
-                        if (reached(seen[q], target)) break;
-                        if (++rounds < kSpinRounds) {
-                            spinPause();
-                            continue;
-                        }
-                        std::unique_lock<std::mutex> lock(sleepLock_);
-                        sleepers_.fetch_add(1, std::memory_order_seq_cst);
-                        while (!reached(seen[q] = progress[q].value.load(std::memory_order_seq_cst),
-                                        target))
-                            sleepCv_.wait(lock);
-                        sleepers_.fetch_sub(1, std::memory_order_relaxed);
-                    }
+                    if (reached(seen[q], target)) continue;
+                    gate_.wait([&] {
+                        seen[q] = progress[q].value.load(std::memory_order_seq_cst);
+                        return reached(seen[q], target);
+                    });
                 }
                 for (int k = segStart[g]; k < segStart[g + 1]; ++k) {
                     const int i = rows[k];
                     body(i, col + start[i], val + start[i], start[i + 1] - start[i]);
                 }
                 if (publish[g]) {
-                    // Published before the sleepers are counted: either a
-                    // sleeper sees the value or the publisher sees the
-                    // sleeper.
+                    // Stored before the gate looks for sleepers.
                     progress[m].value.store(base + static_cast<std::uint32_t>(l) + 1,
                                             std::memory_order_seq_cst);
-                    if (sleepers_.load(std::memory_order_seq_cst) != 0) {
-                        { std::lock_guard<std::mutex> guard(sleepLock_); }
-                        sleepCv_.notify_all();
-                    }
+                    gate_.wake();
                 }
             }
         });
@@ -415,9 +388,7 @@ private:
     int progressCount_ = 0;
     std::uint32_t nextBase_ = 0;
     // Members that wait long sleep here (a neighbour has lost its core).
-    std::mutex sleepLock_;
-    std::condition_variable sleepCv_;
-    std::atomic<int> sleepers_{0};
+    vela::WaitGate gate_;
 };
 
 struct SolverWork {

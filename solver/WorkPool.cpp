@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,19 +10,8 @@
 #include <thread>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VELA_PAUSE() _mm_pause()
-#else
-#define VELA_PAUSE() std::this_thread::yield()
-#endif
-
 namespace vela {
 namespace {
-
-// A pass of the pressure solve lasts tens of microseconds; workers spin that
-// long for the next one before they sleep.
-constexpr int kSpinRounds = 4000;
 
 thread_local bool insidePass = false;
 
@@ -113,15 +101,15 @@ private:
             ((std::uint64_t{1} << (64 - 2 * kBlockBits)) - 1);
         const std::uint64_t word = passWord(generation, blocks, 0);
         word_.store(word, std::memory_order_seq_cst);
-        wakeSleepers();
+        gate_.wake();
 
         insidePass = true;
         claim(word);
         insidePass = false;
         int rounds = 0;
         while (done_.load(std::memory_order_acquire) != blocks) {
-            if (++rounds < kSpinRounds)
-                VELA_PAUSE();
+            if (++rounds < WaitGate::kSpinRounds)
+                SpinPause();
             else
                 std::this_thread::yield();
         }
@@ -166,43 +154,24 @@ private:
         if (workers_.empty()) return;
         quit_.store(true);
         word_.fetch_add(std::uint64_t{1} << (2 * kBlockBits), std::memory_order_seq_cst);
-        wakeSleepers();
+        gate_.wake();
         for (auto& t : workers_)
             t.join();
         workers_.clear();
     }
 
     // A worker that sleeps must hear of every pass: a team's members each
-    // need a lane of their own. Sleepers count themselves before they look
-    // at the word a last time, and a new pass is announced before the count
-    // is read, so either the sleeper sees the pass or the announcer sees the
-    // sleeper.
-    void wakeSleepers() {
-        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
-        { std::lock_guard<std::mutex> guard(sleepLock_); }
-        sleepCv_.notify_all();
-    }
-
+    // need a lane of their own (see WaitGate).
     void loop(int lane, std::uint64_t seen) {
         insidePass = true;
         lane_ = lane;
         auto generation = [](std::uint64_t word) { return word >> (2 * kBlockBits); };
         for (;;) {
-            std::uint64_t now = word_.load(std::memory_order_acquire);
-            int rounds = 0;
-            while (generation(now) == generation(seen)) {
-                if (++rounds < kSpinRounds) {
-                    VELA_PAUSE();
-                    now = word_.load(std::memory_order_acquire);
-                    continue;
-                }
-                std::unique_lock<std::mutex> lock(sleepLock_);
-                sleepers_.fetch_add(1, std::memory_order_seq_cst);
-                while (generation(now = word_.load(std::memory_order_seq_cst)) ==
-                       generation(seen))
-                    sleepCv_.wait(lock);
-                sleepers_.fetch_sub(1, std::memory_order_relaxed);
-            }
+            std::uint64_t now = 0;
+            gate_.wait([&] {
+                now = word_.load(std::memory_order_seq_cst);
+                return generation(now) != generation(seen);
+            });
             seen = now;
             if (quit_.load()) return;
             claim(now);
@@ -243,9 +212,7 @@ private:
     std::atomic<std::uint64_t> word_{0};
     std::atomic<int> done_{0};
     std::atomic<bool> quit_{false};
-    std::mutex sleepLock_;
-    std::condition_variable sleepCv_;
-    std::atomic<int> sleepers_{0};
+    WaitGate gate_; // workers between passes
     // The pass's function: written before the word announces the pass, read
     // by lanes that claimed one of its blocks.
     WorkPool::Call call_ = nullptr;

@@ -10,8 +10,12 @@
 // pool's workers. A pass started while another thread uses the pool, or from
 // inside a pass, runs its blocks on the calling thread.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -65,6 +69,57 @@ public:
 private:
     static void dispatch(int blocks, Call call, void* ctx);
     static bool team(int members, Call call, void* ctx);
+};
+
+// One round of a lane's spin: tells the core that the lane is waiting.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Where lanes wait for a value that another lane publishes: a wait spins a
+// while, then sleeps until woken, so that a lane whose partner has lost its
+// core gives the core away. The publisher stores its value (seq_cst) and then
+// calls wake(); a sleeper counts itself before it looks at the value a last
+// time, so either the sleeper sees the value or the publisher sees the
+// sleeper.
+class WaitGate {
+public:
+    // A pass of the pressure solve lasts tens of microseconds: about as long
+    // as the spin.
+    static constexpr int kSpinRounds = 4000;
+
+    // Returns once ready() is true; ready() loads the published value with
+    // seq_cst.
+    template <class Ready>
+    void wait(Ready&& ready) {
+        for (int rounds = 1; !ready(); ++rounds) {
+            if (rounds < kSpinRounds) {
+                SpinPause();
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(lock_);
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            while (!ready())
+                cv_.wait(lock);
+            sleepers_.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+
+    void wake() {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        { std::lock_guard<std::mutex> guard(lock_); }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable cv_;
+    std::atomic<int> sleepers_{0};
 };
 
 // Convenience: body(lane, begin, end) over [0, n) in blocks of blockSize.
