@@ -58,8 +58,8 @@ int RunCase(int pages, int kind, int triangles, const std::string& dir) {
         p->plexitEx();
     }
     form.SetInteractiveMode(1);
-    TQuillExportForm::CompressorChooser() = [kind](QWidget*, RAviWriter::Codec& c) {
-        c = kind == 2 ? RAviWriter::Codec::MotionJpeg : RAviWriter::Codec::Uncompressed;
+    TQuillExportForm::CompressorChooser() = [kind](QWidget*, RAviChoice& c) {
+        c.codec = AviCodecs()[kind == 2 && AviCodecs().size() > 1 ? 1 : 0];
         return true;
     };
     platform::ScriptedPrompt prompt;

@@ -181,8 +181,10 @@ void RAviWriter::Patch32(long at, uint32_t v) {
     Put32(v);
 }
 
-bool RAviWriter::Open(const std::string& path, int width, int height, int fps, Codec codec) {
-    if (width < 1 || height < 1 || width > 32767 || height > 32767 || fps < 1) return Fail("bad options");
+bool RAviWriter::Open(const std::string& path, int width, int height, int fps,
+                      const std::string& fourcc, int32_t quality, uint32_t bytesPerSecond) {
+    if (width < 1 || height < 1 || width > 32767 || height > 32767 || fps < 1 || fourcc.size() != 4)
+        return Fail("bad options");
     target_ = path;
     working_ = path + ".part";
     f_ = std::fopen(working_.c_str(), "wb+");
@@ -190,8 +192,7 @@ bool RAviWriter::Open(const std::string& path, int width, int height, int fps, C
     width_ = width;
     height_ = height;
     fps_ = fps;
-    codec_ = codec;
-    const bool mj = codec == Codec::MotionJpeg;
+    compressed_ = fourcc != "DIB ";
     const uint32_t image = static_cast<uint32_t>(RowBytes(width) * static_cast<size_t>(height));
     PutFourCC("RIFF");
     riffSizeAt_ = std::ftell(f_);
@@ -203,7 +204,7 @@ bool RAviWriter::Open(const std::string& path, int width, int height, int fps, C
     PutFourCC("avih");
     Put32(56);
     Put32(static_cast<uint32_t>(1000000 / fps)); // microseconds per frame
-    Put32(0);                                    // max bytes per second
+    Put32(bytesPerSecond);                       // max bytes per second
     Put32(0);                                    // padding granularity
     Put32(0x10);                                 // has an index
     totalFramesAt_ = std::ftell(f_);
@@ -221,7 +222,7 @@ bool RAviWriter::Open(const std::string& path, int width, int height, int fps, C
     PutFourCC("strh");
     Put32(56);
     PutFourCC("vids");
-    PutFourCC(mj ? "MJPG" : "DIB ");
+    PutFourCC(fourcc.c_str());
     Put32(0);  // flags
     Put16(0);  // priority
     Put16(0);  // language
@@ -233,7 +234,7 @@ bool RAviWriter::Open(const std::string& path, int width, int height, int fps, C
     Put32(0);  // length
     streamBufferAt_ = std::ftell(f_);
     Put32(image);
-    Put32(0xFFFFFFFFu); // default quality
+    Put32(static_cast<uint32_t>(quality));
     Put32(0);           // sample size
     Put16(0);
     Put16(0);
@@ -246,8 +247,8 @@ bool RAviWriter::Open(const std::string& path, int width, int height, int fps, C
     Put32(static_cast<uint32_t>(height));
     Put16(1);
     Put16(24);
-    if (mj) {
-        PutFourCC("MJPG");
+    if (compressed_) {
+        PutFourCC(fourcc.c_str());
     } else {
         Put32(0);
     }
@@ -265,17 +266,17 @@ bool RAviWriter::Open(const std::string& path, int width, int height, int fps, C
     return true;
 }
 
-bool RAviWriter::AddFrame(const uint8_t* data, size_t size) {
+bool RAviWriter::AddFrame(const uint8_t* data, size_t size, bool key) {
     if (!f_) return false;
     if (size > 0x7FFFFFF0u) return Fail("frame too large");
     const long at = std::ftell(f_);
-    PutFourCC(codec_ == Codec::MotionJpeg ? "00dc" : "00db");
+    PutFourCC(compressed_ ? "00dc" : "00db");
     Put32(static_cast<uint32_t>(size));
     std::fwrite(data, 1, size, f_);
     if (size % 2) std::fputc(0, f_);
     if (std::ferror(f_)) return Fail(std::strerror(errno));
     if (at < 0 || static_cast<unsigned long>(at) > 0xFFFFFFF0ul) return Fail("file too large");
-    index_.push_back({static_cast<uint32_t>(at - moviStart_), static_cast<uint32_t>(size)});
+    index_.push_back({static_cast<uint32_t>(at - moviStart_), static_cast<uint32_t>(size), key});
     largest_ = std::max(largest_, static_cast<uint32_t>(size));
     return true;
 }
@@ -286,8 +287,8 @@ bool RAviWriter::Close() {
     PutFourCC("idx1");
     Put32(static_cast<uint32_t>(16 * index_.size()));
     for (const Entry& e : index_) {
-        PutFourCC(codec_ == Codec::MotionJpeg ? "00dc" : "00db");
-        Put32(0x10); // key frame
+        PutFourCC(compressed_ ? "00dc" : "00db");
+        Put32(e.key ? 0x10 : 0); // key frame
         Put32(e.offset);
         Put32(e.size);
     }
@@ -296,7 +297,7 @@ bool RAviWriter::Close() {
     Patch32(totalFramesAt_, static_cast<uint32_t>(index_.size()));
     Patch32(lengthAt_, static_cast<uint32_t>(index_.size()));
     Patch32(moviSizeAt_, static_cast<uint32_t>(moviEnd - moviStart_));
-    if (codec_ == Codec::MotionJpeg) {
+    if (compressed_) {
         Patch32(bufferSizeAt_, largest_);
         Patch32(streamBufferAt_, largest_);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Writers for exported page pictures that stream frame by frame, so memory
 // does not grow with the number of pages: GIF (single or animated, over
-// giflib) and AVI 1.0 video (RIFF, uncompressed 24-bit or Motion-JPEG
-// frames). Both write under a working name in the target's folder and
+// giflib) and AVI 1.0 video (RIFF, uncompressed 24-bit frames or frames
+// compressed elsewhere, see VideoEncoder.h). Both write under a working name in the target's folder and
 // rename it over the target only when complete.
 #include <cstdint>
 #include <cstdio>
@@ -40,16 +40,20 @@ private:
 
 class RAviWriter {
 public:
-    enum class Codec { Uncompressed, MotionJpeg };
     RAviWriter() = default;
     ~RAviWriter(); // an unfinished file is discarded
     RAviWriter(const RAviWriter&) = delete;
     RAviWriter& operator=(const RAviWriter&) = delete;
 
-    bool Open(const std::string& path, int width, int height, int framesPerSecond, Codec codec);
+    // `fourcc` names the compressor in the stream header and the frame format;
+    // "DIB " is uncompressed. `quality` (0 to 10000, -1 the default) and
+    // `bytesPerSecond` (0 unknown) are recorded in the headers.
+    bool Open(const std::string& path, int width, int height, int framesPerSecond,
+              const std::string& fourcc = "DIB ", int32_t quality = -1, uint32_t bytesPerSecond = 0);
     // Uncompressed: the frame as 24-bit rows, bottom row first, each padded to
-    // four bytes (see Bgr24Rows). Motion-JPEG: one JPEG image.
-    bool AddFrame(const uint8_t* data, size_t size);
+    // four bytes (see Bgr24Rows). Otherwise one compressed frame, marked as a
+    // key frame in the index when `key`.
+    bool AddFrame(const uint8_t* data, size_t size, bool key = true);
     bool Close();
     int Frames() const { return static_cast<int>(index_.size()); }
     const std::string& Error() const { return error_; }
@@ -69,12 +73,13 @@ private:
     std::FILE* f_ = nullptr;
     std::string target_, working_;
     int width_ = 0, height_ = 0, fps_ = 0;
-    Codec codec_ = Codec::Uncompressed;
+    bool compressed_ = false;
     long riffSizeAt_ = 0, totalFramesAt_ = 0, lengthAt_ = 0, moviSizeAt_ = 0, moviStart_ = 0;
     long bufferSizeAt_ = 0, streamBufferAt_ = 0;
     uint32_t largest_ = 0;
     struct Entry {
         uint32_t offset, size;
+        bool key;
     };
     std::vector<Entry> index_;
     std::string error_;

@@ -5,6 +5,7 @@
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -22,6 +23,14 @@ const char* const kProlog[] = {
     "u exch u exch moveto rotate dup stringwidth",
     "0 mul exch -1 mul exch rmoveto",
     "show rotate stroke newpath} def",
+    // `name latin1` gives the font with ISO Latin-1 codes, so text bytes
+    // 160-255 print as their Latin-1 characters; quote, hyphen and grave keep
+    // their ASCII glyphs. Composite fonts are left as they are.
+    "/latin1 {findfont dup /FontType get 0 ne {dup length dict begin",
+    "{1 index /FID ne {def} {pop pop} ifelse} forall",
+    "/Encoding ISOLatin1Encoding 256 array copy",
+    "dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put def",
+    "currentdict end /Latin1Font exch definefont} if} def",
 };
 
 // Page units: the number followed by " u".
@@ -58,9 +67,50 @@ std::string PSTitle(std::string_view title) {
     return t;
 }
 
-std::string PostScriptHeader(std::string_view title) {
-    std::string s = "%!PS-Adobe-2.0\r\n%%Creator: Kurvo\r\n%%Title: " + PSTitle(title) +
-                    "\r\n%%EndComments\r\n";
+std::string PSLatin1(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k];
+        // A surrogate pair is one character outside Latin-1.
+        if (c >= 0xD800 && c < 0xDC00 && k + 1 < text.size() && text[k + 1] >= 0xDC00 &&
+            text[k + 1] < 0xE000)
+            ++k;
+        out += c <= 0xFF ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+PSSheetBox PSSheetBoxOf(double width, double height, std::string_view unit) {
+    const double ppu = PointsPerUnit(unit);
+    if (width > height) return {height * ppu, width * ppu, true};
+    return {width * ppu, height * ppu, false};
+}
+
+namespace {
+// "0 0 W H" with the extents rounded up to whole points.
+std::string BoxText(double w, double h) {
+    auto up = [](double v) {
+        const double c = std::ceil(v - 1e-6);
+        return std::to_string(c > 0 && c < 1e9 ? static_cast<long long>(c) : 0);
+    };
+    return "0 0 " + up(w) + " " + up(h);
+}
+} // namespace
+
+std::string PostScriptHeader(std::string_view title, const std::vector<PSSheetBox>& pages) {
+    double w = 0, h = 0;
+    bool landscape = !pages.empty();
+    for (const PSSheetBox& b : pages) {
+        w = std::max(w, b.width);
+        h = std::max(h, b.height);
+        landscape = landscape && b.landscape;
+    }
+    std::string s = "%!PS-Adobe-3.0\r\n%%Creator: Kurvo\r\n%%Title: " + PSTitle(title) + "\r\n";
+    s += "%%Pages: " + std::to_string(pages.size()) + "\r\n";
+    s += "%%BoundingBox: " + BoxText(w, h) + "\r\n";
+    s += std::string("%%Orientation: ") + (landscape ? "Landscape" : "Portrait") + "\r\n";
+    s += "%%EndComments\r\n";
     for (const char* line : kProlog) s += std::string(line) + "\r\n";
     s += "%%EndProlog\r\n";
     return s;
@@ -81,6 +131,11 @@ bool RQuillPage::PSDraw(int32_t, std::string& out, int32_t pageNumber) {
             ClearRegion(region);
             const double w = r.f[0], h = r.f[1];
             out += "%%Page: " + std::to_string(pageNumber) + nl;
+            if (ppu != 0) {
+                const PSSheetBox box = PSSheetBoxOf(w, h, r.unit);
+                out += std::string("%%PageOrientation: ") + (box.landscape ? "Landscape" : "Portrait") + nl;
+                out += "%%PageBoundingBox: " + BoxText(box.width, box.height) + nl;
+            }
             out += "0.24 setlinewidth";
             out += nl;
             out += "/u {" + PSNumber(ppu) + " mul } def" + nl;
@@ -125,7 +180,7 @@ bool RQuillPage::PSDraw(int32_t, std::string& out, int32_t pageNumber) {
         case PlotCommand::mdsymb:
         case PlotCommand::rtsymb: {
             if (r.textUnits <= 0) break;
-            const std::string text = Utf16ToUtf8(r.Text());
+            const std::string text = PSLatin1(r.Text());
             std::string escaped;
             escaped.reserve(text.size() * 4);
             for (char ch : text) escaped += platform::Format("\\%03o", static_cast<unsigned char>(ch));
@@ -158,7 +213,7 @@ bool RQuillPage::PSDraw(int32_t, std::string& out, int32_t pageNumber) {
             out += "[" + U(r.f[4]) + " ] 0 setdash stroke [] 0 setdash" + nl;
             break;
         case PlotCommand::plfont:
-            out += "/ff {/" + PSFontName(FontEntry(r.i).PSFont) + " findfont} def" + nl;
+            out += "/ff /" + PSFontName(FontEntry(r.i).PSFont) + " latin1 def" + nl;
             break;
         case PlotCommand::pladdp:
             region.Last().points.push_back({r.f[0], r.f[1]});
@@ -224,7 +279,12 @@ int32_t SavePostScript(const std::string& path, std::string_view title,
         platform::ShowMessage("PostScript file open error!");
         return psCannotOpen;
     }
-    file.write(PostScriptHeader(title));
+    std::vector<PSSheetBox> boxes;
+    for (int64_t i = first; i < end; i += step) {
+        const RQuillPage* p = pages[static_cast<size_t>(i)];
+        if (p) boxes.push_back(PSSheetBoxOf(p->width, p->height, p->unitName));
+    }
+    file.write(PostScriptHeader(title, boxes));
     std::string block;
     int64_t k = 1;
     for (int64_t i = first; i < end; i += step, k += step) {

@@ -26,8 +26,22 @@ std::string PSFontName(std::string_view name);
 // The title line's text with control characters replaced by "?".
 std::string PSTitle(std::string_view title);
 
-// Header, prolog and "%%EndProlog", CR LF line ends.
-std::string PostScriptHeader(std::string_view title);
+// Text as the prolog's fonts print it: ISO Latin-1 bytes, "?" for a
+// character outside Latin-1.
+std::string PSLatin1(std::u16string_view text);
+
+// Where a page lands on the portrait sheet, in points: a landscape page is
+// turned a quarter, so it covers height x width.
+struct PSSheetBox {
+    double width = 0, height = 0;
+    bool landscape = false;
+};
+PSSheetBox PSSheetBoxOf(double width, double height, std::string_view unit);
+
+// Header with the document's page count, bounding box and orientation (of
+// the pages to be written, in order), prolog and "%%EndProlog"; CR LF line
+// ends.
+std::string PostScriptHeader(std::string_view title, const std::vector<PSSheetBox>& pages);
 
 // Result of SavePostScript.
 enum PostScriptResult : int32_t {

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libuchardet-dev libgif-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   ghostscript poppler-utils ffmpeg
   python3-meshio
   xvfb xauth qt6-qpa-plugins

@@ -63,6 +63,14 @@ RPixels PixelsOf(const QImage& img) {
             static_cast<int>(img.bytesPerLine() / 4)};
 }
 
+// A control that keeps its place in the layout while hidden, so the
+// controls around it do not move when the format changes.
+void KeepPlace(QWidget* w) {
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+}
+
 QLineEdit* DigitsEdit(QWidget* parent, const QString& text) {
     auto* e = new QLineEdit(text, parent);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
@@ -70,24 +78,13 @@ QLineEdit* DigitsEdit(QWidget* parent, const QString& text) {
 }
 } // namespace
 
-std::function<bool(QWidget*, RAviWriter::Codec&)>& TQuillExportForm::CompressorChooser() {
-    static std::function<bool(QWidget*, RAviWriter::Codec&)> chooser =
-        [](QWidget* parent, RAviWriter::Codec& codec) {
-            QDialog d(parent);
-            d.setWindowTitle("Compressor");
-            auto* l = new QVBoxLayout(&d);
-            auto* combo = new QComboBox(&d);
-            combo->addItems({"Full Frames (Uncompressed)", "Motion JPEG"});
-            l->addWidget(combo);
-            auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-            QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-            QObject::connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-            l->addWidget(box);
-            if (d.exec() != QDialog::Accepted) return false;
-            codec = combo->currentIndex() == 1 ? RAviWriter::Codec::MotionJpeg
-                                               : RAviWriter::Codec::Uncompressed;
-            return true;
-        };
+std::function<bool(QWidget*, RAviChoice&)>& TQuillExportForm::CompressorChooser() {
+    static std::function<bool(QWidget*, RAviChoice&)> chooser = [](QWidget* parent, RAviChoice& choice) {
+        TCompressorDialog d(parent);
+        if (d.exec() != QDialog::Accepted) return false;
+        choice = d.Choice();
+        return true;
+    };
     return chooser;
 }
 
@@ -102,6 +99,7 @@ TQuillExportForm::TQuillExportForm(TQuillMainForm* owner) : QDialog(owner), owne
     QuillExportForm = this;
     setWindowTitle("Export");
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* fileBox = new QGroupBox("File name", this);
     auto* fl = new QGridLayout(fileBox);
@@ -161,7 +159,6 @@ TQuillExportForm::TQuillExportForm(TQuillMainForm* owner) : QDialog(owner), owne
     CheckBox1 = new QCheckBox("Animation", option1);
     for (QWidget* w : std::initializer_list<QWidget*>{Label4, TrackBar1, Edit5, CheckBox1})
         o1->addWidget(w);
-    layout->addWidget(option1);
 
     option2 = new QGroupBox("Option", this);
     auto* o2 = new QHBoxLayout(option2);
@@ -174,11 +171,19 @@ TQuillExportForm::TQuillExportForm(TQuillMainForm* owner) : QDialog(owner), owne
     o2->addWidget(LabeledEdit3);
     o2->addWidget(new QLabel("Frame per second", option2));
     o2->addWidget(LabeledEdit4);
-    layout->addWidget(option2);
+    // The two option groups share one place.
+    auto* options = new QGridLayout;
+    options->addWidget(option1, 0, 0);
+    options->addWidget(option2, 0, 0);
+    layout->addLayout(options);
+    for (QWidget* w : std::initializer_list<QWidget*>{option1, option2, Label4, TrackBar1, Edit5, CheckBox1,
+                                                      formatButtons[fmtAVI]})
+        KeepPlace(w);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
     layout->addWidget(ProgressBar1);
+    KeepPlace(ProgressBar1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     Button1 = new QPushButton("Output", this);
@@ -283,13 +288,14 @@ std::string TQuillExportForm::PageText() {
     case fmtJPEG:
         numbered = !current;
         return current ? ".jpg" : "_#.jpg";
+    // The names as they are written.
     case fmtPostScript:
-        return ".ps";
+        return ".PS";
     case fmtGIF:
         numbered = !current && !animation;
-        return numbered ? "_#.gif" : ".gif";
+        return numbered ? "_#.gif" : ".GIF";
     default:
-        return ".avi";
+        return ".AVI";
     }
 }
 
@@ -498,13 +504,21 @@ int TQuillExportForm::SaveAVI(const std::string& path) {
         platform::ShowMessage("Invalid options");
         return 1;
     }
-    RAviWriter::Codec codec = RAviWriter::Codec::Uncompressed;
-    if (!CompressorChooser() || !CompressorChooser()(this, codec)) return 2;
+    RAviChoice choice{AviCodecs().front(), {}};
+    if (!CompressorChooser() || !CompressorChooser()(this, choice)) return 2;
+    const RVideoOptions& o = choice.options;
     RAviWriter avi;
-    if (!avi.Open(path, W, H, R, codec)) {
+    if (!avi.Open(path, W, H, R, choice.codec.fourcc, o.quality < 0 ? -1 : o.quality * 100,
+                  static_cast<uint32_t>(std::max(0, o.dataRate)) * 1024u)) {
         platform::ShowMessage("Unable to open " + path);
         return 3;
     }
+    const bool compressed = !choice.codec.Uncompressed();
+    RVideoEncoder encoder;
+    if (compressed && !encoder.Open(choice.codec, W, H, R, o)) return 2;
+    const RVideoEncoder::Sink toFile = [&avi](const uint8_t* data, size_t size, bool key) {
+        return avi.AddFrame(data, size, key);
+    };
     QImage bitmap(W, H, QImage::Format_RGB32);
     if (bitmap.isNull()) {
         platform::ShowMessage("lack of memory");
@@ -530,13 +544,8 @@ int TQuillExportForm::SaveAVI(const std::string& path) {
             return 3;
         }
         bool ok;
-        if (codec == RAviWriter::Codec::MotionJpeg) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            ok = bitmap.save(&buffer, "JPEG", 90) &&
-                 avi.AddFrame(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                              static_cast<size_t>(bytes.size()));
+        if (compressed) {
+            ok = encoder.Encode(PixelsOf(bitmap), toFile);
         } else {
             RAviWriter::Bgr24Rows(PixelsOf(bitmap), W, H, frame);
             ok = avi.AddFrame(frame.data(), frame.size());
@@ -547,7 +556,7 @@ int TQuillExportForm::SaveAVI(const std::string& path) {
         }
         SetProgress(double(1 + k * step) / (last - first));
     }
-    if (!avi.Close()) {
+    if ((compressed && !encoder.Flush(toFile)) || !avi.Close()) {
         platform::ShowMessage("Unable to write " + path);
         return 3;
     }

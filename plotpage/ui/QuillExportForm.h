@@ -4,6 +4,7 @@
 // page range, resolution, JPEG quality and video options, the overwrite
 // questions and a progress bar.
 #include "plotpage/ImageWriters.h"
+#include "plotpage/ui/CompressorDialog.h"
 
 #include <QDialog>
 #include <QImage>
@@ -81,9 +82,9 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
-    // The "Compressor" choice for AVI: uncompressed or Motion-JPEG; false
-    // when cancelled. Tests replace it.
-    static std::function<bool(QWidget* parent, RAviWriter::Codec& codec)>& CompressorChooser();
+    // The "Compressor" choice for AVI (TCompressorDialog); false when
+    // cancelled. Tests replace it.
+    static std::function<bool(QWidget* parent, RAviChoice& choice)>& CompressorChooser();
     // The folder chooser ("Select destination folder"); empty when cancelled.
     static std::function<std::string(QWidget* parent)>& FolderChooser();
 

@@ -6,6 +6,8 @@
 #include "platform/prompt.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,9 +114,9 @@ TEST(ExportDialog, PreviewsAndValidity) {
     };
     const Case cases[] = {{0, 0, false, ".bmp", false},   {0, 1, false, "_#.bmp", true},
                           {1, 0, false, ".jpg", false},   {1, 1, false, "_#.jpg", true},
-                          {2, 1, false, ".ps", false},    {3, 0, false, ".gif", false},
-                          {3, 1, false, "_#.gif", true},  {3, 1, true, ".gif", false},
-                          {4, 1, false, ".avi", false}};
+                          {2, 1, false, ".PS", false},    {3, 0, false, ".GIF", false},
+                          {3, 1, false, "_#.gif", true},  {3, 1, true, ".GIF", false},
+                          {4, 1, false, ".AVI", false}};
     for (const Case& c : cases) {
         (c.range ? d->RadioButton2 : d->RadioButton1)->setChecked(true);
         d->CheckBox1->setChecked(c.animation);
@@ -221,7 +224,7 @@ TEST(ExportDialog, NamesAndSizes) {
         d->Button1Click();
     }
     const std::string ps = Slurp(f.At("doc.PS"));
-    EXPECT_EQ(ps.rfind("%!PS-Adobe-2.0\r\n", 0), 0u);
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
     EXPECT_NE(ps.find("%%Page: 7\r\n"), std::string::npos);
 }
 
@@ -324,39 +327,145 @@ Probe FfProbe(const fs::path& file) {
     return p;
 }
 
-TEST(ExportDialog, AviUncompressedAndMotionJpeg) {
+// Chooses `codec` with `options` in place of the "Compressor" dialog.
+void ChooseCompressor(const std::string& codec, RVideoOptions options = {}) {
+    TQuillExportForm::CompressorChooser() = [codec, options](QWidget*, RAviChoice& c) {
+        for (const RVideoCodec& k : AviCodecs())
+            if (k.name == codec) c = {k, options};
+        return c.codec.name == codec;
+    };
+}
+
+bool HasCodec(const std::string& name) {
+    for (const RVideoCodec& k : AviCodecs())
+        if (k.name == name) return true;
+    return false;
+}
+
+// Pages with fine detail, so compression has something to keep or drop.
+void DetailedPages(ExportFixture& f, int count) {
+    for (int k = 0; k < count; ++k) {
+        RQuillPage* p = f.form->plsizeEx(297, 210, "MM");
+        for (int i = 0; i < 60; ++i) {
+            p->plotEx(5 + 4.7 * i, 5, 3);
+            p->plotEx(290 - 3.1 * i + 2 * k, 205 - 1.3 * i, 2);
+        }
+        p->symbolEx(20, 100, 12, "Page text " + std::to_string(k), 0, 11);
+        p->plexitEx();
+    }
+    f.form->SetInteractiveMode(1);
+}
+
+// Writes pages `from`..`to` as <name>.AVI with the frame size and rate given.
+fs::path ExportAvi(ExportFixture& f, const std::string& name, const char* from, const char* to,
+                   const char* w = "64", const char* h = "48") {
+    ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    auto d = f.Dialog();
+    d->Edit1->setText(QString::fromStdString(name));
+    d->SetFormat(TQuillExportForm::fmtAVI);
+    From(*d, from, to, "1");
+    d->LabeledEdit2->setText(w);
+    d->LabeledEdit3->setText(h);
+    d->LabeledEdit4->setText("12");
+    d->Button1Click();
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{"AVI File Completed"}) << name;
+    return f.At(name + ".AVI");
+}
+
+// One value per line of an ffprobe listing of the video stream's `entry`.
+std::vector<std::string> ProbeList(const fs::path& file, const std::string& entry) {
+    const std::string section = entry.substr(0, entry.find('='));
+    const std::string out = Shell("ffprobe -v error -select_streams v:0 -show_entries " + entry +
+                                  " -of csv=p=0 '" + file.string() + "'");
+    std::vector<std::string> v;
+    size_t at = 0;
+    for (size_t e; (e = out.find('\n', at)) != std::string::npos; at = e + 1)
+        if (e > at) v.push_back(out.substr(at, e - at));
+    return v;
+}
+
+TEST(ExportDialog, CompressorChoice) {
+    const auto& codecs = AviCodecs();
+    ASSERT_GE(codecs.size(), 3u);
+    EXPECT_EQ(codecs[0].name, "Full Frames (Uncompressed)");
+    EXPECT_EQ(codecs[0].fourcc, "DIB ");
+    EXPECT_TRUE(HasCodec("Motion JPEG"));
+    EXPECT_TRUE(HasCodec("MPEG-4 Part 2"));
+    // H.264 exactly when the FFmpeg on this machine has a software encoder for it.
+    if (!Shell("command -v ffmpeg").empty()) {
+        const std::string encoders = Shell("ffmpeg -hide_banner -encoders 2>/dev/null");
+        EXPECT_EQ(HasCodec("H.264"), encoders.find(" libx264 ") != std::string::npos ||
+                                         encoders.find(" libopenh264 ") != std::string::npos);
+    }
+    TCompressorDialog d(nullptr);
+    EXPECT_EQ(d.windowTitle(), "Compressor");
+    EXPECT_EQ(d.Compressor->count(), static_cast<int>(codecs.size()));
+    EXPECT_EQ(d.Compressor->currentIndex(), 0); // uncompressed preselected
+    struct Case {
+        const char* codec;
+        bool quality, keyFrames, dataRate;
+    };
+    for (const Case& c : {Case{"Full Frames (Uncompressed)", false, false, false},
+                          Case{"Motion JPEG", true, false, true}, Case{"MPEG-4 Part 2", true, true, true}}) {
+        d.Compressor->setCurrentText(c.codec);
+        EXPECT_EQ(d.Quality->isEnabled(), c.quality) << c.codec;
+        EXPECT_EQ(d.KeyFrames->isEnabled(), c.keyFrames) << c.codec;
+        EXPECT_EQ(d.DataRate->isEnabled(), c.dataRate) << c.codec;
+    }
+    d.Compressor->setCurrentText("MPEG-4 Part 2");
+    EXPECT_FALSE(d.KeyFrameEvery->isEnabled());
+    d.KeyFrames->setChecked(true);
+    EXPECT_TRUE(d.KeyFrameEvery->isEnabled());
+    d.KeyFrameEvery->setValue(4);
+    d.Quality->setValue(30);
+    RAviChoice c = d.Choice();
+    EXPECT_EQ(c.codec.name, "MPEG-4 Part 2");
+    EXPECT_EQ(c.options.quality, 30);
+    EXPECT_EQ(c.options.keyFrameEvery, 4);
+    EXPECT_EQ(c.options.dataRate, 0); // unchecked
+    d.DataRate->setChecked(true);
+    d.DataRateValue->setValue(50);
+    EXPECT_EQ(d.Choice().options.dataRate, 50);
+    // Settings a compressor does not take are not passed on.
+    d.Compressor->setCurrentText("Full Frames (Uncompressed)");
+    c = d.Choice();
+    EXPECT_EQ(c.options.quality, -1);
+    EXPECT_EQ(c.options.keyFrameEvery, 0);
+    EXPECT_EQ(c.options.dataRate, 0);
+}
+
+TEST(ExportDialog, AviWithEachCompressor) {
     if (Shell("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
     ExportFixture f;
-    for (auto codec : {RAviWriter::Codec::Uncompressed, RAviWriter::Codec::MotionJpeg}) {
-        TQuillExportForm::CompressorChooser() = [codec](QWidget*, RAviWriter::Codec& c) {
-            c = codec;
-            return true;
-        };
-        const std::string name =
-            codec == RAviWriter::Codec::MotionJpeg ? "mjpeg" : "raw";
-        ScriptedPrompt prompt;
-        prompt.answer(platform::resOK);
-        auto d = f.Dialog();
-        d->Edit1->setText(QString::fromStdString(name));
-        d->SetFormat(TQuillExportForm::fmtAVI);
-        From(*d, "2", "7", "2");
-        d->LabeledEdit2->setText("320");
-        d->LabeledEdit3->setText("240");
-        d->LabeledEdit4->setText("12");
-        d->Button1Click();
-        EXPECT_EQ(prompt.texts(), std::vector<std::string>{"AVI File Completed"});
-        const fs::path avi = f.At(name + ".AVI");
-        ASSERT_TRUE(fs::exists(avi));
+    const std::map<std::string, std::string> probed = {{"Full Frames (Uncompressed)", "rawvideo"},
+                                                       {"Motion JPEG", "mjpeg"},
+                                                       {"MPEG-4 Part 2", "mpeg4"},
+                                                       {"H.264", "h264"}};
+    int n = 0;
+    for (const RVideoCodec& codec : AviCodecs()) {
+        ChooseCompressor(codec.name, {50, 0, 0});
+        const std::string name = "v" + std::to_string(n++);
+        const fs::path avi = ExportAvi(f, name, "2", "7");
+        ASSERT_TRUE(fs::exists(avi)) << codec.name;
         EXPECT_FALSE(fs::exists(avi.string() + ".part"));
         const Probe p = FfProbe(avi);
-        EXPECT_EQ(p.codec, codec == RAviWriter::Codec::MotionJpeg ? "mjpeg" : "rawvideo");
-        EXPECT_EQ(p.frames, "3");
-        EXPECT_EQ(p.width, 320);
-        EXPECT_EQ(p.height, 240);
-        EXPECT_EQ(p.rate, "12/1");
+        EXPECT_EQ(p.codec, probed.at(codec.name)) << codec.name;
+        EXPECT_EQ(p.frames, "6") << codec.name;
+        EXPECT_EQ(p.width, 64) << codec.name;
+        EXPECT_EQ(p.height, 48) << codec.name;
+        EXPECT_EQ(p.rate, "12/1") << codec.name;
+        // The stream header names the chosen compressor.
+        const std::string bytes = Slurp(avi);
+        const size_t strh = bytes.find("strh");
+        ASSERT_NE(strh, std::string::npos);
+        EXPECT_EQ(bytes.substr(strh + 8, 8), "vids" + codec.fourcc) << codec.name;
+        EXPECT_EQ(ProbeList(avi, "stream=codec_tag_string").at(0),
+                  codec.Uncompressed() ? "[0][0][0][0]" : codec.fourcc)
+            << codec.name;
     }
     // Cancelling the compressor choice writes nothing, silently.
-    TQuillExportForm::CompressorChooser() = [](QWidget*, RAviWriter::Codec&) { return false; };
+    TQuillExportForm::CompressorChooser() = [](QWidget*, RAviChoice&) { return false; };
     ScriptedPrompt prompt;
     auto d = f.Dialog();
     d->Edit1->setText("none");
@@ -366,12 +475,52 @@ TEST(ExportDialog, AviUncompressedAndMotionJpeg) {
     EXPECT_FALSE(fs::exists(f.At("none.AVI")));
 }
 
+TEST(ExportDialog, AviKeyFrameInterval) {
+    if (Shell("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
+    ExportFixture f(0);
+    DetailedPages(f, 7);
+    for (const char* codec : {"MPEG-4 Part 2", "H.264"}) {
+        if (!HasCodec(codec)) continue;
+        ChooseCompressor(codec, {60, 3, 0});
+        const fs::path avi = ExportAvi(f, codec[0] == 'M' ? "mpeg4" : "h264", "1", "7");
+        // Decoded frames and the file's index agree: a key frame every third frame.
+        const std::vector<std::string> key = {"1", "0", "0", "1", "0", "0", "1"};
+        std::vector<std::string> frames;
+        for (const std::string& s : ProbeList(avi, "frame=key_frame")) frames.push_back(s.substr(0, 1));
+        EXPECT_EQ(frames, key) << codec;
+        std::vector<std::string> flags;
+        for (const std::string& s : ProbeList(avi, "packet=flags")) flags.push_back(s.substr(0, 1) == "K" ? "1" : "0");
+        EXPECT_EQ(flags, key) << codec;
+    }
+}
+
+TEST(ExportDialog, AviLowerQualityOrDataRateGivesSmallerFile) {
+    if (Shell("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
+    ExportFixture f(0);
+    DetailedPages(f, 3);
+    struct Case {
+        const char* codec;
+        RVideoOptions small, large;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"Motion JPEG", {10, 0, 0}, {90, 0, 0}}, Case{"MPEG-4 Part 2", {10, 0, 0}, {90, 0, 0}},
+                          Case{"MPEG-4 Part 2", {90, 0, 4}, {90, 0, 400}}, Case{"H.264", {10, 0, 0}, {90, 0, 0}},
+                          Case{"H.264", {90, 0, 4}, {90, 0, 400}}}) {
+        if (!HasCodec(c.codec)) continue;
+        uintmax_t size[2];
+        for (int k = 0; k < 2; ++k) {
+            ChooseCompressor(c.codec, k == 0 ? c.small : c.large);
+            const fs::path avi = ExportAvi(f, "q" + std::to_string(n++), "1", "3", "320", "240");
+            EXPECT_EQ(FfProbe(avi).frames, "3") << c.codec;
+            size[k] = fs::file_size(avi);
+        }
+        EXPECT_LT(size[0] * 3 / 2, size[1]) << c.codec << " " << size[0] << " " << size[1];
+    }
+}
+
 TEST(ExportDialog, AviHeaderAgreesWithItsFrames) {
     ExportFixture f;
-    TQuillExportForm::CompressorChooser() = [](QWidget*, RAviWriter::Codec& c) {
-        c = RAviWriter::Codec::Uncompressed;
-        return true;
-    };
+    ChooseCompressor("Full Frames (Uncompressed)");
     ScriptedPrompt prompt;
     prompt.answer(platform::resOK);
     auto d = f.Dialog();

@@ -56,9 +56,12 @@ std::string ReadFile(const fs::path& p) {
 }
 
 const char* const kGoldenHeader =
-    "%!PS-Adobe-2.0\r\n"
+    "%!PS-Adobe-3.0\r\n"
     "%%Creator: Kurvo\r\n"
     "%%Title: result.ps\r\n"
+    "%%Pages: 1\r\n"
+    "%%BoundingBox: 0 0 596 842\r\n"
+    "%%Orientation: Landscape\r\n"
     "%%EndComments\r\n"
     "/ff {/dummy findfont} def\r\n"
     "/sm {ff exch u scalefont setfont\r\n"
@@ -71,10 +74,17 @@ const char* const kGoldenHeader =
     "u exch u exch moveto rotate dup stringwidth\r\n"
     "0 mul exch -1 mul exch rmoveto\r\n"
     "show rotate stroke newpath} def\r\n"
+    "/latin1 {findfont dup /FontType get 0 ne {dup length dict begin\r\n"
+    "{1 index /FID ne {def} {pop pop} ifelse} forall\r\n"
+    "/Encoding ISOLatin1Encoding 256 array copy\r\n"
+    "dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put def\r\n"
+    "currentdict end /Latin1Font exch definefont} if} def\r\n"
     "%%EndProlog\r\n";
 
 const char* const kGoldenPageStart =
     "%%Page: 1\r\n"
+    "%%PageOrientation: Landscape\r\n"
+    "%%PageBoundingBox: 0 0 596 842\r\n"
     "0.24 setlinewidth\r\n"
     "/u {  2.8346457E+00 mul } def\r\n"
     "90 rotate 0 -2.1000000E+02 u translate\r\n"
@@ -83,10 +93,10 @@ const char* const kGoldenPageStart =
     "  2.9700000E+02 u 0 lineto closepath clip newpath\r\n"
     "stroke newpath  0.0000000E+00 setlinewidth  0.0000000E+00  0.0000000E+00  0.0000000E+00 "
     "setrgbcolor\r\n"
-    "/ff {/Helvetica findfont} def\r\n";
+    "/ff /Helvetica latin1 def\r\n";
 
 TEST(PostScript, GoldenHeaderPrologAndPageSetUp) {
-    EXPECT_EQ(PostScriptHeader("result.ps"), kGoldenHeader);
+    EXPECT_EQ(PostScriptHeader("result.ps", {PSSheetBoxOf(297, 210, "MM")}), kGoldenHeader);
     Book b;
     RQuillPage* p = b.book.plsizeEx(297, 210, "MM");
     p->plexitEx();
@@ -139,7 +149,7 @@ TEST(PostScript, CommandForms) {
         "  0.0000000E+00  5.0000000E+00  6.0000000E+00  1.0000000E+00 sm\r\n"
         " -9.0000000E+01 (\\101)\r\n"
         "  9.0000000E+01  5.0000000E+00  6.0000000E+00  1.0000000E+00 msm\r\n"
-        " -0.0000000E+00 (\\303\\251)\r\n"
+        " -0.0000000E+00 (\\351)\r\n"
         "  0.0000000E+00  5.0000000E+00  6.0000000E+00  1.0000000E+00 rsm\r\n"
         "stroke newpath  0.0000000E+00 u  0.0000000E+00 u moveto  1.0000000E+01 u  0.0000000E+00 u "
         "lineto\r\n"
@@ -155,7 +165,7 @@ TEST(PostScript, CommandForms) {
         "closepath\r\n"
         "currentrgbcolor  1.0000000E+00  5.0000000E-01  0.0000000E+00 setrgbcolor\r\n"
         "fill setrgbcolor\r\n"
-        "/ff {/Helvetica findfont} def\r\n"
+        "/ff /Helvetica latin1 def\r\n"
         "  1.0000000E+00 u -1.0000000E+00 u translate\r\n"
         "  2.0000000E+00  2.0000000E+00 scale\r\n"
         "stroke showpage\r\n";
@@ -190,7 +200,7 @@ TEST(PostScript, SafeNumbersNamesAndTitles) {
     for (const char* bad : {"", "Times Roman", "x}def", "a%b", "a/b", "(x)", "\xE2\x80\x94"})
         EXPECT_EQ(PSFontName(bad), "Helvetica") << bad;
     EXPECT_EQ(PSTitle("a\r\nshowpage\tb"), "a??showpage?b");
-    EXPECT_EQ(PostScriptHeader("x\ny").find("x\ny"), std::string::npos);
+    EXPECT_EQ(PostScriptHeader("x\ny", {}).find("x\ny"), std::string::npos);
     // The recorded bad font name of the fixture falls back, never injects.
     Book b;
     RQuillPage* p = b.book.plsizeEx(10, 10, "MM");
@@ -198,7 +208,7 @@ TEST(PostScript, SafeNumbersNamesAndTitles) {
     p->plexitEx();
     std::string out;
     p->PSDraw(0, out, 1);
-    EXPECT_NE(out.find("/ff {/Helvetica findfont} def\r\nstroke showpage"), std::string::npos);
+    EXPECT_NE(out.find("/ff /Helvetica latin1 def\r\nstroke showpage"), std::string::npos);
     EXPECT_EQ(out.find("oops"), std::string::npos);
 }
 
@@ -217,7 +227,8 @@ TEST(PostScript, RangeOverwriteAndFailures) {
                              [&](int pc) { progress.push_back(pc); }),
               psWritten);
     const std::string text = ReadFile(path);
-    EXPECT_EQ(text.rfind(PostScriptHeader("out.ps"), 0), 0u);
+    const PSSheetBox a4 = PSSheetBoxOf(297, 210, "MM");
+    EXPECT_EQ(text.rfind(PostScriptHeader("out.ps", {a4, a4, a4}), 0), 0u);
     const size_t p2 = text.find("%%Page: 2\r\n"), p3 = text.find("%%Page: 3\r\n"),
                  p4 = text.find("%%Page: 4\r\n");
     EXPECT_TRUE(p2 != std::string::npos && p2 < p3 && p3 < p4 && p4 != std::string::npos);
@@ -311,6 +322,89 @@ TEST(PostScript, GhostscriptRendersThreePages) {
         EXPECT_TRUE(near(at(240, 25), 1, 1, 1)) << k;
     }
     EXPECT_FALSE(fs::exists(dir.path / "page4.png"));
+}
+
+// What a Ghostscript device prints for a file (stdout and stderr).
+std::string Gs(const std::string& device, const std::string& ps) {
+    std::string out;
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=" + device +
+                            " -sOutputFile=- '" + ps + "' 2>&1";
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, f)) out += buf;
+        pclose(f);
+    }
+    return out;
+}
+
+TEST(PostScript, LatinTextComesBackFromGhostscript) {
+    if (RunShell("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is not installed";
+    TempDir dir;
+    Book b;
+    RQuillPage* p = b.book.plsizeEx(297, 210, "MM");
+    p->symbolEx(20, 180, 8, "T = 20 \u00b0C", 0, 9);
+    p->mdsymbEx(150, 140, 8, u"nu = 1.5 m\u00b2/s", 0, 15);
+    p->rtsymbEx(280, 100, 8, u"caf\u00e9 it's a-b `q`", 0, 18);
+    p->symbolEx(20, 60, 8, u"\u03b1=1 \U0001F600!", 0, 8); // outside Latin-1
+    p->plexitEx();
+    const std::string ps = (dir.path / "latin.ps").string();
+    ASSERT_EQ(SavePostScript(ps, "latin.ps", b.Pages(), 0, 1, 1), psWritten);
+    const std::string text = Gs("txtwrite", ps);
+    for (const char* want : {"T = 20 \u00b0C", "nu = 1.5 m\u00b2/s", "caf\u00e9 it's a-b `q`", "?=1 ?!"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in:\n" << text;
+    EXPECT_EQ(text.find("\u00c2"), std::string::npos) << text; // no UTF-8 bytes read as Latin-1
+}
+
+TEST(PostScript, ViewersFindBoundingBoxAndOrientation) {
+    TempDir dir;
+    Book b;
+    // A frame along the edges of a landscape A4 page and of a portrait page.
+    for (auto [w, h] : {std::pair{297.0, 210.0}, {100.0, 150.0}}) {
+        RQuillPage* p = b.book.plsizeEx(w, h, "MM");
+        p->plotEx(0, 0, 3);
+        p->plotEx(w, 0, 2);
+        p->plotEx(w, h, 2);
+        p->plotEx(0, h, 2);
+        p->plotEx(0, 0, 2);
+        p->plexitEx();
+    }
+    const std::string ps = (dir.path / "box.ps").string();
+    ASSERT_EQ(SavePostScript(ps, "box.ps", b.Pages(), 0, 2, 1), psWritten);
+    const std::string text = ReadFile(ps);
+    const size_t end = text.find("%%EndComments\r\n");
+    ASSERT_NE(end, std::string::npos);
+    const std::string head = text.substr(0, end);
+    EXPECT_NE(head.find("%%Pages: 2\r\n"), std::string::npos);
+    EXPECT_NE(head.find("%%BoundingBox: 0 0 596 842\r\n"), std::string::npos); // both pages fit
+    EXPECT_NE(head.find("%%Orientation: Portrait\r\n"), std::string::npos);    // mixed pages
+    // Per page: 297 x 210 mm turned onto the sheet is 595.3 x 841.9 points;
+    // 100 x 150 mm is 283.5 x 425.2 points.
+    const std::string page1 = "%%Page: 1\r\n%%PageOrientation: Landscape\r\n%%PageBoundingBox: 0 0 596 842\r\n";
+    const std::string page2 = "%%Page: 2\r\n%%PageOrientation: Portrait\r\n%%PageBoundingBox: 0 0 284 426\r\n";
+    EXPECT_NE(text.find(page1), std::string::npos);
+    EXPECT_NE(text.find(page2), std::string::npos);
+    // A single landscape page is a landscape document.
+    const std::string one = (dir.path / "one.ps").string();
+    ASSERT_EQ(SavePostScript(one, "one.ps", b.Pages(), 0, 1, 1), psWritten);
+    EXPECT_NE(ReadFile(one).find("%%Orientation: Landscape\r\n"), std::string::npos);
+
+    if (RunShell("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is not installed";
+    // Ghostscript's bounding-box device measures what each page marks: the
+    // frames fill the declared boxes to within a point.
+    const std::string bbox = Gs("bbox", ps);
+    std::vector<std::array<double, 4>> boxes;
+    for (size_t at = 0; (at = bbox.find("%%HiResBoundingBox:", at)) != std::string::npos; ++at) {
+        std::array<double, 4> v{};
+        ASSERT_EQ(std::sscanf(bbox.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &v[0], &v[1],
+                              &v[2], &v[3]),
+                  4)
+            << bbox;
+        boxes.push_back(v);
+    }
+    ASSERT_EQ(boxes.size(), 2u) << bbox;
+    const double want[2][4] = {{0, 0, 595.28, 841.89}, {0, 0, 283.46, 425.2}};
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(boxes[k][j], want[k][j], 1.0) << k << " " << j << "\n" << bbox;
 }
 
 } // namespace

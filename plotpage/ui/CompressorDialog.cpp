@@ -1,0 +1,75 @@
+#include "plotpage/ui/CompressorDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+
+TCompressorDialog::TCompressorDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Compressor");
+    auto* l = new QGridLayout(this);
+    Compressor = new QComboBox(this);
+    for (const RVideoCodec& c : AviCodecs()) Compressor->addItem(QString::fromStdString(c.name));
+    Compressor->setCurrentIndex(0); // uncompressed
+    l->addWidget(new QLabel("Compressor:", this), 0, 0);
+    l->addWidget(Compressor, 0, 1, 1, 2);
+    QualityLabel = new QLabel("Quality", this);
+    Quality = new QSlider(Qt::Horizontal, this);
+    Quality->setRange(0, 100);
+    Quality->setValue(75);
+    Quality->setPageStep(10);
+    auto* qualityValue = new QLabel("75", this);
+    connect(Quality, &QSlider::valueChanged, qualityValue,
+            [qualityValue](int v) { qualityValue->setText(QString::number(v)); });
+    l->addWidget(QualityLabel, 1, 0);
+    l->addWidget(Quality, 1, 1);
+    l->addWidget(qualityValue, 1, 2);
+    KeyFrames = new QCheckBox("Key frame every", this);
+    KeyFrameEvery = new QSpinBox(this);
+    KeyFrameEvery->setRange(1, 9999);
+    KeyFrameEvery->setValue(15);
+    l->addWidget(KeyFrames, 2, 0);
+    l->addWidget(KeyFrameEvery, 2, 1);
+    l->addWidget(new QLabel("frames", this), 2, 2);
+    DataRate = new QCheckBox("Data rate", this);
+    DataRateValue = new QSpinBox(this);
+    DataRateValue->setRange(1, 1000000);
+    DataRateValue->setValue(300);
+    l->addWidget(DataRate, 3, 0);
+    l->addWidget(DataRateValue, 3, 1);
+    l->addWidget(new QLabel("KB/sec", this), 3, 2);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    l->addWidget(box, 4, 0, 1, 3);
+    connect(Compressor, &QComboBox::currentIndexChanged, this, &TCompressorDialog::CompressorChange);
+    connect(KeyFrames, &QCheckBox::toggled, this, &TCompressorDialog::CompressorChange);
+    connect(DataRate, &QCheckBox::toggled, this, &TCompressorDialog::CompressorChange);
+    CompressorChange();
+}
+
+void TCompressorDialog::CompressorChange() {
+    const auto& codecs = AviCodecs();
+    const int k = std::clamp(Compressor->currentIndex(), 0, static_cast<int>(codecs.size()) - 1);
+    const RVideoCodec& c = codecs[static_cast<size_t>(k)];
+    QualityLabel->setEnabled(c.quality);
+    Quality->setEnabled(c.quality);
+    KeyFrames->setEnabled(c.keyFrames);
+    KeyFrameEvery->setEnabled(c.keyFrames && KeyFrames->isChecked());
+    DataRate->setEnabled(c.dataRate);
+    DataRateValue->setEnabled(c.dataRate && DataRate->isChecked());
+}
+
+RAviChoice TCompressorDialog::Choice() const {
+    const auto& codecs = AviCodecs();
+    const int k = std::clamp(Compressor->currentIndex(), 0, static_cast<int>(codecs.size()) - 1);
+    RAviChoice r;
+    r.codec = codecs[static_cast<size_t>(k)];
+    if (r.codec.quality) r.options.quality = Quality->value();
+    if (r.codec.keyFrames && KeyFrames->isChecked()) r.options.keyFrameEvery = KeyFrameEvery->value();
+    if (r.codec.dataRate && DataRate->isChecked()) r.options.dataRate = DataRateValue->value();
+    return r;
+}
