@@ -110,6 +110,13 @@ TQuillExportForm::TQuillExportForm(TQuillMainForm* owner) : QDialog(owner), owne
     Label7->setMinimumWidth(300);
     Edit1 = new QLineEdit(fileBox);
     Label1 = new QLabel(fileBox);
+    {
+        // As wide as the widest suffix, so the name field keeps its size.
+        int wide = 0;
+        for (const char* t : {".bmp", "_#.bmp", ".jpg", "_#.jpg", ".PS", ".GIF", "_#.gif", ".AVI"})
+            wide = std::max(wide, Label1->fontMetrics().horizontalAdvance(t));
+        Label1->setFixedWidth(wide + 4);
+    }
     fl->addWidget(SpeedButton1, 0, 0);
     fl->addWidget(Label7, 0, 1, 1, 2);
     fl->addWidget(new QLabel("File :", fileBox), 1, 0);

@@ -5,7 +5,10 @@
 #include "plotpage/ui/QuillMainForm.h"
 #include "platform/prompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QImage>
@@ -151,6 +154,60 @@ TEST(ExportDialog, PreviewsAndValidity) {
     EXPECT_FALSE(d->Button1->isEnabled()); // the resolution is empty
     d->LabeledEdit1->setText("96");
     EXPECT_TRUE(d->Button1->isEnabled());
+}
+
+// Where each control of the dialog sits, and the dialog's own size.
+std::vector<QRect> Places(TQuillExportForm& d) {
+    d.layout()->activate();
+    QApplication::processEvents();
+    std::vector<QRect> v{d.rect()};
+    for (QWidget* w : d.findChildren<QWidget*>())
+        if (w->isVisible() && w->parentWidget() && w->parentWidget()->isVisible())
+            v.emplace_back(w->mapTo(&d, QPoint(0, 0)), w->size());
+    return v;
+}
+
+TEST(ExportDialog, ControlsKeepTheirPlaceAcrossFormats) {
+    ExportFixture f;
+    auto d = f.Dialog();
+    const QPoint allPages = d->RadioButton2->mapTo(d.get(), QPoint(0, 0));
+    // The controls every format shows stay where they are.
+    std::vector<QWidget*> always{d->RadioButton1, d->RadioButton2, d->RadioButton3, d->Edit2, d->Edit3,
+                                 d->Edit4,        d->Button1,      d->Button2,      d->Edit1, d->Label1};
+    for (QRadioButton* r : d->formatButtons) always.push_back(r);
+    auto at = [&] {
+        std::vector<QRect> v{d->rect()};
+        Places(*d);
+        for (QWidget* w : always) v.emplace_back(w->mapTo(d.get(), QPoint(0, 0)), w->size());
+        return v;
+    };
+    const std::vector<QRect> start = at();
+    for (int fmt : {TQuillExportForm::fmtPostScript, TQuillExportForm::fmtAVI, TQuillExportForm::fmtJPEG,
+                    TQuillExportForm::fmtGIF, TQuillExportForm::fmtPostScript, TQuillExportForm::fmtBMP}) {
+        d->SetFormat(fmt);
+        EXPECT_EQ(at(), start) << fmt;
+    }
+    d->SetFormat(TQuillExportForm::fmtPostScript);
+    Places(*d);
+    EXPECT_EQ(d->RadioButton2->mapTo(d.get(), QPoint(0, 0)), allPages);
+    EXPECT_FALSE(d->option1->isVisible());
+    EXPECT_FALSE(d->option2->isVisible());
+    // The two option groups take turns in one place.
+    d->SetFormat(TQuillExportForm::fmtBMP);
+    Places(*d);
+    const QRect first(d->option1->mapTo(d.get(), QPoint(0, 0)), d->option1->size());
+    d->SetFormat(TQuillExportForm::fmtAVI);
+    Places(*d);
+    EXPECT_EQ(QRect(d->option2->mapTo(d.get(), QPoint(0, 0)), d->option2->size()).topLeft(), first.topLeft());
+    // A window of one page hides "AVI" without moving the other formats.
+    ExportFixture one(1);
+    auto d1 = one.Dialog();
+    Places(*d1);
+    EXPECT_FALSE(d1->formatButtons[TQuillExportForm::fmtAVI]->isVisible());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(d1->formatButtons[k]->mapTo(d1.get(), QPoint(0, 0)),
+                  d->formatButtons[k]->mapTo(d.get(), QPoint(0, 0)))
+            << k;
 }
 
 TEST(ExportDialog, NamesAndSizes) {
