@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <algorithm>
+
 TCompressorDialog::TCompressorDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Compressor");
     auto* l = new QGridLayout(this);
@@ -51,10 +53,15 @@ TCompressorDialog::TCompressorDialog(QWidget* parent) : QDialog(parent) {
     CompressorChange();
 }
 
-void TCompressorDialog::CompressorChange() {
+namespace {
+const RVideoCodec& CodecAt(int index) {
     const auto& codecs = AviCodecs();
-    const int k = std::clamp(Compressor->currentIndex(), 0, static_cast<int>(codecs.size()) - 1);
-    const RVideoCodec& c = codecs[static_cast<size_t>(k)];
+    return codecs[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(codecs.size()) - 1))];
+}
+} // namespace
+
+void TCompressorDialog::CompressorChange() {
+    const RVideoCodec& c = CodecAt(Compressor->currentIndex());
     QualityLabel->setEnabled(c.quality);
     Quality->setEnabled(c.quality);
     KeyFrames->setEnabled(c.keyFrames);
@@ -64,10 +71,8 @@ void TCompressorDialog::CompressorChange() {
 }
 
 RAviChoice TCompressorDialog::Choice() const {
-    const auto& codecs = AviCodecs();
-    const int k = std::clamp(Compressor->currentIndex(), 0, static_cast<int>(codecs.size()) - 1);
     RAviChoice r;
-    r.codec = codecs[static_cast<size_t>(k)];
+    r.codec = CodecAt(Compressor->currentIndex());
     if (r.codec.quality) r.options.quality = Quality->value();
     if (r.codec.keyFrames && KeyFrames->isChecked()) r.options.keyFrameEvery = KeyFrameEvery->value();
     if (r.codec.dataRate && DataRate->isChecked()) r.options.dataRate = DataRateValue->value();
