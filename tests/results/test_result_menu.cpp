@@ -6,13 +6,13 @@
 #include "platform/prompt.h"
 #include "results/LabeledSegments.h"
 #include "results/ResultMenu.h"
-#include "plotpage/DisplayList.h"
 #include "plotpage/ui/QuillMainForm.h"
 #include "results/ui/OutputDialog.h"
 #include "results/ui/ResultViewer.h"
 #include "tests/app/temp_home_fixture.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/results/field_fixture.h"
+#include "tests/results/page_title.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -297,18 +297,22 @@ protected:
         TempHomeTest::TearDown();
     }
     std::unique_ptr<TTarvoMain> w;
+    // The document "run.TVL" in `folder` with the mesh of `mesh`; its viewer.
+    TResultViewer* openRun() {
+        w->docFolder = folder.path() + "/";
+        w->docFileName = "run.TVL";
+        copyMesh(*w, mesh);
+        return ResultViewerOf(*w);
+    }
     std::vector<QUrl> opened;
     bool shellAnswer = true;
+    TempFolder folder;
+    fieldfixture::Mesh mesh = fieldfixture::Grid(2, 1);
 };
 
 TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
-    TResultViewer* viewer = ResultViewerOf(*w);
+    TResultViewer* viewer = openRun();
     ASSERT_NE(viewer, nullptr);
-    TempFolder folder;
-    fieldfixture::Mesh mesh = fieldfixture::Grid(2, 1);
-    w->docFolder = folder.path() + "/";
-    w->docFileName = "run.TVL";
-    copyMesh(*w, mesh);
     writeBytes(folder.file("run.LOG"), "log\r\n");
     writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
                                            fieldfixture::RecordText(mesh, zeroRecord(0)));
@@ -346,13 +350,8 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
 // cells; a file that cannot be read is named with the system's reason and
 // no dialog opens.
 TEST_F(ResultWindowTest, OutputTextFileReadsTheFieldFileWhenNoMeshWasRead) {
-    TResultViewer* viewer = ResultViewerOf(*w);
+    TResultViewer* viewer = openRun();
     ASSERT_NE(viewer, nullptr);
-    TempFolder folder;
-    fieldfixture::Mesh mesh = fieldfixture::Grid(2, 1);
-    w->docFolder = folder.path() + "/";
-    w->docFileName = "run.TVL";
-    copyMesh(*w, mesh);
     w->mesh->state = 1; // geometry only: opening the menu reads nothing
     writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
                                            fieldfixture::RecordText(mesh, zeroRecord(0)));
@@ -388,19 +387,6 @@ TEST_F(ResultWindowTest, OutputTextFileReadsTheFieldFileWhenNoMeshWasRead) {
 
 namespace {
 
-std::string pageTitle(const RQuillPage& page) {
-    RDisplayListReader reader(page.displayList);
-    RPlotRecord r;
-    std::string last;
-    while (reader.Next(r) == RDisplayListReader::Status::Record)
-        if (r.code == static_cast<int16_t>(PlotCommand::symbol) && r.f[0] == 20.0 &&
-            r.f[1] == 200.0) {
-            const std::u16string t = r.Text();
-            last.assign(t.begin(), t.end());
-        }
-    return last;
-}
-
 std::vector<std::string>* loggedResults = nullptr;
 void logCollector(QtMsgType, const QMessageLogContext& context, const QString& text) {
     if (loggedResults && context.category && std::string(context.category) == "tarvo.results")
@@ -414,13 +400,8 @@ void logCollector(QtMsgType, const QMessageLogContext& context, const QString& t
 // which time the file cannot be read. With "last step only" the page is the
 // last complete record, not what the damaged one left in the arrays.
 TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
-    TResultViewer* viewer = ResultViewerOf(*w);
+    TResultViewer* viewer = openRun();
     ASSERT_NE(viewer, nullptr);
-    TempFolder folder;
-    fieldfixture::Mesh mesh = fieldfixture::Grid(2, 1);
-    w->docFolder = folder.path() + "/";
-    w->docFileName = "run.TVL";
-    copyMesh(*w, mesh);
     w->plotVelocityPressure = 0;
     w->plotSettingName = {"Field Plot"};
     w->plotSettingText = {{"p # pres"}};
@@ -451,7 +432,7 @@ TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
     viewer->showPlotWindow = [&](TQuillMainForm& f) {
         status = f.statusPanel[0]->text();
         titles.clear();
-        for (int i = 0; i < f.PageCount(); ++i) titles.push_back(pageTitle(*f.Page(i)));
+        for (int i = 0; i < f.PageCount(); ++i) titles.push_back(PageTitle(*f.Page(i)));
     };
     ScriptedPrompt prompt;
     w->ShowContour1->trigger();
