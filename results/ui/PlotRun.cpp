@@ -33,7 +33,8 @@ void TResultViewer::ShowContour1Click() {
         result = RecordResultPages(model, main, start, main.plotLineWidth);
     }
     // A damaged field file looks like a short run unless the user is told.
-    if (result.damaged) qCWarning(lcResults, "%s: %s", FieldFilePath(main).c_str(), result.note.c_str());
+    if (result.damaged)
+        qCWarning(lcResults, "%s: %s", FieldFilePath(main).c_str(), result.note.c_str());
     if (result.status != 0) {
         // Release the window (and the pages recorded so far) before telling why.
         form.reset();
