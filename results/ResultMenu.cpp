@@ -3,7 +3,9 @@
 #include "platform/prompt.h"
 #include "results/LabeledSegments.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -20,14 +22,44 @@ bool readable(const std::string& path) {
     return true;
 }
 
-void disableResultCommands(RResultMenuState& menu) {
-    menu.ShowContour1 = false;
-    menu.ConfigureGraphicPlot1 = false;
-    menu.OutputTextFile1 = false;
-    menu.Kurvo1 = false;
+} // namespace
+
+std::string FieldFileUnreadable(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        return "Result file cannot be read: " + path + " (" + ec.message() + ")";
+    if (!std::filesystem::exists(status)) return {};
+    // Only a regular file is opened: a pipe in its place would block the read.
+    if (std::filesystem::is_directory(status))
+        return "Result file cannot be read: " + path + " (" + std::strerror(EISDIR) + ")";
+    if (!std::filesystem::is_regular_file(status))
+        return "Result file cannot be read: " + path + " (not a regular file)";
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        const int err = errno;
+        return "Result file cannot be read: " + path + " (" + std::strerror(err) + ")";
+    }
+    std::fclose(f);
+    return {};
 }
 
-} // namespace
+bool ReadResultMesh(RDocument& doc, RResultModel& model) {
+    DeleteLabeledSegment(doc);
+    doc.labeledSegmentCount = 0;
+    const std::string path = FieldFilePath(doc);
+    const std::string why = FieldFileUnreadable(path);
+    if (!why.empty()) {
+        model.DeleteFileResult();
+        platform::ShowMessage(why);
+        return false;
+    }
+    if (model.ReadFigData(doc.docFolder, ResultFileName(doc, ".TVO")) != figOK) {
+        platform::ShowMessage("Result file is invalid.");
+        return false;
+    }
+    return true;
+}
 
 std::string LogFilePath(const RDocument& doc) {
     return ResultPath(doc.docFolder, ResultFileName(doc, ".LOG"));
@@ -42,28 +74,39 @@ void Browse1Click(RDocument& doc, RResultModel& model, RResultMenuState& menu,
     const std::string log = LogFilePath(doc);
     menu.ShowLog1 = isFile(log) && readable(log);
 
-    menu.ShowContour1 = isFile(FieldFilePath(doc));
-    menu.ConfigureGraphicPlot1 = menu.ShowContour1;
-    menu.OutputTextFile1 = menu.ShowContour1;
-    menu.Kurvo1 = menu.ShowContour1 && kurvoInstalled && kurvoInstalled();
+    // Anything in the field file's place counts: what cannot be read is
+    // said below, and the commands that do not need the file stay usable.
+    const std::string field = FieldFilePath(doc);
+    std::error_code ec;
+    const bool present = std::filesystem::exists(field, ec) ||
+                         (ec && ec != std::errc::no_such_file_or_directory &&
+                          ec != std::errc::not_a_directory);
+    menu.ShowContour1 = present;
+    menu.ConfigureGraphicPlot1 = present;
+    menu.OutputTextFile1 = present;
+    menu.Kurvo1 = present && kurvoInstalled && kurvoInstalled();
+    if (!present) menu.otherMeshToldFor.clear();
 
-    if (!doc.mesh || doc.mesh->state < 2 || !menu.ShowContour1) return;
-    DeleteLabeledSegment(doc);
-    if (model.ReadFigData(doc.docFolder, ResultFileName(doc, ".TVO")) != figOK) {
-        platform::ShowMessage("Result file is invalid.");
-        disableResultCommands(menu);
+    if (!doc.mesh || doc.mesh->state < 2 || !present) return;
+    if (!ReadResultMesh(doc, model)) {
+        menu.ShowContour1 = false;
         return;
     }
-    doc.labeledSegmentCount = 0;
-    if (model.MeshEqualToOutFile(doc)) SetLabeledSegment(doc, model);
+    if (model.MeshEqualToOutFile(doc)) {
+        SetLabeledSegment(doc, model);
+        menu.otherMeshToldFor.clear();
+    } else if (menu.otherMeshToldFor != field) {
+        // Said once per field file, not at every opening of the menu.
+        menu.otherMeshToldFor = field;
+        platform::ShowMessage("The results belong to another mesh: graphs and output along "
+                              "labelled segments are not made.");
+    }
     const int code = model.ReadOutData();
     model.CloseReader();
     if (code != outOK) {
-        // Without a first record there is nothing to show or write: the
-        // mesh and the chains built on it go, with the commands that use them.
+        // Nothing to plot without a first record; the mesh and the labelled
+        // segments stay for the plot settings and the output dialog.
         platform::ShowMessage("Result file is invalid.");
-        model.DeleteFileResult();
-        DeleteLabeledSegment(doc);
-        disableResultCommands(menu);
+        menu.ShowContour1 = false;
     }
 }

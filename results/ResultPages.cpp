@@ -6,6 +6,7 @@
 #include "results/ContourEngine.h"
 #include "results/GraphEngine.h"
 #include "results/LabeledSegments.h"
+#include "results/RecordWalk.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -591,7 +592,8 @@ int PlotScalarField(RResultModel& m, const RDocument& doc, const RPageStarter& s
     return 0;
 }
 
-RPageRunResult RunFieldPages(RResultModel& m, const RDocument& doc, const RPageStarter& start) {
+RPageRunResult RunFieldPages(RResultModel& m, const RDocument& doc, const RPageStarter& start,
+                             const std::function<int()>& reopen) {
     RPageRunResult r;
     // Every way out closes the reader.
     struct CloseReader {
@@ -637,16 +639,20 @@ RPageRunResult RunFieldPages(RResultModel& m, const RDocument& doc, const RPageS
     };
 
     double prev = std::numeric_limits<double>::lowest();
-    bool any = false;
-    while (m.resultReader && m.ReadOutData() == outOK) {
-        any = true;
+    RRecordWalk walk(m, reopen);
+    while (walk.Next()) {
         if (doc.plotLastStepOnly == 0 && m.resultTime > prev + doc.plotInterval * 0.999999) {
             if (!fieldPages()) return r;
             prev = m.resultTime;
         }
     }
+    if (walk.Damaged()) {
+        r.damaged = true;
+        r.note = DamagedFieldText(walk.Complete(), walk.LastTime());
+    }
+    const bool last = walk.Complete() > 0 && (!walk.Damaged() || walk.RestoreLast());
     m.CloseReader();
-    if (doc.plotLastStepOnly == 1 && any && !fieldPages()) return r;
+    if (doc.plotLastStepOnly == 1 && last && !fieldPages()) return r;
     return r;
 }
 
@@ -979,17 +985,17 @@ RPageRunResult RunSegmentPages(RResultModel& m, const RDocument& doc, const RPag
 
     double prev = std::numeric_limits<double>::lowest();
     int plotted = 0;
-    bool any = false;
-    while (m.resultReader && m.ReadOutData() == outOK) {
-        any = true;
+    RRecordWalk walk(m, reopen);
+    while (walk.Next()) {
         if (doc.plotLastStepOnly == 0 && m.resultTime > prev + doc.plotInterval * 0.999999) {
             ++plotted;
             if (!curves(plotted)) return r;
             prev = m.resultTime;
         }
     }
+    const bool last = walk.Complete() > 0 && (!walk.Damaged() || walk.RestoreLast());
     m.CloseReader();
-    if (doc.plotLastStepOnly == 1 && any && !curves(1)) return r;
+    if (doc.plotLastStepOnly == 1 && last && !curves(1)) return r;
 
     for (size_t g = 0; g < lines.size(); ++g) {
         RQuillPage* page = start(297, 210, "mm");
@@ -1010,12 +1016,16 @@ RPageRunResult RecordResultPages(RResultModel& m, RDocument& doc, const RPageSta
                                  double lineWidth) {
     const std::string field = ResultFileName(doc, ".TVO");
     RPageRunResult result;
+    const auto reopen = [&m, &doc, &field] { return m.ReadFigData(doc.docFolder, field); };
     if (m.ReadFigData(doc.docFolder, field) == figOK) {
-        result = RunFieldPages(m, doc, start);
-        if (result.status == 0)
-            result = RunSegmentPages(
-                m, doc, start, [&m, &doc, &field] { return m.ReadFigData(doc.docFolder, field); },
-                lineWidth);
+        result = RunFieldPages(m, doc, start, reopen);
+        if (result.status == 0) {
+            RPageRunResult graphs = RunSegmentPages(m, doc, start, reopen, lineWidth);
+            graphs.damaged = result.damaged;
+            graphs.note = result.note;
+            graphs.plottedRecords = result.plottedRecords;
+            result = graphs;
+        }
     } else {
         result.status = 3;
         result.message = "Result file is invalid.";

@@ -93,13 +93,21 @@ struct RPageRunResult {
     int status = 0; // 0 done, 1 expression failed, 2 a page could not be started, 3 no file
     std::string message;  // the message to show ("Lack of memory", "[ERROR]\r...")
     int plottedRecords = 0;
+    // The records ended at one that cannot be read; `note` says after which
+    // time (DamagedFieldText). The pages show the complete records before it.
+    bool damaged = false;
+    std::string note;
 };
 
 // The plot run's field part: the domain page, then per plotted record the
 // flow-field, stream-line and expression pages. Reads the field file
 // through `m` (ReadFigData must have succeeded); the reader is closed at the
-// end and on every failure.
-RPageRunResult RunFieldPages(RResultModel& m, const RDocument& doc, const RPageStarter& start);
+// end and on every failure. A record that cannot be read ends the records;
+// with "last step only" the last complete record is read again through
+// `reopen` (ReadFigData of the same file), since the failed read left part
+// of the damaged one in the model.
+RPageRunResult RunFieldPages(RResultModel& m, const RDocument& doc, const RPageStarter& start,
+                             const std::function<int()>& reopen = {});
 
 // The values of one face of a labelled segment for the segment graphs.
 struct RFaceValues {

@@ -4,6 +4,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
+#include "results/RecordWalk.h"
+#include "results/ResultMenu.h"
 
 #include <algorithm>
 #include <array>
@@ -576,7 +578,8 @@ int RTextOutput::tecplotOutScalarSegment(Sink& out, int segment) {
     const auto exprs = validExprs(segment + 1, nullptr);
     const auto fv =
         faceValues(model, doc.labeledSegments[static_cast<size_t>(segment)], uasCount(model), false);
-    if (fv.empty()) return 0; // a zone without points is no zone to a reader
+    // A segment without faces still gives its zone, with no points: the
+    // file then shows the times the result holds.
     out.line("ZONE T=\"Time:" + platform::Format("%15.8E", model.resultTime) + "\"");
     out.line("I=" + std::to_string(fv.size()) + ", F=POINT");
     ExprRunner run(exprs.size());
@@ -652,7 +655,8 @@ ROutputResult RTextOutput::run(Kind kind, const std::string& fileName,
         ~Closer() { m.CloseReader(); }
     } closer{model};
     if (model.ReadFigData(folder, name) != figOK) {
-        platform::ShowMessage("Result file is invalid.");
+        const std::string why = FieldFileUnreadable(ResultPath(folder, name));
+        platform::ShowMessage(why.empty() ? "Result file is invalid." : why);
         return ROutputResult::BadField;
     }
 
@@ -697,34 +701,30 @@ ROutputResult RTextOutput::run(Kind kind, const std::string& fileName,
         return tecplotOutScalarField(out);
     };
 
-    bool haveRecord = false, evalFailed = false, badRecord = false;
-    for (;;) {
-        const int r = model.ReadOutData();
-        if (r == outOK) {
-            haveRecord = true;
-            if (settings.lastStepOnly == 1) continue;
-            if (writeRecord() != 0) {
-                evalFailed = true;
-                break;
-            }
-            continue;
-        }
-        // A record that cannot be read leaves no values to write: the file
-        // keeps what was written before it.
-        if (r != outEndOfFile) badRecord = true;
-        if (settings.lastStepOnly == 1 && haveRecord && !badRecord && writeRecord() != 0)
+    // A record that cannot be read (a killed run leaves one) ends the
+    // records like the end of the file. Its failed read left part of it in
+    // the model, so "last step only" reads the last complete record again.
+    RRecordWalk walk(model, [this, &folder, &name] { return model.ReadFigData(folder, name); });
+    bool evalFailed = false;
+    while (walk.Next()) {
+        if (settings.lastStepOnly == 1) continue;
+        if (writeRecord() != 0) {
             evalFailed = true;
-        break;
+            break;
+        }
     }
+    if (!evalFailed && settings.lastStepOnly == 1 && walk.Complete() > 0 &&
+        (!walk.Damaged() || walk.RestoreLast()) && writeRecord() != 0)
+        evalFailed = true;
     model.CloseReader();
 
     if (writtenCount == 0) {
         out.file.discard();
-        if (badRecord) {
+        if (evalFailed) return ROutputResult::EvalFailed;
+        if (walk.Damaged() && walk.Complete() == 0) {
             platform::ShowMessage("Result file is invalid.");
             return ROutputResult::BadField;
         }
-        if (evalFailed) return ROutputResult::EvalFailed;
         return noData();
     }
     out.flush();
@@ -733,10 +733,6 @@ ROutputResult RTextOutput::run(Kind kind, const std::string& fileName,
         return ROutputResult::WriteFailed;
     }
     if (evalFailed) return ROutputResult::EvalFailed;
-    if (badRecord) {
-        platform::ShowMessage("Result file is invalid.");
-        return ROutputResult::BadField;
-    }
     if (onCompleted) {
         if (onBusy) onBusy(false);
         onCompleted();

@@ -544,6 +544,11 @@ void TQuillMainForm::SetInteractiveMode(int on) {
     for (QAction* a : {ToolButton1, ToolButton2, ToolButton3}) a->setEnabled(on != 0);
 }
 
+void TQuillMainForm::SetStatusNote(const QString& text) {
+    statusPanel[0]->setText(text);
+    statusPanel[0]->setToolTip(text);
+}
+
 TQuillPageView* TQuillMainForm::View(int index) const {
     return index >= 0 && index < static_cast<int>(views_.size()) ? views_[static_cast<size_t>(index)]
                                                                  : nullptr;

@@ -123,6 +123,9 @@ public:
     RQuillPage* plsizeEx(double width, double height, const char16_t* unit);
     RQuillPage* NewPage(double width, double height, const std::string& unit);
     void SetInteractiveMode(int on);
+    // A note about the pages for the user in the first status panel (the
+    // others show the zoom and the pointer); empty clears it.
+    void SetStatusNote(const QString& text);
 
     int PageCount() const { return book.PageCount(); }
     RQuillPage* Page(int index) const { return book.Page(index); }

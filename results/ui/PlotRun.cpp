@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLoggingCategory>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcResults, "tarvo.results")
 
 void TResultViewer::ShowContour1Click() {
     struct Hourglass {
@@ -29,12 +32,21 @@ void TResultViewer::ShowContour1Click() {
         };
         result = RecordResultPages(model, main, start, main.plotLineWidth);
     }
+    // A damaged field file looks like a short run unless the user is told.
+    if (result.damaged)
+        qCWarning(lcResults, "%s: %s", FieldFilePath(main).c_str(), result.note.c_str());
     if (result.status != 0) {
         // Release the window (and the pages recorded so far) before telling why.
         form.reset();
+        if (result.status == 3) {
+            // The file went or became unreadable since the menu read it.
+            const std::string why = FieldFileUnreadable(FieldFilePath(main));
+            if (!why.empty()) result.message = why;
+        }
         if (!result.message.empty()) platform::ShowMessage(result.message);
         return;
     }
+    if (result.damaged) form->SetStatusNote(QString::fromStdString(result.note));
     form->SetInteractiveMode(1);
     if (showPlotWindow) showPlotWindow(*form);
     else form->exec();

@@ -1,6 +1,8 @@
 #include "results/ui/ResultsInstall.h"
 
 #include "app/ui/TarvoMain.h"
+#include "results/LabeledSegments.h"
+#include "results/ResultMenu.h"
 #include "results/ui/KurvoMenu.h"
 #include "results/ui/PlotSettingsDialog.h"
 #include "results/ui/OutputDialog.h"
@@ -18,7 +20,15 @@ void InstallResults() {
         main.ShowForm17 = ShowPlotSettingsDialog;
         main.ShowForm16 = [](TTarvoMain& m) {
             TResultViewer* viewer = ResultViewerOf(m);
-            if (!viewer || !viewer->model.HasMesh()) return;
+            if (!viewer) return;
+            if (!viewer->model.HasMesh()) {
+                // No mesh read since the document was opened or edited: read
+                // what the dialog needs, as opening the Result menu does.
+                if (!ReadResultMesh(m, viewer->model)) return;
+                viewer->model.CloseReader();
+                if (m.mesh && m.mesh->state >= 2 && viewer->model.MeshEqualToOutFile(m))
+                    SetLabeledSegment(m, viewer->model);
+            }
             TForm16 dlg(&m, m, viewer->model, m.shellOpen);
             Form16 = &dlg;
             ROutputDialogHooks::exec(dlg);

@@ -6,16 +6,29 @@
 #include "platform/prompt.h"
 #include "results/LabeledSegments.h"
 #include "results/ResultMenu.h"
+#include "plotpage/ui/QuillMainForm.h"
+#include "results/ui/OutputDialog.h"
 #include "results/ui/ResultViewer.h"
 #include "tests/app/temp_home_fixture.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/results/field_fixture.h"
+#include "tests/results/page_title.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
 
 using platform::ScriptedPrompt;
 
@@ -134,10 +147,14 @@ TEST_F(ResultMenuTest, AnotherMeshGivesNoSegments) {
     EXPECT_EQ(doc.plotSettingName, (std::vector<std::string>{"Field Plot", "old"}));
 }
 
-TEST_F(ResultMenuTest, ABadFileLeavesNothingAndDisablesItsCommands) {
+// A file that cannot be shown takes "Show Graphic Plot" only: the plot
+// settings, the output dialog and the plotting program stay usable, and a
+// mesh read before a bad first record stays with its labelled segments.
+TEST_F(ResultMenuTest, ABadFileDisablesOnlyShowGraphicPlot) {
     struct Case {
         const char* what;
         std::string text;
+        bool meshKept;
     };
     std::string badIndex = goodField();
     badIndex.replace(badIndex.find("12,"), 3, "13,"); // 13 cells announced, 12 written
@@ -146,12 +163,13 @@ TEST_F(ResultMenuTest, ABadFileLeavesNothingAndDisablesItsCommands) {
     noTemperature.erase(noTemperature.find("1,0,1,1"));
     noTemperature += "-1,-1,-1,-1\r\n";
     const Case cases[] = {
-        {"invalid header", badIndex},
-        {"no record", header},
-        {"first record without its temperature group", noTemperature},
+        {"invalid header", badIndex, false},
+        {"no record", header, true},
+        {"first record without its temperature group", noTemperature, true},
         {"not a field file at all", std::string("\x7f"
                                                 "ELF\0\0",
-                                                6)},
+                                                6),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,16 +183,89 @@ TEST_F(ResultMenuTest, ABadFileLeavesNothingAndDisablesItsCommands) {
         Browse1Click(doc, model, menu, [] { return true; });
         ASSERT_EQ(prompt.texts().back(), "Result file is invalid.");
         EXPECT_FALSE(menu.ShowContour1);
-        EXPECT_FALSE(menu.ConfigureGraphicPlot1);
-        EXPECT_FALSE(menu.OutputTextFile1);
-        EXPECT_FALSE(menu.Kurvo1);
-        EXPECT_FALSE(model.HasMesh());
-        EXPECT_EQ(model.resultCellCount, 0);
-        EXPECT_TRUE(model.resultCells.empty());
+        EXPECT_TRUE(menu.ConfigureGraphicPlot1);
+        EXPECT_TRUE(menu.OutputTextFile1);
+        EXPECT_TRUE(menu.Kurvo1);
+        EXPECT_EQ(model.HasMesh(), c.meshKept);
+        EXPECT_EQ(model.resultCellCount, c.meshKept ? 12 : 0);
         EXPECT_EQ(model.resultReader, nullptr);
-        EXPECT_EQ(doc.labeledSegmentCount, 0);
-        EXPECT_TRUE(doc.labeledSegments.empty());
+        EXPECT_EQ(doc.labeledSegmentCount, c.meshKept ? 1 : 0);
+        EXPECT_EQ(doc.labeledSegments.size(), c.meshKept ? 1u : 0u);
     }
+    EXPECT_EQ(prompt.unexpected, 0);
+}
+
+// A field file that cannot be read at all: the message names the file and
+// gives the system's reason; nothing of an earlier read stays.
+TEST_F(ResultMenuTest, AnUnreadableFieldFileSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string reason;
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {"a directory in its place",
+         [](const std::string& p) { std::filesystem::create_directory(p); },
+         std::strerror(EISDIR), false},
+        {"a loop of links in its place",
+         [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+         std::strerror(ELOOP), false},
+        {"no read permission",
+         [this](const std::string& p) {
+             writeField(goodField());
+             std::filesystem::permissions(p, std::filesystem::perms::none);
+         },
+         std::strerror(EACCES), true},
+    };
+    const std::string path = folder.file("case.TVO");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNonRoot && geteuid() == 0) continue; // root reads every file
+        writeField(goodField());
+        Browse1Click(doc, model, menu, nullptr);
+        ASSERT_TRUE(model.HasMesh());
+        std::filesystem::remove_all(path);
+        c.make(path);
+        prompt.answer(platform::resOK);
+        Browse1Click(doc, model, menu, nullptr);
+        ASSERT_FALSE(prompt.texts().empty());
+        const std::string text = prompt.texts().back();
+        EXPECT_EQ(text, "Result file cannot be read: " + path + " (" + c.reason + ")");
+        EXPECT_FALSE(menu.ShowContour1);
+        EXPECT_TRUE(menu.ConfigureGraphicPlot1);
+        EXPECT_FALSE(model.HasMesh());
+        EXPECT_EQ(doc.labeledSegmentCount, 0);
+        std::error_code ec;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path, ec);
+    }
+    EXPECT_EQ(prompt.unexpected, 0);
+}
+
+// Results of another mesh: one message, not one at every opening of the
+// menu; a new file of the same name that matches clears it, and a later
+// mismatch is said again.
+TEST_F(ResultMenuTest, AnotherMeshIsSaidOnce) {
+    writeField(goodField());
+    doc.mesh->cells[0].neighbor[2] = 7;
+    prompt.answer(platform::resOK);
+    Browse1Click(doc, model, menu, nullptr);
+    ASSERT_EQ(prompt.texts().size(), 1u);
+    EXPECT_NE(prompt.texts()[0].find("another mesh"), std::string::npos);
+    EXPECT_NE(prompt.texts()[0].find("labelled segments are not made"), std::string::npos);
+    EXPECT_TRUE(menu.ShowContour1);
+    Browse1Click(doc, model, menu, nullptr);
+    EXPECT_EQ(prompt.texts().size(), 1u);
+
+    doc.mesh->cells[0].neighbor[2] = mesh.neighbor[0][2];
+    Browse1Click(doc, model, menu, nullptr);
+    EXPECT_EQ(prompt.texts().size(), 1u);
+    EXPECT_EQ(doc.labeledSegmentCount, 1);
+    doc.mesh->cells[0].neighbor[2] = 7;
+    prompt.answer(platform::resOK);
+    Browse1Click(doc, model, menu, nullptr);
+    EXPECT_EQ(prompt.texts().size(), 2u);
     EXPECT_EQ(prompt.unexpected, 0);
 }
 
@@ -206,18 +297,22 @@ protected:
         TempHomeTest::TearDown();
     }
     std::unique_ptr<TTarvoMain> w;
+    // The document "run.TVL" in `folder` with the mesh of `mesh`; its viewer.
+    TResultViewer* openRun() {
+        w->docFolder = folder.path() + "/";
+        w->docFileName = "run.TVL";
+        copyMesh(*w, mesh);
+        return ResultViewerOf(*w);
+    }
     std::vector<QUrl> opened;
     bool shellAnswer = true;
+    TempFolder folder;
+    fieldfixture::Mesh mesh = fieldfixture::Grid(2, 1);
 };
 
 TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
-    TResultViewer* viewer = ResultViewerOf(*w);
+    TResultViewer* viewer = openRun();
     ASSERT_NE(viewer, nullptr);
-    TempFolder folder;
-    fieldfixture::Mesh mesh = fieldfixture::Grid(2, 1);
-    w->docFolder = folder.path() + "/";
-    w->docFileName = "run.TVL";
-    copyMesh(*w, mesh);
     writeBytes(folder.file("run.LOG"), "log\r\n");
     writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
                                            fieldfixture::RecordText(mesh, zeroRecord(0)));
@@ -238,14 +333,129 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
     w->ShowLog1->trigger();
     EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"can not use 'notepad'"}));
 
-    // A broken field file: the message, and the commands that need it go.
+    // A broken field file: the message, and only "Show Graphic Plot" goes.
     writeBytes(folder.file("run.TVO"), "garbage\r\n");
     prompt.answer(platform::resOK);
     emit w->Result1->aboutToShow();
     EXPECT_EQ(prompt.texts().back(), "Result file is invalid.");
     EXPECT_FALSE(w->ShowContour1->isEnabled());
-    EXPECT_FALSE(w->ConfigureGraphicPlot1->isEnabled());
-    EXPECT_FALSE(w->OutputTextFile1->isEnabled());
+    EXPECT_TRUE(w->ConfigureGraphicPlot1->isEnabled());
+    EXPECT_TRUE(w->OutputTextFile1->isEnabled());
     EXPECT_TRUE(w->ShowLog1->isEnabled());
     EXPECT_FALSE(viewer->model.HasMesh());
+}
+
+// "Output Text File ..." after the document's mesh went (an edit drops it):
+// the field file is read for the dialog, which then opens with the file's
+// cells; a file that cannot be read is named with the system's reason and
+// no dialog opens.
+TEST_F(ResultWindowTest, OutputTextFileReadsTheFieldFileWhenNoMeshWasRead) {
+    TResultViewer* viewer = openRun();
+    ASSERT_NE(viewer, nullptr);
+    w->mesh->state = 1; // geometry only: opening the menu reads nothing
+    writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
+                                           fieldfixture::RecordText(mesh, zeroRecord(0)));
+    emit w->Result1->aboutToShow();
+    ASSERT_TRUE(w->OutputTextFile1->isEnabled());
+    ASSERT_FALSE(viewer->model.HasMesh());
+
+    const auto oldExec = ROutputDialogHooks::exec;
+    std::vector<std::string> shown; // what each dialog offered
+    ROutputDialogHooks::exec = [&shown](QDialog& d) {
+        if (auto* f = qobject_cast<TForm16*>(&d))
+            shown.push_back(f->ComboBox1->itemText(0).toStdString() + " " +
+                            std::to_string(f->settings().selCells.size()));
+        return 0;
+    };
+    ScriptedPrompt prompt;
+    w->OutputTextFile1->trigger();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Field Plot 4"}));
+    EXPECT_TRUE(prompt.asked.empty());
+
+    viewer->model.DeleteFileResult();
+    std::filesystem::remove(folder.file("run.TVO"));
+    std::filesystem::create_directory(folder.file("run.TVO"));
+    prompt.answer(platform::resOK);
+    w->OutputTextFile1->trigger();
+    ROutputDialogHooks::exec = oldExec;
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"Result file cannot be read: " +
+                                                        folder.file("run.TVO") + " (" +
+                                                        std::strerror(EISDIR) + ")"}));
+    EXPECT_EQ(prompt.unexpected, 0);
+}
+
+namespace {
+
+std::vector<std::string>* loggedResults = nullptr;
+void logCollector(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (loggedResults && context.category && std::string(context.category) == "tarvo.results")
+        loggedResults->push_back(text.toStdString());
+}
+
+} // namespace
+
+// A field file whose last record is cut short: the pages show the complete
+// records before it, and the plot window's status line and the log say after
+// which time the file cannot be read. With "last step only" the page is the
+// last complete record, not what the damaged one left in the arrays.
+TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
+    TResultViewer* viewer = openRun();
+    ASSERT_NE(viewer, nullptr);
+    w->plotVelocityPressure = 0;
+    w->plotSettingName = {"Field Plot"};
+    w->plotSettingText = {{"p # pres"}};
+    auto record = [](double t) {
+        fieldfixture::Record r = zeroRecord(t);
+        r.cell = [t](size_t c) {
+            return std::array<double, 10>{double(c) + 10 * t, 1, 0, 0, 0, 0, 1, 1, 0, 0};
+        };
+        return r;
+    };
+    std::string cut = fieldfixture::RecordText(mesh, record(2));
+    size_t end = cut.find("0,0,1,");
+    for (int k = 0; k < 3; ++k) end = cut.find('\n', end) + 1; // kind, name, one cell
+    cut.erase(end + 10);                                       // and part of the next
+    writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
+                                           fieldfixture::RecordText(mesh, record(0)) +
+                                           fieldfixture::RecordText(mesh, record(1)) + cut);
+    emit w->Result1->aboutToShow();
+    ASSERT_TRUE(w->ShowContour1->isEnabled());
+
+    const std::string note =
+        "The field file cannot be read after time= 1.00000000E+00: later records are missing.";
+    std::vector<std::string> logged;
+    loggedResults = &logged;
+    const QtMessageHandler oldHandler = qInstallMessageHandler(logCollector);
+    std::vector<std::string> titles;
+    QString status;
+    viewer->showPlotWindow = [&](TQuillMainForm& f) {
+        status = f.statusPanel[0]->text();
+        titles.clear();
+        for (int i = 0; i < f.PageCount(); ++i) titles.push_back(PageTitle(*f.Page(i)));
+    };
+    ScriptedPrompt prompt;
+    w->ShowContour1->trigger();
+    EXPECT_EQ(status.toStdString(), note);
+    EXPECT_EQ(titles, (std::vector<std::string>{"run.TVL", "pres (time= 0.00000000E+00)",
+                                                "pres (time= 1.00000000E+00)"}));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], folder.file("run.TVO") + ": " + note);
+
+    w->plotLastStepOnly = 1;
+    w->ShowContour1->trigger();
+    EXPECT_EQ(status.toStdString(), note);
+    EXPECT_EQ(titles, (std::vector<std::string>{"run.TVL", "pres (time= 1.00000000E+00)"}));
+    EXPECT_EQ(logged.size(), 2u);
+
+    // A whole file says nothing.
+    writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
+                                           fieldfixture::RecordText(mesh, record(0)));
+    w->ShowContour1->trigger();
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_EQ(titles, (std::vector<std::string>{"run.TVL", "pres (time= 0.00000000E+00)"}));
+    EXPECT_EQ(logged.size(), 2u);
+    qInstallMessageHandler(oldHandler);
+    loggedResults = nullptr;
+    EXPECT_TRUE(prompt.asked.empty());
 }

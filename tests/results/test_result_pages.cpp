@@ -7,6 +7,7 @@
 #include "results/ContourEngine.h"
 #include "results/ResultPages.h"
 #include "tests/results/field_fixture.h"
+#include "tests/results/page_title.h"
 
 #include <gtest/gtest.h>
 
@@ -107,18 +108,7 @@ Record Uniform(double t, int block = 0) {
 
 std::vector<std::string> Titles(const RQuillBook& book) {
     std::vector<std::string> out;
-    for (const auto& page : book.pages) {
-        RDisplayListReader reader(page->displayList);
-        RPlotRecord r;
-        std::string last;
-        while (reader.Next(r) == RDisplayListReader::Status::Record)
-            if (r.code == static_cast<int16_t>(PlotCommand::symbol) && r.f[0] == 20.0 &&
-                r.f[1] == 200.0) {
-                const std::u16string t = r.Text();
-                last.assign(t.begin(), t.end());
-            }
-        out.push_back(last);
-    }
+    for (const auto& page : book.pages) out.push_back(PageTitle(*page));
     return out;
 }
 

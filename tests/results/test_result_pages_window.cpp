@@ -12,6 +12,7 @@
 #include "results/ui/ResultViewer.h"
 #include "tests/app/temp_home_fixture.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/results/page_title.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,19 +33,6 @@ class PlotRunWindowTest : public TempHomeTest {
 protected:
     PlotRunWindowTest() : TempHomeTest("/tmp/tarvo-result-pages") {}
 };
-
-std::string PageTitle(const RQuillPage& page) {
-    RDisplayListReader reader(page.displayList);
-    RPlotRecord r;
-    std::string last;
-    while (reader.Next(r) == RDisplayListReader::Status::Record)
-        if (r.code == static_cast<int16_t>(PlotCommand::symbol) && r.f[0] == 20.0 &&
-            r.f[1] == 200.0) {
-            const std::u16string t = r.Text();
-            last.assign(t.begin(), t.end());
-        }
-    return last;
-}
 
 TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
     TempFolder folder;

@@ -241,7 +241,37 @@ TEST_F(OutputTest, TecplotZonesNamesAndQuotes) {
     EXPECT_EQ(lastText.rfind("<result time= 3.00000000E+00>\r\n", 0), 0u);
 }
 
-TEST_F(OutputTest, TecplotSegmentGoldenAndEmptySegmentIsNoData) {
+// A generic reader of Tecplot point zones, independent of the writer:
+// prints per zone its title, its point count and its values, and fails on
+// anything it does not expect (a value line too short, text after a zone).
+const char* kPointZoneReader = R"PY(import re, sys
+lines = open(sys.argv[1], newline='').read().split('\r\n')
+assert lines[-1] == '', 'no CR LF at the end'
+lines = lines[:-1]
+assert re.fullmatch(r'TITLE = "[^"]*"', lines[0]), lines[0]
+names = re.findall(r'"([^"]*)"', lines[1])
+assert lines[1].startswith('VARIABLES = ') and names, lines[1]
+i = 2
+while i < len(lines):
+    m = re.fullmatch(r'ZONE T="([^"]*)"', lines[i]); assert m, lines[i]
+    n = re.fullmatch(r'I=(\d+), F=POINT', lines[i + 1]); assert n, lines[i + 1]
+    count = int(n.group(1))
+    rows = [[float(v) for v in l.split()] for l in lines[i + 2:i + 2 + count]]
+    assert len(rows) == count and all(len(r) == len(names) for r in rows)
+    print(m.group(1), count, ' '.join('%g' % v for r in rows for v in r))
+    i += 2 + count
+)PY";
+
+std::string readPointZones(TempFolder& dir, const std::string& path) {
+    const std::string script = dir.file("zones.py"), result = dir.file("zones.txt");
+    writeAll(script, kPointZoneReader);
+    const int rc = std::system(
+        ("/usr/bin/python3 '" + script + "' '" + path + "' > '" + result + "' 2>&1").c_str());
+    return (rc == 0 ? "" : "failed: ") + readAll(result);
+}
+
+TEST_F(OutputTest, TecplotSegmentGoldenAndEmptySegmentGivesEmptyZones) {
+    make(2);
     bottomSegment("in\"let");
     out->settings.itemText[1] = {"p # pres"};
     const std::string path = dir.file("pipe(inlet).DAT");
@@ -252,19 +282,93 @@ TEST_F(OutputTest, TecplotSegmentGoldenAndEmptySegmentIsNoData) {
                              "ZONE T=\"Time: 1.00000000E+00\"\r\n"
                              "I=2, F=POINT\r\n"
                              "  5.00000000E-01  1.00000000E+00\r\n"
-                             "  1.50000000E+00  3.00000000E+00\r\n");
+                             "  1.50000000E+00  3.00000000E+00\r\n"
+                             "ZONE T=\"Time: 2.00000000E+00\"\r\n"
+                             "I=2, F=POINT\r\n"
+                             "  5.00000000E-01  1.10000000E+01\r\n"
+                             "  1.50000000E+00  1.30000000E+01\r\n");
+    EXPECT_EQ(readPointZones(dir, path), "Time: 1.00000000E+00 2 0.5 1 1.5 3\n"
+                                         "Time: 2.00000000E+00 2 0.5 11 1.5 13\n");
 
+    // A labelled segment without faces: a zone per record with no points,
+    // each counted as written, so the older file is replaced.
     RLabeledSegment empty;
     empty.name = "gone";
     doc.labeledSegments.push_back(empty);
     doc.labeledSegmentCount = 2;
     out->settings.itemText.push_back({"p"});
     writeAll(dir.file("old.DAT"), "older");
-    prompt.answer(platform::resOK);
+    int completions = 0;
+    out->onCompleted = [&] { ++completions; };
     EXPECT_EQ(out->SaveTecplotFileSegment(dir.file("old.DAT"), TextEncoding::ANSI(), 1),
-              ROutputResult::NoData);
-    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"No data"}));
-    EXPECT_EQ(readAll(dir.file("old.DAT")), "older");
+              ROutputResult::Completed);
+    EXPECT_EQ(out->writtenCount, 2);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(readAll(dir.file("old.DAT")), "TITLE = \"pipe.TVL (gone)\"\r\n"
+                                            "VARIABLES = \"X\", \"(p)\"\r\n"
+                                            "ZONE T=\"Time: 1.00000000E+00\"\r\n"
+                                            "I=0, F=POINT\r\n"
+                                            "ZONE T=\"Time: 2.00000000E+00\"\r\n"
+                                            "I=0, F=POINT\r\n");
+    EXPECT_EQ(readPointZones(dir, dir.file("old.DAT")), "Time: 1.00000000E+00 0 \n"
+                                                        "Time: 2.00000000E+00 0 \n");
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+// A last record cut short or damaged ends the records like the end of the
+// file (a killed run leaves one): every complete record is written, "last
+// step only" writes the last complete one, and the completion window comes.
+TEST_F(OutputTest, ADamagedLastRecordIsTheEndOfTheRecords) {
+    const std::string whole = fieldFile(3);
+    const size_t third = whole.rfind("time=");
+    const size_t flow = whole.find("0,0,1,", third);
+    const size_t cellLine = whole.find('\n', whole.find('\n', flow) + 1) + 1;
+    const size_t temperature = whole.find("1,0,1,1", third);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    std::string nan = whole;
+    nan.replace(nan.find("E+", cellLine + 5) - 10, 14, "           nan");
+    const Case cases[] = {
+        {"cut in a cell line", whole.substr(0, cellLine + 12)},
+        {"cut after the time line", whole.substr(0, whole.find('\n', third) + 1)},
+        {"a value that is not a number", nan},
+        {"no temperature group",
+         whole.substr(0, temperature) + "-1,-1,-1,-1\r\n"},
+    };
+    const std::string block1 = "<result time= 1.00000000E+00>\r\n<field_data>\r\nNo.,\r\n"
+                               "0, 1.00000000E+00\r\n1, 2.00000000E+00\r\n"
+                               "</field_data>\r\n</result>\r\n";
+    const std::string block2 = "<result time= 2.00000000E+00>\r\n<field_data>\r\nNo.,\r\n"
+                               "0, 1.10000000E+01\r\n1, 1.20000000E+01\r\n"
+                               "</field_data>\r\n</result>\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.text, whole);
+        writeAll(dir.file("pipe.TVO"), c.text);
+        out->settings.itemText[0] = {"p"};
+        out->settings.selCells = {0, 1};
+        int completions = 0;
+        out->onCompleted = [&] { ++completions; };
+        for (int last : {0, 1}) {
+            out->settings.lastStepOnly = last;
+            const std::string path = dir.file("cut.TXT");
+            EXPECT_EQ(out->SaveTextFile(path, TextEncoding::ANSI()), ROutputResult::Completed);
+            EXPECT_EQ(readAll(path), last ? block2 : block1 + block2);
+        }
+        EXPECT_EQ(completions, 2);
+        out->settings.itemText[0] = {"p # pressure"};
+        ASSERT_EQ(out->SaveTecplotFileField(dir.file("cut.DAT"), TextEncoding::ANSI()),
+                  ROutputResult::Completed);
+        const std::string tec = readAll(dir.file("cut.DAT"));
+        EXPECT_NE(tec.find("ZONE T=\"Time: 2.00000000E+00\""), std::string::npos);
+        EXPECT_NE(tec.find("  1.10000000E+01  1.20000000E+01  1.30000000E+01  1.40000000E+01\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(tec.find("Time: 3"), std::string::npos);
+        EXPECT_EQ(completions, 3);
+    }
+    EXPECT_TRUE(prompt.asked.empty());
 }
 
 TEST_F(OutputTest, NoDataRules) {
