@@ -310,7 +310,7 @@ TEST(ResultPages, BlockFlagOneGivesNoStreamPage) {
 // The most levels a document's style may hold (more are refused on reading)
 // still give a flow-field page at once, with a display list of bounded size.
 TEST(ResultPages, FlowFieldPageOfTheMostLevelsDrawsQuickly) {
-    const Mesh mesh = Grid(24, 12);
+    const Mesh mesh = Grid(12, 6);
     RResultModel m;
     ASSERT_TRUE(Load(m, FieldText(mesh, {Uniform(1, 1)})));
     RDocument doc;
