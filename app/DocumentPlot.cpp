@@ -1,11 +1,26 @@
 // Plot settings and plot styles of the project document.
 #include "app/CommaText.h"
 #include "app/DocumentSections.h"
+#include "app/PlotDefinition.h"
 #include "platform/numfmt.h"
 
 namespace tarvo {
 
 namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string withoutBlanks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
 
 std::string levelHeader(const RGraphicPlotStyle& s) {
     return platform::Format("%d,%d,%d,%d", static_cast<int>(s.levels.size()), s.paintStyle,
@@ -21,6 +36,9 @@ void writeLevels(DocumentTextWriter& out, const RGraphicPlotStyle& s) {
 // from the file, so nothing is reserved ahead of the lines themselves.
 void readLevels(DocumentLineReader& in, RGraphicPlotStyle& s, int32_t count) {
     if (count < 0) throw DocumentReadError{"negative level count"};
+    if (count > kMaxPlotLevels)
+        throw DocumentReadError{"a plot style has " + std::to_string(count) +
+                                " levels (at most " + std::to_string(kMaxPlotLevels) + ")"};
     s.levels.clear();
     for (int32_t k = 0; k < count; ++k)
         s.levels.push_back(ItemReal(in.nextItems(), 0));
@@ -29,6 +47,10 @@ void readLevels(DocumentLineReader& in, RGraphicPlotStyle& s, int32_t count) {
 void readSettings(DocumentLineReader& in, RDocument& doc) {
     const auto items = in.nextItems();
     doc.plotLastStepOnly = ItemInt(items, 0);
+    // Any other value would give no field pages at all.
+    if (doc.plotLastStepOnly != 0 && doc.plotLastStepOnly != 1)
+        throw DocumentReadError{"last step only is " + std::to_string(doc.plotLastStepOnly) +
+                                " (0 or 1)"};
     doc.plotVelocityPressure = ItemInt(items, 1);
     const int32_t count = ItemInt(items, 2);
     if (count < 0) throw DocumentReadError{"negative plot definition count"};
@@ -44,6 +66,15 @@ void readSettings(DocumentLineReader& in, RDocument& doc) {
     for (int32_t i = 0; i < count; ++i) {
         names.push_back(in.nextRaw());
         texts.push_back(ReadRawSection(in));
+        // The pages would skip such a line without a word.
+        for (const std::string& line : texts.back()) {
+            std::string expr, title, style;
+            SplitPlotDefinition(line, expr, title, style);
+            int n = 0;
+            if (!style.empty() && !platform::TryStrToInt(style, n))
+                throw DocumentReadError{"plot definition \"" + line + "\" of \"" + names.back() +
+                                        "\": the style number is not an integer"};
+        }
     }
     doc.plotSettingName = std::move(names);
     doc.plotSettingText = std::move(texts);
@@ -126,6 +157,26 @@ void readUserStyles(DocumentLineReader& in, RDocument& doc) {
 }
 
 } // namespace
+
+void SplitPlotDefinition(const std::string& line, std::string& expr, std::string& title,
+                         std::string& style) {
+    title.clear();
+    style.clear();
+    const size_t hash = line.find('#');
+    if (hash == std::string::npos || hash == 0) {
+        expr = withoutBlanks(line);
+        return;
+    }
+    expr = withoutBlanks(line.substr(0, hash));
+    const std::string rest = trimmed(line.substr(hash + 1));
+    const size_t second = rest.find('#');
+    if (second == std::string::npos) {
+        title = rest;
+        return;
+    }
+    title = trimmed(rest.substr(0, second));
+    style = trimmed(rest.substr(second + 1));
+}
 
 void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
     out.line("$GRAPHICPLOTSETTINGS");

@@ -40,6 +40,24 @@ double place(double start, double length, double v, const RScaleData& s) {
     return start + (v - s.origin * p) * length / span;
 }
 
+// Minor ticks per major interval on an axis that draws them: 9 on a
+// logarithmic axis, else step / minor rounded. -1 when the whole axis would
+// then hold more minor ticks than a page draws (a minor interval of 0 or
+// 1e-8, a step that is not a number).
+int minorTicks(const RScaleData& s, int logScale) {
+    const double n = logScale != 0 ? 9.0 : std::floor(s.step / s.minor + 0.5);
+    if (!std::isfinite(n)) return -1;
+    if (n <= 1 || s.count <= 0) return 1; // no minor tick falls inside an interval
+    if ((n - 1) * s.count > RGraph::kMaxAxisTicks) return -1;
+    return static_cast<int>(n);
+}
+
+// Whether a page can draw the ticks of a scale as it stands.
+bool drawableScale(const RScaleData& s, int logScale, int tickFlags) {
+    if (s.count > RGraph::kMaxAxisTicks) return false;
+    return (tickFlags & 2) == 0 || minorTicks(s, logScale) >= 0;
+}
+
 } // namespace
 
 RGraph::RGraph() {
@@ -374,7 +392,7 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
         page->newpenEx(1);
     }
 
-    if (xAutoScale != 0) {
+    if (xAutoScale != 0 || !drawableScale(xScale, xLogScale, xTickFlags)) {
         double lo = 1e35, hi = -1e35;
         for (const RDataSet& d : dataSets)
             for (int i = 0; i < d.count; ++i) {
@@ -449,9 +467,8 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
                     page->plotEx(xk, y1 - tick, 2);
                 }
             }
-            if (xTickFlags & 2) {
-                const int n =
-                    xLogScale != 0 ? 9 : static_cast<int>(std::floor(s.step / s.minor + 0.5));
+            const int n = (xTickFlags & 2) != 0 ? minorTicks(s, xLogScale) : -1;
+            if (n >= 0) {
                 for (int k = 0; k < s.count; ++k)
                     for (int j = 2; j <= n; ++j) {
                         const double f = xLogScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
@@ -476,7 +493,7 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
     double shift = 0;
     for (size_t a = 0; a < yAxes.size(); ++a) {
         RYAxis& axis = yAxes[a];
-        if (axis.autoScale != 0) {
+        if (axis.autoScale != 0 || !drawableScale(axis.scale, axis.logScale, axis.tickFlags)) {
             double lo = 1e35, hi = -1e35;
             for (const RDataSet& d : dataSets) {
                 if (d.axisId != axis.id) continue;
@@ -544,9 +561,8 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
                     page->plotEx(xe - tick, yk, 2);
                 }
             }
-            if (axis.tickFlags & 2) {
-                const int n =
-                    axis.logScale != 0 ? 9 : static_cast<int>(std::floor(s.step / s.minor + 0.5));
+            const int n = (axis.tickFlags & 2) != 0 ? minorTicks(s, axis.logScale) : -1;
+            if (n >= 0) {
                 for (int k = 0; k < s.count; ++k)
                     for (int j = 2; j <= n; ++j) {
                         const double f =

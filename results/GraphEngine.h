@@ -41,6 +41,11 @@ class RGraph {
 public:
     RGraph();
 
+    // The most major ticks, and the most minor ticks, one axis draws. A
+    // fixed scale beyond either is drawn with the automatic scale of its
+    // data instead, so a style's tick counts cannot flood a page.
+    static constexpr int kMaxAxisTicks = 500;
+
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::vector<RDataSet> dataSets;
     std::string xTitle;

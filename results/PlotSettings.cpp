@@ -2,21 +2,6 @@
 
 #include "platform/numfmt.h"
 
-#include <cctype>
-
-namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-} // namespace
-
 RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
     RPlotSettingsEdit e;
     e.itemName.push_back(kFieldPlotName);
@@ -26,11 +11,11 @@ RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
     e.itemText.assign(e.itemName.size(), {});
     const size_t stored = std::min(doc.plotSettingName.size(), doc.plotSettingText.size());
     if (stored > 0) e.itemText[0] = doc.plotSettingText[0];
-    // Labels are compared without regard to case, as the result pages do, so
-    // definitions stored under another spelling are not dropped on OK.
+    // A segment item takes up only a definition stored under its label as
+    // spelled; one that differs in case belongs to another label.
     for (size_t item = 1; item < e.itemName.size(); ++item)
         for (size_t k = 1; k < stored; ++k)
-            if (SameNameIgnoringCase(doc.plotSettingName[k], e.itemName[item])) {
+            if (doc.plotSettingName[k] == e.itemName[item]) {
                 e.itemText[item] = doc.plotSettingText[k];
                 break;
             }

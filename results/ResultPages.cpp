@@ -1,6 +1,9 @@
 #include "results/ResultPages.h"
 
+#include "app/PlotDefinition.h"
 #include "equation/equationeval.h"
+#include "platform/EncodingDetect.h"
+#include "platform/TextFile.h"
 #include "platform/numfmt.h"
 #include "plotpage/QuillPage.h"
 #include "results/ContourEngine.h"
@@ -19,22 +22,25 @@ namespace {
 
 bool isFluid(int32_t region) { return region <= 999; }
 
-std::string trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-std::string withoutBlanks(const std::string& s) {
-    std::string out;
-    for (char c : s)
-        if (c != ' ' && c != '\t') out += c;
-    return out;
-}
-
 std::string timeTitle(const std::string& head, double t) {
     return head + platform::Format(" (time=%15.8E)", t);
+}
+
+// "[ERROR]\r" and the evaluator's messages, as a failed expression is shown.
+std::string evaluatorError(const REquationEval& e) {
+    std::string error = "[ERROR]\r";
+    for (size_t k = 0; k < e.message.size(); ++k) {
+        if (k) error += "\n";
+        error += e.message[k];
+    }
+    return error;
+}
+
+// An overflow (1e308*10) or an undefined result reaches the stack without a
+// warning; it is no value to plot, so it is refused like a division by zero.
+std::string notFiniteError(const std::string& expr, const char* where, int32_t index) {
+    return "[ERROR]\r" + expr + "\n(E) Result is not a finite number (" + where + " " +
+           std::to_string(index) + ")";
 }
 
 void title(RQuillPage* page, const std::string& text) {
@@ -45,26 +51,51 @@ void title(RQuillPage* page, const std::string& text) {
 } // namespace
 
 bool GetEquStr(const std::string& line, std::string& expr, std::string& title, int& n) {
-    title.clear();
+    std::string style;
+    tarvo::SplitPlotDefinition(line, expr, title, style);
     n = 0;
-    const size_t hash = line.find('#');
-    if (hash == std::string::npos || hash == 0) {
-        expr = withoutBlanks(line);
-    } else {
-        expr = withoutBlanks(line.substr(0, hash));
-        const std::string rest = trimmed(line.substr(hash + 1));
-        const size_t second = rest.find('#');
-        if (second != std::string::npos) {
-            title = trimmed(rest.substr(0, second));
-            const std::string number = trimmed(rest.substr(second + 1));
-            if (!number.empty() && !platform::TryStrToInt(number, n)) return true;
-        } else {
-            title = rest;
-        }
-    }
+    if (!style.empty() && !platform::TryStrToInt(style, n)) return true;
     if (expr.empty()) return true;
     expr = "(" + expr + ")";
     return false;
+}
+
+namespace {
+
+bool isUtf8(const std::string& s) {
+    return platform::DecodeText(s, platform::TextEncoding::UTF8()) == s;
+}
+
+} // namespace
+
+platform::TextEncoding DocumentTextEncoding(const RDocument& doc) {
+    // The guess is made over the document's text that is not UTF-8 (a
+    // document saved here keeps such text as it was read, under a UTF-8
+    // byte-order mark, so the file's head says nothing about it).
+    std::string sample;
+    auto take = [&](const std::string& s) {
+        if (sample.size() >= platform::kDetectBytes || isUtf8(s)) return;
+        sample += s;
+        sample += '\n';
+    };
+    for (const auto& name : doc.plotSettingName) take(name);
+    for (const auto& text : doc.plotSettingText)
+        for (const auto& line : text) take(line);
+    for (const auto& seg : doc.labeledSegments) take(seg.name);
+    for (const auto& line : doc.fileDescription) take(line);
+    for (const auto& list : doc.equationList)
+        for (const auto& line : list) take(line);
+    const platform::DetectedEncoding d = platform::DetectTextEncoding(sample);
+    using Kind = platform::TextEncoding::Kind;
+    const Kind k = d.encoding.kind();
+    if (k == Kind::ANSI || k == Kind::UTF8 || k == Kind::ASCII || !d.encoding.isSupported())
+        return platform::TextEncoding::Named("CP1252"); // no guess: the Western page
+    return d.encoding;
+}
+
+std::string PageText(const RDocument& doc, const std::string& text) {
+    if (isUtf8(text)) return text;
+    return platform::DecodeText(text, DocumentTextEncoding(doc));
 }
 
 RGraphicPlotStyle ChooseGraphicStyle(const RDocument& doc, int n, int kind) {
@@ -546,11 +577,11 @@ bool RFieldHost::Evaluate(const std::string& expr, std::vector<double>& values, 
             e.calculate();
         }
         if (e.errorCount + e.warningCount > 0) {
-            error = "[ERROR]\r";
-            for (size_t k = 0; k < e.message.size(); ++k) {
-                if (k) error += "\n";
-                error += e.message[k];
-            }
+            error = evaluatorError(e);
+            return false;
+        }
+        if (!std::isfinite(e.stack[1])) {
+            error = notFiniteError(expr, "cell", i);
             return false;
         }
         values[static_cast<size_t>(i)] = e.stack[1];
@@ -586,7 +617,7 @@ int PlotScalarField(RResultModel& m, const RDocument& doc, const RPageStarter& s
         setLevels(contour, style);
         contour.DrawContour(page, 40, 30, 250, 190, 1, style.paintStyle, style.autoLevel, false,
                             1.0, 0, false, style.legend, -1.0, 0);
-        title(page, timeTitle(head, m.resultTime));
+        title(page, timeTitle(PageText(doc, head), m.resultTime));
         page->plexitEx();
     }
     return 0;
@@ -610,7 +641,7 @@ RPageRunResult RunFieldPages(RResultModel& m, const RDocument& doc, const RPageS
         r.message = "Lack of memory";
         return r;
     }
-    DrawFigure(m, page, 40, 30, 250, 190, doc.docFileName);
+    DrawFigure(m, page, 40, 30, 250, 190, PageText(doc, doc.docFileName));
     page->plexitEx();
 
     auto fieldPages = [&]() -> bool {
@@ -876,7 +907,8 @@ public:
         }
     }
     // Runs line `line`'s expression; `first` compiles it.
-    bool Run(int line, const std::string& expr, bool first, double& value, std::string& error) {
+    bool Run(int line, const std::string& expr, bool first, int32_t face, double& value,
+             std::string& error) {
         REquationEval& e = eval_;
         e.currentGroup = line;
         if (first) {
@@ -887,11 +919,11 @@ public:
             e.calculate();
         }
         if (e.errorCount + e.warningCount > 0) {
-            error = "[ERROR]\r";
-            for (size_t k = 0; k < e.message.size(); ++k) {
-                if (k) error += "\n";
-                error += e.message[k];
-            }
+            error = evaluatorError(e);
+            return false;
+        }
+        if (!std::isfinite(e.stack[1])) {
+            error = notFiniteError(expr, "face", face);
             return false;
         }
         value = e.stack[1];
@@ -908,8 +940,9 @@ private:
 
 struct RSegmentLine {
     size_t segment;
-    std::string expr, title;
+    std::string expr, title; // the title as the page shows it
     int style;
+    std::string label; // the segment's label as the page shows it
 };
 
 } // namespace
@@ -933,7 +966,9 @@ RPageRunResult RunSegmentPages(RResultModel& m, const RDocument& doc, const RPag
             int n = 0;
             if (GetEquStr(line, expr, head, n)) continue;
             ++graphCount;
-            if (!doc.labeledSegments[s].faces.empty()) lines.push_back({s, expr, head, n});
+            if (!doc.labeledSegments[s].faces.empty())
+                lines.push_back({s, expr, PageText(doc, head), n,
+                                 PageText(doc, doc.labeledSegments[s].name)});
         }
     }
     if (graphCount == 0) return r;
@@ -951,7 +986,7 @@ RPageRunResult RunSegmentPages(RResultModel& m, const RDocument& doc, const RPag
             const size_t c = static_cast<size_t>(plotIndex - 1) % st.curves.size();
             RGraph& graph = graphs[g];
             const RLabeledSegment& seg = doc.labeledSegments[lines[g].segment];
-            graph.SetXAxis(seg.name, st.xLog, st.xScaleMode, st.xFlags,
+            graph.SetXAxis(lines[g].label, st.xLog, st.xScaleMode, st.xFlags,
                            RScaleData{st.xMin, st.xInterval, st.xMinorInterval, st.xMajorTicks,
                                       st.xExponent});
             graph.SetYAxis(0, lines[g].title, st.yLog, st.yScaleMode, st.yFlags,
@@ -971,7 +1006,8 @@ RPageRunResult RunSegmentPages(RResultModel& m, const RDocument& doc, const RPag
                 for (size_t g = 0; g < lines.size(); ++g) {
                     if (lines[g].segment != s) continue;
                     double value = 0;
-                    if (!host.Run(static_cast<int>(g), lines[g].expr, k == 0, value, r.message)) {
+                    if (!host.Run(static_cast<int>(g), lines[g].expr, k == 0,
+                                  static_cast<int32_t>(k), value, r.message)) {
                         r.status = 1;
                         return false;
                     }
@@ -1039,6 +1075,6 @@ RPageRunResult RecordResultPages(RResultModel& m, RDocument& doc, const RPageSta
 
 int FindPlotSetting(const RDocument& doc, const std::string& name) {
     for (size_t i = 0; i < doc.plotSettingName.size(); ++i)
-        if (SameLabel(doc.plotSettingName[i], name)) return static_cast<int>(i);
+        if (doc.plotSettingName[i] == name) return static_cast<int>(i);
     return -1;
 }

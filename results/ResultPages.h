@@ -5,6 +5,7 @@
 // order. Pages are started through a page starter (the plot window, or a
 // page book in tests and benchmarks).
 #include "app/Document.h"
+#include "platform/TextFile.h"
 #include "results/ResultModel.h"
 
 #include <cstdint>
@@ -25,6 +26,14 @@ using RPageStarter = std::function<RQuillPage*(double, double, std::string_view)
 // line (then expr is the bracketed expression without blanks), true for a
 // line to skip.
 bool GetEquStr(const std::string& line, std::string& expr, std::string& title, int& n);
+
+// The encoding of the document's text that is not UTF-8 (text of a document
+// written in a Windows code page, kept as read): guessed over that text,
+// Windows-1252 when nothing is recognised.
+platform::TextEncoding DocumentTextEncoding(const RDocument& doc);
+// A title or label of the document as a page shows it: UTF-8 text as it is,
+// any other decoded with the document's encoding.
+std::string PageText(const RDocument& doc, const std::string& text);
 
 // The style a definition line's number selects for `kind` (0 field plot,
 // 1 segment plot), copied; the default style otherwise. A segment style
@@ -141,7 +150,6 @@ RPageRunResult RunSegmentPages(RResultModel& m, const RDocument& doc, const RPag
 RPageRunResult RecordResultPages(RResultModel& m, RDocument& doc, const RPageStarter& start,
                                  double lineWidth);
 
-// Index of the plot definition named `name` (letters compared without regard
-// to case, as the labels are), or -1. The settings dialog and the pages look
-// definitions up through this, so a label whose case changed keeps its lines.
+// Index of the first plot definition named exactly `name` (case counts, as
+// in the plot settings dialog), or -1.
 int FindPlotSetting(const RDocument& doc, const std::string& name);

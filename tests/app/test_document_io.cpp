@@ -3,6 +3,7 @@
 // documents and hostile input.
 #include "app/CommaText.h"
 #include "app/DocumentIO.h"
+#include "app/DocumentSections.h"
 #include "app/VersionInfo.h"
 
 #include <gtest/gtest.h>
@@ -1139,6 +1140,93 @@ TEST(DocumentRoundTrip, SegmentDivisionsBeyondTheLimitAreRefused) {
             EXPECT_NE(LastLoadErrorText().find("Segment 1 has " + std::to_string(division)),
                       std::string::npos)
                 << LastLoadErrorText();
+        }
+    }
+}
+
+
+// Plot settings that the pages would pass over without a word are refused on
+// reading, with the reason: a "last step only" flag other than 0 or 1, and a
+// definition whose style number is not an integer.
+TEST(DocumentRoundTrip, PlotSettingsOutsideTheirRangeAreRefused) {
+    const struct {
+        const char* settings;
+        const char* definition;
+        bool accepted;
+        const char* reason;
+    } cases[] = {
+        {"0,1,1,0", "p # pressure # 2", true, ""},
+        {"1,0,1,0.5", "p # pressure # 2", true, ""},
+        {"2,1,1,0", "p", false, "last step only is 2"},
+        {"-1,1,1,0", "p", false, "last step only is -1"},
+        {"0,1,1,0", "p # pressure", true, ""},
+        {"0,1,1,0", "p # pressure #", true, ""},
+        {"0,1,1,0", "p # pressure #  -3 ", true, ""},
+        {"0,1,1,0", "#p # pressure # x", true, ""}, // the whole line is the expression
+        {"0,1,1,0", "p # pressure # x", false, "style number is not an integer"},
+        {"0,1,1,0", "p # pressure # 2.5", false, "style number is not an integer"},
+        {"0,1,1,0", "p # pressure # 2 # 3", false, "style number is not an integer"},
+        {"0,1,1,0", "p # a#b", false, "style number is not an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + " / " + c.definition);
+        const std::string text = std::string("$TARVO 01010101\r\n$GRAPHICPLOTSETTINGS\r\n") +
+                                 c.settings + "\r\nField Plot\r\nu\r\n" + c.definition +
+                                 "\r\n$END\r\n$LMAX 7\r\n";
+        RDocument doc;
+        const int code = ReadDocumentText(doc, text);
+        if (c.accepted) {
+            EXPECT_EQ(code, loadOK) << LastLoadErrorText();
+            ASSERT_EQ(doc.plotSettingText.size(), 1u);
+            EXPECT_EQ(doc.plotSettingText[0], (RStringList{"u", c.definition}));
+            EXPECT_EQ(doc.lmax, 7);
+        } else {
+            EXPECT_EQ(code, loadReadError);
+            EXPECT_NE(LastLoadErrorText().find(c.reason), std::string::npos)
+                << LastLoadErrorText();
+        }
+    }
+}
+
+// Each contour level is traced over the whole mesh, so a style's level count
+// is bounded on reading: the bound itself reads back whole, one more (or a
+// million, whose lines are never read) is refused with the reason, in the
+// flow-field, the stream-line and the user styles alike.
+TEST(DocumentRoundTrip, PlotStyleLevelCountIsBounded) {
+    for (int section = 0; section < 3; ++section) {
+        for (int32_t count : {kMaxPlotLevels, kMaxPlotLevels + 1, 1000000}) {
+            SCOPED_TRACE(std::to_string(section) + ": " + std::to_string(count));
+            RDocument doc;
+            RGraphicPlotStyle& style = section == 0   ? doc.flowFieldStyle
+                                       : section == 1 ? doc.streamLineStyle
+                                                      : doc.graphicPlotStyles.emplace_back();
+            style.autoLevel = 0;
+            // The million is written as a header only: a reader that took
+            // the count at its word would read far past the section.
+            const int32_t written = std::min(count, kMaxPlotLevels + 1);
+            for (int32_t k = 0; k < written; ++k)
+                style.levels.push_back(0.25 * (k - written / 2)); // exact in "%23.14E"
+            std::string text = WriteDocumentText(doc, 1010101);
+            if (count != written) {
+                const std::string head = std::to_string(written) + ",";
+                const size_t at = text.find("\r\n" + head);
+                ASSERT_NE(at, std::string::npos);
+                text.replace(at + 2, head.size(), std::to_string(count) + ",");
+            }
+            RDocument back;
+            const int code = ReadDocumentText(back, text);
+            if (count <= kMaxPlotLevels) {
+                ASSERT_EQ(code, loadOK) << LastLoadErrorText();
+                const RGraphicPlotStyle& read = section == 0   ? back.flowFieldStyle
+                                                : section == 1 ? back.streamLineStyle
+                                                               : back.graphicPlotStyles.at(0);
+                EXPECT_EQ(read.levels, style.levels);
+            } else {
+                EXPECT_EQ(code, loadReadError);
+                EXPECT_NE(LastLoadErrorText().find("has " + std::to_string(count) + " levels"),
+                          std::string::npos)
+                    << LastLoadErrorText();
+            }
         }
     }
 }

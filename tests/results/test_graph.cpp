@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -351,4 +352,118 @@ TEST(Graph, NoNameBelowZeroAndNoMarkersWithoutAMarker) {
     EXPECT_EQ(count(r, 5), 0);
     // The line alone: one piece, a move and a draw; no marker strokes.
     EXPECT_EQ(count(r, kPlot), 2);
+}
+
+namespace {
+
+RScaleData scaleOf(double origin, double step, double minor, int count, int exponent) {
+    RScaleData s;
+    s.origin = origin;
+    s.step = step;
+    s.minor = minor;
+    s.count = count;
+    s.exponent = exponent;
+    return s;
+}
+
+bool sameScale(const RScaleData& a, const RScaleData& b) {
+    return a.origin == b.origin && a.step == b.step && a.minor == b.minor && a.count == b.count &&
+           a.exponent == b.exponent;
+}
+
+// A graph whose x axis (axis 0) or y axis (axis 1) has the fixed scale `s`
+// with tick flags `flags`; the other axis is automatic. Data x 0 ... 10 and
+// y -3.2 ... 7.9.
+RGraph fixedAxisGraph(int axis, int logScale, int flags, const RScaleData& s) {
+    RGraph g;
+    if (axis == 0) {
+        g.SetXAxis("x", logScale, 0, flags, s);
+        g.AddYAxis(0, "y", 0, 1, 0, {});
+    } else {
+        g.SetXAxis("x", 0, 1, 0, {});
+        g.AddYAxis(0, "y", logScale, 0, flags, s);
+    }
+    g.AddDataSet("c", 0, 1, 1, 1, -1, 3);
+    g.SetData(0, 0, {logScale ? 1.0 : 0.0, logScale ? 2.0 : -3.2});
+    g.SetData(0, 1, {5, 4});
+    g.SetData(0, 2, {10, 7.9});
+    return g;
+}
+
+} // namespace
+
+// A fixed scale is drawn as given up to the tick bound; beyond it (major
+// count, or minor ticks of the whole axis) the axis takes the automatic
+// scale of its data.
+TEST(Graph, FixedScalesBeyondTheTickBoundFallBackToAutomatic) {
+    const int max = RGraph::kMaxAxisTicks;
+    const struct {
+        const char* what;
+        int logScale, flags;
+        RScaleData scale;
+        bool kept;
+    } cases[] = {
+        {"major count at the bound", 0, 0, scaleOf(0, 1, 1, max, -1), true},
+        {"major count beyond", 0, 0, scaleOf(0, 1, 1, max + 1, -1), false},
+        {"beyond, minor ticks off", 0, 1, scaleOf(0, 1, 1e-8, max + 1, 0), false},
+        {"fine minor interval, minor ticks off", 0, 0, scaleOf(0, 1, 1e-8, 10, 0), true},
+        {"fine minor interval, minor ticks on", 0, 2, scaleOf(0, 1, 1e-8, 10, 0), false},
+        {"minor interval 0, minor ticks on", 0, 2, scaleOf(0, 1, 0, 10, 0), false},
+        {"minor ticks at the bound", 0, 2, scaleOf(0, 1, 0.2, max / 4, 0), true},
+        {"minor ticks beyond", 0, 2, scaleOf(0, 1, 0.1, max / 9 + 1, 0), false},
+        {"minor interval above the step", 0, 2, scaleOf(0, 1, 5, 10, 0), true},
+        {"negative minor interval", 0, 2, scaleOf(0, 1, -0.2, 10, 0), true},
+        {"decades with minor ticks at the bound", 1, 2, scaleOf(0, 1, 0.1, max / 8, 0), true},
+        {"decades with minor ticks beyond", 1, 2, scaleOf(0, 1, 0.1, max / 8 + 1, 0), false},
+    };
+    for (int axis : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (axis == 0 ? " (x)" : " (y)"));
+            RGraph g = fixedAxisGraph(axis, c.logScale, c.flags, c.scale);
+            RQuillPage page(1, 300, 200, "mm", nullptr, nullptr);
+            g.DrawGraph(&page, 80, 50, 220, 180, 1, 1, 1);
+            const RScaleData& drawn = axis == 0 ? g.xScale : g.yAxes[0].scale;
+            RScaleData automatic;
+            if (axis == 0) AutoScaling(c.logScale ? 1 : 0, 10, c.logScale, 5, &automatic);
+            else AutoScaling(c.logScale ? 2 : -3.2, 7.9, c.logScale, 5, &automatic);
+            EXPECT_TRUE(sameScale(drawn, c.kept ? c.scale : automatic))
+                << drawn.origin << " " << drawn.step << " " << drawn.count;
+            // Every tick stroke is a move and a draw: never more than the
+            // bound's worth of them per axis, frame and curve aside.
+            int strokes = 0;
+            for (const Rec& r : decode(page)) strokes += r.code == kPlot;
+            EXPECT_LE(strokes, 2 * 2 * (2 * max + 10) + 40);
+        }
+    }
+}
+
+// The styles a document can hold at their extremes: two billion major ticks
+// on a fixed scale, or a minor interval of 1e-8 with minor ticks on. Each
+// page is drawn at once with a display list of a few kilobytes.
+TEST(Graph, ExtremeTickCountsDrawQuicklyInBoundedMemory) {
+    const struct {
+        const char* what;
+        int flags;
+        RScaleData scale;
+    } cases[] = {
+        {"2e9 major ticks", 1, scaleOf(0, 1, 1, 2000000000, 0)},
+        {"2e9 major ticks with minor ticks", 7, scaleOf(0, 1, 0.2, 2000000000, 0)},
+        {"minor interval 1e-8", 7, scaleOf(0, 2, 1e-8, 5, 0)},
+        {"minor interval 1e-300", 7, scaleOf(0, 2, 1e-300, 5, 0)},
+    };
+    for (int axis : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (axis == 0 ? " (x)" : " (y)"));
+            RGraph g = fixedAxisGraph(axis, 0, c.flags, c.scale);
+            RQuillPage page(1, 297, 210, "mm", nullptr, nullptr);
+            const auto start = std::chrono::steady_clock::now();
+            g.DrawGraph(&page, 80, 50, 220, 180, 1, 1, 1);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_LT(seconds, 0.5);
+            EXPECT_LT(page.displayList.size(), 64u * 1024u);
+            const RScaleData& drawn = axis == 0 ? g.xScale : g.yAxes[0].scale;
+            EXPECT_LE(drawn.count, 20);
+        }
+    }
 }

@@ -141,7 +141,7 @@ TEST_F(PlotDialogTest, OkKeepsDefinitionsAndCancelDiscardsStyleEdits) {
         TForm17 d(*w, false);
         EXPECT_FALSE(d.CheckBox2->isVisibleTo(&d));
         ASSERT_EQ(d.ComboBox1->count(), 2);
-        EXPECT_EQ(d.memo[1]->Text(), "u#speed"); // taken up whatever the case
+        EXPECT_EQ(d.memo[1]->Text(), ""); // "WALL" is not the label "wall"
         TForm17::StyleDialogFactory() = [](TForm17& f) { f.edit.graphicPlotStyles.clear(); };
         d.SpeedButton2->click();
         d.Button2->click();

@@ -18,23 +18,25 @@ void setLabels(RDocument& doc, std::initializer_list<const char*> labels) {
 
 } // namespace
 
-TEST(PlotSettings, DefinitionsMatchedByNameRegardlessOfCase) {
+TEST(PlotSettings, DefinitionsMatchedByNameRespectingCase) {
     RDocument doc;
-    setLabels(doc, {"wall", "Inlet", "gap"});
-    doc.plotSettingName = {"anything", "WALL", "inlet", "Inlet", "old"};
-    doc.plotSettingText = {{"T#temperature"}, {"u"}, {"v"}, {"p"}, {"q"}};
+    setLabels(doc, {"wall", "Inlet", "gap", "Out"});
+    doc.plotSettingName = {"anything", "WALL", "inlet", "Inlet", "old", "Out", "Out"};
+    doc.plotSettingText = {{"T#temperature"}, {"u"}, {"v"}, {"p"}, {"q"}, {"rho"}, {"mu"}};
     RPlotSettingsEdit e = LoadPlotSettings(doc);
-    ASSERT_EQ(e.itemName, (std::vector<std::string>{"Field Plot", "wall", "Inlet", "gap"}));
+    ASSERT_EQ(e.itemName, (std::vector<std::string>{"Field Plot", "wall", "Inlet", "gap", "Out"}));
     EXPECT_EQ(e.itemText[0], RStringList{"T#temperature"});
-    EXPECT_EQ(e.itemText[1], RStringList{"u"});
-    EXPECT_EQ(e.itemText[2], RStringList{"v"}); // the first match wins
+    EXPECT_TRUE(e.itemText[1].empty()); // "WALL" differs in case: not taken up
+    EXPECT_EQ(e.itemText[2], RStringList{"p"}); // "inlet" passed over for "Inlet"
     EXPECT_TRUE(e.itemText[3].empty());
+    EXPECT_EQ(e.itemText[4], RStringList{"rho"}); // the first exact match wins
 
-    // OK without edits keeps every shown item's definitions.
+    // OK writes the shown items only: the definitions under another case go.
     ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
     EXPECT_EQ(doc.plotSettingName, e.itemName);
-    EXPECT_EQ(doc.plotSettingText[1], RStringList{"u"});
-    EXPECT_EQ(doc.plotSettingText[2], RStringList{"v"});
+    EXPECT_TRUE(doc.plotSettingText[1].empty());
+    EXPECT_EQ(doc.plotSettingText[2], RStringList{"p"});
+    EXPECT_EQ(doc.plotSettingText[4], RStringList{"rho"});
     EXPECT_TRUE(doc.modified);
 }
 

@@ -1,5 +1,6 @@
 // Result plot pages: definition lines, the stream function, the flow and
 // expression pages and the run over the records.
+#include "app/DocumentSections.h"
 #include "app/PlotAttr.h"
 #include "equation/equationeval.h"
 #include "plotpage/DisplayList.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -295,6 +297,29 @@ TEST(ResultPages, BlockFlagOneGivesNoStreamPage) {
     }
 }
 
+// The most levels a document's style may hold (more are refused on reading)
+// still give a flow-field page at once, with a display list of bounded size.
+TEST(ResultPages, FlowFieldPageOfTheMostLevelsDrawsQuickly) {
+    const Mesh mesh = Grid(12, 6);
+    RResultModel m;
+    ASSERT_TRUE(Load(m, FieldText(mesh, {Uniform(1, 1)})));
+    RDocument doc;
+    doc.flowFieldStyle.autoLevel = 0;
+    // Over the pressures -3 ... 3, descending as the styles dialog keeps them.
+    for (int32_t k = 0; k < tarvo::kMaxPlotLevels; ++k)
+        doc.flowFieldStyle.levels.push_back(3.5 - 7.0 * k / tarvo::kMaxPlotLevels);
+    Book b;
+    RContour contour(m.resultGridCount, m.resultCellCount, m.resultCellCount);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PlotFlowField(m, doc, b.starter(), contour), 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(b.book.PageCount(), 1);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(b.book.pages[0]->displayList.size(), 16u << 20);
+    EXPECT_EQ(contour.levels.size(), static_cast<size_t>(tarvo::kMaxPlotLevels));
+}
+
 TEST(ResultPages, RunOverRecordsWithIntervalAndLastStep) {
     const Mesh mesh = Grid(3, 2);
     const std::string text = FieldText(mesh, {Uniform(0), Uniform(0.5), Uniform(1.0, 1)});
@@ -360,13 +385,10 @@ TEST(ResultPages, ContourAreaFluidAveragesOverFluidCellsOnly) {
     EXPECT_DOUBLE_EQ(m.resultGrids[2].value, 100.0);
 }
 
-TEST(ResultPages, SegmentGraphsOneCurvePerPlottedRecord) {
-    const Mesh mesh = Grid(3, 2);
-    const std::string text = FieldText(mesh, {Uniform(0), Uniform(0.5), Uniform(1.0)});
-    RResultModel m;
-    ASSERT_EQ(m.ReadFigData(std::make_unique<results::RMemoryLines>(text)), figOK);
-    RDocument doc;
-    // The bottom edge, from x = 0 to x = 3.
+namespace {
+
+// The bottom edge of a grid as a labelled segment, from x = 0 rightwards.
+RLabeledSegment BottomSegment(const RResultModel& m) {
     RLabeledSegment seg;
     seg.name = "bottom";
     std::vector<std::pair<double, int>> bottom;
@@ -386,6 +408,19 @@ TEST(ResultPages, SegmentGraphsOneCurvePerPlottedRecord) {
                                  : 1);
     }
     seg.count = static_cast<int32_t>(seg.faces.size());
+    return seg;
+}
+
+} // namespace
+
+TEST(ResultPages, SegmentGraphsOneCurvePerPlottedRecord) {
+    const Mesh mesh = Grid(3, 2);
+    const std::string text = FieldText(mesh, {Uniform(0), Uniform(0.5), Uniform(1.0)});
+    RResultModel m;
+    ASSERT_EQ(m.ReadFigData(std::make_unique<results::RMemoryLines>(text)), figOK);
+    RDocument doc;
+    // The bottom edge, from x = 0 to x = 3.
+    const RLabeledSegment seg = BottomSegment(m);
     ASSERT_EQ(seg.count, 3);
     doc.labeledSegments = {seg};
     doc.labeledSegmentCount = 1;
@@ -416,13 +451,173 @@ TEST(ResultPages, SegmentGraphsOneCurvePerPlottedRecord) {
     }
 }
 
-TEST(ResultPages, PlotDefinitionNamesIgnoreCase) {
+// A result that is not a number the page can draw (an overflow, inf - inf)
+// is refused like a division by zero, on the contour pages and the graphs
+// alike; finite results still draw.
+TEST(ResultPages, ResultsThatAreNotFiniteAreErrors) {
+    const Mesh mesh = Grid(3, 2);
+    const std::string text = FieldText(mesh, {Uniform(0), Uniform(1)});
+    const struct {
+        const char* line;
+        bool finite;
+    } cases[] = {
+        {"1e308*10 # overflow", false},
+        {"-1e308*10 # negative overflow", false},
+        {"1e308*10-1e308*10 # undefined", false},
+        {"p*(1e308*10) # overflow through a field", false},
+        {"(x+1)*1e308*1e308 # overflow in every cell", false},
+        {"1e308*0.5+p # large but finite", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        RDocument doc;
+        doc.docFileName = "$";
+        doc.plotVelocityPressure = 0;
+        doc.plotSettingText = {{c.line}};
+        RResultModel m;
+        ASSERT_EQ(m.ReadFigData(std::make_unique<results::RMemoryLines>(text)), figOK);
+        Book b;
+        const RPageRunResult r = RunFieldPages(m, doc, b.starter());
+        // The segment graphs of the same line along the bottom edge.
+        RResultModel ms;
+        ASSERT_EQ(ms.ReadFigData(std::make_unique<results::RMemoryLines>(text)), figOK);
+        RDocument sdoc;
+        sdoc.labeledSegments = {BottomSegment(ms)};
+        sdoc.labeledSegmentCount = 1;
+        sdoc.plotSettingText = {{}, {c.line}};
+        Book sb;
+        const RPageRunResult rs = RunSegmentPages(
+            ms, sdoc, sb.starter(),
+            [&] { return ms.ReadFigData(std::make_unique<results::RMemoryLines>(text)); }, 0.5);
+        if (c.finite) {
+            EXPECT_EQ(r.status, 0) << r.message;
+            EXPECT_EQ(b.book.PageCount(), 3); // the domain and one page per record
+            EXPECT_EQ(rs.status, 0) << rs.message;
+            EXPECT_EQ(sb.book.PageCount(), 1);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.message.rfind("[ERROR]\r", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find("not a finite number"), std::string::npos) << r.message;
+        EXPECT_EQ(b.book.PageCount(), 1); // the domain page only
+        EXPECT_EQ(m.resultReader, nullptr);
+        EXPECT_EQ(rs.status, 1);
+        EXPECT_EQ(rs.message.rfind("[ERROR]\r", 0), 0u) << rs.message;
+        EXPECT_NE(rs.message.find("not a finite number"), std::string::npos) << rs.message;
+        EXPECT_EQ(sb.book.PageCount(), 0);
+    }
+}
+
+namespace {
+
+// Every text of a page, as UTF-16.
+std::vector<std::u16string> PageTexts(const RQuillPage& page) {
+    std::vector<std::u16string> out;
+    RDisplayListReader reader(page.displayList);
+    RPlotRecord r;
+    while (reader.Next(r) == RDisplayListReader::Status::Record)
+        if (r.code >= 5 && r.code <= 7 && r.i > 0) out.push_back(r.Text());
+    return out;
+}
+
+bool HasText(const RQuillPage& page, const std::u16string& text) {
+    const auto all = PageTexts(page);
+    return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+} // namespace
+
+// A document written in a Windows code page keeps its titles and labels as
+// read; the pages show them decoded with the document's encoding, not as
+// replacement marks. UTF-8 text shows as it is.
+TEST(ResultPages, TitlesAndLabelsInTheDocumentsCodePage) {
+    const Mesh mesh = Grid(3, 2);
+    const std::string text = FieldText(mesh, {Uniform(0)});
+    const struct {
+        const char* what;
+        std::vector<std::string> titles; // as stored, one definition each
+        std::string label;               // as stored
+        std::vector<std::u16string> shownTitles;
+        std::u16string shownLabel;
+    } cases[] = {
+        {"Latin-1",
+         {"Temperatur in \xB0" "C", "Druck \xFC" "ber Grund", "W\xE4rmestrom"},
+         "Au\xDF" "enwand",
+         {u"Temperatur in \u00B0C", u"Druck \u00FCber Grund", u"W\u00E4rmestrom"},
+         u"Au\u00DFenwand"},
+        {"Shift-JIS",
+         // 温度分布, 圧力の分布, 速度の大きさ; the label 壁面
+         {"\x89\xB7\x93\x78\x95\xAA\x95\x7A", "\x88\xB3\x97\xCD\x82\xCC\x95\xAA\x95\x7A",
+          "\x91\xAC\x93\x78\x82\xCC\x91\xE5\x82\xAB\x82\xB3"},
+         "\x95\xC7\x96\xCA",
+         {u"\u6E29\u5EA6\u5206\u5E03", u"\u5727\u529B\u306E\u5206\u5E03",
+          u"\u901F\u5EA6\u306E\u5927\u304D\u3055"},
+         u"\u58C1\u9762"},
+        {"UTF-8",
+         {"Temperatur in \xC2\xB0" "C", "\xE6\xB8\xA9\xE5\xBA\xA6"},
+         "Au\xC3\x9F" "enwand",
+         {u"Temperatur in \u00B0C", u"\u6E29\u5EA6"},
+         u"Au\u00DFenwand"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RDocument doc;
+        doc.docFileName = "$";
+        doc.plotVelocityPressure = 0;
+        RStringList field, segment;
+        for (const std::string& t : c.titles) {
+            field.push_back("p # " + t);
+            segment.push_back("p # " + t);
+        }
+        doc.plotSettingName = {"Field Plot", c.label};
+        doc.plotSettingText = {field, segment};
+
+        RResultModel m;
+        ASSERT_EQ(m.ReadFigData(std::make_unique<results::RMemoryLines>(text)), figOK);
+        Book b;
+        ASSERT_EQ(RunFieldPages(m, doc, b.starter()).status, 0);
+        ASSERT_EQ(b.book.PageCount(), 1 + static_cast<int>(c.titles.size()));
+        for (size_t k = 0; k < c.titles.size(); ++k)
+            EXPECT_TRUE(HasText(*b.book.pages[k + 1],
+                                c.shownTitles[k] + u" (time= 0.00000000E+00)"))
+                << k;
+
+        RResultModel ms;
+        ASSERT_EQ(ms.ReadFigData(std::make_unique<results::RMemoryLines>(text)), figOK);
+        RLabeledSegment seg = BottomSegment(ms);
+        seg.name = c.label;
+        doc.labeledSegments = {seg};
+        doc.labeledSegmentCount = 1;
+        Book sb;
+        ASSERT_EQ(RunSegmentPages(
+                      ms, doc, sb.starter(),
+                      [&] { return ms.ReadFigData(std::make_unique<results::RMemoryLines>(text)); },
+                      0.5)
+                      .status,
+                  0);
+        ASSERT_EQ(sb.book.PageCount(), static_cast<int>(c.titles.size()));
+        for (size_t k = 0; k < c.titles.size(); ++k) {
+            const RQuillPage& page = *sb.book.pages[k];
+            EXPECT_TRUE(HasText(page, c.shownTitles[k])) << k;   // page title and y axis
+            EXPECT_TRUE(HasText(page, c.shownLabel)) << k;       // x axis
+            for (const auto& t : PageTexts(page))
+                EXPECT_EQ(t.find(u'\uFFFD'), std::u16string::npos);
+        }
+        // The document itself keeps the bytes it was given.
+        EXPECT_EQ(doc.plotSettingName[1], c.label);
+        EXPECT_EQ(doc.plotSettingText[0][0], "p # " + c.titles[0]);
+    }
+}
+
+TEST(ResultPages, PlotDefinitionNamesRespectCase) {
     RDocument doc;
-    doc.plotSettingName = {"Field Plot", "Inlet", "wall"};
-    EXPECT_EQ(FindPlotSetting(doc, "field plot"), 0);
-    EXPECT_EQ(FindPlotSetting(doc, "INLET"), 1);
-    EXPECT_EQ(FindPlotSetting(doc, "Wall"), 2);
-    EXPECT_EQ(FindPlotSetting(doc, "outlet"), -1);
+    doc.plotSettingName = {"Field Plot", "Inlet", "wall", "inlet"};
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {{"Field Plot", 0}, {"field plot", -1}, {"Inlet", 1}, {"INLET", -1},
+                 {"inlet", 3},      {"wall", 2},        {"Wall", -1},  {"outlet", -1}};
+    for (const auto& c : cases) EXPECT_EQ(FindPlotSetting(doc, c.name), c.index) << c.name;
 }
 
 TEST(ResultPages, DomainLegendRowUnderWideColumnBesideTall) {

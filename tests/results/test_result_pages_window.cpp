@@ -70,7 +70,7 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
     // last step only.
     ASSERT_FALSE(w.plotSettingText.empty());
     w.plotSettingText[0] = {"p # pressure", "sqrt(u*u+v*v) # speed"};
-    const int lid = FindPlotSetting(w, "LID");
+    const int lid = FindPlotSetting(w, "lid");
     ASSERT_GT(lid, 0);
     w.plotSettingText[static_cast<size_t>(lid)] = {"u # u along the lid"};
     w.plotLastStepOnly = 1;
