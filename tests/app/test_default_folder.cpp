@@ -77,7 +77,7 @@ TEST_F(DefaultFolder, SaveAsOfAnUntitledDocumentStartsInTheDefaultFolder) {
     onModal<QFileDialog>([&shownFolder](QFileDialog& d) {
         shownFolder = d.directory().absolutePath().toStdString();
         d.selectFile("First.TVL");
-        d.accept();
+        static_cast<QDialog&>(d).accept();
     });
     w.SaveAs1->trigger();
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{});
