@@ -263,6 +263,7 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
     ASSERT_EQ(prompt.texts().size(), 1u);
     EXPECT_EQ(prompt.texts()[0], "The run log " + folder.file("run.LOG") +
                                      " could not be opened: the file does not exist.");
+    writeBytes(folder.file("run.LOG"), "log\r\n");
 
     // A broken field file: the message, and the commands that need it go.
     writeBytes(folder.file("run.TVO"), "garbage\r\n");
