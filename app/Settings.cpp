@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -234,4 +236,11 @@ bool WriteWindowPlacement(RSettingsStore& store, int32_t state, int32_t left, in
                     key->WriteInteger("WindowRight", clampToInt32(int64_t{left} + width)) &&
                     key->WriteInteger("WindowBottom", clampToInt32(int64_t{top} + height));
     return key->Close() && ok;
+}
+
+bool MakeDocumentFolder(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
 }

@@ -118,3 +118,9 @@ struct RSettings {
 // Japanese Windows name; a stored setting keeps them as they are.
 inline constexpr const char* kGothicProportionalFace = "ＭＳ Ｐゴシック";
 inline constexpr const char* kMinchoProportionalFace = "ＭＳ Ｐ明朝";
+
+// Makes the folder of untitled documents, with the folders above it, when it
+// is missing: a fresh home has no documents folder yet, and whoever writes
+// or lists there first (a run, Save As, the document browser) makes it.
+// True when the folder exists afterwards; false for an empty name.
+bool MakeDocumentFolder(const std::string& folder);

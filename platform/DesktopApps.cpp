@@ -168,6 +168,9 @@ std::optional<DesktopCommand> DesktopEntryCommand(const QString& path, const QSt
     };
     if (value("Type") != QLatin1String("Application")) return std::nullopt;
     if (value("Hidden") == QLatin1String("true")) return std::nullopt;
+    // Started detached it would have no terminal to show itself in: the user
+    // would see nothing at all.
+    if (value("Terminal") == QLatin1String("true")) return std::nullopt;
     const QString tryExec = value("TryExec");
     if (!tryExec.isEmpty() && QStandardPaths::findExecutable(tryExec).isEmpty() &&
         !(QDir::isAbsolutePath(tryExec) && QFileInfo(tryExec).isExecutable()))

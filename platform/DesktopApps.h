@@ -21,8 +21,8 @@ struct DesktopCommand {
 QStringList ApplicationFolders();
 
 // The command of the desktop entry file `path` for `target` (a local file
-// or an address); nothing when the entry is hidden, is not an application
-// or its program is not installed.
+// or an address); nothing when the entry is hidden, is not an application,
+// runs in a terminal or its program is not installed.
 std::optional<DesktopCommand> DesktopEntryCommand(const QString& path, const QString& target);
 
 // The application the desktop associates with `mimeType` (default

@@ -106,7 +106,21 @@ void RVela::figout() {
     finish(w, path);
 }
 
-void RVela::CalcVorticity() {
+namespace {
+// Which face values a record carries as uf, vf, rhoUf, rhoVf. A fresh start
+// state keeps in its interpolated ones (uBar ...) the initial field with the
+// boundary conditions; without flow the face values read at the start hold.
+struct RecordFaceValues {
+    int u = fvUf, v = fvVf, rhoU = fvRhoUf, rhoV = fvRhoVf;
+};
+RecordFaceValues recordFaceValues(bool startState, bool noFlow) {
+    if (!startState || noFlow) return {};
+    return {fvUBar, fvVBar, fvRhoUBar, fvRhoVBar};
+}
+} // namespace
+
+void RVela::CalcVorticity(bool startState) {
+    const RecordFaceValues fvIndex = recordFaceValues(startState, noFlow);
     densityRate = 0.0;
     vorticity.resize(static_cast<std::size_t>(nCell), 0.0);
     // Maxima per block, then over the blocks.
@@ -122,8 +136,8 @@ void RVela::CalcVorticity() {
             const auto& b = nodeXY[static_cast<std::size_t>(fc.node[1])];
             x[k] = 0.5 * (a[0] + b[0]);
             y[k] = 0.5 * (a[1] + b[1]);
-            uf[k] = fc.cur[fvUf];
-            vf[k] = fc.cur[fvVf];
+            uf[k] = fc.cur[fvIndex.u];
+            vf[k] = fc.cur[fvIndex.v];
         }
         double dvdx = 0.0, dvdy = 0.0, dudx = 0.0, dudy = 0.0;
         gradient(x, y, vf, dvdx, dvdy);
@@ -142,8 +156,9 @@ void RVela::CalcVorticity() {
         densityRate = std::max(densityRate, r);
 }
 
-void RVela::filout() {
-    CalcVorticity();
+void RVela::filout(bool startState) {
+    CalcVorticity(startState);
+    const RecordFaceValues fvIndex = recordFaceValues(startState, noFlow);
     const std::string path = fieldFileName + "$";
     platform::TextWriter w(path, platform::TextEncoding::ANSI(),
                            platform::TextWriter::Mode::Append);
@@ -161,8 +176,8 @@ void RVela::filout() {
     });
     writeLines(w, nFace, [&](int f) {
         const double* fv = face[static_cast<std::size_t>(f)].cur;
-        return IntField(f, 5) + E23(fv[fvUf]) + E23(fv[fvVf]) + E23(fv[fvRhoUf]) +
-               E23(fv[fvRhoVf]);
+        return IntField(f, 5) + E23(fv[fvIndex.u]) + E23(fv[fvIndex.v]) + E23(fv[fvIndex.rhoU]) +
+               E23(fv[fvIndex.rhoV]);
     });
     w.writeLine("1,0,1,1");
     w.writeLine("temperature");

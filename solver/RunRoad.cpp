@@ -468,7 +468,7 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
             return RRunStart::Failed;
         }
         initialValue.clear();
-        vela.filout();
+        vela.filout(true);
     }
     // The cells around each node serve only the field file's head, which a
     // fresh run has just written and a restart run takes over.

@@ -368,9 +368,13 @@ public:
 
     // Field file: the header into a new working file, then one record per
     // output time. Write errors are thrown.
+    // `startState`: the record of a fresh run's start state. Its face
+    // velocities and momenta (and the vorticity drawn from them) are those of
+    // the initial cells and the boundary conditions; the face momentum the
+    // solver keeps then is only the seed of its first step.
     void figout();
-    void filout();
-    void CalcVorticity();
+    void filout(bool startState = false);
+    void CalcVorticity(bool startState = false);
 
     // Start state of a fresh or restarted run, and the restart file.
     int InitCondition(RInitialValue* values);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -43,6 +44,7 @@ constexpr int kThumbHeight = 120;
 constexpr int kFolderRole = Qt::UserRole;        // folder path with trailing separator
 constexpr int kCanonicalRole = Qt::UserRole + 1; // the folder with links resolved
 constexpr int kFilledRole = Qt::UserRole + 2;    // sub-folders added
+constexpr int kRootRole = Qt::UserRole + 3;      // the node of the root folder itself
 
 class WaitCursor {
 public:
@@ -156,6 +158,8 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
     auto* rootRow = new QHBoxLayout();
     Edit1 = new QLineEdit(this);
     SpeedButton1 = new QPushButton(QStringLiteral("Select Root ..."), this);
+    // Enter belongs to the folder field; it must not open the folder chooser.
+    SpeedButton1->setAutoDefault(false);
     rootRow->addWidget(Edit1, 1);
     rootRow->addWidget(SpeedButton1);
     left->addLayout(rootRow);
@@ -237,6 +241,7 @@ TForm30::TForm30(QWidget* owner, RSettings& settings, int32_t& dialogAccepted, O
     fitCaptions();
 
     connect(Edit1, &QLineEdit::textChanged, this, &TForm30::Edit1Change);
+    Edit1->installEventFilter(this);
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm30::SpeedButton1Click);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView1Change(current); });
@@ -272,6 +277,15 @@ void TForm30::resizeEvent(QResizeEvent* event) {
 
 bool TForm30::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize) arrangeThumbnails();
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Take the typed folder (read again, it may have been made
+            // meanwhile) and press no button of the dialog.
+            Edit1Change();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -303,9 +317,14 @@ void TForm30::Edit1Change() {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return;
 
-    auto* dot = new QTreeWidgetItem(TreeView1, QStringList{QStringLiteral(".")});
+    // The root folder shows under its own name ("/" for the file system's).
+    const std::string canonical = canonicalOf(root);
+    std::string rootName = fs::path(canonical).filename().string();
+    if (rootName.empty()) rootName = canonical.empty() ? root : canonical;
+    auto* dot = new QTreeWidgetItem(TreeView1, QStringList{qstr(rootName)});
+    dot->setData(0, kRootRole, true);
     dot->setData(0, kFolderRole, qstr(root));
-    dot->setData(0, kCanonicalRole, qstr(canonicalOf(root)));
+    dot->setData(0, kCanonicalRole, qstr(canonical));
     dot->setData(0, kFilledRole, true);
     dot->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
     DisplayFolder(root, TreeView1, nullptr);
@@ -348,7 +367,7 @@ void TForm30::DisplayFolder(const std::string& folder, QTreeWidget* tree, QTreeW
 std::string TForm30::FullPathName(const QTreeWidgetItem* node) {
     std::string path;
     for (const QTreeWidgetItem* n = node; n; n = n->parent())
-        path = n->text(0).toStdString() + "/" + path;
+        if (!n->data(0, kRootRole).toBool()) path = n->text(0).toStdString() + "/" + path;
     return path;
 }
 

@@ -425,6 +425,8 @@ bool TTarvoMain::ExecuteSaveDialog(std::string& path) {
     if (hasFileName) {
         dialog.setDirectory(toQ(docFolder));
         dialog.selectFile(toQ(docFileName));
+    } else if (MakeDocumentFolder(docFolder)) {
+        dialog.setDirectory(toQ(docFolder)); // an untitled document starts in its default folder
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = toStd(dialog.selectedFiles().front());

@@ -192,6 +192,13 @@ void TTarvoMain::Preference1Click() {
 
 void TTarvoMain::OpenFromPreviewList1Click() {
     if (!AskSaveCurrent()) return;
+    // The browser starts in the documents folder, above the default folder of
+    // untitled documents; a fresh home has neither yet.
+    if (!hasFileName && !treeRootFolder.empty()) {
+        std::string root = treeRootFolder;
+        if (root.back() != '/') root += '/';
+        if (docFolder.rfind(root, 0) == 0) MakeDocumentFolder(docFolder);
+    }
     Form30 = new TForm30(this, *this, dialogAccepted,
                          [this](const std::string& path) { OpenSub(path); });
     Form30->exec();

@@ -4,6 +4,7 @@
 #include "solver/RunRoad.h"
 #include "solver/ui/RunMonitor.h"
 
+#include "app/Settings.h"
 #include "app/ui/TarvoMain.h"
 
 #include <QAction>
@@ -50,6 +51,8 @@ void TTarvoMain::Execute1Click() {
     // Offered only with a generated mesh and no run shown; a shortcut that
     // slips past the menu's state changes nothing.
     if (RunShown() || RunInProgress() || !mesh || mesh->state != 2) return;
+    // An untitled document runs in the default folder, which may not exist yet.
+    if (!hasFileName) MakeDocumentFolder(docFolder);
     runMonitor = std::make_unique<TRunMonitor>(Memo1, MonitorLabels, ProgressBar1);
     runMonitor->setRunState = [this](bool running) {
         if (Execute1) Execute1->setEnabled(!running);

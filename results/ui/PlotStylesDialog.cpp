@@ -6,6 +6,7 @@
 #include "results/PlotStyles.h"
 #include "app/ui/TarvoMain.h"
 #include "results/ui/PlotSettingsDialog.h"
+#include "plotpage/Marker.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,15 +15,121 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace plotstyles;
 
+void DrawDashItem(QPainter& p, const QRect& r, int item, bool enabled) {
+    const QColor ink = enabled ? QColor(0, 0, 0) : QColor(192, 192, 192);
+    const int y = r.top() + r.height() / 2;
+    const int x0 = r.left() + 3, x1 = r.right() - 3;
+    if (x1 <= x0) return;
+    const RStyleLine table(nullptr, 1.5);
+    const int pattern = item - 1;
+    const int count = pattern >= 0 ? table.GetPatternCount(pattern) : -1;
+    if (count <= 0) {
+        p.fillRect(QRect(QPoint(x0, y), QPoint(x1, y)), ink);
+        return;
+    }
+    // Pieces of the pattern at 1.5 pixels per unit, drawn and blank in turn;
+    // the cycle starts again with a draw.
+    const double cycle = table.GetPattern(pattern, count - 1);
+    for (double start = 0; x0 + start * 1.5 < x1; start += cycle) {
+        double from = 0;
+        for (int k = 0; k < count; ++k) {
+            const double to = table.GetPattern(pattern, k);
+            if (k % 2 == 0) {
+                const int a = x0 + static_cast<int>(std::lround((start + from) * 1.5));
+                const int b = std::min(x1, x0 + static_cast<int>(std::lround((start + to) * 1.5)) - 1);
+                if (b >= a) p.fillRect(QRect(QPoint(a, y), QPoint(b, y)), ink);
+            }
+            from = to;
+        }
+    }
+}
+
+void DrawMarkerItem(QPainter& p, const QRect& r, int item, bool enabled) {
+    const QColor ink = enabled ? QColor(0, 0, 0) : QColor(192, 192, 192);
+    if (item <= 0) {
+        p.setPen(ink);
+        p.drawText(QRect(r.left() + 3, r.top(), r.width() - 3, r.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("None"));
+        return;
+    }
+    // The glyph's unit square (y up) scaled to the item height less 4,
+    // 3 pixels from the left and 2 above the bottom.
+    const double size = r.height() - 4;
+    const double left = r.left() + 3, bottom = r.bottom() - 2;
+    const RMarker marker;
+    p.setPen(QPen(ink, 1));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPointF at;
+    int32_t index = 0, pen = 0;
+    double x = 0, y = 0;
+    while (marker.GetMarkerPTN(item - 1, index, x, y, pen)) {
+        const QPointF next(left + x * size, bottom - y * size);
+        if (pen == 2) p.drawLine(at, next);
+        at = next;
+    }
+}
+
 namespace {
+
+// The closed list shows its chosen item drawn as in the open list.
+class TOwnerDrawnCombo : public QComboBox {
+public:
+    using Draw = void (*)(QPainter&, const QRect&, int, bool);
+    TOwnerDrawnCombo(QWidget* parent, Draw draw) : QComboBox(parent), draw_(draw) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText.clear();
+        option.currentIcon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        draw_(painter, field, currentIndex(), isEnabled());
+    }
+
+private:
+    Draw draw_;
+};
+
+class TOwnerDrawnItems : public QStyledItemDelegate {
+public:
+    TOwnerDrawnItems(QObject* parent, TOwnerDrawnCombo::Draw draw)
+        : QStyledItemDelegate(parent), draw_(draw) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        // The item's rectangle is filled first.
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+        draw_(*painter, option.rect, index.row(), option.state & QStyle::State_Enabled);
+    }
+
+private:
+    TOwnerDrawnCombo::Draw draw_;
+};
+
+QComboBox* ownerDrawnCombo(QWidget* parent, TOwnerDrawnCombo::Draw draw) {
+    auto* box = new TOwnerDrawnCombo(parent, draw);
+    box->setItemDelegate(new TOwnerDrawnItems(box, draw));
+    return box;
+}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -196,22 +303,28 @@ TForm27::TForm27(TForm17& owner) : QDialog(&owner), owner_(owner) {
         ColorBox1->addItem(QIcon(swatch), QString());
     }
     CheckBox15 = new QCheckBox("Line", dTab);
-    CheckBox15->setGeometry(8, 70, 60, 17);
-    ComboBox2 = new QComboBox(dTab);
-    ComboBox2->setGeometry(70, 68, 100, 21);
+    CheckBox15->setGeometry(116, 42, 60, 17);
+    StyleLabel = new QLabel("Style", dTab);
+    StyleLabel->setGeometry(8, 71, 90, 17);
+    ComboBox2 = ownerDrawnCombo(dTab, DrawDashItem);
+    ComboBox2->setGeometry(100, 68, 100, 21);
     ComboBox2->addItem("Line");
-    ComboBox3 = new QComboBox(dTab);
-    ComboBox3->setGeometry(70, 96, 100, 21);
+    auto* markerLabel = new QLabel("Marker", dTab);
+    markerLabel->setGeometry(8, 99, 90, 17);
+    ComboBox3 = ownerDrawnCombo(dTab, DrawMarkerItem);
+    ComboBox3->setGeometry(100, 96, 100, 21);
     ComboBox3->addItem("None");
     for (int k = 1; k <= 8; ++k) {
         ComboBox2->addItem(Q("Dash " + std::to_string(k)));
         ComboBox3->addItem(Q("Mark " + std::to_string(k)));
     }
+    auto* positionLabel = new QLabel("Label position", dTab);
+    positionLabel->setGeometry(8, 127, 90, 17);
     ComboBox4 = new QComboBox(dTab);
-    ComboBox4->setGeometry(70, 124, 100, 21);
+    ComboBox4->setGeometry(100, 124, 100, 21);
     ComboBox4->addItems({"None", "Above line", "Outside"});
     Edit1 = new QLineEdit("0.5", dTab);
-    Edit1->setGeometry(176, 124, 60, 21);
+    Edit1->setGeometry(206, 124, 60, 21);
 
     Button1 = new QPushButton("Close", this);
     Button1->setGeometry(460, 368, 80, 25);
@@ -319,6 +432,7 @@ void TForm27::axisRule(AxisGroup& a) {
 void TForm27::lineRule() {
     const bool line = CheckBox15->isChecked();
     ComboBox2->setEnabled(line);
+    StyleLabel->setEnabled(line);
     if (!line && ComboBox3->currentIndex() == 0) ComboBox3->setCurrentIndex(1);
 }
 
@@ -398,6 +512,7 @@ void TForm27::DisplayCurveOption() {
     CheckBox15->setChecked(o.line);
     ComboBox2->setCurrentIndex(o.dash);
     ComboBox2->setEnabled(o.line);
+    StyleLabel->setEnabled(o.line);
     ComboBox3->setCurrentIndex(o.marker);
     ComboBox4->setCurrentIndex(o.labelKind);
     if (o.labelKind == 1) Edit1->setText(Q(o.offsetText));

@@ -8,6 +8,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QPainter;
+class QRect;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -17,6 +19,12 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TForm17;
+
+// Owner-drawn items of the curve lists into the item rectangle `r`: dash
+// item 0 a solid line, item k the line writer's pattern k at 1.5 pixels per
+// unit; marker item 0 "None", item k glyph k - 1. Black, silver when disabled.
+void DrawDashItem(QPainter& p, const QRect& r, int item, bool enabled);
+void DrawMarkerItem(QPainter& p, const QRect& r, int item, bool enabled);
 
 class TForm27 : public QDialog {
     Q_OBJECT
@@ -65,6 +73,7 @@ public:
     QComboBox* ComboBox1 = nullptr; // curves
     QToolButton *SpeedButton11 = nullptr, *SpeedButton12 = nullptr;
     QComboBox* ColorBox1 = nullptr;
+    QLabel* StyleLabel = nullptr;    // caption of the "Style" list
     QComboBox* ComboBox2 = nullptr;  // Style
     QComboBox* ComboBox3 = nullptr;  // Marker
     QCheckBox* CheckBox15 = nullptr; // Line

@@ -1,6 +1,7 @@
 #include "results/ui/ResultViewer.h"
 
 #include "app/ui/TarvoMain.h"
+#include "app/ui/TextViewer.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -42,7 +43,12 @@ void TResultViewer::ShowLog1Click() {
     const QString path = QString::fromStdString(LogFilePath(main));
     const QUrl url = QUrl::fromLocalFile(path);
     const bool started = main.shellOpen ? main.shellOpen(url) : QDesktopServices::openUrl(url);
-    if (!started) platform::ShowMessage("can not use 'notepad'");
+    if (started) return;
+    // No graphical program for it on this desktop: our own plain viewer.
+    QString why;
+    if (!ShowTextFileWindow(&main, path, why))
+        platform::ShowMessage("The run log " + path.toStdString() +
+                              " could not be opened: " + why.toStdString() + ".");
 }
 
 TResultViewer* ResultViewerOf(TTarvoMain& main) {

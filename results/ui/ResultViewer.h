@@ -26,7 +26,8 @@ public:
     // OnClick of the "Result" menu title: sets the items' states and reads
     // the field file's header, mesh and first record.
     void Browse1Click();
-    // "Show Log": the run log in the desktop's viewer for it.
+    // "Show Log": the run log in the desktop's viewer for it, else in a
+    // plain text window of our own.
     void ShowLog1Click();
     // "Show Graphic Plot": the result pages in the plot window, shown modally.
     void ShowContour1Click();

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -421,7 +424,9 @@ TEST_F(Browser, ShowsTheRootFolderSortedByName) {
     EXPECT_TRUE(f->ToolButton2->isChecked());
     EXPECT_FALSE(f->Button1->isEnabled());
     ASSERT_NE(f->TreeView1->currentItem(), nullptr);
-    EXPECT_EQ(f->TreeView1->currentItem()->text(0), ".");
+    // The root folder shows by its own name.
+    EXPECT_EQ(f->TreeView1->currentItem()->text(0).toStdString(),
+              fs::path(dir.path()).filename().string());
     EXPECT_EQ(f->StatusPanel0->text(), "5 TVL files");
     const std::vector<std::string> byName = {"A_rect.TVL", "b_rect.TVL", "c_new.tvl",
                                              "d_broken.TVL", "e_hostile.TVL"};
@@ -612,6 +617,49 @@ TEST_F(Browser, RootThatDoesNotExistClearsEverything) {
     EXPECT_EQ(f->TreeView1->topLevelItemCount(), 0);
     f->close();
     EXPECT_EQ(settings.thumbnailSortType, 0);
+}
+
+// Enter in the folder field takes the typed folder and presses no button:
+// neither "Select Root ..." (a folder chooser over the browser) nor Open.
+TEST_F(Browser, EnterInTheFolderFieldOnlyTakesTheFolder) {
+    auto f = open();
+    f->ThumbnailClick(thumbnailNamed(*f, "A_rect.TVL"));
+    ASSERT_TRUE(f->Button1->isEnabled());
+    QSignalSpy chooser(f->SpeedButton1, &QPushButton::clicked);
+    QSignalSpy openButton(f->Button1, &QPushButton::clicked);
+    // Should a dialog open all the same, it is closed so the test goes on.
+    int dialogs = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != f.get()) {
+            ++dialogs;
+            modal->close();
+        }
+    });
+    guard.start(20);
+    f->Edit1->setFocus();
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        f->Edit1->selectAll();
+        QTest::keyClicks(f->Edit1, QString::fromStdString(root + "sub"));
+        QTest::keyClick(f->Edit1, static_cast<Qt::Key>(key));
+        QApplication::processEvents();
+        EXPECT_EQ(chooser.count(), 0);
+        EXPECT_EQ(openButton.count(), 0);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_NE(f->TreeView1->currentItem(), nullptr);
+        EXPECT_EQ(f->TreeView1->currentItem()->text(0), "sub");
+        // The sub-folders of the new root still find their documents.
+        QTreeWidgetItem* deep = topLevel(*f, "deep");
+        ASSERT_NE(deep, nullptr);
+        f->TreeView1->setCurrentItem(deep);
+        EXPECT_EQ(shown(*f), std::vector<std::string>{"inner.TVL"});
+    }
+    // The file system's root has no name of its own.
+    f->Edit1->setText("/");
+    ASSERT_NE(f->TreeView1->topLevelItem(0), nullptr);
+    EXPECT_EQ(f->TreeView1->topLevelItem(0)->text(0), "/");
 }
 
 TEST_F(Browser, SortSettingOutsideItsRangeCountsAsTheBuiltInOrder) {

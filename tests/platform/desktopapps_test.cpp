@@ -129,6 +129,27 @@ TEST_F(DesktopTest, RemovedHiddenAndUninstalledEntriesAreNotUsed) {
     EXPECT_FALSE(platform::AssociatedCommand("text/plain", "/a.txt").has_value());
 }
 
+// A terminal program started without a terminal shows nothing: when it is
+// the only handler of the type, the desktop has none to offer; a graphical
+// one beside it is taken.
+TEST_F(DesktopTest, TerminalEntriesAreNotUsed) {
+    EnvVar dataDirs("XDG_DATA_DIRS", root.file("system"));
+    program("vi");
+    entry("system", "vi.desktop",
+          "Type=Application\nExec=vi %F\nTerminal=true\nMimeType=text/plain;\n");
+    const std::string log = root.file("run.LOG");
+    writeFile(log, "log\r\n");
+    EXPECT_FALSE(platform::AssociatedCommand("text/plain", QString::fromStdString(log)));
+    EXPECT_FALSE(platform::OpenWithDesktop(QString::fromStdString(log)));
+
+    const std::string pad = program("pad");
+    entry("system", "pad.desktop",
+          "Type=Application\nExec=pad %f\nTerminal=false\nMimeType=text/plain;\n");
+    const auto command = platform::AssociatedCommand("text/plain", QString::fromStdString(log));
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->program.toStdString(), pad);
+}
+
 TEST_F(DesktopTest, ExecQuotingAndFieldCodes) {
     const std::string viewer = program("viewer");
     entry("data", "v.desktop",

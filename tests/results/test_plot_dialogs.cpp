@@ -11,6 +11,11 @@
 #include "tests/platform/TempFolder.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 using platform::ScriptedPrompt;
@@ -235,4 +242,97 @@ TEST_F(PlotDialogTest, StylesDialogLevelsCurvesAndRefusal) {
     // Nothing reaches the document before the settings dialog's OK.
     EXPECT_EQ(w->graphicPlotStyles.size(), 1u);
     EXPECT_EQ(w->graphicPlotStyles[0].kind, 0);
+}
+
+// The curve lists show what a dash or a marker looks like. A dash item's
+// middle row has drawn and blank runs in its pattern's ratio at 1.5 pixels
+// per unit (the dash table of the plot writers, transcribed here); a marker
+// item has ink inside its square and nowhere else.
+TEST_F(PlotDialogTest, StylesDialogDrawsDashesAndMarkersWithCaptions) {
+    TForm17 settings(*w, true);
+    TForm27 d(settings);
+    std::vector<std::string> captions;
+    for (const QLabel* label : d.findChildren<QLabel*>())
+        captions.push_back(label->text().toStdString());
+    for (const char* caption : {"Style", "Marker", "Label position"})
+        EXPECT_NE(std::find(captions.begin(), captions.end(), caption), captions.end()) << caption;
+
+    const QRect item(0, 0, 160, 20);
+    auto render = [&item](QComboBox* box, int row, bool enabled) {
+        QImage image(item.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = item;
+        option.palette.setColor(QPalette::Base, Qt::white);
+        option.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+        box->itemDelegate()->paint(&painter, option, box->model()->index(row, 0));
+        return image;
+    };
+    const std::vector<std::vector<double>> patterns = {
+        {7, 14}, {14, 16, 18, 20}, {10, 12, 14, 16, 18, 20}, {3, 4}, {1, 2},
+        {17, 18, 19, 20, 40}, {15, 16, 17, 18, 19, 20, 40}, {1, 4}};
+    // Drawn at position u (pattern units from the line's start)?
+    auto drawn = [&patterns](int k, double u) {
+        const std::vector<double>& b = patterns[static_cast<size_t>(k - 1)];
+        u = std::fmod(u, b.back());
+        size_t piece = 0;
+        while (piece < b.size() && u >= b[piece])
+            ++piece;
+        return piece % 2 == 0;
+    };
+    const int y = item.height() / 2, x0 = 3, x1 = item.width() - 4;
+    ASSERT_EQ(d.ComboBox2->count(), 9);
+    for (int k = 0; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const QImage image = render(d.ComboBox2, k, true);
+        int ink = 0, blank = 0, wrong = 0;
+        for (int x = x0; x <= x1; ++x) {
+            const bool black = image.pixel(x, y) == qRgb(0, 0, 0);
+            black ? ++ink : ++blank;
+            if (k == 0) {
+                wrong += !black;
+                continue;
+            }
+            // Pixels within one of a piece's end may go either way.
+            const double u = (x - x0 + 0.5) / 1.5;
+            const bool want = drawn(k, u);
+            if (drawn(k, u - 1 / 1.5) != want || drawn(k, u + 1 / 1.5) != want) continue;
+            wrong += black != want;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(ink, 0);
+        if (k > 0) {
+            EXPECT_GT(blank, 0);
+        }
+        // Nothing outside the line's row and span.
+        for (int yy = 0; yy < item.height(); ++yy)
+            for (int x = 0; x < item.width(); ++x)
+                if ((yy != y || x < x0 || x > x1) && image.pixel(x, yy) != qRgb(255, 255, 255))
+                    ADD_FAILURE() << "ink at " << x << "," << yy;
+    }
+    // A disabled list draws in silver.
+    const QImage silver = render(d.ComboBox2, 1, false);
+    EXPECT_EQ(silver.pixel(x0, y), qRgb(192, 192, 192));
+
+    ASSERT_EQ(d.ComboBox3->count(), 9);
+    EXPECT_EQ(d.ComboBox3->itemText(0), "None");
+    const int size = item.height() - 4, bottom = item.height() - 1 - 2;
+    for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const QImage image = render(d.ComboBox3, k, true);
+        int inside = 0, outside = 0;
+        for (int yy = 0; yy < item.height(); ++yy)
+            for (int x = 0; x < item.width(); ++x) {
+                if (image.pixel(x, yy) == qRgb(255, 255, 255)) continue;
+                const bool in = x >= 3 && x <= 3 + size && yy >= bottom - size && yy <= bottom;
+                in ? ++inside : ++outside;
+            }
+        EXPECT_GT(inside, size);
+        EXPECT_EQ(outside, 0);
+    }
+    // The plus (marker 2) crosses its square's middle.
+    const QImage plus = render(d.ComboBox3, 2, true);
+    EXPECT_NE(plus.pixel(3 + size / 2, bottom - size / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(plus.pixel(3 + size / 5, bottom - size / 5), qRgb(255, 255, 255));
 }

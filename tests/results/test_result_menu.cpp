@@ -15,9 +15,12 @@
 #include "tests/results/page_title.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QUrl>
 
@@ -329,9 +332,31 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
     EXPECT_EQ(opened[0].toLocalFile().toStdString(), folder.file("run.LOG"));
     ScriptedPrompt prompt;
     prompt.answer(platform::resOK);
+    // No graphical program takes the log: our own read-only window shows it.
     shellAnswer = false;
+    writeBytes(folder.file("run.LOG"), "> Step 1\r\n  time = 1.0\r\n");
     w->ShowLog1->trigger();
-    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"can not use 'notepad'"}));
+    EXPECT_TRUE(prompt.texts().empty());
+    QWidget* viewerWindow = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "TextViewer" && top->isVisible()) viewerWindow = top;
+    ASSERT_NE(viewerWindow, nullptr);
+    EXPECT_EQ(viewerWindow->windowTitle().toStdString(), "run.LOG");
+    auto* text = viewerWindow->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->toPlainText().toStdString(), "> Step 1\n  time = 1.0\n");
+    EXPECT_EQ(text->font().family(),
+              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    viewerWindow->close();
+
+    // Not even readable: the message says what could not be opened and why.
+    std::filesystem::remove(folder.file("run.LOG"));
+    w->ShowLog1->trigger();
+    ASSERT_EQ(prompt.texts().size(), 1u);
+    EXPECT_EQ(prompt.texts()[0], "The run log " + folder.file("run.LOG") +
+                                     " could not be opened: the file does not exist.");
+    writeBytes(folder.file("run.LOG"), "log\r\n");
 
     // A broken field file: the message, and only "Show Graphic Plot" goes.
     writeBytes(folder.file("run.TVO"), "garbage\r\n");

@@ -1,0 +1,11 @@
+#pragma once
+// A plain read-only window with a text file's contents in a monospaced font,
+// for when the desktop has no graphical program to show the file.
+#include <QString>
+
+class QWidget;
+
+// Reads the file and shows it in a window of its own (deleted when closed)
+// whose title is the file's name. False, with the reason in `error`, when the
+// file cannot be read; nothing is shown then.
+bool ShowTextFileWindow(QWidget* owner, const QString& path, QString& error);
