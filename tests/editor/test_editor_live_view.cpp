@@ -263,19 +263,22 @@ TEST(LiveView, NeverWaitsForTheSolversLockAndRepaintsLater) {
     EXPECT_TRUE(lw.near(img, 2.0 / 3, 1.0 / 3 + 0.5, blue));
 }
 
+// A meshed cavity whose run lasts far longer than a test: the test stops it.
+void saveLongCavityRun(const TempFolder& folder, const char* name) {
+    RDocument doc;
+    runexamples::cavity(doc, 4);
+    runtest::generateMesh(doc);
+    doc.delt = 0.01;
+    doc.tend = 100.0;
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", name, 1010101), 0);
+}
+
 // A real run: the cavity's solver thread advances while the UI thread paints
 // the live view as fast as it can. Built with ThreadSanitizer this shows any
 // unguarded access between the view and the solver.
 TEST(LiveView, PaintsWhileTheSolverRuns) {
     TempFolder folder;
-    {
-        RDocument doc;
-        runexamples::cavity(doc, 4);
-        runtest::generateMesh(doc);
-        doc.delt = 0.01;
-        doc.tend = 100.0;
-        ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Live.TVL", 1010101), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveLongCavityRun(folder, "Live.TVL"));
     platform::setDispatcher(&runtest::testDispatcher());
     AnswerAll prompt;
     prompt.answers["Save result ?"] = platform::resNo;
@@ -326,14 +329,7 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
 // hovering still shows the coordinates.
 TEST(LiveView, CanvasTakesNoEditWhileARunIsShown) {
     TempFolder folder;
-    {
-        RDocument doc;
-        runexamples::cavity(doc, 4);
-        runtest::generateMesh(doc);
-        doc.delt = 0.01;
-        doc.tend = 100.0;
-        ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Edit.TVL", 1010101), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveLongCavityRun(folder, "Edit.TVL"));
     platform::setDispatcher(&runtest::testDispatcher());
     AnswerAll prompt;
     prompt.answers["Save result ?"] = platform::resNo;
