@@ -1,6 +1,8 @@
 #include "editor/AddSegment.h"
 
+#include "editor/CopyConnector.h"
 #include "mesh/AdjustMeshSize.h"
+#include "mesh/CheckIndex.h"
 #include "platform/prompt.h"
 
 #include <cmath>
@@ -73,8 +75,48 @@ bool OutlineAllowedAt(const RTriangleMesh& mesh, int point) {
     return outline < 2;
 }
 
+namespace {
+
+// The obstacle test of a batch: the model's check index narrows the search
+// when it is built, and every flag set is noted with the connector.
+bool flagObstaclesInBatch(RTriangleMesh& m, RConnector& c, const RSegment& s) {
+    bool blocked = false;
+    auto pointTest = [&](int i) {
+        if (i == s.start || i == s.end) return false;
+        if (m.isOnSegment(&s, m.points[i].x, m.points[i].y)) {
+            m.points[i].selected = true;
+            c.notePoint(i);
+            blocked = true;
+        }
+        return false; // every obstacle is selected, not only the first
+    };
+    auto segmentTest = [&](int j) {
+        if (m.isCrossingSegment(&s, &m.segments[j]) || SameCourse(m, s, m.segments[j])) {
+            m.segments[j].selected = true;
+            c.noteSegment(j);
+            blocked = true;
+        }
+        return false;
+    };
+    double box[4];
+    if (m.checkIndex) {
+        if (m.checkIndex->segmentBox(s, box)) {
+            m.checkIndex->anyPoint(box, pointTest);
+            m.checkIndex->anySegment(box, segmentTest);
+        }
+    } else {
+        for (int i = 0; i < static_cast<int>(m.points.size()); ++i)
+            pointTest(i);
+        for (int j = 0; j < static_cast<int>(m.segments.size()); ++j)
+            segmentTest(j);
+    }
+    return blocked;
+}
+
+} // namespace
+
 int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double radius, double bias,
-               int division, int type, int code, bool setStandard) {
+               int division, int type, int code, bool setStandard, RConnector* batch) {
     const int n = static_cast<int>(mesh.points.size());
     if (start < 0 || start >= n || end < 0 || end >= n || start == end) return addBadArgument;
     if (!std::isfinite(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1))
@@ -87,8 +129,25 @@ int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double rad
     }
     const RSegment candidate =
         CandidateSegment(mesh, start, end, radius, bias, division, type, code);
-    if (FlagObstacles(mesh, candidate)) return addObstacles;
-    AppendSegment(mesh, delp, candidate, setStandard);
+    if (!batch) {
+        if (FlagObstacles(mesh, candidate)) return addObstacles;
+        AppendSegment(mesh, delp, candidate, setStandard);
+        return addAppended;
+    }
+    if (flagObstaclesInBatch(mesh, *batch, candidate)) return addObstacles;
+    mesh.segments.push_back(candidate);
+    const int added = static_cast<int>(mesh.segments.size()) - 1;
+    mesh.points[start].segments.push_back(added);
+    mesh.points[end].segments.push_back(added);
+    batch->noteSegment(added);
+    if (setStandard) {
+        const RPoint& a = mesh.points[start];
+        const RPoint& b = mesh.points[end];
+        double length = 0;
+        RTriangleMesh::segmentLength(a.x, a.y, b.x, b.y, radius, length);
+        delp = length / division;
+    }
+    batch->connect(start, end, 0);
     return addAppended;
 }
 

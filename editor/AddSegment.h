@@ -2,6 +2,8 @@
 // The checked append of one segment between two existing points.
 #include "mesh/TriangleMesh.h"
 
+class RConnector;
+
 namespace editor {
 
 enum AddSegmentResult {
@@ -17,8 +19,10 @@ enum AddSegmentResult {
 // limit, a negative boundary code, a type other than 0 and 1, a radius or
 // bias that is not finite. With setStandard, delp := length / division.
 // Records no undo frame, marks nothing modified and redraws nothing.
+// Within an operation that appends many segments, `batch` registers the
+// segment (and notes every flag set) instead of a pass over the drawing.
 int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double radius, double bias,
-               int division, int type, int code, bool setStandard);
+               int division, int type, int code, bool setStandard, RConnector* batch = nullptr);
 
 // The candidate segment start -> end as AddSegment and the segment dialog
 // build it (handle from segmentHandle, selected, empty label).

@@ -1,5 +1,6 @@
 #include "editor/Copy.h"
 
+#include "editor/AddSegment.h"
 #include "editor/CopyConnector.h"
 #include "editor/TransformTransaction.h"
 #include "mesh/CheckIndex.h"
@@ -17,21 +18,6 @@ std::vector<int> validEntries(const std::vector<int>& list, size_t size) {
     for (int i : list)
         if (i >= 0 && static_cast<size_t>(i) < size) out.push_back(i);
     return out;
-}
-
-// The region code a copied segment's closed loop takes: the region of the
-// first outline the source segment bounds, 0 for a segment outside every
-// outline. (Passing the boundary code here would give the copy of a closed
-// outline a region code that has nothing to do with its source.)
-std::vector<int> regionOfSegments(const RTriangleMesh& m) {
-    std::vector<int> region(m.segments.size(), -1);
-    for (const ROutline& o : m.outlines)
-        for (int s : o.segments)
-            if (s >= 0 && static_cast<size_t>(s) < region.size() && region[s] < 0)
-                region[s] = o.region;
-    for (int& r : region)
-        if (r < 0) r = 0;
-    return region;
 }
 
 // The candidate record of a segment's copy between two copied points.
@@ -68,7 +54,6 @@ public:
         const std::vector<int> selO = validEntries(m_.selOutlines, m_.outlines.size());
         const std::vector<int> selS = validEntries(m_.selSegments, m_.segments.size());
         const std::vector<int> selP = validEntries(m_.selPoints, m_.points.size());
-        const std::vector<int> region = regionOfSegments(m_);
         for (int k = 1; k <= t_.repeat; ++k) {
             for (RPoint& p : m_.points)
                 p.mark = -1;
@@ -81,8 +66,10 @@ public:
                     if (s >= 0 && static_cast<size_t>(s) < m_.segments.size())
                         copySegment(s, k, reg);
             }
+            // A loose segment's copy that closes a loop makes an outline
+            // whose region code is the segment's boundary code.
             for (int s : selS)
-                copySegment(s, k, region[s]);
+                copySegment(s, k, m_.segments[s].boundaryCode);
             for (int p : selP)
                 if (m_.points[p].mark < 0 && !copyPoint(p, k)) ++failures_;
         }
@@ -142,7 +129,6 @@ public:
         const std::vector<int> selO = validEntries(m_.selOutlines, m_.outlines.size());
         const std::vector<int> selS = validEntries(m_.selSegments, m_.segments.size());
         const std::vector<int> selP = validEntries(m_.selPoints, m_.points.size());
-        const std::vector<int> region = regionOfSegments(m_);
         for (ROutline& o : m_.outlines)
             o.copyLink = -1;
         for (RPoint& p : m_.points)
@@ -153,7 +139,7 @@ public:
             for (int o : selO)
                 copyOutline(o);
             for (int s : selS)
-                if (m_.segments[s].selected) copySelectedSegment(s, region[s]);
+                if (m_.segments[s].selected) copySelectedSegment(s);
             for (int q : selP) {
                 if (!m_.points[q].selected) continue;
                 const int src = m_.points[q].mark >= 0 ? m_.points[q].mark : q;
@@ -174,7 +160,8 @@ public:
                 RTriangleMesh::segmentLength(a.x, a.y, b.x, b.y, e.radius, L);
                 d = DivisionCount(L / delp);
             }
-            AppendCheckedSegment(m_, conn_, e.from, e.to, e.radius, 0.0, d, 0, 0, false, nullptr);
+            double unchanged = delp;
+            editor::AddSegment(m_, unchanged, e.from, e.to, e.radius, 0.0, d, 0, 0, false, &conn_);
         }
         conn_.finish();
         return failures_;
@@ -242,7 +229,7 @@ private:
         }
     }
 
-    void copySelectedSegment(int s, int region) {
+    void copySelectedSegment(int s) {
         const int src = m_.segments[s].visited >= 0 ? m_.segments[s].visited : s;
         m_.segments[src].visited = static_cast<int>(m_.segments.size());
         RSegment c;
@@ -251,6 +238,7 @@ private:
             ++failures_;
             return;
         }
+        const int region = m_.segments[src].boundaryCode;
         appendCopy(m_, conn_, std::move(c), region);
         m_.segments[s].visited = static_cast<int>(m_.segments.size()) - 1;
     }

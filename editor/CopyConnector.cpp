@@ -1,9 +1,6 @@
 #include "editor/CopyConnector.h"
 
-#include "editor/AddSegment.h"
-#include "mesh/CheckIndex.h"
 #include "mesh/AdjustMeshSize.h"
-#include "platform/prompt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,86 +110,6 @@ int DivisionCount(double v) {
     if (v != v) return 1;
     if (!(v < kMaxSegmentDivision)) return kMaxSegmentDivision;
     return std::max(1, static_cast<int>(v + 0.5));
-}
-
-int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, double radius,
-                         double bias, int division, int type, int code, bool setStandard,
-                         double* delp) {
-    const int np = static_cast<int>(m.points.size());
-    if (start < 0 || start >= np || end < 0 || end >= np || start == end) return appendBadArgument;
-    if (!std::isfinite(radius) || !(bias > -1.0 && bias < 1.0)) return appendBadArgument;
-    if (division < 1 || division > kMaxSegmentDivision || code < 0) return appendBadArgument;
-    if (type != 0 && type != 1) return appendBadArgument;
-    if (type == 1) {
-        for (int p : {start, end}) {
-            int all = 0, outline = 0;
-            m.countConnection(p, all, outline);
-            if (outline > 1) {
-                platform::ShowMessage("Invalid Outline!");
-                return appendBadOutline;
-            }
-        }
-    }
-    RSegment s;
-    s.radius = radius;
-    s.start = start;
-    s.end = end;
-    s.type = type;
-    s.division = division;
-    s.boundaryCode = code;
-    s.bias = bias;
-    s.selected = true;
-    const RPoint& a = m.points[start];
-    const RPoint& b = m.points[end];
-    RTriangleMesh::segmentHandle(a.x, a.y, b.x, b.y, radius, s.hx, s.hy);
-
-    // Every obstacle is selected, not only the first.
-    bool blocked = false;
-    auto pointTest = [&](int i) {
-        if (i == start || i == end) return false;
-        if (m.isOnSegment(&s, m.points[i].x, m.points[i].y)) {
-            m.points[i].selected = true;
-            c.notePoint(i);
-            blocked = true;
-        }
-        return false;
-    };
-    auto segmentTest = [&](int j) {
-        if (m.isCrossingSegment(&s, &m.segments[j]) || editor::SameCourse(m, s, m.segments[j])) {
-            m.segments[j].selected = true;
-            c.noteSegment(j);
-            blocked = true;
-        }
-        return false;
-    };
-    if (m.checkIndex) {
-        double box[4];
-        if (m.checkIndex->segmentBox(s, box)) {
-            m.checkIndex->anyPoint(box, pointTest);
-            m.checkIndex->anySegment(box, segmentTest);
-        }
-    } else {
-        for (int i = 0; i < np; ++i)
-            pointTest(i);
-        for (int j = 0; j < static_cast<int>(m.segments.size()); ++j)
-            segmentTest(j);
-    }
-    if (blocked) return appendObstacles;
-
-    m.segments.push_back(std::move(s));
-    const int n = static_cast<int>(m.segments.size()) - 1;
-    m.points[start].segments.push_back(n);
-    m.points[end].segments.push_back(n);
-    c.noteSegment(n);
-    if (setStandard && delp) {
-        double length = 0.0;
-        const RPoint& p1 = m.points[start];
-        const RPoint& p2 = m.points[end];
-        RTriangleMesh::segmentLength(p1.x, p1.y, p2.x, p2.y, radius, length);
-        *delp = length / division;
-    }
-    c.connect(start, end, 0);
-    return appendDone;
 }
 
 void InsertAppendedBeside(RTriangleMesh& m, int s, int farEnd) {

@@ -43,26 +43,6 @@ private:
     std::vector<int> selPoints_, selSegments_, selOutlines_;
 };
 
-// Result codes of the checked segment append.
-enum : int {
-    appendDone = 0,        // appended
-    appendBadArgument = 1, // nothing changed, no message
-    appendBadOutline = 2,  // "Invalid Outline!" shown, nothing changed
-    appendObstacles = 3,   // points on it and segments crossing it are now selected
-};
-
-// Appends one segment between two existing points after checking the
-// arguments as the editor's checked append does (valid distinct points, a
-// finite radius, -1 < bias < 1, 1 <= division <= the division limit,
-// boundary code >= 0, type 0 or 1), the outline rule (an Outline segment needs fewer than two
-// Outline segments at each end) and the geometry (no point on it, no segment
-// crossing it; every such obstacle is selected). The new segment is
-// selected, carries no label and is registered through the connector.
-// With setStandard, *delp becomes its length per division.
-int AppendCheckedSegment(RTriangleMesh& m, RConnector& c, int start, int end, double radius,
-                         double bias, int division, int type, int code, bool setStandard,
-                         double* delp);
-
 // max(1, int(v + 0.5)) for a division count, capped at the project's
 // division limit so that the conversion cannot overflow.
 int DivisionCount(double v);

@@ -1,5 +1,7 @@
 #include "editor/HitTest.h"
 
+#include "editor/SegmentPicture.h"
+
 #include <cstdlib>
 
 namespace editor {
@@ -22,11 +24,14 @@ void findObject(const RTriangleMesh& mesh, const RCoord& coord, bool meshView, i
             kind = hitOutline;
             index = static_cast<int>(k);
         }
-    for (size_t s = 0; s < mesh.segments.size(); ++s)
-        if (near(coord, mesh.segments[s].hx, mesh.segments[s].hy, X, Y)) {
+    for (size_t s = 0; s < mesh.segments.size(); ++s) {
+        double hx, hy;
+        HandleSpot(mesh, static_cast<int>(s), hx, hy);
+        if (near(coord, hx, hy, X, Y)) {
             kind = hitSegment;
             index = static_cast<int>(s);
         }
+    }
     for (size_t p = 0; p < mesh.points.size(); ++p)
         if (near(coord, mesh.points[p].x, mesh.points[p].y, X, Y)) {
             kind = hitPoint;
@@ -52,8 +57,12 @@ void findObjectInRange(RTriangleMesh& mesh, const RCoord& coord, bool meshView, 
     };
     for (RPoint& p : mesh.points)
         if (in(p.x, p.y)) p.selected = shift ? !p.selected : true;
-    for (RSegment& s : mesh.segments)
-        if (in(s.hx, s.hy)) s.selected = shift ? !s.selected : true;
+    for (size_t k = 0; k < mesh.segments.size(); ++k) {
+        double hx, hy;
+        HandleSpot(mesh, static_cast<int>(k), hx, hy);
+        RSegment& s = mesh.segments[k];
+        if (in(hx, hy)) s.selected = shift ? !s.selected : true;
+    }
     for (ROutline& o : mesh.outlines)
         if (in(o.hx, o.hy)) o.selected = shift ? !o.selected : true;
 }

@@ -76,9 +76,9 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
         out.cx = (S.x + E.x) / 2 + h * sg * dy / L;
         out.cy = (S.y + E.y) / 2 - h * sg * dx / L;
         // The arc's midpoint, opposite the centre.
-        const double mx = out.cx - std::fabs(r) * sg * dy / L;
-        const double my = out.cy + std::fabs(r) * sg * dx / L;
-        out.pieces = ArcPieces(S.x, S.y, E.x, E.y, r, mx, my);
+        out.mx = out.cx - std::fabs(r) * sg * dy / L;
+        out.my = out.cy + std::fabs(r) * sg * dx / L;
+        out.pieces = ArcPieces(S.x, S.y, E.x, E.y, r, out.mx, out.my);
     }
     if (withMarks) {
         const int division = std::min(std::max(seg.division, 1), kMaxSegmentDivision);
@@ -111,15 +111,42 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
     return true;
 }
 
+namespace {
+// The handle spot of a segment whose picture is known.
+void handleSpot(const RSegment& seg, const RSegmentPicture& pic, double& x, double& y) {
+    x = seg.hx;
+    y = seg.hy;
+    if (pic.straight) return;
+    const double dx = pic.ex - pic.sx, dy = pic.ey - pic.sy;
+    if (std::fabs(seg.radius) < 0.5 * std::sqrt(dx * dx + dy * dy)) {
+        x = pic.mx;
+        y = pic.my;
+    }
+}
+} // namespace
+
+void HandleSpot(const RTriangleMesh& mesh, int s, double& x, double& y) {
+    x = y = 0;
+    if (s < 0 || static_cast<size_t>(s) >= mesh.segments.size()) return;
+    RSegmentPicture pic;
+    if (!SegmentPicture(mesh, s, false, pic)) {
+        x = mesh.segments[s].hx;
+        y = mesh.segments[s].hy;
+        return;
+    }
+    handleSpot(mesh.segments[s], pic, x, y);
+}
+
 bool DirectionMark(const RCoord& coord, const RTriangleMesh& mesh, int s, std::array<int, 3>& px,
                    std::array<int, 3>& py) {
     RSegmentPicture pic;
     if (!SegmentPicture(mesh, s, false, pic)) return false;
-    const RSegment& seg = mesh.segments[s];
     const double dx = pic.ex - pic.sx, dy = pic.ey - pic.sy;
     const double L = std::sqrt(dx * dx + dy * dy);
     const double ux = dx / L, uy = dy / L;
-    const double hx = coord.calcPX(seg.hx), hy = coord.calcPY(seg.hy);
+    double wx, wy;
+    handleSpot(mesh.segments[s], pic, wx, wy);
+    const double hx = coord.calcPX(wx), hy = coord.calcPY(wy);
     px = {roundPixel(hx - 4 * ux - 3 * uy), roundPixel(hx + 4 * ux),
           roundPixel(hx - 4 * ux + 3 * uy)};
     py = {roundPixel(hy + 4 * uy - 3 * ux), roundPixel(hy - 4 * uy),

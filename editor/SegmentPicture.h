@@ -21,6 +21,7 @@ struct RSegmentPicture {
     double sx = 0, sy = 0, ex = 0, ey = 0; // start and end
     double cx = 0, cy = 0;                 // arc centre
     double radius = 0;                     // the radius drawn (signed)
+    double mx = 0, my = 0;                 // arc midpoint, opposite the centre
     std::vector<RBezier> pieces;           // arcs only: one or two pieces
     std::vector<std::array<double, 2>> marks;
 };
@@ -38,6 +39,12 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
 // circle, otherwise two pieces meeting at the midpoint.
 std::vector<RBezier> ArcPieces(double x1, double y1, double x2, double y2, double r, double hx,
                                double hy);
+
+// Where the canvas puts segment s's handle: its direction mark, its hit
+// spot and its place in a band. The model's handle point, except for an arc
+// whose |radius| is below half its chord: that is drawn as a half circle, so
+// the handle sits at the half circle's midpoint instead of inside the curve.
+void HandleSpot(const RTriangleMesh& mesh, int s, double& x, double& y);
 
 // The hollow direction triangle at the handle's pixel position, pointing
 // from start to end: three pixel points. False for a zero-length chord.

@@ -26,7 +26,10 @@ std::string s8(const QLineEdit* e) {
 }
 QCheckBox* check(QWidget* parent, const char* caption, int left, int top, int width) {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setGeometry(left, top, std::max(width, box->sizeHint().width()), 17);
+    // Taller than 17 where the check mark's style needs it, about the same middle.
+    const QSize need = box->sizeHint();
+    const int height = std::max(17, need.height());
+    box->setGeometry(left, top - (height - 17) / 2, std::max(width, need.width()), height);
     return box;
 }
 } // namespace
@@ -83,10 +86,13 @@ TForm10::TForm10(QWidget* owner, RDocument& document, int32_t& dialogAccepted,
     Edit2->setGeometry(32, 112, 57, 21);
     SpeedButton1 = new QToolButton(GroupBox1);
     SpeedButton1->setText(QStringLiteral("Add"));
-    SpeedButton1->setGeometry(32, 139, 57, 25);
     SpeedButton2 = new QToolButton(GroupBox1);
     SpeedButton2->setText(QStringLiteral("Remove"));
-    SpeedButton2->setGeometry(32, 170, 57, 25);
+    // As wide as the wider caption needs in the face that stands in for Tahoma.
+    const int buttonWidth = std::max(
+        {57, SpeedButton1->sizeHint().width(), SpeedButton2->sizeHint().width()});
+    SpeedButton1->setGeometry(32, 139, buttonWidth, 25);
+    SpeedButton2->setGeometry(32, 170, buttonWidth, 25);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(256, 304, 113, 33);
     Button1->setDefault(true);

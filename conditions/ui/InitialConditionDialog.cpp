@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 TForm9* Form9 = nullptr;
 
 namespace {
@@ -80,11 +82,16 @@ TForm9::TForm9(QWidget* owner, RDocument& document, int32_t& dialogAccepted,
     ScrollBox2 = scrollBox(solidPage, 296);
 
     Label3 = new QLabel(QStringLiteral("Initial File Encoding :"), this);
-    Label3->setGeometry(8, 320, 110, 19);
+    // The face that stands in for Tahoma here is wider: the caption takes
+    // the room its text needs and the list moves right by as much.
+    const int label3Width =
+        std::max({110, Label3->sizeHint().width(),
+                  Label3->fontMetrics().horizontalAdvance(Label3->text())});
+    Label3->setGeometry(8, 320, label3Width, 19);
     ComboBox1 = new QComboBox(this);
     ComboBox1->addItems(
         {"auto detect", "ANSI", "ASCII", "Unicode", "Big Endian Unicode", "UTF-8", "UTF-7"});
-    ComboBox1->setGeometry(120, 318, 113, 21);
+    ComboBox1->setGeometry(8 + label3Width + 2, 318, 113, 21);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(280, 311, 105, 28);
     Button1->setDefault(true);

@@ -111,6 +111,12 @@ TDomainEditor::TDomainEditor(TTarvoMain& m) : main(m) {
     Roundcorner1 = add("Round Corner ...", nullptr, &TDomainEditor::Roundcorner1Click);
     separator();
     connect(edit, &QMenu::aboutToShow, this, [this] { guarded([this] { Edit1Click(); }); });
+    // The shell's handler runs first; an accepted size dialog changed the
+    // divisions that the property list shows.
+    if (main.AdjustMeshSize1)
+        connect(main.AdjustMeshSize1, &QAction::triggered, this, [this] {
+            guarded([this] { AdjustMeshSizeDone(); });
+        });
 
     connect(main.ToolButton3, &QToolButton::clicked, this,
             [this] { guarded([this] { ToolButton3Click(); }); });
@@ -371,7 +377,8 @@ std::string TDomainEditor::CursorText(int X, int Y) const {
 }
 
 void TDomainEditor::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
-    if (main.mouseMode != 0) return;
+    // The drawing behind a run's live view is the run's mesh: no edits.
+    if (main.mouseMode != 0 || main.RunShown()) return;
     main.rubberBand.fill(QPoint(X, Y));
     main.dragging = true;
 }
@@ -379,12 +386,14 @@ void TDomainEditor::PaintBox1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, i
 void TDomainEditor::PaintBox1MouseMove(Qt::KeyboardModifiers, int X, int Y) {
     auto& band = main.rubberBand;
     const QPoint here(X, Y);
-    if (main.dragging && here != band[2]) {
+    // While a run is shown only the position under the cursor is read out.
+    const bool editing = !main.RunShown();
+    if (editing && main.dragging && here != band[2]) {
         band[2] = here;
         band[1] = QPoint(X, band[0].y());
         band[3] = QPoint(band[0].x(), Y);
         main.PaintBox1->update();
-    } else if (!main.dragging && (main.mouseMode == 3 || main.mouseMode == 5)) {
+    } else if (editing && !main.dragging && (main.mouseMode == 3 || main.mouseMode == 5)) {
         band[2] = here;
         main.PaintBox1->update();
     }
@@ -510,6 +519,10 @@ void TDomainEditor::CancelDividePick() {
 
 void TDomainEditor::PaintBox1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
                                      int Y) {
+    if (main.RunShown()) {
+        main.dragging = false;
+        return;
+    }
     switch (main.mouseMode) {
     case 0:
         editor::SelectRelease(*main.mesh, *main.coord, meshViewShown(), main.dragging,
@@ -580,6 +593,12 @@ int TDomainEditor::AddSegment(int start, int end, double radius, double bias, in
                               int type, int code, bool setStandard) {
     return editor::AddSegment(*main.mesh, main.delp, start, end, radius, bias, division, type,
                               code, setStandard);
+}
+
+void TDomainEditor::AdjustMeshSizeDone() {
+    if (!main.mesh || main.dialogAccepted != 1) return;
+    Repaint();
+    ComboBox2Click();
 }
 
 void TDomainEditor::Edit1Click() {

@@ -87,6 +87,10 @@ public:
     // tolerance and refit, selection lists, repaint.
     void EditDone();
 
+    // After "Adjust Mesh Size ...": when the dialog was accepted, the
+    // picture, the property list and the conditional-select group anew.
+    void AdjustMeshSizeDone();
+
     // The checked append (0 appended, 1 bad argument, 2 "Invalid Outline!",
     // 3 obstacles selected), with the document's default element length.
     int AddSegment(int start, int end, double radius, double bias, int division, int type,

@@ -150,7 +150,7 @@ void TForm16::FormShow() {
         itemName.push_back(doc.labeledSegments[static_cast<size_t>(i)].name);
     s.itemText.assign(static_cast<size_t>(itemCount), {});
     for (int i = 0; i < itemCount; ++i) {
-        auto* m = new RExtraMemo(this, "Courier New", 10, 1000);
+        auto* m = new RExtraMemo(this, "ＭＳ ゴシック", 9, 1000);
         m->setGeometry(8, 32, 521, 265);
         m->hide();
         memo.push_back(m);

@@ -83,7 +83,7 @@ TForm17::TForm17(TTarvoMain& main, bool hasFlow) : QDialog(&main), main_(main), 
     // FormShow: the working state from the main window.
     edit = LoadPlotSettings(main);
     for (size_t i = 0; i < edit.itemName.size(); ++i) {
-        auto* m = new RExtraMemo(this, "Monospace", 9, 1000);
+        auto* m = new RExtraMemo(this, "ＭＳ ゴシック", 9, 1000);
         m->setGeometry(8, 32, 521, 265);
         m->hide();
         m->SetText(JoinLines(edit.itemText[i]));

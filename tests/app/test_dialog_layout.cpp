@@ -4,6 +4,8 @@
 // its dialog. Also the description window's wrapping and About's picture.
 #include "app/DocumentIO.h"
 #include "app/ui/AboutDialog.h"
+#include "conditions/ui/ControlDataDialog.h"
+#include "conditions/ui/InitialConditionDialog.h"
 #include "app/ui/DescriptionDialog.h"
 #include "app/ui/DocumentBrowser.h"
 #include "equation/ui/ExtraMemo.h"
@@ -27,6 +29,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -212,6 +217,31 @@ TEST_P(DialogLayout, BrowserPreferenceAndMeshSize) {
         EXPECT_GE(checkCaptions(mesh, "Adjust mesh size"), 4);
         EXPECT_EQ(mesh.RadioButton2->text().toStdString(), "ratio to current length");
         mesh.Button2->click();
+    }
+}
+
+TEST_P(DialogLayout, InitialConditionAndControlData) {
+    FontScale scale(GetParam());
+    RDocument doc;
+    runexamples::cavity(doc, 4);
+    int32_t accepted = 0;
+    {
+        TForm9 initial(nullptr, doc, accepted, [] { return true; });
+        for (int page = 0; page < initial.PageControl1->count(); ++page) {
+            initial.PageControl1->setCurrentIndex(page);
+            EXPECT_GE(checkCaptions(initial, "Initial condition, page " + std::to_string(page)),
+                      4);
+        }
+        EXPECT_EQ(initial.Label3->text().toStdString(), "Initial File Encoding :");
+        // The encoding list stays right of its caption.
+        EXPECT_GE(initial.ComboBox1->x(), initial.Label3->x() + initial.Label3->width());
+        initial.Button2->click();
+    }
+    {
+        TForm10 control(nullptr, doc, accepted, [] { return true; });
+        EXPECT_GE(checkCaptions(control, "Control data"), 12);
+        EXPECT_EQ(control.SpeedButton2->text().toStdString(), "Remove");
+        control.Button2->click();
     }
 }
 

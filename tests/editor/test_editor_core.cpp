@@ -509,6 +509,63 @@ TEST(SegmentPicture, DirectionMarkPointsFromStartToEnd) {
     EXPECT_EQ(py[2], hy + 3);
 }
 
+// The handle (direction mark, hit spot, band test) sits on the curve the
+// canvas draws: for an arc shorter than half its chord, the top of the half
+// circle drawn in its place, not the chord's midpoint inside it.
+TEST(SegmentPicture, HandleSitsOnTheDrawnCurve) {
+    struct Case {
+        const char* what;
+        double radius;
+        double x, y; // where the handle belongs; NAN: the model's handle point
+    };
+    // The chord runs from (2, 2) to (4, 2); a positive radius bulges left of
+    // start -> end, here upwards.
+    const Case cases[] = {
+        {"half circle, positive radius", 0.5, 3, 3},
+        {"half circle, negative radius", -0.5, 3, 1},
+        {"tiny radius", 1e-3, 3, 3},
+        {"radius of half the chord", 1, 3, 3},
+        {"ordinary arc", 1.2, NAN, NAN},
+        {"straight", 0, 3, 2},
+    };
+    for (const Case& k : cases) {
+        RTriangleMesh m(30);
+        join(m, addPoint(m, 2, 2), addPoint(m, 4, 2), k.radius);
+        const RCoord c = view(m);
+        const double ex = std::isnan(k.x) ? m.segments[0].hx : k.x;
+        const double ey = std::isnan(k.y) ? m.segments[0].hy : k.y;
+        double hx = -1, hy = -1;
+        editor::HandleSpot(m, 0, hx, hy);
+        EXPECT_NEAR(hx, ex, 1e-12) << k.what;
+        EXPECT_NEAR(hy, ey, 1e-12) << k.what;
+        const int X = c.calcPX(ex), Y = c.calcPY(ey);
+        // The click on it picks the segment.
+        int kind = 0, index = -1;
+        editor::findObject(m, c, false, X + 2, Y - 2, kind, index);
+        EXPECT_EQ(kind, editor::hitSegment) << k.what;
+        // So does a band around it, and only there.
+        m.deselect(7);
+        editor::findObjectInRange(m, c, false, X - 3, Y - 3, X + 3, Y + 3, false);
+        EXPECT_TRUE(m.segments[0].selected) << k.what;
+        EXPECT_FALSE(m.points[0].selected || m.points[1].selected) << k.what;
+        // The direction mark's tip points from start to end beside it.
+        std::array<int, 3> px{}, py{};
+        ASSERT_TRUE(editor::DirectionMark(c, m, 0, px, py)) << k.what;
+        EXPECT_EQ(px[1], X + 4) << k.what;
+        EXPECT_EQ(py[1], Y) << k.what;
+    }
+    // Away from the drawn half circle, at the chord's midpoint, nothing is hit.
+    RTriangleMesh m(30);
+    join(m, addPoint(m, 2, 2), addPoint(m, 4, 2), 0.5);
+    const RCoord c = view(m);
+    int kind = 0, index = -1;
+    editor::findObject(m, c, false, c.calcPX(3), c.calcPY(2), kind, index);
+    EXPECT_EQ(kind, editor::hitNothing);
+    // The model keeps its own handle point (the file and the checks use it).
+    EXPECT_EQ(m.segments[0].hx, 3);
+    EXPECT_EQ(m.segments[0].hy, 2);
+}
+
 TEST(PointAndSegmentAdds, RefusalsLeaveNoFrame) {
     RTriangleMesh m(30);
     join(m, addPoint(m, 0, 0), addPoint(m, 2, 0), 0, 1, 4);

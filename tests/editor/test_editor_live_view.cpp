@@ -14,12 +14,14 @@
 
 #include <QImage>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -261,19 +263,22 @@ TEST(LiveView, NeverWaitsForTheSolversLockAndRepaintsLater) {
     EXPECT_TRUE(lw.near(img, 2.0 / 3, 1.0 / 3 + 0.5, blue));
 }
 
+// A meshed cavity whose run lasts far longer than a test: the test stops it.
+void saveLongCavityRun(const TempFolder& folder, const char* name) {
+    RDocument doc;
+    runexamples::cavity(doc, 4);
+    runtest::generateMesh(doc);
+    doc.delt = 0.01;
+    doc.tend = 100.0;
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", name, 1010101), 0);
+}
+
 // A real run: the cavity's solver thread advances while the UI thread paints
 // the live view as fast as it can. Built with ThreadSanitizer this shows any
 // unguarded access between the view and the solver.
 TEST(LiveView, PaintsWhileTheSolverRuns) {
     TempFolder folder;
-    {
-        RDocument doc;
-        runexamples::cavity(doc, 4);
-        runtest::generateMesh(doc);
-        doc.delt = 0.01;
-        doc.tend = 100.0;
-        ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Live.TVL", 1010101), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveLongCavityRun(folder, "Live.TVL"));
     platform::setDispatcher(&runtest::testDispatcher());
     AnswerAll prompt;
     prompt.answers["Save result ?"] = platform::resNo;
@@ -313,6 +318,108 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
         platform::WaitFor([] { return !RunInProgress(); });
         EXPECT_FALSE(w.RunShown());
         EXPECT_EQ(w.drawingVelocity.load(), 0);
+        w.modified = false;
+    }
+    platform::setDispatcher(nullptr);
+}
+
+// While a run is shown the canvas takes no edit: the drawing behind the
+// live view is the mesh the run works on. Presses, releases and drags in
+// every mouse mode leave the drawing, the selection and the mesh alone;
+// hovering still shows the coordinates.
+TEST(LiveView, CanvasTakesNoEditWhileARunIsShown) {
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(saveLongCavityRun(folder, "Edit.TVL"));
+    platform::setDispatcher(&runtest::testDispatcher());
+    AnswerAll prompt;
+    prompt.answers["Save result ?"] = platform::resNo;
+    int dialogsShown = 0;
+    ScriptedDialogs dialogs;
+    dialogs.fallback = [&dialogsShown](QDialog&) {
+        ++dialogsShown;
+        return true;
+    };
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Edit.TVL"))});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        resizeCanvas(w, 300, 300);
+        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        // The domain view with the mesh kept: the drawing is what a click hits.
+        if (w.ToolButton1->isChecked()) w.ToolButton1->click();
+        ASSERT_FALSE(w.ToolButton1->isChecked());
+        ASSERT_EQ(w.mesh->state, 2);
+        w.mesh->deselect(7);
+        RTriangleMesh& m = *w.mesh;
+        ASSERT_GE(m.points.size(), 2u);
+        const size_t points = m.points.size(), segments = m.segments.size(),
+                     outlines = m.outlines.size();
+        const int ax = w.coord->calcPX(m.points[0].x), ay = w.coord->calcPY(m.points[0].y);
+        const int bx = w.coord->calcPX(m.points[1].x), by = w.coord->calcPY(m.points[1].y);
+        double cx = 0, cy = 0;
+        for (const RPoint& p : m.points)
+            cx += p.x / points, cy += p.y / points;
+        const int mx = w.coord->calcPX(cx), my = w.coord->calcPY(cy);
+
+        w.Execute1Click();
+        ASSERT_TRUE(RunInProgress());
+        ASSERT_TRUE(w.RunShown());
+        prompt.clear();
+        auto anySelected = [&m] {
+            for (const RPoint& p : m.points)
+                if (p.selected) return true;
+            for (const RSegment& s : m.segments)
+                if (s.selected) return true;
+            for (const ROutline& o : m.outlines)
+                if (o.selected) return true;
+            return false;
+        };
+        struct Case {
+            const char* what;
+            int mode;
+            std::function<void()> act;
+        };
+        const Case cases[] = {
+            {"add point", 1, [&] { click(w, mx, my); }},
+            {"connect points", 2,
+             [&] {
+                 click(w, ax, ay);
+                 mouse(w, QEvent::MouseMove, (ax + bx) / 2, (ay + by) / 2);
+                 click(w, bx, by);
+             }},
+            {"select a point", 0, [&] { click(w, ax, ay); }},
+            {"select by band", 0, [&] { drag(w, 0, 0, 299, 299); }},
+            {"select a point with Shift", 0,
+             [&] { click(w, bx, by, Qt::LeftButton, Qt::ShiftModifier); }},
+        };
+        for (const Case& c : cases) {
+            w.mouseMode = c.mode;
+            c.act();
+            EXPECT_EQ(dialogsShown, 0) << c.what;
+            EXPECT_TRUE(prompt.texts().empty()) << c.what;
+            EXPECT_EQ(w.mouseMode, c.mode) << c.what;
+            EXPECT_FALSE(w.dragging) << c.what;
+            EXPECT_FALSE(anySelected()) << c.what;
+            EXPECT_EQ(m.points.size(), points) << c.what;
+            EXPECT_EQ(m.segments.size(), segments) << c.what;
+            EXPECT_EQ(m.outlines.size(), outlines) << c.what;
+            EXPECT_EQ(m.state, 2) << c.what;
+            EXPECT_FALSE(w.modified) << c.what;
+            EXPECT_NE(w.StatusBar1.Text(0), "Changed") << c.what;
+        }
+        ASSERT_TRUE(w.RunShown()) << "the run ended before the clicks were tried";
+        // Hovering still reads out the world position.
+        w.StatusBar1.SetText(1, "");
+        mouse(w, QEvent::MouseMove, mx, my);
+        EXPECT_EQ(w.StatusBar1.Text(1), edtest::editorOf(w).CursorText(mx, my));
+        EXPECT_FALSE(w.StatusBar1.Text(1).empty());
+
+        w.SpeedButton1Click();
+        platform::WaitFor([] { return !RunInProgress(); });
+        EXPECT_FALSE(w.RunShown());
+        // The mesh the run used is still there: the next run can start.
+        EXPECT_EQ(m.state, 2);
+        EXPECT_FALSE(w.modified);
+        w.mouseMode = 0;
         w.modified = false;
     }
     platform::setDispatcher(nullptr);

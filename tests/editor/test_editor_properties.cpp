@@ -8,6 +8,7 @@
 #include "editor/ui/ConditionalSelectUI.h"
 #include "editor/ui/DomainEditor.h"
 #include "editor/ui/PropertyListUI.h"
+#include "mesh/ui/AdjustMeshSizeDialog.h"
 #include "platform/prompt.h"
 #include "tests/editor/editor_fixtures.h"
 #include "tests/editor/editor_window_support.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +376,55 @@ TEST(PropertyList, FocusedTextFieldKeepsEditShortcuts) {
 }
 
 // ------------------------------------------------------------ conditional selection
+
+// "Adjust Mesh Size ..." changes the divisions of every segment: an accepted
+// dialog shows them in the property list at once and starts the
+// conditional-select group afresh; a cancelled one leaves both alone.
+TEST(PropertyList, AdjustMeshSizeRefillsTheList) {
+    Window win;
+    fixture(win.m());
+    win.m().segments[4].division = 4;
+    win.select({}, {4});
+    ASSERT_EQ(win.cell("number of mesh"), "4");
+    TConditionalSelect& p = *win.ed.conditionalSelect;
+    win.w.ComboBox2->setCurrentIndex(6);
+    win.w.ComboBox2Click();
+    p.ComboBox3->setCurrentText("=");
+    ASSERT_EQ(p.ComboBox3->currentIndex(), 2);
+    QAction* command = win.w.AdjustMeshSize1;
+    ASSERT_NE(command, nullptr);
+    command->setEnabled(true);
+    AnswerAll prompt;
+    // The size dialog runs modally; it is answered once its loop runs.
+    auto answer = [](const char* length, bool ok) {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, length, ok] {
+            auto* form = qobject_cast<TForm18*>(QApplication::activeModalWidget());
+            if (!form) return;
+            timer->stop();
+            timer->deleteLater();
+            form->Edit1->setText(length);
+            (ok ? form->Button1 : form->Button2)->click();
+        });
+        timer->start();
+    };
+    answer("0.1", false);
+    command->trigger();
+    EXPECT_EQ(win.m().segments[4].division, 4);
+    EXPECT_EQ(win.cell("number of mesh"), "4");
+    EXPECT_EQ(p.ComboBox3->currentIndex(), 2);
+
+    answer("0.1", true);
+    command->trigger();
+    // The segment from (5, 0) to (6, 0): 1 / 0.1 divisions.
+    ASSERT_EQ(win.m().segments[4].division, 10);
+    EXPECT_EQ(win.cell("number of mesh"), "10");
+    EXPECT_TRUE(win.m().segments[4].selected);
+    EXPECT_EQ(p.ComboBox3->currentIndex(), 0);
+    EXPECT_EQ(p.ComboBox3->count(), 6);
+    EXPECT_EQ(p.Edit2->toolTip(), "0:InnerBorder, 1:Outline");
+}
 
 TEST(ConditionalSelect, ComparisonOperators) {
     using editor::IsComparisonMatch;

@@ -273,39 +273,57 @@ TEST_F(GeometryOps, CopiedOutlineKeepsItsRegion) {
     EXPECT_TRUE(m.outlines[1].selected);
     EXPECT_FALSE(m.outlines[0].selected);
 
-    // Selected as its four segments only: the copy still takes the region
-    // of the outline the segments bound, not their boundary code.
+    // Selected as its four segments only: copied as loose segments, so the
+    // loop their copies close takes the boundary code (3), not region 7.
     m.deselect(7);
     for (int s = 0; s < 4; ++s)
         m.segments[s].selected = true;
     rebuildSelection(m);
     EXPECT_EQ(CopySelection(m, shift(0, 2)), 0);
     ASSERT_EQ(m.outlines.size(), 3u);
-    EXPECT_EQ(m.outlines[2].region, 7);
+    EXPECT_EQ(m.outlines[2].region, 3);
     EXPECT_EQ(m.undoCount, 2);
 }
 
-TEST_F(GeometryOps, CopiedLooseSegmentsCloseALoopWithRegionZero) {
-    // Three sides of a square; their copies plus an existing segment close
-    // nothing, but copying a U shape next to a bar of copies does: copy a
-    // U and its open side's bar separately.
-    const int a = addPoint(m, 0, 0), b = addPoint(m, 1, 0), c = addPoint(m, 1, 1),
-              d = addPoint(m, 0, 1);
-    for (auto [p, q] : {std::pair{a, b}, {b, c}, {c, d}, {d, a}}) {
-        const int s = connect(m, p, q);
-        m.segments[s].boundaryCode = 9;
+TEST_F(GeometryOps, CopiedLooseSegmentClosingALoopGivesItsBoundaryCode) {
+    // Four loose segments around a square, boundary codes 5 to 8, with no
+    // outline of their own. Their copies close a loop with the last one
+    // (code 8), which becomes the new outline's region code; plainly and
+    // in the chained copy alike.
+    for (const bool chained : {false, true}) {
+        RTriangleMesh c{30};
+        c.tolerance = 1e-8;
+        const int a = addPoint(c, 0, 0), b = addPoint(c, 1, 0), d = addPoint(c, 1, 1),
+                  e = addPoint(c, 0, 1);
+        int code = 5;
+        for (auto [p, q] : {std::pair{a, b}, {b, d}, {d, e}, {e, a}})
+            c.segments[connect(c, p, q)].boundaryCode = code++;
+        ASSERT_EQ(c.outlines.size(), 1u);
+        c.outlines[0].region = 4;
+        c.outlines.clear(); // the four segments now bound nothing
+        c.deselect(7);
+        for (auto& s : c.segments)
+            s.selected = true;
+        rebuildSelection(c);
+        std::vector<RAutoConnect> plan;
+        EXPECT_EQ(chained ? CopySelectionAutoConnect(c, shift(3, 0), 0.0, plan)
+                          : CopySelection(c, shift(3, 0)),
+                  0);
+        // The copy's loop: the outline whose corners all lie at x >= 3.
+        int found = 0;
+        for (const ROutline& o : c.outlines) {
+            bool copied = true;
+            for (int s : o.segments)
+                copied = copied && c.points[c.segments[s].start].x >= 3 &&
+                         c.points[c.segments[s].end].x >= 3;
+            if (!copied) continue;
+            ++found;
+            EXPECT_EQ(o.segments.size(), 4u) << chained;
+            EXPECT_EQ(o.region, 8) << chained;
+        }
+        EXPECT_EQ(found, 1) << chained;
+        EXPECT_EQ(checkInvariants(c, false), "") << chained;
     }
-    ASSERT_EQ(m.outlines.size(), 1u);
-    m.outlines[0].region = 4;
-    // Delete the outline record only: the four segments now bound nothing.
-    m.outlines.clear();
-    m.deselect(7);
-    for (auto& s : m.segments)
-        s.selected = true;
-    rebuildSelection(m);
-    EXPECT_EQ(CopySelection(m, shift(3, 0)), 0);
-    ASSERT_EQ(m.outlines.size(), 1u);
-    EXPECT_EQ(m.outlines[0].region, 0);
 }
 
 TEST_F(GeometryOps, CopyFailingHalfWayRollsBack) {

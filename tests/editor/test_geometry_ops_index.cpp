@@ -262,8 +262,8 @@ TEST(Connector, CheckedAppendAsTheEditorsAppend) {
                     threw1 = true;
                 }
                 try {
-                    r2 = AppendCheckedSegment(bulk, conn, a, b, radius, bias, division, type, 1,
-                                              k % 5 == 0, &delpBulk);
+                    r2 = editor::AddSegment(bulk, delpBulk, a, b, radius, bias, division, type,
+                                            1, k % 5 == 0, &conn);
                 } catch (const std::out_of_range&) {
                     threw2 = true;
                 }
