@@ -67,14 +67,8 @@ void readSettings(DocumentLineReader& in, RDocument& doc) {
         names.push_back(in.nextRaw());
         texts.push_back(ReadRawSection(in));
         // The pages would skip such a line without a word.
-        for (const std::string& line : texts.back()) {
-            std::string expr, title, style;
-            SplitPlotDefinition(line, expr, title, style);
-            int n = 0;
-            if (!style.empty() && !platform::TryStrToInt(style, n))
-                throw DocumentReadError{"plot definition \"" + line + "\" of \"" + names.back() +
-                                        "\": the style number is not an integer"};
-        }
+        if (auto error = PlotDefinitionsError(names.back(), texts.back()))
+            throw DocumentReadError{*error};
     }
     doc.plotSettingName = std::move(names);
     doc.plotSettingText = std::move(texts);
@@ -176,6 +170,19 @@ void SplitPlotDefinition(const std::string& line, std::string& expr, std::string
     }
     title = trimmed(rest.substr(0, second));
     style = trimmed(rest.substr(second + 1));
+}
+
+std::optional<std::string> PlotDefinitionsError(const std::string& name,
+                                                const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        std::string expr, title, style;
+        SplitPlotDefinition(line, expr, title, style);
+        int n = 0;
+        if (!style.empty() && !platform::TryStrToInt(style, n))
+            return "plot definition \"" + line + "\" of \"" + name +
+                   "\": the style number is not an integer";
+    }
+    return std::nullopt;
 }
 
 void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {

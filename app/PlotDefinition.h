@@ -1,7 +1,9 @@
 #pragma once
 // A plot or output definition line: an expression, optionally "#" and a
 // title, and a further "#" and the number of a user plot style.
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvo {
 
@@ -11,5 +13,11 @@ namespace tarvo {
 // after it. `style` is empty when the line names no style.
 void SplitPlotDefinition(const std::string& line, std::string& expr, std::string& title,
                          std::string& style);
+
+// Why the definitions of item `name` cannot be stored: the first line whose
+// style number is not an integer. The document reader refuses such a line,
+// so a dialog must not write one.
+std::optional<std::string> PlotDefinitionsError(const std::string& name,
+                                                const std::vector<std::string>& lines);
 
 } // namespace tarvo

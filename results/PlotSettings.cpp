@@ -1,5 +1,6 @@
 #include "results/PlotSettings.h"
 
+#include "app/PlotDefinition.h"
 #include "platform/numfmt.h"
 
 RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
@@ -47,6 +48,8 @@ std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDoc
     // Ticking "last step only" offers OK whatever the text; a negative
     // interval is still never stored.
     if (interval < 0) return "The interval must be 0 or more.";
+    for (size_t i = 0; i < edit.itemText.size() && i < edit.itemName.size(); ++i)
+        if (auto error = tarvo::PlotDefinitionsError(edit.itemName[i], edit.itemText[i])) return error;
     doc.plotInterval = interval;
     doc.plotLastStepOnly = edit.lastStepOnly ? 1 : 0;
     doc.plotVelocityPressure = edit.velocityPressure ? 1 : 0;

@@ -128,3 +128,35 @@ TEST(PlotSettings, WithoutLabelsOnlyTheFieldItemRemains) {
     ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
     EXPECT_EQ(doc.plotSettingName, std::vector<std::string>{"Field Plot"});
 }
+
+// The document reader refuses a definition whose style number is not an
+// integer, so OK must not store one: the document would save but not open.
+TEST(PlotSettings, StyleNumbersTheReaderRefusesAreNotStored) {
+    RDocument doc;
+    setLabels(doc, {"wall"});
+    doc.plotSettingName = {"Field Plot", "wall"};
+    doc.plotSettingText = {{"p"}, {"u"}};
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
+    e.intervalText = "1";
+    struct Case {
+        const char* line;
+        bool stored;
+    };
+    for (const Case& c : {Case{"u # speed # 2", true}, Case{"u # speed", true}, Case{"u", true},
+                          Case{"u # speed # x", false}, Case{"u # speed # 1.5", false},
+                          Case{"u # speed # 2 3", false}}) {
+        doc.plotSettingText = {{"p"}, {"u"}};
+        doc.modified = false;
+        e.itemText[1] = {"v", c.line};
+        auto error = ApplyPlotSettings(e, doc);
+        EXPECT_EQ(!error.has_value(), c.stored) << c.line;
+        if (c.stored) {
+            EXPECT_EQ(doc.plotSettingText[1], (RStringList{"v", c.line}));
+        } else {
+            EXPECT_EQ(*error, std::string("plot definition \"") + c.line +
+                                  "\" of \"wall\": the style number is not an integer");
+            EXPECT_EQ(doc.plotSettingText[1], RStringList{"u"});
+            EXPECT_FALSE(doc.modified);
+        }
+    }
+}
