@@ -402,36 +402,34 @@ bool RNumberLine::start() {
     return p_ < end_;
 }
 
-bool RNumberLine::skip() {
+bool RNumberLine::open() {
     if (!start()) return false;
     if (p_ < end_ && *p_ == '"') {
         quoted_ = true;
         return false;
     }
+    return true;
+}
+
+std::string_view RNumberLine::rest() {
+    const char* itemStart = p_;
     while (p_ < end_ && *p_ != ',' && !isBlank(*p_))
         ++p_;
+    return std::string_view(itemStart, static_cast<size_t>(p_ - itemStart));
+}
+
+bool RNumberLine::skip() {
+    if (!open()) return false;
+    rest();
     return true;
 }
 
 bool RNumberLine::integer(int32_t& value) {
-    if (!start()) return false;
-    if (p_ < end_ && *p_ == '"') {
-        quoted_ = true;
-        return false;
-    }
-    const char* itemStart = p_;
-    while (p_ < end_ && *p_ != ',' && !isBlank(*p_))
-        ++p_;
-    return ParseInt(std::string_view(itemStart, static_cast<size_t>(p_ - itemStart)), value);
+    return open() && ParseInt(rest(), value);
 }
 
 bool RNumberLine::number(double& value) {
-    if (!start()) return false;
-    if (p_ < end_ && *p_ == '"') {
-        quoted_ = true;
-        return false;
-    }
-    const char* itemStart = p_;
+    if (!open()) return false;
     const char* q = p_;
     double v = 0;
     // First digit or a point and a digit, as ParseDouble demands.
@@ -442,9 +440,7 @@ bool RNumberLine::number(double& value) {
         value = v;
         return true;
     }
-    while (p_ < end_ && *p_ != ',' && !isBlank(*p_))
-        ++p_;
-    return ParseDouble(std::string_view(itemStart, static_cast<size_t>(p_ - itemStart)), value);
+    return ParseDouble(rest(), value);
 }
 
 } // namespace results

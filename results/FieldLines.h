@@ -110,6 +110,8 @@ public:
 
 private:
     bool start(); // to the start of the next item
+    bool open();  // the same, false at a quoted item (marked) or none
+    std::string_view rest(); // the item from here, passed over
     const char* p_;
     const char* end_;
     bool started_ = false;
