@@ -4,6 +4,15 @@
 // of the labelled segments) against those scans.
 //
 //   results_bench [grid-side]     (default 224: 2 * 224^2 = 100352 cells)
+//   results_bench x <file.TVO>    (reads that file only)
+//
+// Reading the 618 MB file (header, mesh, 10 records) on one core
+// (taskset -c N), CPU seconds (user + sys), best of five, on a shared machine
+// (load about 35), the same file for both:
+//   item-by-item reader with the general number path    1.60 s
+//   value lines in the writer's layout in one pass,
+//   header without splitting, arrays on huge pages     1.05 s   (0.63 of it)
+// On a quiet core the former reader took 0.9 - 1.0 s.
 #include "plotpage/QuillPage.h"
 #include "results/ContourEngine.h"
 #include "results/LabeledSegments.h"

@@ -6,12 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace results {
 
 namespace {
 
-bool isBlank(char c) {
+inline bool isBlank(char c) {
     return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32;
 }
 
@@ -56,6 +57,10 @@ RFileLines::RFileLines(const std::string& path, size_t maxLine) : maxLine_(maxLi
     if (!std::filesystem::is_regular_file(path, ec)) return;
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return;
+    // The size only bounds what the arrays reserve: a file that grows while
+    // it is read still reads to its end.
+    struct stat st {};
+    size_ = fstat(fileno(file_), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     buf_.resize(1u << 20);
 }
 
@@ -238,7 +243,8 @@ constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 // The writer's own form "d.ddddddddddddddE+dd" (printf's %.14E), the bulk of
 // every field file: sixteen digits read as two overlapping groups of eight.
-bool writerForm(const char*& p, const char* end, bool negative, double& value) {
+[[gnu::always_inline]] inline bool writerForm(const char*& p, const char* end, bool negative,
+                                              double& value) {
     if (end - p < 20 || p[1] != '.' || p[16] != 'E' || !isDigit(p[0])) return false;
     uint64_t a = 0, b = 0;
     if (!eightDigits(p + 2, a) || !eightDigits(p + 8, b)) return false;
@@ -356,6 +362,27 @@ bool ParseDouble(std::string_view text, double& value) {
     return true;
 }
 
+bool WriterValues(std::string_view line, int n, double* values) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && isBlank(*p))
+        ++p;
+    if (p == end || *p == '"') return false;
+    while (p < end && *p != ',' && !isBlank(*p))
+        ++p;
+    for (int i = 0; i < n; ++i) {
+        const char* const before = p;
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p == before || p == end) return false; // a comma, or no item
+        bool negative = false;
+        if (*p == '-' || *p == '+') negative = *p++ == '-';
+        if (!writerForm(p, end, negative, values[i])) return false;
+        if (p < end && !isBlank(*p)) return false;
+    }
+    return true;
+}
+
 bool RNumberLine::start() {
     if (!started_) {
         started_ = true;
@@ -375,24 +402,34 @@ bool RNumberLine::start() {
     return p_ < end_;
 }
 
-bool RNumberLine::skip() {
+bool RNumberLine::open() {
     if (!start()) return false;
     if (p_ < end_ && *p_ == '"') {
         quoted_ = true;
         return false;
     }
-    while (p_ < end_ && *p_ != ',' && !isBlank(*p_))
-        ++p_;
     return true;
 }
 
-bool RNumberLine::number(double& value) {
-    if (!start()) return false;
-    if (p_ < end_ && *p_ == '"') {
-        quoted_ = true;
-        return false;
-    }
+std::string_view RNumberLine::rest() {
     const char* itemStart = p_;
+    while (p_ < end_ && *p_ != ',' && !isBlank(*p_))
+        ++p_;
+    return std::string_view(itemStart, static_cast<size_t>(p_ - itemStart));
+}
+
+bool RNumberLine::skip() {
+    if (!open()) return false;
+    rest();
+    return true;
+}
+
+bool RNumberLine::integer(int32_t& value) {
+    return open() && ParseInt(rest(), value);
+}
+
+bool RNumberLine::number(double& value) {
+    if (!open()) return false;
     const char* q = p_;
     double v = 0;
     // First digit or a point and a digit, as ParseDouble demands.
@@ -403,9 +440,7 @@ bool RNumberLine::number(double& value) {
         value = v;
         return true;
     }
-    while (p_ < end_ && *p_ != ',' && !isBlank(*p_))
-        ++p_;
-    return ParseDouble(std::string_view(itemStart, static_cast<size_t>(p_ - itemStart)), value);
+    return ParseDouble(rest(), value);
 }
 
 } // namespace results

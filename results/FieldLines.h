@@ -24,6 +24,8 @@ public:
     virtual bool readLine(std::string_view& line) = 0;
     // True when no further line can be read.
     virtual bool endOfStream() = 0;
+    // At least as many bytes as the source holds in all (its size).
+    virtual size_t byteBound() const = 0;
 };
 
 // Lines of an in-memory text.
@@ -32,6 +34,7 @@ public:
     explicit RMemoryLines(std::string text) : text_(std::move(text)) {}
     bool readLine(std::string_view& line) override;
     bool endOfStream() override { return pos_ >= text_.size(); }
+    size_t byteBound() const override { return text_.size(); }
 
 private:
     std::string text_;
@@ -52,6 +55,7 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     bool readLine(std::string_view& line) override;
     bool endOfStream() override;
+    size_t byteBound() const override { return size_; }
 
 private:
     bool fill();
@@ -59,6 +63,7 @@ private:
     std::vector<char> buf_;
     size_t begin_ = 0, end_ = 0;
     size_t maxLine_;
+    size_t size_ = 0;
     bool eof_ = false;
     bool failed_ = false;
     bool skipLf_ = false; // the last line ended with CR at the end of a block
@@ -98,16 +103,27 @@ public:
     bool skip();
     // The next item as a finite number; false when it is missing or is not one.
     bool number(double& value);
+    // The next item as an integer (ParseInt); false when it is missing or is not one.
+    bool integer(int32_t& value);
     // True once an item opened with a quote: the line is left to RItems.
     bool quoted() const { return quoted_; }
 
 private:
     bool start(); // to the start of the next item
+    bool open();  // the same, false at a quoted item (marked) or none
+    std::string_view rest(); // the item from here, passed over
     const char* p_;
     const char* end_;
     bool started_ = false;
     bool quoted_ = false;
 };
+
+// Items 1 .. n of a line as the writer lays them out: the index, then numbers
+// in its "%.14E" form, all separated by blanks only. True when the line has
+// that layout (items after the n-th are not looked at); false when it has
+// not, and then nothing is decided: the general reader takes the line. What
+// it gives is what RNumberLine gives for such a line.
+bool WriterValues(std::string_view line, int n, double* values);
 
 // Strict conversions of one whole item: optional sign, decimal digits; a
 // double also takes a fraction and an exponent. No blanks, no trailing text.

@@ -5,37 +5,80 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <sys/mman.h>
 
 using results::RItems;
 
 namespace {
 
-// Arrays grow with what the file really holds, so a header that announces
-// more than the file carries never allocates for it.
-constexpr int32_t kReserveCap = 1 << 16;
+// Arrays are reserved for what the file can hold: a line of a grid point or a
+// face has at least six items, a cell line fourteen, each item a byte and a
+// separator. A header that announces more than its file carries allocates no
+// more than the file's size allows; beyond a few million entries the arrays
+// grow with what is really read.
+constexpr size_t kReserveCap = size_t(1) << 22;
 
-size_t reserveFor(int32_t count) {
-    return static_cast<size_t>(std::min(count, kReserveCap));
+size_t reserveFor(int32_t count, size_t fileBytes, size_t minLineBytes) {
+    return std::min({static_cast<size_t>(std::max(count, 0)), fileBytes / minLineBytes, kReserveCap});
 }
+
+// Large arrays are filled once, page by page; asking for huge pages spares
+// most of the page faults (which cost more than the parsing in a virtual
+// machine). Only the whole huge pages inside the array are advised.
+void adviseHugePages(const void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (bytes < 2 * huge) return;
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t e = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+template <class T> void reserveLarge(std::vector<T>& v, size_t n) {
+    if (v.capacity() >= n) return;
+    v.reserve(n);
+    adviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
+
+// `n` values, reusing the array's storage when it has some.
+void sizeValues(std::vector<double>& v, size_t n) {
+    reserveLarge(v, n);
+    v.resize(n);
+}
+
+// The items of a line split by the comma-text splitter, read in order.
+struct ItemCursor {
+    const RItems& items;
+    size_t i = 0;
+    bool skip() { return i++ < items.size(); }
+    bool integer(int32_t& v) { return items.getInt(i++, v); }
+    bool number(double& v) { return items.getDouble(i++, v); }
+};
 
 // A neighbour or face index that may be negative (none): any negative value
 // reads as -1; a value at or above `count` is refused.
-bool optionalIndex(const RItems& it, size_t i, int32_t count, int32_t& value) {
+template <class In> bool optionalIndex(In& in, int32_t count, int32_t& value) {
     int32_t v = 0;
-    if (!it.getInt(i, v) || v >= count) return false;
+    if (!in.integer(v) || v >= count) return false;
     value = v < 0 ? -1 : v;
     return true;
 }
 
-bool index(const RItems& it, size_t i, int32_t count, int32_t& value) {
+template <class In> bool index(In& in, int32_t count, int32_t& value) {
     int32_t v = 0;
-    if (!it.getInt(i, v) || v < 0 || v >= count) return false;
+    if (!in.integer(v) || v < 0 || v >= count) return false;
     value = v;
     return true;
 }
 
 // Items 1 .. n of a value line (item 0, the index, is not read).
 bool lineValues(std::string_view line, int n, double* v, RItems& items) {
+    if (results::WriterValues(line, n, v)) return true;
     results::RNumberLine it(line);
     bool ok = it.skip();
     for (int i = 0; ok && i < n; ++i)
@@ -77,6 +120,7 @@ void RResultModel::DeleteFileResult() {
     cx_.clear();
     cy_.clear();
     resultScalars.clear();
+    spareScalars_.clear();
     resultGridCount = 0;
     resultCellCount = 0;
     resultFaceCount = 0;
@@ -141,56 +185,76 @@ int RResultModel::readHeader() {
         return figInvalid;
     if (nGrid < 0 || nCell < 0 || nFace < 0) return figInvalid;
 
-    resultGrids.reserve(reserveFor(nGrid));
+    const size_t bytes = resultReader->byteBound();
+    std::string_view line;
+    // Each line is read item by item; a line with a quoted item goes through
+    // the comma-text splitter, which decides what the quotes hold.
+    const auto parse = [&](auto&& read) {
+        results::RNumberLine fast(line);
+        if (read(fast)) return true;
+        if (!fast.quoted()) return false;
+        it.split(line);
+        ItemCursor slow{it};
+        return read(slow);
+    };
+
+    reserveLarge(resultGrids, reserveFor(nGrid, bytes, 12));
     for (int32_t i = 0; i < nGrid; ++i) {
-        if (!nextItems(it)) return figInvalid;
+        if (!nextLine(line)) return figInvalid;
         RGridResult& g = resultGrids.emplace_back();
-        int32_t m = 0;
-        if (!it.getDouble(1, g.x) || !it.getDouble(2, g.y) || !it.getDouble(3, g.area) ||
-            !it.getInt(4, g.interior) || !it.getInt(5, m))
-            return figInvalid;
-        if (m < 0 || m > nCell || static_cast<size_t>(m) > (it.size() - 6) / 2) return figInvalid;
-        g.cellCount = m;
-        g.cells.resize(static_cast<size_t>(m));
-        g.corners.resize(static_cast<size_t>(m));
-        for (int32_t j = 0; j < m; ++j) {
-            if (!index(it, 6 + 2 * static_cast<size_t>(j), nCell,
-                       g.cells[static_cast<size_t>(j)]) ||
-                !index(it, 7 + 2 * static_cast<size_t>(j), 3, g.corners[static_cast<size_t>(j)]))
-                return figInvalid;
-        }
+        const bool ok = parse([&](auto& in) {
+            int32_t m = 0;
+            if (!in.skip() || !in.number(g.x) || !in.number(g.y) || !in.number(g.area) ||
+                !in.integer(g.interior) || !in.integer(m))
+                return false;
+            // Two items a cell, each at least a byte and a separator.
+            if (m < 0 || m > nCell || static_cast<size_t>(m) > line.size() / 4) return false;
+            g.cellCount = m;
+            g.cells.resize(static_cast<size_t>(m));
+            g.corners.resize(static_cast<size_t>(m));
+            for (size_t j = 0; j < static_cast<size_t>(m); ++j)
+                if (!index(in, nCell, g.cells[j]) || !index(in, 3, g.corners[j])) return false;
+            return true;
+        });
+        if (!ok) return figInvalid;
     }
     resultGridCount = nGrid;
 
-    resultCells.reserve(reserveFor(nCell));
+    reserveLarge(resultCells, reserveFor(nCell, bytes, 28));
     for (int32_t i = 0; i < nCell; ++i) {
-        if (!nextItems(it)) return figInvalid;
+        if (!nextLine(line)) return figInvalid;
         RCellResult& c = resultCells.emplace_back();
-        for (int k = 0; k < 3; ++k) {
-            if (!index(it, 1 + static_cast<size_t>(k), nGrid, c.node[k]) ||
-                !optionalIndex(it, 4 + static_cast<size_t>(k), nCell, c.neighbor[k]) ||
-                !index(it, 7 + static_cast<size_t>(k), nFace, c.face[k]))
-                return figInvalid;
-        }
-        // Region -1 marks a cell outside every outline; nothing lower exists.
-        if (!it.getDouble(12, c.area) || !it.getInt(13, c.region) || c.region < -1)
-            return figInvalid;
+        const bool ok = parse([&](auto& in) {
+            if (!in.skip()) return false;
+            for (int k = 0; k < 3; ++k)
+                if (!index(in, nGrid, c.node[k])) return false;
+            for (int k = 0; k < 3; ++k)
+                if (!optionalIndex(in, nCell, c.neighbor[k])) return false;
+            for (int k = 0; k < 3; ++k)
+                if (!index(in, nFace, c.face[k])) return false;
+            // Region -1 marks a cell outside every outline; nothing lower exists.
+            return in.skip() && in.skip() && in.number(c.area) && in.integer(c.region) &&
+                   c.region >= -1;
+        });
+        if (!ok) return figInvalid;
         c.regionValue = c.region;
     }
     resultCellCount = nCell;
 
-    resultFaces.reserve(reserveFor(nFace));
+    reserveLarge(resultFaces, reserveFor(nFace, bytes, 12));
     for (int32_t i = 0; i < nFace; ++i) {
-        if (!nextItems(it)) return figInvalid;
+        if (!nextLine(line)) return figInvalid;
         RFaceResult& f = resultFaces.emplace_back();
-        if (!index(it, 1, nGrid, f.node[0]) || !index(it, 2, nGrid, f.node[1]) ||
-            !index(it, 4, nCell, f.owner) || !optionalIndex(it, 5, nCell, f.neighbor))
-            return figInvalid;
+        const bool ok = parse([&](auto& in) {
+            return in.skip() && index(in, nGrid, f.node[0]) && index(in, nGrid, f.node[1]) &&
+                   in.skip() && index(in, nCell, f.owner) && optionalIndex(in, nCell, f.neighbor);
+        });
+        if (!ok) return figInvalid;
     }
     resultFaceCount = nFace;
 
-    cx_.resize(static_cast<size_t>(nCell));
-    cy_.resize(static_cast<size_t>(nCell));
+    sizeValues(cx_, static_cast<size_t>(nCell));
+    sizeValues(cy_, static_cast<size_t>(nCell));
     for (int32_t i = 0; i < nCell; ++i) {
         const RCellResult& c = resultCells[static_cast<size_t>(i)];
         double sx = 0, sy = 0;
@@ -207,10 +271,10 @@ int RResultModel::readHeader() {
 int RResultModel::ReadOutData() {
     if (!resultReader || !meshRead_ || recordFailed_) return outIncomplete;
     if (resultReader->endOfStream()) return outEndOfFile;
-    resultScalars.clear();
+    releaseScalars();
     const auto fail = [this] {
         // A partial group list would bind names to groups that do not exist.
-        resultScalars.clear();
+        releaseScalars();
         recordFailed_ = true;
         return outIncomplete;
     };
@@ -283,20 +347,36 @@ bool RResultModel::readFlowGroup(const RItems& kindLine) {
     return true;
 }
 
+void RResultModel::releaseScalars() {
+    // The groups' arrays serve the next record: every entry is written again.
+    for (RCellResultScalar& g : resultScalars)
+        spareScalars_.push_back(std::move(g));
+    resultScalars.clear();
+}
+
 bool RResultModel::readScalarGroup(int kind, const RItems& kindLine, std::string_view name) {
     RCellResultScalar group;
+    if (!spareScalars_.empty()) {
+        group = std::move(spareScalars_.back());
+        spareScalars_.pop_back();
+    }
+    group.attr1 = group.attr2 = 0;
     if (!kindLine.getInt(1, group.attr1) || !kindLine.getInt(2, group.attr2)) return false;
     group.name = platform::DecodeText(name, platform::TextEncoding::ANSI());
     const size_t n = static_cast<size_t>(resultCellCount);
-    group.phi.resize(n);
-    group.cphi.resize(n);
-    group.Sphi.resize(n);
+    sizeValues(group.phi, n);
+    sizeValues(group.cphi, n);
+    sizeValues(group.Sphi, n);
     if (kind == 1) {
-        group.H.resize(n);
-        group.Cp.resize(n);
+        sizeValues(group.H, n);
+        sizeValues(group.Cp, n);
+        group.dphidx.clear();
+        group.dphidy.clear();
     } else {
-        group.dphidx.resize(n);
-        group.dphidy.resize(n);
+        sizeValues(group.dphidx, n);
+        sizeValues(group.dphidy, n);
+        group.H.clear();
+        group.Cp.clear();
     }
     std::string_view line;
     double v[5];

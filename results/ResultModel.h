@@ -112,12 +112,14 @@ private:
     int readHeader();
     bool readFlowGroup(const results::RItems& kind);
     bool readScalarGroup(int kind, const results::RItems& kindLine, std::string_view name);
+    void releaseScalars();
     void flowGradients();
     void scalarGradients(RCellResultScalar& group);
     bool nextLine(std::string_view& line);
     bool nextItems(results::RItems& items);
 
     results::RItems items_;
+    std::vector<RCellResultScalar> spareScalars_; // arrays of earlier records, for reuse
     std::vector<double> cx_, cy_; // cell centroids: mean of the corners
     bool meshRead_ = false;
     bool recordFailed_ = false;

@@ -127,6 +127,15 @@ struct ExprRunner {
         }
         if (eval.errorCount + eval.warningCount > 0) return false;
         value = eval.stack[1];
+        if (!std::isfinite(value)) {
+            // An overflow (1e308*10) is no more a value than a division by
+            // zero: it is reported the same way instead of written as INF.
+            eval.message.push_back(platform::Format("? WARNING   Group:%2d ", static_cast<int>(g)) +
+                                   (std::isnan(value) ? "result is not a number"
+                                                      : "result is not finite (overflow)"));
+            ++eval.warningCount;
+            return false;
+        }
         return true;
     }
     // Appends every definition's value for the bound cell or face, each

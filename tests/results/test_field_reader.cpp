@@ -1,6 +1,7 @@
 // The field-file reader: a two-cell, two-record file worked out by hand, a
 // table of truncated, corrupt and out-of-range files, records whose groups do
 // not match the header, and gradients on a larger mesh.
+#include "platform/numfmt.h"
 #include "results/ResultModel.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/results/field_fixture.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -603,4 +605,103 @@ TEST(FieldReader, OverlongLineIsRefused) {
     RResultModel m;
     EXPECT_EQ(m.ReadFigData(dir.path() + "/", "long.TVO"), figInvalid);
     EXPECT_EQ(m.resultReader, nullptr);
+}
+
+namespace {
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+// Value lines in the writer's own layout are read in one pass; what that
+// pass accepts and the values it gives are what the item splitter and the
+// C library's strtod give, bit for bit (negative zero included). Lines in
+// any other layout are declined and left to the general reader.
+TEST(FieldReader, WriterLayoutLinesEqualSplitterAndStrtod) {
+    std::vector<std::string> lines = {
+        "    0   1.00000000000000E+00  -2.50000000000000E-01",
+        "    0  -0.00000000000000E+00   0.00000000000000E+00",
+        "    0   9.99999999999999E+22   5.00000000000000E-01",
+        "    0   9.99999999999999E+36   1.23456789012345E-08", // the fast range's ends
+        "    0   1.23456789012345E+37   1.23456789012345E-09", // beyond it
+        "    0   1.23456789012345E+100  4.94065645841247E-324",
+        "    0   1.79769313486232E+308  1.0E+00",               // overflow
+        "    0   1.00000000000000e+00   1.00000000000000E+00",  // lower-case e
+        "    0,  1.00000000000000E+00,  2.00000000000000E+00",  // commas
+        "    0   1.00000000000000E+00,, 2.00000000000000E+00",
+        "    0   1.00000000000000E+00x  2.00000000000000E+00",  // trailing junk
+        "    0   1.00000000000000E+0    2.00000000000000E+00",
+        "    0   1.0000000000000E+00    2.00000000000000E+00",
+        "    0   +1.00000000000000E+00  2.00000000000000E+00",
+        "    0   \"1.00000000000000E+00\" 2.00000000000000E+00", // quoted
+        "\"0\"   1.00000000000000E+00   2.00000000000000E+00",
+        "    0\t1.00000000000000E+00\t2.00000000000000E+00 junk after the values",
+        "    0   1.00000000000000E+00",                          // one item short
+        "    0   1.00000000000000E+00 \x01 2.00000000000000E+00",
+        std::string("    0   1.00000000000000E+00 ") + '\0' + "2.00000000000000E+00",
+        "    0   1.0000000000000aE+00   2.00000000000000E+00",
+        "    0   1.00000000000000E+00-  2.00000000000000E+00",
+        "   ",
+        "",
+    };
+    uint64_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        std::string l = platform::Format("%5d", i);
+        for (int k = 0; k < 2; ++k) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            double bits = 0;
+            const uint64_t raw = seed & 0x7fefffffffffffffull; // any finite double
+            std::memcpy(&bits, &raw, sizeof bits);
+            l += platform::Format("%23.14E", (seed >> 63) ? -bits : bits);
+        }
+        lines.push_back(l);
+    }
+    int fast = 0;
+    for (const std::string& l : lines) {
+        results::RItems items(l);
+        double expected[2] = {0, 0};
+        bool ok = items.size() >= 3;
+        for (size_t k = 0; ok && k < 2; ++k) {
+            ok = items.getDouble(k + 1, expected[k]);
+            double viaStrtod = 0;
+            if (ok) {
+                ASSERT_TRUE(platform::TryStrToFloat(items[k + 1], viaStrtod)) << l;
+                EXPECT_TRUE(sameBits(expected[k], viaStrtod)) << l;
+            }
+        }
+        double got[2] = {0, 0};
+        if (results::WriterValues(l, 2, got)) {
+            ++fast;
+            ASSERT_TRUE(ok) << "accepted a line the splitter refuses: " << l;
+            for (int k = 0; k < 2; ++k)
+                EXPECT_TRUE(sameBits(got[k], expected[k])) << l << " value " << k;
+        }
+    }
+    // The writer's rows with exponents the fast form covers take the fast path.
+    EXPECT_GE(fast, 3);
+    for (size_t i = 0; i < 4; ++i) {
+        double got[2];
+        EXPECT_TRUE(results::WriterValues(lines[i], 2, got)) << lines[i];
+    }
+}
+
+// Header lines are read item by item; the integers convert as the splitter's
+// items do.
+TEST(FieldReader, IntegersItemByItemEqualSplitter) {
+    const std::vector<std::string> lines = {
+        "1,2,3,0,4,-1", "  1   2   3", "1,,3", "1,2,", "1 2x 3", "1 +2 -3", "1 2147483648 3",
+        "1 -2147483648 0", "1 2.0 3", "1 \"2\" 3", "1 0x10 3", "1\t2\t3", "1 , , 3"};
+    for (const std::string& l : lines) {
+        results::RItems items(l);
+        results::RNumberLine line(l);
+        for (size_t i = 0; i < items.size(); ++i) {
+            int32_t a = 0, b = 0;
+            const bool okItems = items.getInt(i, a);
+            const bool okLine = line.integer(b);
+            if (line.quoted()) break; // the splitter decides quoted lines
+            ASSERT_EQ(okLine, okItems) << l << " item " << i;
+            if (!okItems) break;
+            EXPECT_EQ(a, b) << l << " item " << i;
+        }
+    }
 }

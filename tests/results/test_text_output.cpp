@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using platform::ScriptedPrompt;
@@ -542,4 +543,46 @@ TEST_F(OutputTest, DivisionByZeroAtOneCellStopsThere) {
     const std::string text = readAll(dir.file("d.TXT"));
     EXPECT_NE(text.find("0,-1.00000000E+00\r\n1"), std::string::npos) << text;
     EXPECT_EQ(text.find("2,"), std::string::npos);
+}
+
+// A value that overflows or is not a number stops every output as an
+// evaluation error does; nothing like "INF" or "NAN" reaches the file.
+TEST_F(OutputTest, NonFiniteValueStopsEveryOutputAsAnError) {
+    bottomSegment("bottom");
+    struct Case {
+        std::string expr;
+        const char* firstLine; // the text line written before the failing cell, or null
+    };
+    // p = 1 at cell 0, 2 at cell 1.
+    const std::vector<Case> table = {
+        {"1e308*(p-1)*10", "0, 0.00000000E+00\r\n"},
+        {"-1e308*(p-1)*10", "0, 0.00000000E+00\r\n"},
+        {"1e308*10*(p-1)", nullptr}, // infinity times 0 at cell 0
+        {"1e308*(p+1)*10", nullptr},
+    };
+    for (const Case& c : table) {
+        out->settings.itemText = {{c.expr}, {c.expr}};
+        using Save = std::function<ROutputResult(const std::string&)>;
+        const std::vector<std::pair<std::string, Save>> outputs = {
+            {"text", [&](const std::string& p) { return out->SaveTextFile(p, TextEncoding::ANSI()); }},
+            {"tecplot field",
+             [&](const std::string& p) { return out->SaveTecplotFileField(p, TextEncoding::ANSI()); }},
+            {"tecplot segment", [&](const std::string& p) {
+                 return out->SaveTecplotFileSegment(p, TextEncoding::ANSI(), 0);
+             }}};
+        for (const auto& [what, save] : outputs) {
+            const std::string path = dir.file("nf.TXT");
+            std::remove(path.c_str());
+            const size_t before = prompt.texts().size();
+            prompt.answer(platform::resOK);
+            EXPECT_EQ(save(path), ROutputResult::EvalFailed) << c.expr << " " << what;
+            ASSERT_EQ(prompt.texts().size(), before + 1) << c.expr << " " << what;
+            EXPECT_EQ(prompt.texts().back().rfind("[ERROR]\r", 0), 0u) << prompt.texts().back();
+            const std::string text = readAll(path);
+            for (const char* bad : {"INF", "NAN", "inf", "nan"})
+                EXPECT_EQ(text.find(bad), std::string::npos) << c.expr << " " << what << "\n" << text;
+            if (what == "text" && c.firstLine)
+                EXPECT_NE(text.find(c.firstLine), std::string::npos) << text;
+        }
+    }
 }
