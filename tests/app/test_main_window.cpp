@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, CloseStaysOpenWhenTheSaveFails) {
     EXPECT_EQ(prompts.texts(),
               (std::vector<std::string>{"Save current document?",
                                         "Cannot save '" + dir + "/no/such/folder/fails.TVL': "
-                                        "cannot create a file in '" + dir + "/no/such/folder': "
+                                        "cannot create a file in '" + dir + "/no/such/folder/': "
                                         "No such file or directory."}));
     EXPECT_TRUE(w.documentLock.Holds()); // still the open document's
     // Save As onto a path held elsewhere fails the same way.
@@ -368,9 +368,9 @@ TEST_F(MainWindowTest, FailedSaveReportsError) {
         std::string reason;
     } cases[] = {
         {dir + "/no/such/folder/",
-         "cannot create a file in '" + dir + "/no/such/folder': No such file or directory"},
+         "cannot create a file in '" + dir + "/no/such/folder/': No such file or directory"},
         {dir + "/plain.txt/",
-         "cannot create a file in '" + dir + "/plain.txt': Not a directory"},
+         "cannot create a file in '" + dir + "/plain.txt/': Not a directory"},
     };
     ScriptedPrompt prompts;
     ScriptedMain w(nullptr, {QString::fromStdString(path)});

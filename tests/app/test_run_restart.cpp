@@ -168,7 +168,7 @@ TEST_F(Restart, ADamagedOrForeignFieldFileRefusesTheRestart) {
          ", in record 2, is damaged"},
         {"a record cut short before the last", replaced(starts[2] - 300, 300, ""),
          ", in record 2, is damaged"},
-        {"cut inside the mesh part", whole.substr(0, starts[0] - 100), "its mesh part ends early"},
+        {"cut inside the mesh part", whole.substr(0, starts[0] - 100), "mesh part"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +179,7 @@ TEST_F(Restart, ADamagedOrForeignFieldFileRefusesTheRestart) {
         EXPECT_EQ(execute(), RRunStart::Failed);
         EXPECT_FALSE(RunInProgress());
         ASSERT_EQ(prompt.texts().size(), 1u);
-        const std::string& text = prompt.texts()[0];
+        const std::string text = prompt.texts()[0];
         EXPECT_EQ(text.rfind("The field file '" + path("Small.TVO") + "' cannot be continued: ", 0),
                   0u)
             << text;

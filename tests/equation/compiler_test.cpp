@@ -296,8 +296,8 @@ TEST(Compiler, LongInputIsEchoedCut) {
                " characters in all)";
     };
     // An error echoes the statement (first message line).
-    const std::string sum = "rho = " + std::string(100000, 'z') + " 1";
-    const std::string accents = "rho = " + std::string(193, 'x') + "\xC3\xA9\xC3\xA9 1";
+    const std::string sum = "1 = " + std::string(100000, 'z');
+    const std::string accents = "1 = " + std::string(195, 'x') + "\xC3\xA9\xC3\xA9";
     const struct {
         std::string statement, echoed;
     } errors[] = {
@@ -311,7 +311,7 @@ TEST(Compiler, LongInputIsEchoedCut) {
     for (const auto& c : errors) {
         h.compile(0, {c.statement});
         EXPECT_EQ(h.ev.errorCount, 1);
-        ASSERT_EQ(h.ev.message.size(), 2u);
+        ASSERT_EQ(h.ev.message.size(), 2u) << h.ev.message.front().substr(0, 120);
         EXPECT_EQ(h.ev.message[0], c.echoed) << c.statement.substr(0, 40);
         EXPECT_LE(h.ev.message[1].size(), 250u);
     }
