@@ -339,16 +339,31 @@ int ReadDocumentText(RDocument& doc, std::string_view text) {
 
 int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
                  int32_t version) {
+    return SaveDocument(doc, folder, name, version, SaveOptions{});
+}
+
+int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
+                 int32_t version, const SaveOptions& options) {
+    auto failed = [&](int code, const std::string& why) {
+        if (options.reason) *options.reason = why;
+        return code;
+    };
     std::string text;
     try {
         text = "\xEF\xBB\xBF" + WriteDocumentText(doc, version);
+    } catch (const std::exception& e) {
+        return failed(saveWriteError, std::string("the document could not be put together: ") +
+                                          e.what());
     } catch (...) {
-        return saveWriteError;
+        return failed(saveWriteError, "the document could not be put together");
     }
     platform::AtomicFile file(DocumentPath(folder, name));
-    if (!file.open()) return saveCannotCreate;
+    if (!file.open()) return failed(saveCannotCreate, file.errorText());
     file.write(text);
-    return file.commit() == platform::WriteStatus::Ok ? saveOK : saveWriteError;
+    if (options.beforeReplace && file.status() == platform::WriteStatus::Ok)
+        options.beforeReplace(file.descriptor());
+    if (file.commit() != platform::WriteStatus::Ok) return failed(saveWriteError, file.errorText());
+    return saveOK;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "mesh/AdjustMeshSize.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,16 @@ std::string DocumentPath(const std::string& folder, const std::string& name);
 // (error while writing); the old file survives every failure.
 int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
                  int32_t version);
+
+struct SaveOptions {
+    // Called with the working file's descriptor just before it replaces the
+    // old file (the document lock moves to it there).
+    std::function<void(int)> beforeReplace;
+    // Receives what failed and the system's reason, for a code other than 0.
+    std::string* reason = nullptr;
+};
+int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
+                 int32_t version, const SaveOptions& options);
 
 // Reads folder/name into `doc`. Returns the reader's codes 0 to 4. On 0 the
 // document is named and unmodified and the domain model's undo ring is

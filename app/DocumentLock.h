@@ -1,6 +1,8 @@
 #pragma once
 // The per-document lock: while one instance has a document open, no other
-// instance (and no second open in the same instance) can open it.
+// instance (of any user, and no second open in the same instance) can open
+// it. The lock is on the document file itself, so every path to one file
+// shares it and two different files never do.
 #include "platform/NamedLock.h"
 
 #include <memory>
@@ -8,7 +10,7 @@
 
 // A lock taken by Inquire and not yet held by the document; dropping it
 // releases and closes it.
-using RMutexHandle = std::unique_ptr<platform::NamedLock>;
+using RMutexHandle = std::unique_ptr<platform::FileLock>;
 
 class RMutex {
 public:
@@ -17,18 +19,18 @@ public:
     RMutex(const RMutex&) = delete;
     RMutex& operator=(const RMutex&) = delete;
 
-    // "OV_MTX_" followed by the full path of `path`, every "\" turned into
-    // "/", all upper-cased.
-    static std::string MutexName(const std::string& path);
-
-    // Takes the lock of `path`; null when it is held already (here or by
-    // another instance) or cannot be made. The held lock is not changed.
+    // Takes the lock of the file at `path`; null when it is held already
+    // (here or by another instance) or cannot be made. The held lock is not
+    // changed.
     RMutexHandle Inquire(const std::string& path);
     // The handle becomes the held lock.
     void CatchDocumentFile(RMutexHandle handle);
     // Gives up the held lock; nothing happens when none is held.
     void ReleaseDocumentFile();
     bool Holds() const { return held_ != nullptr; }
+    // The held lock, for a save that replaces the document's file; null when
+    // none is held.
+    platform::FileLock* Held() const { return held_.get(); }
 
 private:
     RMutexHandle held_;

@@ -52,4 +52,14 @@ std::string formatE(double value, int width, int precision) {
     return platform::Format("%*.*E", width, precision, value);
 }
 
+std::string echo(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t cut = limit;
+    // Not inside a UTF-8 sequence: back off over continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + " ... (" + std::to_string(text.size()) +
+           " characters in all)";
+}
+
 } // namespace eqtext

@@ -2,6 +2,7 @@
 // Small text helpers of the equation language: case-insensitive names,
 // locale-free number conversion and the fixed printf-style fields of its
 // messages and listing.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,10 @@ bool convertNumber(std::string_view text, double& value);
 std::string formatInt(long long value, int width, bool zeroPad);
 // "%<width>.<precision>E" (C locale)
 std::string formatE(double value, int width, int precision);
+
+// Input echoed in a message: at most `limit` bytes of it (cut at a character
+// boundary), followed by how long the whole text was when it is longer.
+inline constexpr size_t kEchoLimit = 200;
+std::string echo(std::string_view text, size_t limit = kEchoLimit);
 
 } // namespace eqtext

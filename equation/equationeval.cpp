@@ -92,13 +92,13 @@ void REquationEval::emit(int byte) {
 
 void REquationEval::addError(const std::string& raw, const std::string& text) {
     ++errorCount;
-    message.push_back(raw);
-    message.push_back(text);
+    message.push_back(eqtext::echo(raw));
+    message.push_back(eqtext::echo(text));
 }
 
 void REquationEval::addWarning(const std::string& text) {
     ++warningCount;
-    if (warningCount < maxWarning) message.push_back(text);
+    if (warningCount < maxWarning) message.push_back(eqtext::echo(text));
 }
 
 int REquationEval::getvar(const std::string& name, int& index) {

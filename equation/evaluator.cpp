@@ -598,7 +598,7 @@ int REquationEval::compile_and_go(const std::string& statement) {
         const int end = translate(compact, p, err, 0, true);
         if (err != 0 || end < 0) {
             ++errorCount;
-            message.push_back(statement);
+            message.push_back(eqtext::echo(statement));
             message.push_back("(E) Illegal equation of array index");
             poolRange_[static_cast<size_t>(g)].second = constantPool.size();
             return 1;
@@ -620,7 +620,7 @@ int REquationEval::compile_and_go(const std::string& statement) {
     poolRange_[static_cast<size_t>(g)].second = constantPool.size();
     if (err != 0) {
         ++errorCount;
-        message.push_back(statement);
+        message.push_back(eqtext::echo(statement));
         message.push_back("(E) Illegal equation (code:" + std::to_string(err) + ")");
         return err;
     }

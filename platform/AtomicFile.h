@@ -29,6 +29,9 @@ public:
     // when the folder does not exist or is not writable.
     bool open();
     bool isOpen() const { return fd_ >= 0; }
+    // The working file's descriptor while it is open (-1 otherwise), for a
+    // lock that must pass to the file before it replaces the target.
+    int descriptor() const { return fd_; }
 
     // Buffered writes; false once anything has failed (the failure sticks).
     bool write(const void* data, size_t size);

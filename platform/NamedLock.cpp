@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -123,6 +125,99 @@ void NamedLock::release() {
     fd_ = -1;
     name_.clear();
     path_.clear();
+}
+
+namespace {
+
+// The name under which a file that cannot be locked itself is reserved: its
+// absolute path with links and ".." resolved, letter case kept.
+std::string reservationName(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) full = path;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(full, ec);
+    return "OV_MTX_" + (ec ? full.lexically_normal() : canonical).string();
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+FileLock::Result FileLock::acquire(const std::string& path) {
+    release();
+    // The path itself, for this user: a document whose file was removed
+    // while it is open still holds its name.
+    const Result byName = pathLock_.acquire(reservationName(path));
+    if (byName != Result::Acquired) return byName;
+    // The file may be replaced between our open and our lock (a save renames
+    // over it); the lock only counts when the path still names the file.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        // Non-blocking, so that a named pipe never stalls the open.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat mine;
+        if (fd < 0 || fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) {
+            if (fd >= 0) ::close(fd);
+            return Result::Acquired; // not there yet: the name is enough
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK) {
+                release();
+                return Result::Exists;
+            }
+            // A file system without flock: the file's identity in our folder.
+            const Result byId = idLock_.acquire("OV_MTX_" + std::to_string(mine.st_dev) + ":" +
+                                                std::to_string(mine.st_ino));
+            if (byId != Result::Acquired) release();
+            return byId;
+        }
+        struct stat there;
+        if (stat(path.c_str(), &there) == 0 && sameFile(mine, there)) {
+            fd_ = fd;
+            return Result::Acquired;
+        }
+        ::close(fd);
+    }
+    release();
+    return Result::Failed;
+}
+
+void FileLock::release() {
+    for (int* fd : {&fd_, &replacement_})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    pathLock_.release();
+    idLock_.release();
+}
+
+bool FileLock::lockReplacement(int fd) {
+    if (replacement_ >= 0) ::close(replacement_);
+    replacement_ = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (replacement_ >= 0 && flock(replacement_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (replacement_ >= 0) ::close(replacement_);
+    replacement_ = -1;
+    return false;
+}
+
+void FileLock::replacementDone(bool replaced, const std::string& path) {
+    if (!replaced) {
+        if (replacement_ >= 0) ::close(replacement_);
+        replacement_ = -1;
+        return;
+    }
+    if (replacement_ < 0) {
+        acquire(path);
+        return;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = replacement_;
+    replacement_ = -1;
+    idLock_.release();
 }
 
 } // namespace platform

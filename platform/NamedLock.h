@@ -46,4 +46,43 @@ private:
     std::string path_;
 };
 
+// A lock on one file itself, by its identity (device and inode): flock() on a
+// descriptor of the file, so every path to the file (other spellings, links)
+// shares one lock, different files never do, and every user who can read the
+// file meets it. It needs no write access to the file or its folder and dies
+// with the process. The path itself is held too, in the user's lock folder,
+// so that a file not written yet (a Save As to a new name), or removed while
+// open, keeps its name.
+class FileLock {
+public:
+    using Result = NamedLock::Result;
+
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Takes the lock of the file at `path` without waiting; a lock already
+    // held by this object is released first.
+    Result acquire(const std::string& path);
+    void release();
+    bool held() const { return pathLock_.held(); }
+
+    // A save replaces the file by renaming a working file over it, which
+    // gives the path a new identity. The lock moves to the working file before
+    // the rename (`fd` is the working file's descriptor), so that nobody can
+    // take the new file in between; false when it cannot be locked.
+    bool lockReplacement(int fd);
+    // After the save: the replacement's lock becomes this lock when the file
+    // was replaced, else it is dropped. `path` is the file's path, locked
+    // again when no replacement lock was taken.
+    void replacementDone(bool replaced, const std::string& path);
+
+private:
+    int fd_ = -1;          // the file itself
+    int replacement_ = -1; // the file a save is about to put in its place
+    NamedLock pathLock_;   // the path, in the user's lock folder
+    NamedLock idLock_;     // the file's identity where flock() is missing
+};
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "equation/lexer.h"
 #include "platform/numfmt.h"
 #include "platform/prompt.h"
+#include "solver/FieldFileCheck.h"
 #include "solver/InitialValues.h"
 #include "solver/RunExec.h"
 #include "solver/RunLog.h"
@@ -346,6 +347,49 @@ std::string TimeStepFault(double time, double tend, double delt) {
     return {};
 }
 
+// The run appends its records to a copy of the old field file; without that
+// copy its field file would lack the mesh and the earlier records. The old
+// file must be this mesh's and read to its end, or nothing appended could be
+// read: a record cut short at its end is dropped from the copy, any other
+// fault refuses the restart. The old file itself is never changed here.
+bool ContinueFieldFile(const RDocument& doc, RVela& vela, RRunView& view) {
+    const std::string& old = vela.fieldFileName;
+    const std::string working = old + "$";
+    const RFieldFileCheck check = CheckFieldFile(vela, old);
+    using Status = RFieldFileCheck::Status;
+    if (check.status == Status::Missing) {
+        platform::ShowMessage("Restart file was not found, or is invalid.");
+        return false;
+    }
+    if (check.status == Status::Damaged || check.status == Status::Foreign) {
+        platform::ShowMessage("The field file '" + old + "' cannot be continued: " + check.reason +
+                              ". The restart was not started; the files were left as they are.");
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::copy_file(old, working, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (!ec && check.status == Status::CutShort)
+        std::filesystem::resize_file(working, check.wholeBytes, ec);
+    if (ec) {
+        platform::ShowMessage("The field file '" + old + "' could not be copied to '" + working +
+                              "': " + ec.message() + ".");
+        return false;
+    }
+    if (check.status == Status::CutShort) {
+        const std::string line =
+            check.records > 0
+                ? Format("> The field file ended in an incomplete record; it was cut back to its "
+                         "last whole record, at time %g (%d record(s) kept).",
+                         check.lastTime, check.records)
+                : std::string("> The field file ended in an incomplete record; it was cut back "
+                              "to its mesh, no record kept.");
+        view.AddMemoLine(line);
+        if (doc.iprn != 0) vela.eval->SymFileWriteLine(line);
+    }
+    return true;
+}
+
 RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     RDocument& doc = *ctx.doc;
     RRunView& view = *ctx.view;
@@ -447,15 +491,7 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
             return RRunStart::Failed;
         }
         vela.RestartCondition();
-        // The run appends its records to a copy of the old field file; without
-        // that copy its field file would lack the mesh and the earlier records.
-        std::error_code ec;
-        std::filesystem::copy_file(vela.fieldFileName, vela.fieldFileName + "$",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec || !std::filesystem::is_regular_file(vela.fieldFileName, ec)) {
-            platform::ShowMessage("Restart file was not found, or is invalid.");
-            return RRunStart::Failed;
-        }
+        if (!ContinueFieldFile(doc, vela, view)) return RRunStart::Failed;
     } else {
         vela.figout();
         std::vector<RInitialValue> initialValue = MakeInitialValues(vela.nCell, doc.uasCount());
@@ -476,7 +512,16 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
 
     vela.CreateTimeGrid(doc.tgridA, doc.timeGridCount(), doc.timeGrid.data());
     doc.tstart = vela.time;
-    if (doc.tstart >= doc.tend) return RRunStart::NotNeeded;
+    if (doc.tstart >= doc.tend) {
+        // No message box here, but the memo (and the headless driver) says why.
+        view.AddMemoLine(
+            doc.restart == 1
+                ? Format("> Nothing to run: the restart time %g of '", doc.tstart) +
+                      vela.restartFileName + Format("' is not before the end time %g.", doc.tend)
+                : Format("> Nothing to run: the start time %g is not before the end time %g.",
+                         doc.tstart, doc.tend));
+        return RRunStart::NotNeeded;
+    }
     const std::string stepFault = TimeStepFault(vela.time, vela.tend, vela.deltUser);
     if (!stepFault.empty()) {
         platform::ShowMessage(stepFault);

@@ -394,9 +394,23 @@ int TTarvoMain::loadfile(const std::string& folder, const std::string& name) {
     return code;
 }
 
-int TTarvoMain::savefile(const std::string& folder, const std::string& name) {
+int TTarvoMain::savefile(const std::string& folder, const std::string& name,
+                         platform::FileLock* lock) {
     WaitCursor hourglass;
-    return tarvo::SaveDocument(*this, folder, name, VersionInfo(programFile()));
+    tarvo::SaveOptions options;
+    options.reason = &saveFailure_;
+    saveFailure_.clear();
+    // The write replaces the file, and the lock goes with it to the new one.
+    if (lock) options.beforeReplace = [lock](int fd) { lock->lockReplacement(fd); };
+    const int code = tarvo::SaveDocument(*this, folder, name, VersionInfo(programFile()), options);
+    if (lock) lock->replacementDone(code == tarvo::saveOK, tarvo::DocumentPath(folder, name));
+    return code;
+}
+
+std::string TTarvoMain::saveFailureText(const std::string& folder, const std::string& name) const {
+    const bool separated = !folder.empty() && folder.back() == '/';
+    return "Cannot save '" + (separated ? folder + name : tarvo::DocumentPath(folder, name)) +
+           "': " + saveFailure_ + ".";
 }
 
 void TTarvoMain::Save1Click() {
@@ -406,9 +420,9 @@ void TTarvoMain::Save1Click() {
     }
     saveSucceeded = false;
     saveFailed_ = false;
-    if (savefile(docFolder, docFileName) != tarvo::saveOK) {
+    if (savefile(docFolder, docFileName, documentLock.Held()) != tarvo::saveOK) {
         saveFailed_ = true;
-        platform::ShowMessage("error");
+        platform::ShowMessage(saveFailureText(docFolder, docFileName));
         return;
     }
     modified = false;
@@ -446,9 +460,9 @@ void TTarvoMain::SaveAs1Click() {
     }
     std::string folder, name;
     splitPath(toQ(path), folder, name);
-    if (savefile(folder, name) != tarvo::saveOK) {
+    if (savefile(folder, name, handle.get()) != tarvo::saveOK) {
         saveFailed_ = true;
-        platform::ShowMessage("can't save");
+        platform::ShowMessage(saveFailureText(folder, name));
         return; // the new lock goes with `handle`
     }
     if (hasFileName) documentLock.ReleaseDocumentFile();

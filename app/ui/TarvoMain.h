@@ -182,7 +182,11 @@ public:
     // The document reader and writer with the window's part: the hourglass,
     // and after a read the caption, status text, tolerance and repaint.
     int loadfile(const std::string& folder, const std::string& name);
-    int savefile(const std::string& folder, const std::string& name);
+    // Writes the document; `lock`, when given, moves to the written file.
+    int savefile(const std::string& folder, const std::string& name,
+                 platform::FileLock* lock = nullptr);
+    // A failed save's message with the file and what the system said.
+    std::string saveFailureText(const std::string& folder, const std::string& name) const;
 
     // The close query: false refuses the close.
     void FormCloseQuery(bool& canClose);
@@ -294,6 +298,7 @@ private:
     void startWithArgument(const QString& argument);
     bool shownOnce_ = false;
     bool saveFailed_ = false; // the last Save or Save As was tried and failed
+    std::string saveFailure_; // why the last save failed
 };
 
 // The one main window.

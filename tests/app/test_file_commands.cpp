@@ -338,7 +338,9 @@ TEST_F(FileCommands, FailedSaveAsHoldsNoNewLockAndKeepsTheOldOne) {
     w.savePath = target;
     w.modified = true;
     w.SaveAs1Click();
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"can't save"});
+    EXPECT_EQ(prompts.texts(),
+              std::vector<std::string>{"Cannot save '" + target + "': cannot create a file in '" +
+                                       dir + "/no/such/folder/': No such file or directory."});
     EXPECT_FALSE(w.saveSucceeded);
     EXPECT_TRUE(w.modified);
     EXPECT_EQ(w.docFileName, "mine.TVL");

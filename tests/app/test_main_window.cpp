@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,15 +118,16 @@ TEST_F(MainWindowTest, RefusesANameWithoutTheDocumentExtension) {
 
 TEST_F(MainWindowTest, RefusesADocumentThatAnotherProcessHolds) {
     const std::string path = writeDocument("held.TVL", 5);
-    const std::string lockName = RMutex::MutexName(path);
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(toParent), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::NamedLock lock;
-        const char ok = lock.acquire(lockName) == platform::NamedLock::Result::Acquired ? 1 : 0;
+        RMutex lock;
+        RMutexHandle handle = lock.Inquire(path);
+        const char ok = handle ? 1 : 0;
+        lock.CatchDocumentFile(std::move(handle));
         (void)!::write(toParent[1], &ok, 1);
         char done;
         (void)!::read(toChild[0], &done, 1); // hold until the parent is done
@@ -288,7 +290,11 @@ TEST_F(MainWindowTest, CloseStaysOpenWhenTheSaveFails) {
     w.FormCloseQuery(canClose);
     EXPECT_FALSE(canClose);
     EXPECT_TRUE(w.modified);
-    EXPECT_EQ(prompts.texts(), (std::vector<std::string>{"Save current document?", "error"}));
+    EXPECT_EQ(prompts.texts(),
+              (std::vector<std::string>{"Save current document?",
+                                        "Cannot save '" + dir + "/no/such/folder/fails.TVL': "
+                                        "cannot create a file in '" + dir + "/no/such/folder/': "
+                                        "No such file or directory."}));
     EXPECT_TRUE(w.documentLock.Holds()); // still the open document's
     // Save As onto a path held elsewhere fails the same way.
     RMutex other;
@@ -352,17 +358,65 @@ TEST_F(MainWindowTest, SaveAsMovesTheLock) {
     EXPECT_FALSE(fs::exists(second));
 }
 
+// A failed Save says which file and what the system gave as the reason; the
+// document stays modified and holds its lock.
 TEST_F(MainWindowTest, FailedSaveReportsError) {
     const std::string path = writeDocument("gone.TVL", 5);
+    write("plain.txt", "not a folder");
+    const struct {
+        std::string folder;
+        std::string reason;
+    } cases[] = {
+        {dir + "/no/such/folder/",
+         "cannot create a file in '" + dir + "/no/such/folder/': No such file or directory"},
+        {dir + "/plain.txt/",
+         "cannot create a file in '" + dir + "/plain.txt/': Not a directory"},
+    };
     ScriptedPrompt prompts;
-    prompts.answer(platform::resOK);
     ScriptedMain w(nullptr, {QString::fromStdString(path)});
-    w.docFolder = dir + "/no/such/folder/";
+    for (const auto& c : cases) {
+        prompts.answer(platform::resOK);
+        w.docFolder = c.folder;
+        w.modified = true;
+        w.Save1Click();
+        EXPECT_FALSE(w.saveSucceeded);
+        EXPECT_TRUE(w.modified);
+        EXPECT_EQ(prompts.texts().back(),
+                  "Cannot save '" + c.folder + "gone.TVL': " + c.reason + ".");
+        EXPECT_TRUE(w.documentLock.Holds());
+    }
+    EXPECT_EQ(prompts.texts().size(), 2u);
+}
+
+// Saving replaces the document's file by a new one; the lock goes with it, so
+// the saved document is still held under every path.
+TEST_F(MainWindowTest, TheLockFollowsTheSavedFile) {
+    const std::string path = writeDocument("kept.TVL", 5);
+    fs::create_hard_link(path, dir + "/alias.TVL");
+    ScriptedPrompt prompts;
+    ScriptedMain w(nullptr, {QString::fromStdString(path)});
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    struct stat old {};
+    ASSERT_EQ(stat(path.c_str(), &old), 0);
     w.modified = true;
     w.Save1Click();
-    EXPECT_FALSE(w.saveSucceeded);
-    EXPECT_TRUE(w.modified);
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"error"});
+    ASSERT_TRUE(w.saveSucceeded);
+    struct stat now {};
+    ASSERT_EQ(stat(path.c_str(), &now), 0);
+    ASSERT_NE(now.st_ino, old.st_ino); // a new file took the path
+    RMutex probe;
+    EXPECT_FALSE(probe.Inquire(path));
+    // The old file lives on under the link only; it is no longer the document.
+    EXPECT_TRUE(probe.Inquire(dir + "/alias.TVL"));
+    // Across processes too.
+    const pid_t child = fork();
+    if (child == 0) {
+        RMutex other;
+        _exit(other.Inquire(path) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
 } // namespace

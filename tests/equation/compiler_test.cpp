@@ -287,6 +287,41 @@ TEST(Compiler, AssignmentTargets) {
     }
 }
 
+// Messages echo the statement and the name at fault; a huge one is cut to a
+// readable length that still says how long it was.
+TEST(Compiler, LongInputIsEchoedCut) {
+    SolverHost h;
+    auto cut = [](const std::string& text, size_t keep) {
+        return text.substr(0, keep) + " ... (" + std::to_string(text.size()) +
+               " characters in all)";
+    };
+    // An error echoes the statement (first message line).
+    const std::string sum = "1 = " + std::string(100000, 'z');
+    const std::string accents = "1 = " + std::string(195, 'x') + "\xC3\xA9\xC3\xA9";
+    const struct {
+        std::string statement, echoed;
+    } errors[] = {
+        {sum, cut(sum, 200)},
+        // A cut never splits a character: the first accented letter would
+        // straddle it.
+        {accents, cut(accents, 199)},
+        // Up to the limit nothing is cut.
+        {"a " + std::string(198, 'b'), "a " + std::string(198, 'b')},
+    };
+    for (const auto& c : errors) {
+        h.compile(0, {c.statement});
+        EXPECT_EQ(h.ev.errorCount, 1);
+        ASSERT_EQ(h.ev.message.size(), 2u) << h.ev.message.front().substr(0, 120);
+        EXPECT_EQ(h.ev.message[0], c.echoed) << c.statement.substr(0, 40);
+        EXPECT_LE(h.ev.message[1].size(), 250u);
+    }
+    // A warning echoes the name.
+    const std::string name(300, 'q');
+    h.compile(0, {"rho = " + name});
+    EXPECT_EQ(h.ev.message,
+              std::vector<std::string>{cut("(W) Refer undefined variable :" + name, 200)});
+}
+
 TEST(Compiler, UndefinedVariableWarns) {
     SolverHost h;
     h.cell.rho = 5;
