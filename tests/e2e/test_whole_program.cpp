@@ -388,8 +388,9 @@ std::vector<double> recordTimes(const std::string& folder, const std::string& na
 
 TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
     // The window system asked for is the one in use (xcb under Xvfb).
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"))
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM")) {
         EXPECT_EQ(QGuiApplication::platformName().toStdString(), platform);
+    }
     AnswerAll prompts; // every question a run or an export asks: Yes / OK
     // Printing goes to a PDF file the user names when no printer is set up;
     // a machine with printers prints nothing from here.

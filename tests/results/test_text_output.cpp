@@ -581,8 +581,9 @@ TEST_F(OutputTest, NonFiniteValueStopsEveryOutputAsAnError) {
             const std::string text = readAll(path);
             for (const char* bad : {"INF", "NAN", "inf", "nan"})
                 EXPECT_EQ(text.find(bad), std::string::npos) << c.expr << " " << what << "\n" << text;
-            if (what == "text" && c.firstLine)
+            if (what == "text" && c.firstLine) {
                 EXPECT_NE(text.find(c.firstLine), std::string::npos) << text;
+            }
         }
     }
 }
