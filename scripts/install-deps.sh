@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libuchardet-dev libgif-dev
+  clang libclang-rt-dev
   ghostscript poppler-utils ffmpeg
   python3-meshio
   xvfb xauth qt6-qpa-plugins
