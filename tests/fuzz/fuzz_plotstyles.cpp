@@ -36,9 +36,11 @@ std::vector<std::string> takeLines(std::string_view& text, size_t n) {
     return lines;
 }
 
-// Equal, or both not a number.
+// Equal as the document holds them (15 significant digits), or both not a
+// number.
 bool same(double a, double b) {
-    return a == b || (a != a && b != b);
+    return a == b || (a != a && b != b) ||
+           platform::Format("%.14E", a) == platform::Format("%.14E", b);
 }
 
 bool sameStyle(const RGraphicPlotStyle& a, const RGraphicPlotStyle& b) {
