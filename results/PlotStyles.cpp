@@ -25,13 +25,14 @@ RLevelEnable LevelEnableRule(bool autoLevel, const std::string& maxText, const s
     RLevelEnable e;
     e.list = e.maxEdit = e.division = !autoLevel;
     e.minEdit = !autoLevel && d > 0;
-    e.add = !autoLevel && d >= 0 && IsAbleToAdd(maxText, minText, e.minEdit);
+    e.add = !autoLevel && d >= 0 && d <= kMaxLevelDivisions &&
+            IsAbleToAdd(maxText, minText, e.minEdit);
     e.remove = !autoLevel && anySelected;
     return e;
 }
 
 void AddLevels(std::vector<double>& levels, double max, double min, int n) {
-    if (n < 0) return;
+    if (n < 0 || n > kMaxLevelDivisions) return;
     for (int j = 0; j <= n; ++j) {
         const double v = n == 0 ? min : min + j * (max - min) / n;
         size_t at = 0;

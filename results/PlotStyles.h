@@ -19,11 +19,17 @@ struct RLevelEnable {
 // text converts and max >= min.
 bool IsAbleToAdd(const std::string& maxText, const std::string& minText, bool minEnabled);
 
+// The most divisions one Add makes: more levels than any plot can tell
+// apart, and each is inserted into the sorted list one by one.
+inline constexpr int kMaxLevelDivisions = 1000;
+
+// Add is enabled only for a division count of 0 to kMaxLevelDivisions.
 RLevelEnable LevelEnableRule(bool autoLevel, const std::string& maxText, const std::string& minText,
                              const std::string& divisionText, bool anySelected);
 
 // Add: n + 1 values from min to max (max alone for n = 0), each inserted into
 // the descending list before the first smaller item; equal values are skipped.
+// A count outside 0 .. kMaxLevelDivisions adds nothing.
 void AddLevels(std::vector<double>& levels, double max, double min, int n);
 
 // Paint style: magnitude 2 colour, 1 grey, 0 none; negative without lines.

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libuchardet-dev libgif-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  clang libclang-rt-dev
   ghostscript poppler-utils ffmpeg
   python3-meshio
   xvfb xauth qt6-qpa-plugins

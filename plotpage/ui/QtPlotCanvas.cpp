@@ -3,6 +3,8 @@
 #include "platform/TextWidth.h"
 
 #include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
 #include <QString>
 
 #include <algorithm>
@@ -22,6 +24,11 @@ namespace {
 // Farther than this outside the visible rectangle nothing can show, yet the
 // numbers stay far inside what the painter handles.
 constexpr double kMargin = 64.0;
+
+// Fonts are built with cells up to this many pixels (Qt's metrics overflow
+// far above it); larger text is measured and drawn from this size scaled,
+// as outlines cut to the surface.
+constexpr int kMaxFontCell = 1024;
 
 using FontKey = std::tuple<std::string, int32_t, bool, int>;
 
@@ -49,6 +56,17 @@ const CachedFont& CellFont(const std::string& face, int32_t weight, bool italic,
     const CachedFont& ref = *made;
     cache.emplace(key, std::move(made));
     return ref;
+}
+
+// The font for a cell height and the factor its sizes are multiplied by.
+struct ScaledFont {
+    const CachedFont* font;
+    double scale;
+};
+
+ScaledFont CellFontScaled(const std::string& face, int32_t weight, bool italic, int cell) {
+    if (cell <= kMaxFontCell) return {&CellFont(face, weight, italic, cell), 1.0};
+    return {&CellFont(face, weight, italic, kMaxFontCell), double(cell) / kMaxFontCell};
 }
 
 QString ToQString(std::u16string_view t) {
@@ -121,6 +139,32 @@ void ClipPolygon(std::vector<QPointF>& poly, const QRectF& r) {
              [&](const QPointF& a, const QPointF& b) { return atY(a, b, B); });
 }
 
+// Glyph outlines of `text` in `font` scaled by `scale`, placed by `place`
+// and cut to `clip` in double before the painter sees them.
+void DrawOutlines(QPainter& painter, const QRectF& clip, const QFont& font, double ascent,
+                  double scale, const QColor& color, const QTransform& place,
+                  const QString& text) {
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(0, ascent), font, text);
+    // Curves are flattened at the font's own size, so the number of pieces
+    // does not grow with the scale.
+    const QTransform t = QTransform::fromScale(scale, scale) * place;
+    QPainterPath path;
+    path.setFillRule(glyphs.fillRule());
+    for (const QPolygonF& ring : glyphs.toSubpathPolygons()) {
+        const QPolygonF placed = t.map(ring);
+        const QRectF bounds = placed.boundingRect();
+        if (!bounds.intersects(clip)) continue;
+        std::vector<QPointF> piece(placed.begin(), placed.end());
+        if (!clip.contains(bounds)) ClipPolygon(piece, clip);
+        if (piece.size() < 3) continue;
+        path.moveTo(piece[0]);
+        for (size_t k = 1; k < piece.size(); ++k) path.lineTo(piece[k]);
+        path.closeSubpath();
+    }
+    if (!path.isEmpty()) painter.fillPath(path, color);
+}
+
 } // namespace
 
 const QFont& PlotCellFont(const std::string& face, int32_t weight, bool italic, int cellHeight) {
@@ -129,7 +173,8 @@ const QFont& PlotCellFont(const std::string& face, int32_t weight, bool italic, 
 
 static double QtTextWidth(const std::string& face, int32_t weight, bool italic, int cellHeight,
                           std::u16string_view text) {
-    return CellFont(face, weight, italic, cellHeight).metrics.horizontalAdvance(ToQString(text));
+    const ScaledFont f = CellFontScaled(face, weight, italic, cellHeight);
+    return f.font->metrics.horizontalAdvance(ToQString(text)) * f.scale;
 }
 
 void InstallQtTextWidth() { platform::setTextWidthService(&QtTextWidth); }
@@ -154,7 +199,9 @@ void TQtPlotCanvas::SetPen(TColor color, int width) {
 }
 
 void TQtPlotCanvas::SetFont(const RPlotFont& font) {
-    font_ = &CellFont(font.face, font.weight, font.italic, font.cellHeight);
+    const ScaledFont f = CellFontScaled(font.face, font.weight, font.italic, font.cellHeight);
+    font_ = f.font;
+    fontScale_ = f.scale;
     escapement_ = font.escapement;
 }
 
@@ -216,18 +263,31 @@ void TQtPlotCanvas::Bezier(const RPixelPoint (&p)[4]) {
 
 void TQtPlotCanvas::TextOut(double x, double y, std::u16string_view text) {
     const double w = TextWidth(text);
-    if (font_ && Finite(x) && Finite(y)) {
-        // A text cell is at most 32767 pixels; beyond twice that nothing shows.
-        const double reach = 2.0 * 32767 + std::max(0.0, w);
-        if (x > visible_.left() - reach && x < visible_.right() + reach &&
-            y > visible_.top() - reach && y < visible_.bottom() + reach) {
-            painter_.save();
-            painter_.setFont(font_->font);
-            painter_.setPen(QPen(pen_.color()));
-            painter_.translate(x, y);
-            painter_.rotate(-escapement_ / 10.0);
-            painter_.drawText(QPointF(0, font_->metrics.ascent()), ToQString(text));
-            painter_.restore();
+    if (font_ && Finite(x) && Finite(y) && Finite(w) && !text.empty()) {
+        const QString s = ToQString(text);
+        const double ascent = font_->metrics.ascent() * fontScale_;
+        const double cell = ascent + font_->metrics.descent() * fontScale_;
+        // The text's cell rotated about its origin, with room for glyphs
+        // reaching past their advance or their cell (slant, accents).
+        const double pad = 0.25 * cell + 2;
+        QTransform place;
+        place.translate(x, y);
+        place.rotate(-escapement_ / 10.0);
+        const QRectF box = place.mapRect(QRectF(-pad, -pad, w + 2 * pad, cell + 2 * pad));
+        if (box.intersects(clip_)) {
+            // Glyphs far larger than the surface go as outlines cut to it: the
+            // painter would rasterise (and cache) each glyph whole.
+            if (fontScale_ > 1 || cell > 2 * std::max(visible_.width(), visible_.height())) {
+                DrawOutlines(painter_, clip_, font_->font, font_->metrics.ascent(), fontScale_,
+                             pen_.color(), place, s);
+            } else {
+                painter_.save();
+                painter_.setFont(font_->font);
+                painter_.setPen(QPen(pen_.color()));
+                painter_.setTransform(place, true);
+                painter_.drawText(QPointF(0, font_->metrics.ascent()), s);
+                painter_.restore();
+            }
         }
     }
     curX_ = x + w;
@@ -236,7 +296,7 @@ void TQtPlotCanvas::TextOut(double x, double y, std::u16string_view text) {
 
 double TQtPlotCanvas::TextWidth(std::u16string_view text) {
     if (!font_) return 0;
-    return font_->metrics.horizontalAdvance(ToQString(text));
+    return font_->metrics.horizontalAdvance(ToQString(text)) * fontScale_;
 }
 
 void TQtPlotCanvas::FillPolygons(const std::vector<std::vector<RPixelPoint>>& polygons,

@@ -41,12 +41,14 @@ private:
     QPen pen_;
     double curX_ = 0, curY_ = 0;
     const struct CachedFont* font_ = nullptr;
+    double fontScale_ = 1; // text sizes are font_'s times this
     int escapement_ = 0;
     std::vector<QPointF> scratch_;
 };
 
 // A font whose character cell (ascent + descent) is `cellHeight` pixels,
-// and its metrics; cached for the process (UI thread).
+// and its metrics; cached for the process (UI thread). Text with larger cells
+// than a font is built with is drawn from a smaller font scaled up.
 const QFont& PlotCellFont(const std::string& face, int32_t weight, bool italic, int cellHeight);
 
 // Installs the measurer of pl_TextWidthEx over Qt's fonts.

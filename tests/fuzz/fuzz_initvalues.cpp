@@ -4,40 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/Document.h"
 #include "solver/InitialValues.h"
+#include "tests/fuzz/FuzzFolder.h"
 #include "tests/solver/SolverMesh.h"
-
-namespace {
-
-// A private folder for the inputs, removed at exit. The name lives in a
-// plain array so that it outlasts every destructor that runs at exit.
-char folderName[4096];
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(folderName, ec);
-}
-
-std::string folder() {
-    if (!folderName[0]) {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / "tarvo-fuzz-XXXXXX").string();
-        if (p.size() >= sizeof folderName) std::abort();
-        p.copy(folderName, p.size());
-        if (!mkdtemp(folderName)) std::abort();
-        std::atexit(removeFolder);
-    }
-    return folderName;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<RTriangleMesh> mesh = testmesh::fourTriangleSquare();
@@ -61,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size < 2) return 0;
     RDocument doc;
-    doc.docFolder = folder() + "/";
+    doc.docFolder = fuzzfolder::folder() + "/";
     doc.initialFileEncodingType = data[0] % 7;
     const int kind = 1 + data[1] % 5;
     const int column = (data[1] / 5) % 4 - 1;
     {
-        std::ofstream out(folder() + "/init.txt", std::ios::binary | std::ios::trunc);
+        std::ofstream out(fuzzfolder::path("init.txt"), std::ios::binary | std::ios::trunc);
         out.write(text.data() + 2, std::streamsize(size - 2));
     }
     std::vector<RInitialValue> iv = MakeInitialValues(vela->nCell, 2);

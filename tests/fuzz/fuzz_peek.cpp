@@ -2,43 +2,21 @@
 // is one of its codes, and a drawing it accepts names only points it holds.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "app/DocumentPeek.h"
-
-namespace {
-
-// The reader takes a path: each input goes through one private file.
-const std::string& inputPath() {
-    static const std::string path = [] {
-        std::string pattern = std::string(P_tmpdir) + "/tarvo-fuzz-peek-XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) std::abort();
-        close(fd);
-        return pattern;
-    }();
-    return path;
-}
-
-struct RemoveInput {
-    ~RemoveInput() { std::remove(inputPath().c_str()); }
-} removeInput;
-
-} // namespace
+#include "tests/fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(inputPath().c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
+    // The reader takes a path: each input goes through one file of a
+    // private folder that is removed at exit.
+    const std::string input = fuzzfolder::write("input.TVL", data, size);
 
     STVLInfo info;
     std::vector<SPrevPoint> points;
     std::vector<SPrevSegment> segments;
-    const int code = peekfile(info, points, segments, inputPath());
+    const int code = peekfile(info, points, segments, input);
     if (code < peekOK || code > peekReadError || code == peekCannotOpen) std::abort();
     if (code != peekOK) return 0;
     for (const SPrevSegment& s : segments)

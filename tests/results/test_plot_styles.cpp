@@ -19,6 +19,24 @@ TEST(PlotStyles, AddLevelsKeepsDescendingOrderWithoutDuplicates) {
     EXPECT_EQ(levels, (std::vector<double>{2, 1, 0.75, 0.6, 0.5, 0.4, 0.25, 0}));
 }
 
+TEST(PlotStyles, AddLevelsBoundsTheDivisionCount) {
+    // The count comes straight from the dialog's text: a huge one must not
+    // loop for ever or fill memory, so it adds nothing at all.
+    struct Case {
+        int n;
+        size_t added;
+    } cases[] = {{1000, 1001}, {1001, 0}, {2147483647, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        std::vector<double> levels = {5, -5};
+        AddLevels(levels, 1, 0, c.n);
+        EXPECT_EQ(levels.size(), 2 + c.added) << c.n;
+        EXPECT_EQ(levels.front(), 5);
+        EXPECT_EQ(levels.back(), -5);
+        for (size_t i = 1; i < levels.size(); ++i)
+            EXPECT_GT(levels[i - 1], levels[i]) << c.n << " at " << i;
+    }
+}
+
 TEST(PlotStyles, LevelEnableRule) {
     struct Case {
         bool autoLevel;
@@ -35,6 +53,10 @@ TEST(PlotStyles, LevelEnableRule) {
         {false, "1", "0", "", false, {true, true, true, false, false, false}},
         {false, "1", "0", "abc", false, {true, true, true, false, false, false}},
         {false, "1", "0", "-2", false, {true, true, true, false, false, false}},
+        // Add only up to the largest division count it makes.
+        {false, "1", "0", "1000", false, {true, true, true, true, true, false}},
+        {false, "1", "0", "1001", false, {true, true, true, true, false, false}},
+        {false, "1", "0", "2147483647", false, {true, true, true, true, false, false}},
     };
     for (const auto& c : cases) {
         const RLevelEnable e = LevelEnableRule(c.autoLevel, c.max, c.min, c.div, c.selected);
