@@ -4,6 +4,7 @@
 // settings and styles. Each Read* returns false when the keyword is not one
 // of its own, and throws DocumentReadError on a bad line.
 #include "app/DocumentIO.h"
+#include "app/PlotDefinition.h"
 
 namespace tarvo {
 
@@ -22,10 +23,6 @@ bool ReadGeometrySection(const std::string& keyword, const std::vector<std::stri
 
 // Throws when a stored index points outside its array.
 void ValidateGeometry(const RDocument& doc);
-
-// The most contour levels a plot style may hold: each level is traced over
-// the whole mesh, so a page of that many is still drawn at once.
-constexpr int32_t kMaxPlotLevels = 1000;
 
 void WritePlotSections(DocumentTextWriter& out, const RDocument& doc);
 bool ReadPlotSection(const std::string& keyword, DocumentLineReader& in, RDocument& doc);

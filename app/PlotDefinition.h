@@ -1,11 +1,16 @@
 #pragma once
 // A plot or output definition line: an expression, optionally "#" and a
 // title, and a further "#" and the number of a user plot style.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tarvo {
+
+// The most contour levels a plot style may hold: each level is traced over
+// the whole mesh, so a page of that many is still drawn at once.
+constexpr int32_t kMaxPlotLevels = 1000;
 
 // Splits `line` at its first "#" (not the first character) and the next
 // "#" after it: `expr` is the text before the first without blanks (the

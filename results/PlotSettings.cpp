@@ -3,6 +3,8 @@
 #include "app/PlotDefinition.h"
 #include "platform/numfmt.h"
 
+#include <algorithm>
+
 RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
     RPlotSettingsEdit e;
     e.itemName.push_back(kFieldPlotName);
@@ -50,6 +52,14 @@ std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDoc
     if (interval < 0) return "The interval must be 0 or more.";
     for (size_t i = 0; i < edit.itemText.size() && i < edit.itemName.size(); ++i)
         if (auto error = tarvo::PlotDefinitionsError(edit.itemName[i], edit.itemText[i])) return error;
+    // The document reader refuses a style of more levels; repeated Adds in the
+    // styles dialog can reach that.
+    auto tooManyLevels = [](const RGraphicPlotStyle& style) {
+        return style.levels.size() > static_cast<size_t>(tarvo::kMaxPlotLevels);
+    };
+    if (tooManyLevels(edit.flowFieldStyle) || tooManyLevels(edit.streamLineStyle) ||
+        std::any_of(edit.graphicPlotStyles.begin(), edit.graphicPlotStyles.end(), tooManyLevels))
+        return "A plot style may hold at most " + std::to_string(tarvo::kMaxPlotLevels) + " levels.";
     doc.plotInterval = interval;
     doc.plotLastStepOnly = edit.lastStepOnly ? 1 : 0;
     doc.plotVelocityPressure = edit.velocityPressure ? 1 : 0;

@@ -3,6 +3,8 @@
 // writes back.
 #include "results/PlotSettings.h"
 
+#include "app/PlotDefinition.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +159,40 @@ TEST(PlotSettings, StyleNumbersTheReaderRefusesAreNotStored) {
                                   "\" of \"wall\": the style number is not an integer");
             EXPECT_EQ(doc.plotSettingText[1], RStringList{"u"});
             EXPECT_FALSE(doc.modified);
+        }
+    }
+}
+
+// Repeated Adds in the styles dialog can pile up more levels than the
+// document reader takes back: OK refuses such a style.
+TEST(PlotSettings, StylesOfMoreLevelsThanTheReaderTakesAreNotStored) {
+    for (size_t count : {static_cast<size_t>(tarvo::kMaxPlotLevels),
+                         static_cast<size_t>(tarvo::kMaxPlotLevels) + 1}) {
+        for (int which : {0, 1, 2}) {
+            RDocument doc;
+            doc.graphicPlotStyles.resize(1);
+            RPlotSettingsEdit e = LoadPlotSettings(doc);
+            e.intervalText = "1";
+            const auto levelsOf = [&doc](int w) {
+                return (w == 0 ? doc.flowFieldStyle : w == 1 ? doc.streamLineStyle
+                                                             : doc.graphicPlotStyles.at(0))
+                    .levels;
+            };
+            const std::vector<double> before = levelsOf(which);
+            RGraphicPlotStyle& style = which == 0   ? e.flowFieldStyle
+                                       : which == 1 ? e.streamLineStyle
+                                                    : e.graphicPlotStyles.at(0);
+            style.levels.assign(count, 0.0);
+            for (size_t k = 0; k < count; ++k) style.levels[k] = -static_cast<double>(k);
+            auto error = ApplyPlotSettings(e, doc);
+            const bool fits = count <= static_cast<size_t>(tarvo::kMaxPlotLevels);
+            EXPECT_EQ(!error.has_value(), fits) << count << " " << which;
+            if (fits) {
+                EXPECT_EQ(levelsOf(which), style.levels) << which;
+            } else {
+                EXPECT_EQ(levelsOf(which), before) << which;
+            }
+            EXPECT_EQ(doc.modified, fits);
         }
     }
 }
