@@ -238,7 +238,7 @@ namespace {
 // sections are documents the reader takes whole.
 TEST(WholeDocument, SeedsOfTheSectionsAreReadWhole) {
     const std::filesystem::path corpus =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz/corpus/document";
+        std::filesystem::path(TARVO_SOURCE_DIR) / "tests/fuzz/corpus/document";
     struct Seed {
         const char* name;
         std::function<void(const RDocument&)> check;
