@@ -470,8 +470,7 @@ void RGraph::DrawXAxis(RQuillPage* page) {
                 page->symbolEx(xk + h / 2, yb - (0.6 * o1 + options[5]) * D, 0.7 * h,
                                std::string_view(t), 0.0, len(t));
             } else {
-                page->mdsymbEx(xk, yb - (o1 + options[5]) * D, h, std::string_view(t), 0.0,
-                               len(t));
+                page->mdsymbEx(xk, yb - (o1 + options[5]) * D, h, std::string_view(t), 0.0, len(t));
             }
         };
         number(0, x0);
@@ -563,8 +562,8 @@ double RGraph::DrawYAxis(RQuillPage* page, size_t a, double shift) {
                                               3 * sH + o5 - std::min(tick, 0.0));
             } else {
                 page->rtsymbEx(xr, yk - h / 2, h, std::string_view(t), 0.0, len(t));
-                column = std::max(column, page->pl_TextWidthEx(std::string_view(t), 1, h) +
-                                              2 * o5 - std::min(tick, 0.0));
+                column = std::max(column, page->pl_TextWidthEx(std::string_view(t), 1, h) + 2 * o5 -
+                                              std::min(tick, 0.0));
             }
         };
         number(0, y0);
@@ -594,8 +593,7 @@ double RGraph::DrawYAxis(RQuillPage* page, size_t a, double shift) {
         if (n >= 0) {
             for (int k = 0; k < s.count; ++k)
                 for (int j = 2; j <= n; ++j) {
-                    const double f =
-                        axis.logScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
+                    const double f = axis.logScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
                     const double y = y0 + H * (k + f) / s.count;
                     page->plotEx(xa, y, 3);
                     page->plotEx(xa + minorTick, y, 2);
@@ -612,8 +610,8 @@ double RGraph::DrawYAxis(RQuillPage* page, size_t a, double shift) {
             for (const RDataSet& d : dataSets) {
                 if (d.axisId != static_cast<int>(a)) continue;
                 const std::string t = trim(d.name);
-                page->rtsymbEx(xa - (options[5] + options[3]) * D, y0 - 1.5 * o3 - m * 2 * o3,
-                               o3, std::string_view(t), 60.0, len(t));
+                page->rtsymbEx(xa - (options[5] + options[3]) * D, y0 - 1.5 * o3 - m * 2 * o3, o3,
+                               std::string_view(t), 60.0, len(t));
                 ++m;
             }
             page->plfontEx(1);

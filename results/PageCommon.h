@@ -18,8 +18,8 @@ using RPageStarter = std::function<RQuillPage*(double, double, std::string_view)
 
 // Outcome of a page run.
 struct RPageRunResult {
-    int status = 0; // 0 done, 1 expression failed, 2 a page could not be started, 3 no file
-    std::string message;  // the message to show ("Lack of memory", "[ERROR]\r...")
+    int status = 0;      // 0 done, 1 expression failed, 2 a page could not be started, 3 no file
+    std::string message; // the message to show ("Lack of memory", "[ERROR]\r...")
     int plottedRecords = 0;
     // The records ended at one that cannot be read; `note` says after which
     // time (DamagedFieldText). The pages show the complete records before it.

@@ -97,7 +97,8 @@ bool runExpression(REquationEval& e, const std::string& expr, bool first, const 
 
 } // namespace
 
-RFieldHost::RFieldHost(const RResultModel& m) : m_(m), eval_(std::make_unique<REquationEval>(1, 100)) {
+RFieldHost::RFieldHost(const RResultModel& m)
+    : m_(m), eval_(std::make_unique<REquationEval>(1, 100)) {
     REquationEval& e = *eval_;
     defineNames(e, m.resultUASCount, v_, {{"area", &area_}});
     e.currentGroup = 0;
@@ -158,7 +159,8 @@ void RFieldHost::Bind(int i) {
     v_.dpdy = c.dpdy;
 }
 
-bool RFieldHost::Evaluate(const std::string& expr, std::vector<double>& values, std::string& error) {
+bool RFieldHost::Evaluate(const std::string& expr, std::vector<double>& values,
+                          std::string& error) {
     values.assign(static_cast<size_t>(m_.resultCellCount), 0.0);
     for (int32_t i = 0; i < m_.resultCellCount; ++i) {
         Bind(i);
