@@ -8,7 +8,7 @@
 #include "plotpage/QuillBook.h"
 #include "results/ContourEngine.h"
 #include "results/ResultModel.h"
-#include "results/ResultPages.h"
+#include "results/FieldPages.h"
 #include "tests/results/field_fixture.h"
 
 #include <algorithm>

@@ -378,8 +378,7 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
     const double D = std::max(W, H);
     frameSize = D;
     if (!page) return 0;
-    const double h = options[1] * D, h2 = options[2] * D;
-    const double o0 = options[0] * D, o1 = options[1], o3 = options[3] * D, o5 = options[5] * D;
+    const double h2 = options[2] * D, o0 = options[0] * D;
 
     if (drawFrame != 0) {
         page->pl_SetWidthEx(1.5);
@@ -404,201 +403,12 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
         AutoScaling(lo, hi, xLogScale, 5, &xScale);
     }
 
-    // " %d" keeps its blank; 10^1 shows as "x10" alone.
-    const auto powerOfTen = [&](int exponent, double px, double py) {
-        if (exponent != 0 && exponent != 1) {
-            const std::string t = platform::Format(" %d", exponent);
-            page->symbolEx(px, py + h2 / 2, 0.7 * h2, std::string_view(t), 0.0, len(t));
-        }
-        if (exponent != 0) page->rtsymbEx(px, py, h2, std::string_view("x10"), 0.0, 3);
-    };
-
     // ---- x axis
-    {
-        const bool outside = (xTickFlags & 4) != 0;
-        const double offset = outside ? options[4] * D : 0;
-        const double tick = outside ? -o5 : o5;
-        const double minorTick = outside ? -options[6] * D : options[6] * D;
-        const double ya = y0 - offset;
-        const double yb = ya + std::min(tick, 0.0);
-        const RScaleData& s = xScale;
-        const bool repeat = drawFrame != 0 && !outside;
-        if (drawXAxis != 0) {
-            if (!(drawFrame != 0 && !outside)) {
-                page->pl_SetWidthEx(1.5);
-                page->newpenEx(0);
-                page->plotEx(x0, ya + tick, 3);
-                page->plotEx(x0, ya, 2);
-                page->plotEx(x1, ya, 2);
-                page->plotEx(x1, ya + tick, 2);
-                page->newpenEx(1);
-            }
-            page->plfontEx(3);
-            auto number = [&](int k, double xk) {
-                const std::string t = GeneralFormat(s.origin + k * s.step);
-                if (xLogScale != 0) {
-                    page->rtsymbEx(xk + h / 2, yb - (1.1 * o1 + options[5]) * D, 0.7 * h,
-                                   std::string_view("10"), 0.0, 2);
-                    page->symbolEx(xk + h / 2, yb - (0.6 * o1 + options[5]) * D, 0.7 * h,
-                                   std::string_view(t), 0.0, len(t));
-                } else {
-                    page->mdsymbEx(xk, yb - (o1 + options[5]) * D, h, std::string_view(t), 0.0,
-                                   len(t));
-                }
-            };
-            number(0, x0);
-            number(s.count, x1);
-            for (int k = 1; k < s.count; ++k) {
-                const double xk = x0 + W * k / s.count;
-                page->plotEx(xk, ya, 3);
-                page->plotEx(xk, ya + tick, 2);
-                number(k, xk);
-            }
-            for (int k = 1; k < s.count; ++k) {
-                const double xk = x0 + W * k / s.count;
-                if (xTickFlags & 1) {
-                    page->pl_SetWidthEx(0.25);
-                    page->newpenEx(0);
-                    page->dashEx(xk, y0, xk, y1, options[7] * D);
-                    page->newpenEx(1);
-                }
-                if (repeat) {
-                    page->plotEx(xk, y1, 3);
-                    page->plotEx(xk, y1 - tick, 2);
-                }
-            }
-            const int n = (xTickFlags & 2) != 0 ? minorTicks(s, xLogScale) : -1;
-            if (n >= 0) {
-                for (int k = 0; k < s.count; ++k)
-                    for (int j = 2; j <= n; ++j) {
-                        const double f = xLogScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
-                        const double x = x0 + W * (k + f) / s.count;
-                        page->plotEx(x, ya, 3);
-                        page->plotEx(x, ya + minorTick, 2);
-                        if (repeat) {
-                            page->plotEx(x, y1, 3);
-                            page->plotEx(x, y1 - minorTick, 2);
-                        }
-                    }
-            }
-            powerOfTen(s.exponent, x1, ya + h);
-            page->plfontEx(2);
-            page->mdsymbEx((x0 + x1) / 2, yb - (o1 + options[5]) * D - 1.2 * o0, o0,
-                           std::string_view(xTitle), 0.0, len(xTitle));
-            page->plfontEx(1);
-        }
-    }
+    DrawXAxis(page);
 
     // ---- y axes, each further left
     double shift = 0;
-    for (size_t a = 0; a < yAxes.size(); ++a) {
-        RYAxis& axis = yAxes[a];
-        if (axis.autoScale != 0 || !drawableScale(axis.scale, axis.logScale, axis.tickFlags)) {
-            double lo = 1e35, hi = -1e35;
-            for (const RDataSet& d : dataSets) {
-                if (d.axisId != axis.id) continue;
-                for (int i = 0; i < d.count; ++i) {
-                    lo = std::min(lo, d.data[static_cast<size_t>(i)].y);
-                    hi = std::max(hi, d.data[static_cast<size_t>(i)].y);
-                }
-            }
-            if (lo > hi) lo = hi = 1;
-            AutoScaling(lo, hi, axis.logScale, 5, &axis.scale);
-        }
-        const bool outside = (axis.tickFlags & 4) != 0;
-        const double offset = outside ? options[4] * D : (a == 0 ? 0 : o5);
-        const double tick = outside ? -o5 : o5;
-        const double minorTick = outside ? -options[6] * D : options[6] * D;
-        const double xa = x0 + shift - offset;
-        const RScaleData& s = axis.scale;
-        double column = 0;
-        if (drawYAxes != 0) {
-            if (!(a == 0 && drawFrame != 0 && !outside)) {
-                page->pl_SetWidthEx(1.5);
-                page->newpenEx(0);
-                page->plotEx(xa + tick, y1, 3);
-                page->plotEx(xa, y1, 2);
-                page->plotEx(xa, y0, 2);
-                page->plotEx(xa + tick, y0, 2);
-                page->newpenEx(1);
-            }
-            page->plfontEx(3);
-            const double xr = xa + std::min(tick, 0.0) - o5;
-            const double sH = 0.7 * h;
-            auto number = [&](int k, double yk) {
-                const std::string t = GeneralFormat(s.origin + k * s.step);
-                if (axis.logScale != 0) {
-                    page->rtsymbEx(xr - 3 * sH, yk - h / 2, sH, std::string_view("10"), 0.0, 2);
-                    page->symbolEx(xr - 3 * sH, yk, sH, std::string_view(t), 0.0, len(t));
-                    column = std::max(column, page->pl_TextWidthEx(std::string_view("10"), 1, sH) +
-                                                  3 * sH + o5 - std::min(tick, 0.0));
-                } else {
-                    page->rtsymbEx(xr, yk - h / 2, h, std::string_view(t), 0.0, len(t));
-                    column = std::max(column, page->pl_TextWidthEx(std::string_view(t), 1, h) +
-                                                  2 * o5 - std::min(tick, 0.0));
-                }
-            };
-            number(0, y0);
-            number(s.count, y1);
-            for (int k = 1; k < s.count; ++k) {
-                const double yk = y0 + H * k / s.count;
-                page->plotEx(xa, yk, 3);
-                page->plotEx(xa + tick, yk, 2);
-                number(k, yk);
-            }
-            const bool repeat = drawFrame != 0 && !outside;
-            const double xe = x1 + shift + offset;
-            for (int k = 1; k < s.count; ++k) {
-                const double yk = y0 + H * k / s.count;
-                if (axis.tickFlags & 1) {
-                    page->pl_SetWidthEx(0.25);
-                    page->newpenEx(0);
-                    page->dashEx(x0, yk, x1, yk, options[7] * D);
-                    page->newpenEx(1);
-                }
-                if (repeat) {
-                    page->plotEx(xe, yk, 3);
-                    page->plotEx(xe - tick, yk, 2);
-                }
-            }
-            const int n = (axis.tickFlags & 2) != 0 ? minorTicks(s, axis.logScale) : -1;
-            if (n >= 0) {
-                for (int k = 0; k < s.count; ++k)
-                    for (int j = 2; j <= n; ++j) {
-                        const double f =
-                            axis.logScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
-                        const double y = y0 + H * (k + f) / s.count;
-                        page->plotEx(xa, y, 3);
-                        page->plotEx(xa + minorTick, y, 2);
-                        if (repeat) {
-                            page->plotEx(xe, y, 3);
-                            page->plotEx(xe - minorTick, y, 2);
-                        }
-                    }
-            }
-            powerOfTen(s.exponent, xa - o5, y1 + 0.6 * h);
-            if (yAxes.size() >= 2) {
-                page->plfontEx(4);
-                int m = 0;
-                for (const RDataSet& d : dataSets) {
-                    if (d.axisId != static_cast<int>(a)) continue;
-                    const std::string t = trim(d.name);
-                    page->rtsymbEx(xa - (options[5] + options[3]) * D, y0 - 1.5 * o3 - m * 2 * o3,
-                                   o3, std::string_view(t), 60.0, len(t));
-                    ++m;
-                }
-                page->plfontEx(1);
-            }
-            const std::string title = trim(axis.title);
-            if (!title.empty()) {
-                page->plfontEx(2);
-                page->mdsymbEx(xa - column, (y0 + y1) / 2, o0, std::string_view(axis.title), 90.0,
-                               len(axis.title));
-                page->plfontEx(1);
-            }
-        }
-        shift -= column + 1.2 * o0;
-    }
+    for (size_t a = 0; a < yAxes.size(); ++a) shift -= DrawYAxis(page, a, shift) + 1.2 * o0;
     axesLeft = x0 + shift;
     legendY = y1;
 
@@ -617,4 +427,202 @@ int RGraph::DrawGraph(RQuillPage* page, double gx0, double gy0, double gx1, doub
         }
     }
     return 0;
+}
+
+// " %d" keeps its blank; 10^1 shows as "x10" alone.
+void RGraph::DrawPowerOfTen(RQuillPage* page, int exponent, double px, double py) const {
+    const double h2 = options[2] * frameSize;
+    if (exponent != 0 && exponent != 1) {
+        const std::string t = platform::Format(" %d", exponent);
+        page->symbolEx(px, py + h2 / 2, 0.7 * h2, std::string_view(t), 0.0, len(t));
+    }
+    if (exponent != 0) page->rtsymbEx(px, py, h2, std::string_view("x10"), 0.0, 3);
+}
+
+void RGraph::DrawXAxis(RQuillPage* page) {
+    const double W = x1 - x0, D = frameSize;
+    const double h = options[1] * D;
+    const double o0 = options[0] * D, o1 = options[1], o5 = options[5] * D;
+    const bool outside = (xTickFlags & 4) != 0;
+    const double offset = outside ? options[4] * D : 0;
+    const double tick = outside ? -o5 : o5;
+    const double minorTick = outside ? -options[6] * D : options[6] * D;
+    const double ya = y0 - offset;
+    const double yb = ya + std::min(tick, 0.0);
+    const RScaleData& s = xScale;
+    const bool repeat = drawFrame != 0 && !outside;
+    if (drawXAxis != 0) {
+        if (!(drawFrame != 0 && !outside)) {
+            page->pl_SetWidthEx(1.5);
+            page->newpenEx(0);
+            page->plotEx(x0, ya + tick, 3);
+            page->plotEx(x0, ya, 2);
+            page->plotEx(x1, ya, 2);
+            page->plotEx(x1, ya + tick, 2);
+            page->newpenEx(1);
+        }
+        page->plfontEx(3);
+        auto number = [&](int k, double xk) {
+            const std::string t = GeneralFormat(s.origin + k * s.step);
+            if (xLogScale != 0) {
+                page->rtsymbEx(xk + h / 2, yb - (1.1 * o1 + options[5]) * D, 0.7 * h,
+                               std::string_view("10"), 0.0, 2);
+                page->symbolEx(xk + h / 2, yb - (0.6 * o1 + options[5]) * D, 0.7 * h,
+                               std::string_view(t), 0.0, len(t));
+            } else {
+                page->mdsymbEx(xk, yb - (o1 + options[5]) * D, h, std::string_view(t), 0.0, len(t));
+            }
+        };
+        number(0, x0);
+        number(s.count, x1);
+        for (int k = 1; k < s.count; ++k) {
+            const double xk = x0 + W * k / s.count;
+            page->plotEx(xk, ya, 3);
+            page->plotEx(xk, ya + tick, 2);
+            number(k, xk);
+        }
+        for (int k = 1; k < s.count; ++k) {
+            const double xk = x0 + W * k / s.count;
+            if (xTickFlags & 1) {
+                page->pl_SetWidthEx(0.25);
+                page->newpenEx(0);
+                page->dashEx(xk, y0, xk, y1, options[7] * D);
+                page->newpenEx(1);
+            }
+            if (repeat) {
+                page->plotEx(xk, y1, 3);
+                page->plotEx(xk, y1 - tick, 2);
+            }
+        }
+        const int n = (xTickFlags & 2) != 0 ? minorTicks(s, xLogScale) : -1;
+        if (n >= 0) {
+            for (int k = 0; k < s.count; ++k)
+                for (int j = 2; j <= n; ++j) {
+                    const double f = xLogScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
+                    const double x = x0 + W * (k + f) / s.count;
+                    page->plotEx(x, ya, 3);
+                    page->plotEx(x, ya + minorTick, 2);
+                    if (repeat) {
+                        page->plotEx(x, y1, 3);
+                        page->plotEx(x, y1 - minorTick, 2);
+                    }
+                }
+        }
+        DrawPowerOfTen(page, s.exponent, x1, ya + h);
+        page->plfontEx(2);
+        page->mdsymbEx((x0 + x1) / 2, yb - (o1 + options[5]) * D - 1.2 * o0, o0,
+                       std::string_view(xTitle), 0.0, len(xTitle));
+        page->plfontEx(1);
+    }
+}
+
+double RGraph::DrawYAxis(RQuillPage* page, size_t a, double shift) {
+    const double H = y1 - y0, D = frameSize;
+    const double h = options[1] * D;
+    const double o0 = options[0] * D, o3 = options[3] * D, o5 = options[5] * D;
+    RYAxis& axis = yAxes[a];
+    if (axis.autoScale != 0 || !drawableScale(axis.scale, axis.logScale, axis.tickFlags)) {
+        double lo = 1e35, hi = -1e35;
+        for (const RDataSet& d : dataSets) {
+            if (d.axisId != axis.id) continue;
+            for (int i = 0; i < d.count; ++i) {
+                lo = std::min(lo, d.data[static_cast<size_t>(i)].y);
+                hi = std::max(hi, d.data[static_cast<size_t>(i)].y);
+            }
+        }
+        if (lo > hi) lo = hi = 1;
+        AutoScaling(lo, hi, axis.logScale, 5, &axis.scale);
+    }
+    const bool outside = (axis.tickFlags & 4) != 0;
+    const double offset = outside ? options[4] * D : (a == 0 ? 0 : o5);
+    const double tick = outside ? -o5 : o5;
+    const double minorTick = outside ? -options[6] * D : options[6] * D;
+    const double xa = x0 + shift - offset;
+    const RScaleData& s = axis.scale;
+    double column = 0;
+    if (drawYAxes != 0) {
+        if (!(a == 0 && drawFrame != 0 && !outside)) {
+            page->pl_SetWidthEx(1.5);
+            page->newpenEx(0);
+            page->plotEx(xa + tick, y1, 3);
+            page->plotEx(xa, y1, 2);
+            page->plotEx(xa, y0, 2);
+            page->plotEx(xa + tick, y0, 2);
+            page->newpenEx(1);
+        }
+        page->plfontEx(3);
+        const double xr = xa + std::min(tick, 0.0) - o5;
+        const double sH = 0.7 * h;
+        auto number = [&](int k, double yk) {
+            const std::string t = GeneralFormat(s.origin + k * s.step);
+            if (axis.logScale != 0) {
+                page->rtsymbEx(xr - 3 * sH, yk - h / 2, sH, std::string_view("10"), 0.0, 2);
+                page->symbolEx(xr - 3 * sH, yk, sH, std::string_view(t), 0.0, len(t));
+                column = std::max(column, page->pl_TextWidthEx(std::string_view("10"), 1, sH) +
+                                              3 * sH + o5 - std::min(tick, 0.0));
+            } else {
+                page->rtsymbEx(xr, yk - h / 2, h, std::string_view(t), 0.0, len(t));
+                column = std::max(column, page->pl_TextWidthEx(std::string_view(t), 1, h) + 2 * o5 -
+                                              std::min(tick, 0.0));
+            }
+        };
+        number(0, y0);
+        number(s.count, y1);
+        for (int k = 1; k < s.count; ++k) {
+            const double yk = y0 + H * k / s.count;
+            page->plotEx(xa, yk, 3);
+            page->plotEx(xa + tick, yk, 2);
+            number(k, yk);
+        }
+        const bool repeat = drawFrame != 0 && !outside;
+        const double xe = x1 + shift + offset;
+        for (int k = 1; k < s.count; ++k) {
+            const double yk = y0 + H * k / s.count;
+            if (axis.tickFlags & 1) {
+                page->pl_SetWidthEx(0.25);
+                page->newpenEx(0);
+                page->dashEx(x0, yk, x1, yk, options[7] * D);
+                page->newpenEx(1);
+            }
+            if (repeat) {
+                page->plotEx(xe, yk, 3);
+                page->plotEx(xe - tick, yk, 2);
+            }
+        }
+        const int n = (axis.tickFlags & 2) != 0 ? minorTicks(s, axis.logScale) : -1;
+        if (n >= 0) {
+            for (int k = 0; k < s.count; ++k)
+                for (int j = 2; j <= n; ++j) {
+                    const double f = axis.logScale != 0 ? std::log10(double(j)) : double(j - 1) / n;
+                    const double y = y0 + H * (k + f) / s.count;
+                    page->plotEx(xa, y, 3);
+                    page->plotEx(xa + minorTick, y, 2);
+                    if (repeat) {
+                        page->plotEx(xe, y, 3);
+                        page->plotEx(xe - minorTick, y, 2);
+                    }
+                }
+        }
+        DrawPowerOfTen(page, s.exponent, xa - o5, y1 + 0.6 * h);
+        if (yAxes.size() >= 2) {
+            page->plfontEx(4);
+            int m = 0;
+            for (const RDataSet& d : dataSets) {
+                if (d.axisId != static_cast<int>(a)) continue;
+                const std::string t = trim(d.name);
+                page->rtsymbEx(xa - (options[5] + options[3]) * D, y0 - 1.5 * o3 - m * 2 * o3, o3,
+                               std::string_view(t), 60.0, len(t));
+                ++m;
+            }
+            page->plfontEx(1);
+        }
+        const std::string title = trim(axis.title);
+        if (!title.empty()) {
+            page->plfontEx(2);
+            page->mdsymbEx(xa - column, (y0 + y1) / 2, o0, std::string_view(axis.title), 90.0,
+                           len(axis.title));
+            page->plfontEx(1);
+        }
+    }
+    return column;
 }

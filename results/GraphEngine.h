@@ -101,4 +101,11 @@ private:
     double PageX(double v) const;
     double PageY(double v, const RYAxis& axis) const;
     void setColor(RQuillPage* page, int color);
+    // The power of ten of an axis's numbers at (px, py).
+    void DrawPowerOfTen(RQuillPage* page, int exponent, double px, double py) const;
+    // The x axis under the frame, when it is drawn.
+    void DrawXAxis(RQuillPage* page);
+    // Scales y axis `a` and draws it, when the axes are drawn, `shift` left of
+    // the frame; returns the width its numbers take.
+    double DrawYAxis(RQuillPage* page, size_t a, double shift);
 };

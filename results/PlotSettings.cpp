@@ -5,6 +5,34 @@
 
 #include <algorithm>
 
+bool GetEquStr(const std::string& line, std::string& expr, std::string& title, int& n) {
+    std::string style;
+    tarvo::SplitPlotDefinition(line, expr, title, style);
+    n = 0;
+    if (!style.empty() && !platform::TryStrToInt(style, n)) return true;
+    if (expr.empty()) return true;
+    expr = "(" + expr + ")";
+    return false;
+}
+
+RGraphicPlotStyle ChooseGraphicStyle(const RDocument& doc, int n, int kind) {
+    RGraphicPlotStyle style;
+    const int count = static_cast<int>(doc.graphicPlotStyles.size());
+    if (n >= 1 && n <= count && doc.graphicPlotStyles[static_cast<size_t>(n - 1)].kind == kind)
+        CopyGraphicStyle(&doc.graphicPlotStyles[static_cast<size_t>(n - 1)], &style);
+    else
+        CopyGraphicStyle(&doc.defaultGraphicPlotStyle, &style);
+    if (style.contourArea < 0 || style.contourArea > 2) style.contourArea = 0;
+    if (kind == 1 && style.curves.empty()) style.curves.push_back(RYAxisStyle{});
+    return style;
+}
+
+int FindPlotSetting(const RDocument& doc, const std::string& name) {
+    for (size_t i = 0; i < doc.plotSettingName.size(); ++i)
+        if (doc.plotSettingName[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
 RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
     RPlotSettingsEdit e;
     e.itemName.push_back(kFieldPlotName);

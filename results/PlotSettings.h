@@ -1,13 +1,31 @@
 #pragma once
-// The working state of the plot settings dialog: the plot definitions per
-// item ("Field Plot", then the labelled segments), the plotting switches, the
-// interval text and the working copies of the plot styles. The document
-// changes only through ApplyPlotSettings.
+// The plot definitions of a document: reading a definition line, the style
+// it selects and the definition of a name; and the working state of the plot
+// settings dialog: the plot definitions per item ("Field Plot", then the
+// labelled segments), the plotting switches, the interval text and the
+// working copies of the plot styles. The document changes only through
+// ApplyPlotSettings.
 #include "app/Document.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+// Splits a definition line "expression # title # style": false for a valid
+// line (then expr is the bracketed expression without blanks), true for a
+// line to skip.
+bool GetEquStr(const std::string& line, std::string& expr, std::string& title, int& n);
+
+// The style a definition line's number selects for `kind` (0 field plot,
+// 1 segment plot), copied; the default style otherwise. A segment style
+// without curves gets one default curve, and a contour area outside 0..2 is
+// taken as 0 (every cell), so no document can make the pages divide by zero
+// or contour triangles that were never set.
+RGraphicPlotStyle ChooseGraphicStyle(const RDocument& doc, int n, int kind);
+
+// Index of the first plot definition named exactly `name` (case counts, as
+// in the plot settings dialog), or -1.
+int FindPlotSetting(const RDocument& doc, const std::string& name);
 
 struct RPlotSettingsEdit {
     std::vector<std::string> itemName; // "Field Plot", then the segment labels

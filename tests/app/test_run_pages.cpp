@@ -7,7 +7,7 @@
 #include "app/DocumentIO.h"
 #include "platform/numfmt.h"
 #include "results/ResultModel.h"
-#include "results/ResultPages.h"
+#include "results/PlotSettings.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -6,7 +6,10 @@
 #include "plotpage/DisplayList.h"
 #include "plotpage/QuillBook.h"
 #include "results/ContourEngine.h"
-#include "results/ResultPages.h"
+#include "results/FieldPages.h"
+#include "results/PlotSettings.h"
+#include "results/ResultHosts.h"
+#include "results/SegmentPages.h"
 #include "tests/results/field_fixture.h"
 #include "tests/results/page_title.h"
 

@@ -8,7 +8,7 @@
 #include "platform/prompt.h"
 #include "plotpage/DisplayList.h"
 #include "plotpage/ui/QuillMainForm.h"
-#include "results/ResultPages.h"
+#include "results/PlotSettings.h"
 #include "results/ui/ResultViewer.h"
 #include "tests/app/temp_home_fixture.h"
 #include "tests/platform/TempFolder.h"

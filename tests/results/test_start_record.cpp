@@ -8,7 +8,7 @@
 
 #include "results/ResultMenu.h"
 #include "results/ResultModel.h"
-#include "results/ResultPages.h"
+#include "results/FieldPages.h"
 #include "solver/Vela.h"
 
 #include <algorithm>
