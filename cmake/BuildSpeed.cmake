@@ -40,6 +40,16 @@ set(TARVO_PCH_QT
   <QSettings> <QStackedWidget> <QTabWidget> <QTimer> <QToolButton> <QUrl>
   <QVBoxLayout> <QWidget>)
 
+# Build-speed settings of one target of a group (see tarvo_pch): under the
+# sanitizers the window layers build at -O1, which keeps every check and
+# stack trace and compiles faster than -O2; the computing layers stay at -O2.
+function(tarvo_build_speed target group)
+  if(TARVO_SANITIZE AND group STREQUAL "qt")
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  endif()
+  tarvo_pch(${target} ${group})
+endfunction()
+
 # One precompiled header per group of targets with the same compile flags and
 # definitions (GCC refuses, and -Winvalid-pch reports, a header made with
 # others): the first target of a group makes it, the rest reuse it. Groups:

@@ -228,14 +228,15 @@ bool PropertyConvert(const std::string& key, const std::string& value, std::stri
     }
     const std::string t = trimmed(value);
     if (t.empty()) return false;
-    converted = t;
+    bool readable = true;
     if (isRealKey(key)) {
         double d = 0;
-        if (!platform::TryStrToFloat(t, d) || !std::isfinite(d)) converted = "0";
+        readable = platform::TryStrToFloat(t, d) && std::isfinite(d);
     } else if (isIntKey(key)) {
         int n = 0;
-        if (!platform::TryStrToInt(t, n)) converted = "0";
+        readable = platform::TryStrToInt(t, n);
     }
+    converted = readable ? t : std::string(1, '0');
     return true;
 }
 

@@ -509,7 +509,7 @@ void REquationEval::compile(const std::vector<std::string>& lines) {
     if (tooDeep) return;
     if (!ifs.empty()) {
         ++errorCount;
-        message.push_back("(E) Unclosed %IF");
+        message.emplace_back("(E) Unclosed %IF");
     }
     for (const auto& e : compileList)
         SymFileOut(e.line, e.codePos, e.text);

@@ -599,7 +599,7 @@ int REquationEval::compile_and_go(const std::string& statement) {
         if (err != 0 || end < 0) {
             ++errorCount;
             message.push_back(eqtext::echo(statement));
-            message.push_back("(E) Illegal equation of array index");
+            message.emplace_back("(E) Illegal equation of array index");
             poolRange_[static_cast<size_t>(g)].second = constantPool.size();
             return 1;
         }

@@ -210,7 +210,10 @@ bool RQuillPage::PSDraw(int32_t, std::string& out, int32_t pageNumber) {
         case PlotCommand::dash:
             out += "stroke newpath" + U(r.f[0]) + U(r.f[1]) + " moveto" + U(r.f[2]) + U(r.f[3]) +
                    " lineto" + nl;
-            out += "[" + U(r.f[4]) + " ] 0 setdash stroke [] 0 setdash" + nl;
+            out += '[';
+            out += U(r.f[4]);
+            out += " ] 0 setdash stroke [] 0 setdash";
+            out += nl;
             break;
         case PlotCommand::plfont:
             out += "/ff /" + PSFontName(FontEntry(r.i).PSFont) + " latin1 def" + nl;

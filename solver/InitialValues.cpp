@@ -199,7 +199,11 @@ std::string InitialTextForSummary(const RDocument& doc, const std::string& text)
     double value = 0;
     std::string file;
     if (GetInitialFileName(text, isFile, value, file, column) || isFile != 1) return text;
-    return "<" + ResolveInitialFile(doc, file) + ">" + std::to_string(column);
+    std::string summary = "<";
+    summary += ResolveInitialFile(doc, file);
+    summary += '>';
+    summary += std::to_string(column);
+    return summary;
 }
 
 bool GetInitialFileName(const std::string& text, int& isFile, double& value, std::string& file,
