@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 //
 //   export_bench [triangles-per-page]
 #include "plotpage/ui/PlotpageInstall.h"
-#include "plotpage/ui/QuillExportForm.h"
-#include "plotpage/ui/QuillMainForm.h"
-#include "platform/prompt.h"
+#include "plotpage/ui/ExportDialog.h"
+#include "plotpage/ui/PlotWindow.h"
+#include "platform/Prompt.h"
 
 #include <QApplication>
 #include <QLineEdit>

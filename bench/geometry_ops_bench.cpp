@@ -5,7 +5,7 @@
 //
 //   geometry_ops_bench [largest-segment-count]
 #include "editor/Copy.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <time.h>
 

@@ -8,7 +8,7 @@
 // follows the mesh: a fixed step that suits 10^4 cells makes the flow on 10^5
 // cells blow up within a few steps, and the iterations timed would be failed
 // ones. Any failure is reported and makes the program exit with 1.
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 #include "mesh/Delaunay.h"
 #include "solver/Vela.h"
 

@@ -3,11 +3,11 @@
 // against adding the band's cells one at a time into a sorted list.
 //
 //   output_bench [grid-side]     (default 224: 2 * 224^2 = 100352 cells)
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/CellSelection.h"
 #include "results/ResultModel.h"
 #include "results/TextOutput.h"
-#include "tests/results/field_fixture.h"
+#include "tests/results/field_fixture_support.h"
 
 #include <chrono>
 #include <cmath>

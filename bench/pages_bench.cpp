@@ -4,12 +4,12 @@
 // meshes, which must stay linear in the cells.
 //
 //   pages_bench [grid-side]     (default 224: 2 * 224^2 = 100352 cells)
-#include "app/Document.h"
+#include "document/Document.h"
 #include "plotpage/QuillBook.h"
 #include "results/ContourEngine.h"
 #include "results/ResultModel.h"
 #include "results/FieldPages.h"
-#include "tests/results/field_fixture.h"
+#include "tests/results/field_fixture_support.h"
 
 #include <algorithm>
 #include <chrono>

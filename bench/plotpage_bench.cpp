@@ -7,7 +7,7 @@
 #include "plotpage/QuillBook.h"
 #include "plotpage/ui/PlotpageInstall.h"
 #include "plotpage/ui/QtPlotCanvas.h"
-#include "plotpage/ui/QuillMainForm.h"
+#include "plotpage/ui/PlotWindow.h"
 
 #include <QApplication>
 #include <QImage>

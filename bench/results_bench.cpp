@@ -17,7 +17,7 @@
 #include "results/ContourEngine.h"
 #include "results/LabeledSegments.h"
 #include "results/ResultModel.h"
-#include "tests/results/field_fixture.h"
+#include "tests/results/field_fixture_support.h"
 
 #include <chrono>
 #include <cmath>

@@ -32,7 +32,7 @@ printf '%-10s %7s %8s %s\n' case threads cells "step seconds ... | peak KB"
 for doc in Cavity1e4 Cavity1e5; do
   for t in $threads; do
     d="$work/$doc-$t"; mkdir -p "$d"; cp "$work/$doc.TVL" "$d/"
-    (cd "$d" && TARVO_THREADS=$t /usr/bin/time -f "peakKB %M" "$bin/tarvo-run" "$doc.TVL" > out.txt 2>&1) || true
+    (cd "$d" && TARVO_THREADS=$t /usr/bin/time -f "peakKB %M" "$bin/../tarvo-run" "$doc.TVL" > out.txt 2>&1) || true
     printf '%-10s %7s %8s %s | %s\n' "$doc" "$t" "$(awk '/^mesh/{print $2}' "$d/out.txt")" \
       "$(awk '/^step/{printf "%s ", $3}' "$d/out.txt")" "$(awk '/^peakKB/{print $2}' "$d/out.txt")"
   done

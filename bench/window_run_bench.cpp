@@ -6,7 +6,7 @@
 // compare like with like.
 #include "app/ui/TarvoMain.h"
 #include "platform/ui/UiThread.h"
-#include "solver/RunExec.h"
+#include "solver/RunThreads.h"
 #include "solver/RunRoad.h"
 #include "subsystems.h"
 
@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
             document = args[i];
     }
     document = QFileInfo(document).absoluteFilePath();
-    const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvo-run");
+    const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/../tarvo-run");
     if (!QFileInfo(document).isFile() || !QFileInfo(driver).isExecutable()) {
-        std::fprintf(stderr, "usage: window_run_bench [DOCUMENT] [--rounds N] (tarvo-run beside it)\n");
+        std::fprintf(stderr, "usage: window_run_bench [DOCUMENT] [--rounds N] (tarvo-run in the build folder above it)\n");
         return 2;
     }
 

@@ -2,7 +2,7 @@
 // Rules of the boundary-condition panel without a window: the kind lists,
 // which value edits each kind shows, the Inlet rule, the panel caption, the
 // fixed value slots a panel stores, and deep copies of the condition table.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <array>
 #include <string>

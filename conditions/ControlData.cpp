@@ -1,6 +1,6 @@
 #include "conditions/ControlData.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <cmath>
 

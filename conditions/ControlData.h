@@ -2,7 +2,7 @@
 // The control-data dialog's values as texts and switches, without a window:
 // loading them from the document, the output-time list rules, and the
 // all-or-nothing store of OK.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <string>
 #include <vector>

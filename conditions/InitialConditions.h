@@ -2,7 +2,7 @@
 // The initial-condition dialog's working tables without a window: deep
 // copies of the fluid and solid tables with one scalar text per scalar,
 // new regions and the removal of one.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // together with its boundary sets and its initial texts, so that adding or
 // deleting a scalar moves everything that belongs to it, and OK rebuilds the
 // document's per-scalar arrays at once.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <string>
 #include <vector>

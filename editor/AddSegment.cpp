@@ -3,7 +3,7 @@
 #include "editor/CopyConnector.h"
 #include "mesh/AdjustMeshSize.h"
 #include "mesh/CheckIndex.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <cmath>
 

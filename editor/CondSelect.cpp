@@ -1,7 +1,7 @@
 #include "editor/CondSelect.h"
 
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <cmath>
 #include <optional>

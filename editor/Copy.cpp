@@ -5,7 +5,7 @@
 #include "editor/TransformTransaction.h"
 #include "mesh/CheckIndex.h"
 
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "editor/EditCommands.h"
 
-#include "app/ScaleData.h"
+#include "document/ScaleData.h"
 #include "editor/AddSegment.h"
 #include "editor/Selection.h"
 #include "mesh/AdjustMeshSize.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The editor's model side of the edit commands: the remake-grid question,
 // the edit-done sequence, the Edit menu's states, Delete, Undo and Redo, and
 // the checked adds of the point and segment dialogs.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "mesh/Coord.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "editor/Selection.h"
 #include "mesh/AdjustMeshSize.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "editor/Transform.h"
 
-#include "mesh/Utils.h"
-#include "platform/numfmt.h"
+#include "mesh/Rounding.h"
+#include "platform/NumberFormat.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editor/VelocityPicture.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "solver/Vela.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "equation/MemoEdit.h"
 
-#include "equation/lexer.h"
-#include "platform/prompt.h"
+#include "equation/Lexer.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Deletion moves the last element into the freed slot and renumbers every
 // reference to it, so no other element changes its index.
 #include "mesh/TriangleMesh.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cmath>

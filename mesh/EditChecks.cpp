@@ -2,7 +2,7 @@
 // no point on a foreign segment, no crossing or touching segments.
 #include "mesh/CheckIndex.h"
 #include "mesh/TriangleMesh.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Point groups, outlines made when a segment closes a loop, and the walk that
 // finds the loops on both sides of a segment.
 #include "mesh/TriangleMesh.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "platform/Settings.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <QFileInfo>
 #include <QSettings>

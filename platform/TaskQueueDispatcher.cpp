@@ -1,6 +1,6 @@
 #include "platform/TaskQueueDispatcher.h"
 
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <chrono>
 #include <thread>

@@ -3,7 +3,7 @@
 // queue that the owning thread serves, from its own loop and from waitFor()
 // while it waits for a worker. Subclasses say which thread owns the queue and
 // how that thread is woken when a call arrives.
-#include "platform/sync.h"
+#include "platform/Synchronize.h"
 
 #include <condition_variable>
 #include <deque>

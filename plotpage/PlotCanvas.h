@@ -4,7 +4,7 @@
 // integer before the surface clips them); y grows downwards. The surface keeps
 // its own current position, as the class library's canvas does: MoveTo and
 // LineTo move it, text leaves it right of the drawn text.
-#include "app/PlotAttr.h"
+#include "document/PlotAttr.h"
 
 #include <string>
 #include <string_view>

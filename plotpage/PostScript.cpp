@@ -2,8 +2,8 @@
 
 #include "plotpage/QuillPage.h"
 #include "platform/AtomicFile.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "plotpage/QuillBook.h"
 
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <cstring>
 #include <new>

@@ -3,7 +3,7 @@
 // NewPage), the page array, the pen and font tables the pages share and the
 // zoom new pages start with. The plot window owns one and adds the tabs and
 // the printer through its hooks; the result pages and the tests use it alone.
-#include "app/PlotAttr.h"
+#include "document/PlotAttr.h"
 #include "plotpage/QuillPage.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "plotpage/Marker.h"
 #include "platform/TextWidth.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cctype>

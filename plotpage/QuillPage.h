@@ -3,7 +3,7 @@
 // DisplayList.h for the bytes) and replayed onto any RPlotCanvas. Page units
 // have their origin at the lower-left corner, y up; angles are degrees
 // counter-clockwise; colours are r, g, b from 0 to 1.
-#include "app/PlotAttr.h"
+#include "document/PlotAttr.h"
 #include "plotpage/DisplayList.h"
 #include "plotpage/PlotCanvas.h"
 

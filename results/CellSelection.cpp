@@ -1,6 +1,6 @@
 #include "results/CellSelection.h"
 
-#include "mesh/Utils.h"
+#include "mesh/Rounding.h"
 
 #include <algorithm>
 #include <cstdlib>

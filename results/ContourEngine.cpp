@@ -1,6 +1,6 @@
 #include "results/ContourEngine.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "plotpage/QuillPage.h"
 #include "results/GraphCommon.h"
 

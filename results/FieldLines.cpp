@@ -1,6 +1,6 @@
 #include "results/FieldLines.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

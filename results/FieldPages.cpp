@@ -1,6 +1,6 @@
 #include "results/FieldPages.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "plotpage/QuillPage.h"
 #include "results/ContourEngine.h"
 #include "results/PlotSettings.h"

@@ -3,7 +3,7 @@
 // the flow-field and stream-line pages and the contour pages of the user's
 // "Field Plot" expressions; with the cell-to-grid averaging and the stream
 // function they draw from.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/PageCommon.h"
 #include "results/ResultModel.h"
 

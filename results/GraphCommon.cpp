@@ -1,6 +1,6 @@
 #include "results/GraphCommon.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "results/GraphEngine.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "plotpage/Marker.h"
 #include "plotpage/QuillPage.h"
 

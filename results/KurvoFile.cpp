@@ -1,7 +1,7 @@
 #include "results/KurvoFile.h"
 
-#include "app/CommaText.h"
-#include "app/Document.h"
+#include "document/CommaText.h"
+#include "document/Document.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextFile.h"
 #include "results/ResultModel.h"

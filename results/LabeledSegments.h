@@ -3,7 +3,7 @@
 // along the segments that carry it, ordered from one end to the other with
 // the direction in which each face is passed; and the document's plot
 // definitions kept one per label, after the "Field Plot" definition.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/ResultModel.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // What the field pages and the segment graphs share: the page starter, the
 // outcome of a page run, the walk over the records a run plots, and the texts
 // of the document as a page shows them.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "platform/TextFile.h"
 #include "results/ResultModel.h"
 

@@ -1,7 +1,7 @@
 #include "results/PlotSettings.h"
 
-#include "app/PlotDefinition.h"
-#include "platform/numfmt.h"
+#include "document/PlotDefinition.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
 

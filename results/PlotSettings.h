@@ -5,7 +5,7 @@
 // labelled segments), the plotting switches, the interval text and the
 // working copies of the plot styles. The document changes only through
 // ApplyPlotSettings.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "results/PlotStyles.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <cmath>
 #include <cstdlib>

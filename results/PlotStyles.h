@@ -2,7 +2,7 @@
 // The rules of the plot styles dialog without its controls: level lists,
 // curve lists, the encoding of paint style and curve options, the storing of
 // a segment plot's axes, and the list of user styles.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <string>
 #include <vector>

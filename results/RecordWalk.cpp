@@ -1,6 +1,6 @@
 #include "results/RecordWalk.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 bool RRecordWalk::Next() {
     if (ended_) return false;

@@ -1,6 +1,6 @@
 #include "results/ResultHosts.h"
 
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 
 #include <algorithm>
 #include <cmath>

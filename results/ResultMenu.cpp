@@ -1,6 +1,6 @@
 #include "results/ResultMenu.h"
 
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/LabeledSegments.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 // and the read of the field file's header, mesh and first record into the
 // result model, with the labelled segments when the document's mesh is the
 // file's.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/ResultModel.h"
 
 #include <functional>

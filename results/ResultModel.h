@@ -7,7 +7,7 @@
 // The field file is outside input: every count and index is checked before it
 // is used, a record must hold the groups its header announces, and a bad file
 // gives the reader's code, never a crash or an unbounded allocation.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/FieldLines.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // through a page starter (the plot window, or a page book in tests and
 // benchmarks). The two halves are declared in FieldPages.h and
 // SegmentPages.h.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/FieldPages.h"
 #include "results/PageCommon.h"
 #include "results/ResultModel.h"

@@ -1,6 +1,6 @@
 #include "results/SegmentPages.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "plotpage/QuillPage.h"
 #include "results/GraphEngine.h"
 #include "results/PlotSettings.h"

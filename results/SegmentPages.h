@@ -2,7 +2,7 @@
 // The segment graphs: the values of the faces along a labelled segment, and
 // one graph page per definition line of each labelled segment with one curve
 // per plotted record.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/PageCommon.h"
 #include "results/ResultHosts.h"
 #include "results/ResultModel.h"

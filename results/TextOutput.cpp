@@ -1,9 +1,9 @@
 #include "results/TextOutput.h"
 
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 #include "platform/AtomicFile.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 #include "results/RecordWalk.h"
 #include "results/ResultMenu.h"
 

@@ -8,7 +8,7 @@
 // The writers re-read the field file from its start for every output. A file
 // that replaces an older one goes through the atomic replace, so a failed or
 // empty output leaves the older file as it was.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "platform/TextFile.h"
 #include "results/ResultModel.h"
 

@@ -4,9 +4,9 @@
 #include "solver/Vela.h"
 #include "solver/VelaLanes.h"
 
-#include "app/VersionInfo.h"
+#include "document/VersionInfo.h"
 #include "platform/TextFile.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

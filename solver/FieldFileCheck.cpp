@@ -3,8 +3,8 @@
 // behind one would be lost to every reader.
 #include "solver/FieldFileCheck.h"
 
-#include "app/CommaText.h"
-#include "platform/numfmt.h"
+#include "document/CommaText.h"
+#include "platform/NumberFormat.h"
 #include "solver/Vela.h"
 
 #include <algorithm>

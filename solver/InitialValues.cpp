@@ -1,9 +1,9 @@
 #include "solver/InitialValues.h"
 
-#include "app/CommaText.h"
-#include "app/Document.h"
+#include "document/CommaText.h"
+#include "document/Document.h"
 #include "platform/EncodingDetect.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,10 +2,10 @@
 // restart file ".TVR" that every run leaves behind.
 #include "solver/Vela.h"
 
-#include "app/CommaText.h"
-#include "equation/equationeval.h"
+#include "document/CommaText.h"
+#include "equation/EquationEval.h"
 #include "platform/TextFile.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <array>
 #include <stdexcept>

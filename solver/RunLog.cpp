@@ -1,10 +1,10 @@
 #include "solver/RunLog.h"
 
-#include "app/Document.h"
-#include "app/VersionInfo.h"
-#include "equation/equationeval.h"
+#include "document/Document.h"
+#include "document/VersionInfo.h"
+#include "equation/EquationEval.h"
 #include "platform/TextFile.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "solver/InitialValues.h"
 #include "solver/Vela.h"
 

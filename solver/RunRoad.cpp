@@ -1,12 +1,12 @@
 #include "solver/RunRoad.h"
 
-#include "equation/equationeval.h"
-#include "equation/lexer.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "equation/EquationEval.h"
+#include "equation/Lexer.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 #include "solver/FieldFileCheck.h"
 #include "solver/InitialValues.h"
-#include "solver/RunExec.h"
+#include "solver/RunThreads.h"
 #include "solver/RunLog.h"
 
 #include <chrono>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Document.h"
+#include "document/Document.h"
 #include "platform/NamedLock.h"
 #include "solver/Vela.h"
 

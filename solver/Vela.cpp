@@ -1,6 +1,6 @@
 #include "solver/Vela.h"
 
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Document.h"
+#include "document/Document.h"
 #include "mesh/TriangleMesh.h"
 #include "solver/ScalarValues.h"
 

@@ -5,8 +5,8 @@
 #include "solver/Vela.h"
 #include "solver/VelaLanes.h"
 
-#include "equation/equationeval.h"
-#include "platform/numfmt.h"
+#include "equation/EquationEval.h"
+#include "platform/NumberFormat.h"
 
 #include <atomic>
 #include <cmath>

@@ -2,7 +2,7 @@
 // built on the enthalpy group.
 #include "solver/Vela.h"
 
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include "solver/Vela.h"
 #include "solver/VelaLanes.h"
 
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "app/ui/AboutDialog.h"
 
-#include "app/VersionInfo.h"
+#include "document/VersionInfo.h"
 #include "app/ui/SettingsStore.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 // "File Description": edits the document's free-text description.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <QDialog>
 

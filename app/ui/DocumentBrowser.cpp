@@ -29,7 +29,7 @@
 #include <filesystem>
 #include <numeric>
 
-#include "mesh/Utils.h"
+#include "mesh/Rounding.h"
 
 TForm30* Form30 = nullptr;
 

@@ -2,8 +2,8 @@
 // "TVL Browser": a folder tree under a root folder, one thumbnail per project
 // document of the selected folder, an information panel, four sort orders and
 // an Open button that opens the chosen document through the main window.
-#include "app/DocumentPeek.h"
-#include "app/Settings.h"
+#include "document/DocumentPeek.h"
+#include "document/Settings.h"
 #include "mesh/Coord.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "app/ui/PreferenceDialog.h"
 
 #include "app/ui/SettingsStore.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -2,7 +2,7 @@
 // "Preference": the document browser's root folder and order, the plot
 // window's initial size, plot fonts 1-4, the contour and vector pens and the
 // plot line width. OK stores them in the settings members and writes them.
-#include "app/Settings.h"
+#include "document/Settings.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "app/ui/SettingsStore.h"
 
 #include "app/ui/UpdateCheck.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 // The settings as the windows use them: the main window's placement and the
 // maker's web site.
-#include "app/Settings.h"
+#include "document/Settings.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "app/ui/TarvoApplication.h"
 
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <exception>
 

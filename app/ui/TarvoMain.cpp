@@ -1,10 +1,10 @@
 #include "app/ui/TarvoMain.h"
 
-#include "app/DocumentIO.h"
-#include "app/ScaleData.h"
-#include "app/VersionInfo.h"
+#include "document/DocumentIO.h"
+#include "document/ScaleData.h"
+#include "document/VersionInfo.h"
 #include "app/ui/SettingsStore.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "platform/ui/UiThread.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 // The main window: one for the life of the process, owner of the whole
 // project document (the RDocument it derives from) and of the per-user
 // settings (RSettings). Every dialog reaches it through `TarvoMain`.
-#include "app/Document.h"
-#include "app/DocumentLock.h"
-#include "app/Settings.h"
+#include "document/Document.h"
+#include "document/DocumentLock.h"
+#include "document/Settings.h"
 #include "mesh/Coord.h"
 
 #include <QCursor>
@@ -264,8 +264,8 @@ public:
     // creates its dialog with the main window as owner into its global
     // pointer, shows it modally and releases it. While one is unset its
     // command does nothing.
-    std::function<void(TTarvoMain&)> ShowForm7, ShowForm8, ShowForm9, ShowForm10, ShowForm12;
-    std::function<void(TTarvoMain&)> ShowForm16, ShowForm17;
+    std::function<void(TTarvoMain&)> showBoundaryConditionDialog, showPropertyDialog, showInitialConditionDialog, showControlDataDialog, showScalarDialog;
+    std::function<void(TTarvoMain&)> showOutputDialog, showPlotSettingsDialog;
     // The desktop's "open" of a page or document, and the start of a program
     // by absolute path with an argument list (never through a shell).
     std::function<bool(const QUrl&)> shellOpen;

@@ -1,8 +1,8 @@
 // The File menu's document commands: New, Open, Save As's sibling commands,
 // a dropped document and the save question that guards them.
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "app/ui/TarvoMain.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QFileDialog>

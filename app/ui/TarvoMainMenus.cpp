@@ -10,8 +10,8 @@
 #include "app/ui/DocumentBrowser.h"
 #include "app/ui/PreferenceDialog.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
-#include "platform/DesktopApps.h"
-#include "platform/prompt.h"
+#include "platform/ui/DesktopApps.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -127,19 +127,19 @@ void TTarvoMain::ProtocolDialog(const std::function<void()>& showModal) {
 }
 
 void TTarvoMain::DefineProperty1Click() {
-    ProtocolDialog(ShowForm8 ? [this] { ShowForm8(*this); } : std::function<void()>());
+    ProtocolDialog(showPropertyDialog ? [this] { showPropertyDialog(*this); } : std::function<void()>());
 }
 void TTarvoMain::DefineUserAddedScalar1Click() {
-    ProtocolDialog(ShowForm12 ? [this] { ShowForm12(*this); } : std::function<void()>());
+    ProtocolDialog(showScalarDialog ? [this] { showScalarDialog(*this); } : std::function<void()>());
 }
 void TTarvoMain::DefineInitialCondition1Click() {
-    ProtocolDialog(ShowForm9 ? [this] { ShowForm9(*this); } : std::function<void()>());
+    ProtocolDialog(showInitialConditionDialog ? [this] { showInitialConditionDialog(*this); } : std::function<void()>());
 }
 void TTarvoMain::DefineBoundaryCondition1Click() {
-    ProtocolDialog(ShowForm7 ? [this] { ShowForm7(*this); } : std::function<void()>());
+    ProtocolDialog(showBoundaryConditionDialog ? [this] { showBoundaryConditionDialog(*this); } : std::function<void()>());
 }
 void TTarvoMain::SetControlData1Click() {
-    ProtocolDialog(ShowForm10 ? [this] { ShowForm10(*this); } : std::function<void()>());
+    ProtocolDialog(showControlDataDialog ? [this] { showControlDataDialog(*this); } : std::function<void()>());
 }
 
 void TTarvoMain::Description1Click() {
@@ -164,12 +164,12 @@ void TTarvoMain::AdjustMeshSize1Click() {
 }
 
 void TTarvoMain::OutputTextFile1Click() {
-    if (ShowForm16) ShowForm16(*this);
+    if (showOutputDialog) showOutputDialog(*this);
 }
 
 void TTarvoMain::ConfigureGraphicPlot1Click() {
     // The dialog marks the document modified itself.
-    if (ShowForm17) ShowForm17(*this);
+    if (showPlotSettingsDialog) showPlotSettingsDialog(*this);
 }
 
 void TTarvoMain::Version1Click() {

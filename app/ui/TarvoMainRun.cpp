@@ -4,7 +4,7 @@
 #include "solver/RunRoad.h"
 #include "solver/ui/RunMonitor.h"
 
-#include "app/Settings.h"
+#include "document/Settings.h"
 #include "app/ui/TarvoMain.h"
 
 #include <QAction>

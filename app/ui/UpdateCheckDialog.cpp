@@ -1,10 +1,10 @@
 #include "app/ui/UpdateCheckDialog.h"
 
-#include "app/VersionInfo.h"
+#include "document/VersionInfo.h"
 #include "app/ui/SettingsStore.h"
 #include "app/ui/ReleaseNoteDialog.h"
 #include "app/ui/UpdateCheck.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QApplication>
 #include <QDesktopServices>

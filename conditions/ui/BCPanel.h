@@ -3,7 +3,7 @@
 // dialog: one collapsible panel with a flow box, a temperature box and a box
 // per user-added scalar, each a kind list and the value edits the kind uses.
 // A plain object: the panel widget owns the controls.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 // picture of the domain whose segments show their code's panel state (lime
 // collapsed, red expanded, grey without a panel). OK replaces the
 // document's condition table as a whole; Cancel leaves it untouched.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "mesh/Coord.h"
 
 #include <QDialog>

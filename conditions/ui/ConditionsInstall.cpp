@@ -20,10 +20,10 @@ template <class Form> void showModal(Form*& global, TTarvoMain& m) {
 
 void InstallConditions() {
     TTarvoMain::Installers().push_back([](TTarvoMain& main) {
-        main.ShowForm7 = [](TTarvoMain& m) { showModal(Form7, m); };
-        main.ShowForm8 = [](TTarvoMain& m) { showModal(Form8, m); };
-        main.ShowForm9 = [](TTarvoMain& m) { showModal(Form9, m); };
-        main.ShowForm10 = [](TTarvoMain& m) { showModal(Form10, m); };
-        main.ShowForm12 = [](TTarvoMain& m) { showModal(Form12, m); };
+        main.showBoundaryConditionDialog = [](TTarvoMain& m) { showModal(Form7, m); };
+        main.showPropertyDialog = [](TTarvoMain& m) { showModal(Form8, m); };
+        main.showInitialConditionDialog = [](TTarvoMain& m) { showModal(Form9, m); };
+        main.showControlDataDialog = [](TTarvoMain& m) { showModal(Form10, m); };
+        main.showScalarDialog = [](TTarvoMain& m) { showModal(Form12, m); };
     });
 }

@@ -2,7 +2,7 @@
 
 #include "conditions/ControlData.h"
 #include "conditions/ui/BCPanel.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // "Control data": the solver's control values, the coordinate system, the
 // temperature, restart and log switches and the output times. OK converts
 // every text first and changes nothing when one does not convert.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // one region at a time, with a picture of the domain in which the shown
 // region's outlines are drawn thick and red, and the encoding of
 // initial-value files. Works on copies; OK replaces the tables.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "mesh/Coord.h"
 
 #include <QDialog>

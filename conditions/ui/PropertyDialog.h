@@ -1,7 +1,7 @@
 #pragma once
 // "Property": the eight property equation groups, one tab and one equation
 // editor each, with the reserved-name window typing into the current tab.
-#include "app/Document.h"
+#include "document/Document.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 #include "conditions/ui/BCPanel.h"
 #include "equation/ui/ExtraMemo.h"
 #include "equation/ui/ReservedNameWindow.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <QCheckBox>
 #include <QLabel>

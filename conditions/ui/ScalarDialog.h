@@ -2,7 +2,7 @@
 // "User Added Scalar": the document's user-added scalars, one at a time,
 // with the two scalar equation groups. Works on a copy that carries each
 // scalar's boundary sets and initial texts; OK rebuilds them all at once.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "conditions/ScalarSet.h"
 
 #include <QDialog>

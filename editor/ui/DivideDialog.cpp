@@ -4,8 +4,8 @@
 #include "editor/Divide.h"
 #include "editor/EditCommands.h"
 #include "editor/ui/DomainEditor.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,12 +6,12 @@
 #include "editor/SegmentPicture.h"
 #include "editor/Selection.h"
 #include "editor/ui/DomainCanvas.h"
-#include "editor/ui/EditorDialogs.h"
+#include "editor/ui/DialogRunner.h"
 #include "editor/ui/PointDialog.h"
 #include "editor/ui/SegmentDialog.h"
 #include "mesh/ui/MeshGenerationDialog.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -486,7 +486,7 @@ void TDomainEditor::divideRelease(Qt::MouseButton button, int X, int Y) {
         return;
     }
     main.secondPoint = index;
-    if (CreateForm13FromPick) CreateForm13FromPick(*this, main.firstPoint, main.secondPoint);
+    if (createDivideDialogFromPick) createDivideDialogFromPick(*this, main.firstPoint, main.secondPoint);
     modeFromToolButtons();
     for (QAction* a : main.menuBar()->actions())
         a->setEnabled(true);
@@ -609,10 +609,10 @@ void TDomainEditor::Edit1Click() {
     Redo1->setEnabled(st.redo);
     Delete1->setEnabled(st.del);
     // The geometry dialogs are offered once they are installed.
-    Copy1->setEnabled(st.copy && ShowForm6);
-    Move1->setEnabled(st.move && ShowForm6);
-    Divide1->setEnabled(st.divide && CreateForm13 && ShowForm13);
-    Roundcorner1->setEnabled(st.roundCorner && ShowForm14);
+    Copy1->setEnabled(st.copy && showMoveCopyDialog);
+    Move1->setEnabled(st.move && showMoveCopyDialog);
+    Divide1->setEnabled(st.divide && createDivideDialog && showDivideDialog);
+    Roundcorner1->setEnabled(st.roundCorner && showRoundCornerDialog);
     if (main.AdjustMeshSize1) main.AdjustMeshSize1->setEnabled(st.adjustMeshSize);
 }
 
@@ -669,36 +669,36 @@ void TDomainEditor::SelectAll1Click() {
 }
 
 void TDomainEditor::Move1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).move || !ShowForm6) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.mesh).move || !showMoveCopyDialog) return;
     main.dialogAccepted = 0;
-    ShowForm6(*this, "Move");
+    showMoveCopyDialog(*this, "Move");
     if (main.dialogAccepted) EditDone();
 }
 
 void TDomainEditor::Copy1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).copy || !ShowForm6) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.mesh).copy || !showMoveCopyDialog) return;
     main.dialogAccepted = 0;
-    ShowForm6(*this, "Copy");
+    showMoveCopyDialog(*this, "Copy");
     if (main.dialogAccepted) EditDone();
 }
 
 void TDomainEditor::Divide1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).divide || !CreateForm13) return;
-    CreateForm13(*this);
+    if (main.RunShown() || !editor::EditMenuState(*main.mesh).divide || !createDivideDialog) return;
+    createDivideDialog(*this);
     DivideSub();
 }
 
 void TDomainEditor::DivideSub() {
-    if (!ShowForm13) return;
+    if (!showDivideDialog) return;
     main.dialogAccepted = 0;
-    ShowForm13(*this);
+    showDivideDialog(*this);
     if (main.dialogAccepted) EditDone();
 }
 
 void TDomainEditor::Roundcorner1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).roundCorner || !ShowForm14) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.mesh).roundCorner || !showRoundCornerDialog) return;
     main.dialogAccepted = 0;
-    ShowForm14(*this);
+    showRoundCornerDialog(*this);
     if (main.dialogAccepted) EditDone();
 }
 

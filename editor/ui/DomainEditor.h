@@ -105,14 +105,14 @@ public:
     // its global form pointer and releasing it); dialogAccepted tells the
     // outcome. While unset the command does nothing.
     // Move/Copy: the caption ("Move" or "Copy") selects the command.
-    std::function<void(TDomainEditor&, const std::string& caption)> ShowForm6;
+    std::function<void(TDomainEditor&, const std::string& caption)> showMoveCopyDialog;
     // Divide from the menu: edits "0", "0", "0", "1", "0".
-    std::function<void(TDomainEditor&)> CreateForm13;
+    std::function<void(TDomainEditor&)> createDivideDialog;
     // The divide pick's end: the dialog with the two picked points' coordinates.
-    std::function<void(TDomainEditor&, int first, int second)> CreateForm13FromPick;
+    std::function<void(TDomainEditor&, int first, int second)> createDivideDialogFromPick;
     // Shows the divide dialog made by one of the two above, and releases it.
-    std::function<void(TDomainEditor&)> ShowForm13;
-    std::function<void(TDomainEditor&)> ShowForm14;
+    std::function<void(TDomainEditor&)> showDivideDialog;
+    std::function<void(TDomainEditor&)> showRoundCornerDialog;
     // The property list's refill from the selection lists (domain view).
     std::function<void(TDomainEditor&)> RefillPropertyList;
 

@@ -2,10 +2,10 @@
 
 #include "editor/ui/DivideDialog.h"
 #include "editor/ui/DomainEditor.h"
-#include "editor/ui/EditorDialogs.h"
+#include "editor/ui/DialogRunner.h"
 #include "editor/ui/MoveCopyDialog.h"
 #include "editor/ui/RoundCornerDialog.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -53,12 +53,12 @@ TForm13& newDivide(TTarvoMain& main) {
 } // namespace
 
 void InstallGeometryDialogs(TDomainEditor& editor) {
-    editor.ShowForm6 = [](TDomainEditor& ed, const std::string& caption) {
+    editor.showMoveCopyDialog = [](TDomainEditor& ed, const std::string& caption) {
         TForm6 form(&ed.main, ed.main);
         form.setWindowTitle(QString::fromStdString(caption));
         ShowEditorDialog(form);
     };
-    editor.CreateForm13 = [](TDomainEditor& ed) {
+    editor.createDivideDialog = [](TDomainEditor& ed) {
         TForm13& f = newDivide(ed.main);
         f.LabeledEdit1->setText("0");
         f.LabeledEdit2->setText("0");
@@ -66,7 +66,7 @@ void InstallGeometryDialogs(TDomainEditor& editor) {
         f.LabeledEdit4->setText("1");
         f.LabeledEdit5->setText("0");
     };
-    editor.CreateForm13FromPick = [](TDomainEditor& ed, int first, int second) {
+    editor.createDivideDialogFromPick = [](TDomainEditor& ed, int first, int second) {
         TForm13& f = newDivide(ed.main);
         const RPoint& a = ed.main.mesh->points.at(first);
         const RPoint& b = ed.main.mesh->points.at(second);
@@ -75,12 +75,12 @@ void InstallGeometryDialogs(TDomainEditor& editor) {
         f.LabeledEdit3->setText(QString::fromStdString(platform::FloatToStr(b.x)));
         f.LabeledEdit4->setText(QString::fromStdString(platform::FloatToStr(b.y)));
     };
-    editor.ShowForm13 = [](TDomainEditor&) {
+    editor.showDivideDialog = [](TDomainEditor&) {
         std::unique_ptr<TForm13> form(pendingDivide().data());
         pendingDivide() = nullptr;
         if (form) ShowEditorDialog(*form);
     };
-    editor.ShowForm14 = [](TDomainEditor& ed) {
+    editor.showRoundCornerDialog = [](TDomainEditor& ed) {
         TForm14 form(&ed.main, ed.main);
         ShowEditorDialog(form);
     };

@@ -2,7 +2,7 @@
 
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
 #include "editor/RoundCorner.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
 #include "editor/SegmentPicture.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "equation/ui/ExtraMemo.h"
 
 #include "equation/ui/MemoFindDialog.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "mesh/ui/AdjustMeshSizeDialog.h"
 
 #include "mesh/TriangleMesh.h"
-#include "mesh/Utils.h"
+#include "mesh/Rounding.h"
 #include "mesh/AdjustMeshSize.h"
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

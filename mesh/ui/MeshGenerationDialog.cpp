@@ -1,6 +1,6 @@
 #include "mesh/ui/MeshGenerationDialog.h"
 
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "platform/ui/UiThread.h"
 
 #include <QCloseEvent>

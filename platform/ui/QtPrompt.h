@@ -1,7 +1,7 @@
 #pragma once
 // The program's prompt handler: Qt message boxes and input dialogs, shown on
 // the UI thread whatever thread asks.
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "platform/ui/UiThread.h"
 
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "platform/ui/QtPrompt.h"
 
 #include "platform/ScreenFonts.h"

@@ -1,7 +1,7 @@
 #include "plotpage/ui/PageImage.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "plotpage/QuillBook.h"
 #include "plotpage/ui/QtPlotCanvas.h"
 

@@ -1,9 +1,9 @@
 #include "plotpage/ui/PlotpageInstall.h"
 
 #include "plotpage/ui/QtPlotCanvas.h"
-#include "plotpage/ui/QuillMainForm.h"
-#include "plotpage/ui/QuillExportForm.h"
-#include "plotpage/ui/QuillPrintForm.h"
+#include "plotpage/ui/PlotWindow.h"
+#include "plotpage/ui/ExportDialog.h"
+#include "plotpage/ui/PrintDialog.h"
 #include "platform/ui/SharedPrinter.h"
 
 void InstallPlotPages() {

@@ -1,6 +1,6 @@
 #include "results/ui/CellSelectDialog.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "results/ui/OutputDialog.h"
 
 #include <QHBoxLayout>

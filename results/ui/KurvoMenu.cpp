@@ -1,7 +1,7 @@
 #include "results/ui/KurvoMenu.h"
 
 #include "app/ui/TarvoMain.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/KurvoFile.h"
 
 #include <QDesktopServices>

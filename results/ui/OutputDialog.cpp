@@ -2,7 +2,7 @@
 
 #include "equation/ui/ExtraMemo.h"
 #include "equation/ui/ReservedNameWindow.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/ui/CellSelectDialog.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // "Output Text File": output definitions per item, the cell selection, the
 // header and footer texts, and the text or Tecplot output of the field file;
 // with its "Header / Footer" editor and the completion window.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/TextOutput.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 // "Show Graphic Plot": records the result pages into a new plot window and
 // shows it modally.
 #include "app/ui/TarvoMain.h"
-#include "platform/prompt.h"
-#include "plotpage/ui/QuillMainForm.h"
+#include "platform/Prompt.h"
+#include "plotpage/ui/PlotWindow.h"
 #include "results/ResultPages.h"
 #include "results/ui/ResultViewer.h"
 

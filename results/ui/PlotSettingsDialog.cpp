@@ -3,7 +3,7 @@
 #include "equation/ui/ExtraMemo.h"
 #include "app/ui/TarvoMain.h"
 #include "equation/ui/ReservedNameWindow.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/ui/PlotStylesDialog.h"
 #include "results/ui/ResultViewer.h"
 

@@ -58,5 +58,5 @@ private:
     bool hasFlow_;
 };
 
-// The main window's "Configure Graphic Plot ..." (ShowForm17).
+// The main window's "Configure Graphic Plot ..." (showPlotSettingsDialog).
 void ShowPlotSettingsDialog(TTarvoMain& main);

@@ -1,7 +1,7 @@
 #include "results/ui/PlotStylesDialog.h"
 
-#include "platform/numfmt.h"
-#include "platform/prompt.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 #include "results/GraphEngine.h"
 #include "results/PlotStyles.h"
 #include "app/ui/TarvoMain.h"

@@ -2,7 +2,7 @@
 
 #include "app/ui/TarvoMain.h"
 #include "app/ui/TextViewer.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QDesktopServices>

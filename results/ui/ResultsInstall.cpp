@@ -17,8 +17,8 @@ void InstallResults() {
         if (TResultViewer* viewer = ResultViewerOf(main)) viewer->kurvoInstalled = KurvoInstalled;
         if (main.Kurvo1)
             QObject::connect(main.Kurvo1, &QAction::triggered, &main, [&main] { Kurvo1Click(main); });
-        main.ShowForm17 = ShowPlotSettingsDialog;
-        main.ShowForm16 = [](TTarvoMain& m) {
+        main.showPlotSettingsDialog = ShowPlotSettingsDialog;
+        main.showOutputDialog = [](TTarvoMain& m) {
             TResultViewer* viewer = ResultViewerOf(m);
             if (!viewer) return;
             if (!viewer->model.HasMesh()) {

@@ -1,11 +1,11 @@
 // The document browser: the partial reader behind the thumbnails, the arc
 // pieces, and the window over a folder tree of valid, broken and hostile
 // documents.
-#include "app/DocumentIO.h"
-#include "app/DocumentPeek.h"
+#include "document/DocumentIO.h"
+#include "document/DocumentPeek.h"
 #include "app/ui/DocumentBrowser.h"
 #include "tests/mesh/domain_support.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QApplication>
 #include <QLabel>

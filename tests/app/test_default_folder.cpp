@@ -1,8 +1,8 @@
 // The default folder of untitled documents in a home that has no documents
 // folder yet: a run, Save As and the document browser each make it when they
 // first need it, so a new user's first steps end without a blocking message.
-#include "tests/app/temp_home_fixture.h"
-#include "tests/app/test_run_support.h"
+#include "tests/app/temp_home_support.h"
+#include "tests/app/run_support.h"
 
 #include "app/ui/DocumentBrowser.h"
 #include "app/ui/TarvoMain.h"

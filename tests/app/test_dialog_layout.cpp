@@ -2,7 +2,7 @@
 // it: each is shown and grabbed offscreen, and every caption (labels,
 // buttons, group titles) must have the room its text needs and lie inside
 // its dialog. Also the description window's wrapping and About's picture.
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "app/ui/AboutDialog.h"
 #include "conditions/ui/ControlDataDialog.h"
 #include "conditions/ui/InitialConditionDialog.h"
@@ -13,10 +13,10 @@
 #include "app/ui/ReleaseNoteDialog.h"
 #include "app/ui/UpdateCheckDialog.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
-#include "platform/prompt.h"
-#include "tests/app/temp_home_fixture.h"
-#include "tests/app/test_run_examples.h"
-#include "tests/platform/TempFolder.h"
+#include "platform/Prompt.h"
+#include "tests/app/temp_home_support.h"
+#include "tests/app/run_examples_support.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The File menu's document commands: New, Open, Save, Save As, a dropped
 // document and the save question in front of them.
-#include "app/DocumentIO.h"
-#include "app/DocumentLock.h"
+#include "document/DocumentIO.h"
+#include "document/DocumentLock.h"
 #include "app/ui/TarvoMain.h"
-#include "platform/prompt.h"
-#include "tests/app/temp_home_fixture.h"
-#include "tests/app/test_document_whole.h"
+#include "platform/Prompt.h"
+#include "tests/app/temp_home_support.h"
+#include "tests/document/document_whole_support.h"
 
 #include <QAction>
 #include <QMenu>

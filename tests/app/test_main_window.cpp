@@ -1,11 +1,11 @@
 // The main window's start-up with and without a document on the command
 // line, the per-document lock across processes, the close query and the
 // tolerance of the drawing in view.
-#include "app/DocumentIO.h"
-#include "app/DocumentLock.h"
+#include "document/DocumentIO.h"
+#include "document/DocumentLock.h"
 #include "app/ui/TarvoMain.h"
-#include "platform/prompt.h"
-#include "tests/app/temp_home_fixture.h"
+#include "platform/Prompt.h"
+#include "tests/app/temp_home_support.h"
 
 #include <QGroupBox>
 #include <QSettings>

@@ -1,15 +1,15 @@
 // The main window's menu commands: the enable rule of "Execute", the dialog
 // protocol of every launcher, the browser behind the save question and the
 // Help menu's outside programs and pages.
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "equation/ui/ExtraMemo.h"
 #include "app/ui/DescriptionDialog.h"
 #include "app/ui/DocumentBrowser.h"
 #include "app/ui/PreferenceDialog.h"
 #include "app/ui/TarvoMain.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
-#include "platform/prompt.h"
-#include "tests/app/temp_home_fixture.h"
+#include "platform/Prompt.h"
+#include "tests/app/temp_home_support.h"
 #include "tests/mesh/domain_support.h"
 
 #include <QAction>
@@ -174,11 +174,11 @@ TEST_F(MenuTest, ProblemDefinitionLaunchersFollowTheProtocol) {
         std::function<void(TTarvoMain&)> TTarvoMain::*seam;
         void (TTarvoMain::*command)();
     } launchers[] = {
-        {"property", &TTarvoMain::ShowForm8, &TTarvoMain::DefineProperty1Click},
-        {"scalar", &TTarvoMain::ShowForm12, &TTarvoMain::DefineUserAddedScalar1Click},
-        {"initial", &TTarvoMain::ShowForm9, &TTarvoMain::DefineInitialCondition1Click},
-        {"boundary", &TTarvoMain::ShowForm7, &TTarvoMain::DefineBoundaryCondition1Click},
-        {"control", &TTarvoMain::ShowForm10, &TTarvoMain::SetControlData1Click},
+        {"property", &TTarvoMain::showPropertyDialog, &TTarvoMain::DefineProperty1Click},
+        {"scalar", &TTarvoMain::showScalarDialog, &TTarvoMain::DefineUserAddedScalar1Click},
+        {"initial", &TTarvoMain::showInitialConditionDialog, &TTarvoMain::DefineInitialCondition1Click},
+        {"boundary", &TTarvoMain::showBoundaryConditionDialog, &TTarvoMain::DefineBoundaryCondition1Click},
+        {"control", &TTarvoMain::showControlDataDialog, &TTarvoMain::SetControlData1Click},
     };
     // A dialog as the protocol has it: cleared when shown, set by OK after
     // storing; a failing field stores what came before it and returns.
@@ -219,11 +219,11 @@ TEST_F(MenuTest, ProblemDefinitionLaunchersFollowTheProtocol) {
 
 TEST_F(MenuTest, ResultDialogsTakeNoPartInTheProtocol) {
     int plots = 0, outputs = 0;
-    w->ShowForm17 = [&](TTarvoMain& main) {
+    w->showPlotSettingsDialog = [&](TTarvoMain& main) {
         ++plots;
         main.dialogAccepted = 1;
     };
-    w->ShowForm16 = [&](TTarvoMain& main) {
+    w->showOutputDialog = [&](TTarvoMain& main) {
         ++outputs;
         main.dialogAccepted = 1;
     };

@@ -1,7 +1,7 @@
 // Whole runs of a small document through the run road, the solver thread and
 // the end handler: how each kind of end leaves the result files and their
 // working files.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
 #include "platform/NamedLock.h"
 

@@ -1,9 +1,9 @@
 // The example documents: each is written from its builder, reads back, passes
 // the run road's checks once meshed, and runs to its end through the
 // headless driver (with a shortened end time).
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 
 #include <QCoreApplication>
 #include <QProcess>

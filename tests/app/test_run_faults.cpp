@@ -1,10 +1,10 @@
 // Bad input and failed runs through the run road and its threads: each gives
 // a clear error, never a wrong result reported as good, and leaves no working
 // file behind; results that cannot be put in place leave the previous ones.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
-#include "app/DocumentIO.h"
-#include "equation/equationeval.h"
+#include "document/DocumentIO.h"
+#include "equation/EquationEval.h"
 #include "solver/RunLog.h"
 
 #include <unistd.h>

@@ -2,10 +2,10 @@
 // "Show Graphic Plot" does and writes one PNG picture per page, each of the
 // page's size and not blank; every example's plot settings give their pages;
 // a picture that cannot be written names its path and fails the driver.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
-#include "app/DocumentIO.h"
-#include "platform/numfmt.h"
+#include "document/DocumentIO.h"
+#include "platform/NumberFormat.h"
 #include "results/ResultModel.h"
 #include "results/PlotSettings.h"
 

@@ -1,7 +1,7 @@
 // A restarted run continues the field file of the run before it: only a file
 // of this mesh that reads to its end is continued (a last record cut short is
 // dropped first), so that every record the restart appends can be read.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
 #include "results/ResultModel.h"
 #include "solver/FieldFileCheck.h"

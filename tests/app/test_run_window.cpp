@@ -1,9 +1,9 @@
 // A run from the main window: "Execute" switches to the run monitor and
 // disables the editing commands, the window refuses to close while the run
 // is shown, "Stop" ends it, and the window closes afterwards.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "app/ui/TarvoMain.h"
 
 #include <QAction>

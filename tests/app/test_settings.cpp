@@ -1,6 +1,6 @@
 // Settings: built-in values, the read blocks with their fallbacks, window
 // placement and the preference values written and read back.
-#include "app/Settings.h"
+#include "document/Settings.h"
 #include "app/ui/SettingsStore.h"
 #include "platform/ScreenFonts.h"
 #include "platform/ui/UiThread.h"

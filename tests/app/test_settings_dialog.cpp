@@ -1,8 +1,8 @@
 // The preference dialog and the main window's placement read and write.
-#include "app/Settings.h"
+#include "document/Settings.h"
 #include "app/ui/SettingsStore.h"
 #include "app/ui/PreferenceDialog.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "app/ui/UpdateCheckDialog.h"
 #include "app/ui/ReleaseNoteDialog.h"
 #include "app/ui/UpdateCheck.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QApplication>
 #include <QEventLoop>

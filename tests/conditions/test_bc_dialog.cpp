@@ -1,6 +1,6 @@
 // The boundary-condition panel and dialog: captions, the Inlet rule, the
 // defaults of new codes, OK and Cancel on the document's table, the picture.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "conditions/ui/BCPanel.h"
 #include "conditions/ui/BoundaryConditionDialog.h"
 #include "conditions/ui/CategoryPanel.h"
@@ -271,7 +271,7 @@ TEST_F(BCDialog, ArcsAreDrawnOnTheirBulgingSide) {
 // ---- through the main window's command
 
 #include "app/ui/TarvoMain.h"
-#include "tests/app/temp_home_fixture.h"
+#include "tests/app/temp_home_support.h"
 
 #include <QTimer>
 
@@ -298,7 +298,7 @@ void onForm7(std::function<void(TForm7*)> act) {
 
 TEST_F(BCCommand, MenuCommandOpensTheDialogAndOkMarksTheDocument) {
     auto w = std::make_unique<TTarvoMain>();
-    ASSERT_TRUE(w->ShowForm7) << "installed with the program's subsystems";
+    ASSERT_TRUE(w->showBoundaryConditionDialog) << "installed with the program's subsystems";
     w->modified = false;
     onForm7([](TForm7* form) {
         EXPECT_EQ(Form7, form);

@@ -1,6 +1,6 @@
 // The control-data dialog: the sign rule of the output interval, the
 // ascending duplicate-free output times, and OK's all-or-nothing store.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "conditions/ControlData.h"
 #include "conditions/ui/BCPanel.h"
 #include "conditions/ui/ControlDataDialog.h"

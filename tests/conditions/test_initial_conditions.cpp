@@ -1,7 +1,7 @@
 // The initial-condition dialog: stepping through, appending and deleting
 // regions on working copies, captions and hidden edits, the encoding stored
 // only on OK, and the picture's AND-mode colours.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "conditions/InitialConditions.h"
 #include "conditions/ui/BCPanel.h"
 #include "conditions/ui/BoundaryConditionDialog.h"

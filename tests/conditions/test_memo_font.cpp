@@ -1,6 +1,6 @@
 // Every dialog with an equation memo gives it the same fixed-width face and
 // size, so a definition reads and lines up alike wherever it is edited.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "app/ui/DescriptionDialog.h"
 #include "app/ui/TarvoMain.h"
 #include "conditions/ui/PropertyDialog.h"

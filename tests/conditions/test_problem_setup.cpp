@@ -1,8 +1,8 @@
 // A whole problem set up only through the problem-definition dialogs (the
 // drawing made as the editor makes it): the document saves, reads back equal
 // and runs through the headless driver.
-#include "app/Document.h"
-#include "app/DocumentIO.h"
+#include "document/Document.h"
+#include "document/DocumentIO.h"
 #include "conditions/ui/BCPanel.h"
 #include "conditions/ui/BoundaryConditionDialog.h"
 #include "conditions/ui/ControlDataDialog.h"
@@ -11,7 +11,7 @@
 #include "conditions/ui/ScalarDialog.h"
 #include "equation/ui/ExtraMemo.h"
 #include "tests/mesh/domain_support.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The property dialog: tabs map to their equation groups and back, the
 // reserved-name window types into the current tab, OK only while editing.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "conditions/ui/PropertyDialog.h"
 #include "equation/ui/ExtraMemo.h"
 #include "equation/ui/ReservedNameWindow.h"

@@ -1,7 +1,7 @@
 // The user-added-scalar dialog: New/Delete/</> on a working copy that
 // carries each scalar's boundary sets and region texts, the visibility
 // rules, and OK rebuilding every per-scalar array at once.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "conditions/ScalarSet.h"
 #include "conditions/ui/BCPanel.h"
 #include "conditions/ui/BoundaryConditionDialog.h"

@@ -4,7 +4,7 @@
 // saved, reopened and continued from its restart file. Every file it writes
 // is read back by a reader that is not ours. Runs offscreen and again under
 // a real X server (Xvfb).
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "app/ui/TarvoMain.h"
 #include "conditions/ui/BCPanel.h"
 #include "conditions/ui/BoundaryConditionDialog.h"
@@ -12,23 +12,23 @@
 #include "conditions/ui/PropertyDialog.h"
 #include "conditions/ui/ScalarDialog.h"
 #include "editor/ui/DomainEditor.h"
-#include "editor/ui/EditorDialogs.h"
+#include "editor/ui/DialogRunner.h"
 #include "editor/ui/PointDialog.h"
 #include "editor/ui/SegmentDialog.h"
 #include "equation/ui/ExtraMemo.h"
-#include "platform/sync.h"
+#include "platform/Synchronize.h"
 #include "platform/ui/SharedPrinter.h"
 #include "platform/ui/UiThread.h"
 #include "plotpage/DisplayList.h"
-#include "plotpage/ui/QuillExportForm.h"
-#include "plotpage/ui/QuillMainForm.h"
-#include "plotpage/ui/QuillPrintForm.h"
+#include "plotpage/ui/ExportDialog.h"
+#include "plotpage/ui/PlotWindow.h"
+#include "plotpage/ui/PrintDialog.h"
 #include "results/ResultModel.h"
 #include "results/ui/OutputDialog.h"
 #include "results/ui/PlotSettingsDialog.h"
 #include "results/ui/ResultViewer.h"
 #include "solver/RunRoad.h"
-#include "tests/app/temp_home_fixture.h"
+#include "tests/app/temp_home_support.h"
 #include "tests/editor/editor_window_support.h"
 
 #include <QAction>

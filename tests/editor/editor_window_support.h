@@ -4,8 +4,8 @@
 // answers every box by a rule.
 #include "app/ui/TarvoMain.h"
 #include "editor/ui/DomainEditor.h"
-#include "editor/ui/EditorDialogs.h"
-#include "platform/prompt.h"
+#include "editor/ui/DialogRunner.h"
+#include "platform/Prompt.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -6,8 +6,8 @@
 #include "editor/SegmentPicture.h"
 #include "editor/Selection.h"
 #include "mesh/AdjustMeshSize.h"
-#include "platform/prompt.h"
-#include "tests/editor/editor_fixtures.h"
+#include "platform/Prompt.h"
+#include "tests/editor/editor_fixtures_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // the lock, and a real run drawn while its solver thread advances.
 #include "solver/Vela.h"
 
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "app/ui/TarvoMain.h"
 #include "editor/VelocityPicture.h"
 #include "editor/ui/DomainEditor.h"
-#include "solver/RunExec.h"
-#include "tests/app/test_run_support.h"
-#include "tests/editor/editor_fixtures.h"
+#include "solver/RunThreads.h"
+#include "tests/app/run_support.h"
+#include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
 
 #include <QImage>

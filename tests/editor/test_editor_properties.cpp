@@ -9,8 +9,8 @@
 #include "editor/ui/DomainEditor.h"
 #include "editor/ui/PropertyListUI.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
-#include "platform/prompt.h"
-#include "tests/editor/editor_fixtures.h"
+#include "platform/Prompt.h"
+#include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
 
 #include <QAction>

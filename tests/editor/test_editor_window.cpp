@@ -8,12 +8,12 @@
 #include "editor/ui/DomainEditor.h"
 #include "editor/ui/PointDialog.h"
 #include "editor/ui/SegmentDialog.h"
-#include "platform/sync.h"
+#include "platform/Synchronize.h"
 #include "platform/ui/UiThread.h"
 #include "solver/RunRoad.h"
-#include "tests/editor/editor_fixtures.h"
+#include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -537,7 +537,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
 
     clickAt(w, 0, 0);
     EXPECT_EQ(m.selPoints, std::vector<int>{c});
-    ed.ShowForm6 = nullptr; // as if the move/copy dialog were not installed
+    ed.showMoveCopyDialog = nullptr; // as if the move/copy dialog were not installed
     emit w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Delete1->isEnabled());
     EXPECT_FALSE(ed.Move1->isEnabled()); // no move/copy dialog installed
@@ -545,7 +545,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     // The launcher's protocol: the caption names the command; an accepted
     // dialog ends in the edit-done sequence.
     std::vector<std::string> captions;
-    ed.ShowForm6 = [&](TDomainEditor& e, const std::string& caption) {
+    ed.showMoveCopyDialog = [&](TDomainEditor& e, const std::string& caption) {
         captions.push_back(caption);
         e.main.dialogAccepted = caption == "Copy" ? 1 : 0;
     };
@@ -559,7 +559,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     EXPECT_EQ(captions, (std::vector<std::string>{"Move", "Copy"}));
     EXPECT_TRUE(w.modified);
     EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
-    ed.ShowForm6 = nullptr;
+    ed.showMoveCopyDialog = nullptr;
     emit w.Edit1->aboutToShow();
     ed.Delete1->trigger();
     EXPECT_EQ(m.undoCount, 1); // one frame for the point and its three segments

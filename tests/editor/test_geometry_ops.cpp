@@ -2,7 +2,7 @@
 #include "editor/Copy.h"
 #include "editor/Transform.h"
 #include "geometry_ops_support.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "tests/mesh/domain_support.h"
 
 #include <gtest/gtest.h>

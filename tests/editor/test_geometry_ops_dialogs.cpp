@@ -6,7 +6,7 @@
 #include "editor/ui/DomainEditor.h"
 #include "editor/ui/MoveCopyDialog.h"
 #include "editor/ui/RoundCornerDialog.h"
-#include "tests/editor/editor_fixtures.h"
+#include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
 
 #include <QAction>

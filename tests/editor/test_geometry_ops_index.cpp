@@ -4,7 +4,7 @@
 #include "editor/CopyConnector.h"
 #include "geometry_ops_support.h"
 #include "mesh/CheckIndex.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "tests/mesh/domain_support.h"
 
 #include <gtest/gtest.h>

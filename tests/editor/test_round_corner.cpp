@@ -1,7 +1,7 @@
 // Rounding of selected corners.
 #include "editor/RoundCorner.h"
 #include "geometry_ops_support.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "tests/mesh/domain_support.h"
 
 #include <gtest/gtest.h>

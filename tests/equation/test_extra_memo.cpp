@@ -2,7 +2,7 @@
 // undo ring (or is refused), its popup menu, and its find/replace dialogs.
 #include "equation/ui/ExtraMemo.h"
 #include "equation/ui/MemoFindDialog.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 
 namespace {
 

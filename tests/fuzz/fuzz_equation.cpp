@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "equation/equationeval.h"
-#include "equation/lexer.h"
+#include "equation/EquationEval.h"
+#include "equation/Lexer.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "app/Document.h"
+#include "document/Document.h"
 #include "solver/InitialValues.h"
 #include "tests/fuzz/FuzzFolder.h"
-#include "tests/solver/SolverMesh.h"
+#include "tests/solver/solver_mesh_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<RTriangleMesh> mesh = testmesh::fourTriangleSquare();

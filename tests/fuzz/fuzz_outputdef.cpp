@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "results/TextOutput.h"
 #include "tests/fuzz/FuzzFolder.h"
-#include "tests/results/field_fixture.h"
+#include "tests/results/field_fixture_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/DocumentPeek.h"
+#include "document/DocumentPeek.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DocumentIO.h"
-#include "platform/numfmt.h"
+#include "document/DocumentIO.h"
+#include "platform/NumberFormat.h"
 #include "results/PlotSettings.h"
 #include "results/PlotStyles.h"
 

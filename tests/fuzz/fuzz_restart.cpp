@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "solver/Vela.h"
-#include "tests/solver/SolverMesh.h"
+#include "tests/solver/solver_mesh_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Settings.h"
+#include "document/Settings.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Kernel operations of the generator on small hand-made triangulations.
-#include "test_delaunay_support.h"
+#include "delaunay_support.h"
 
 #include <gtest/gtest.h>
 

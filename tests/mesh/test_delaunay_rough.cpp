@@ -1,5 +1,5 @@
 // Rough mesh, path check and boundary recovery on drawn domains.
-#include "test_delaunay_support.h"
+#include "delaunay_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Deletion of points and segments and the renumbering of every reference.
 #include "domain_support.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Geometric edit checks and their messages.
 #include "domain_support.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Segment and arc geometry, the world-to-pixel transform and the utilities.
 #include "mesh/Coord.h"
 #include "mesh/TriangleMesh.h"
-#include "mesh/Utils.h"
+#include "mesh/Rounding.h"
 
 #include <gtest/gtest.h>
 

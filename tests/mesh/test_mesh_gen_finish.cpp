@@ -1,5 +1,5 @@
 // Finishing a generated mesh: grid-point rings, boundary normals, region table.
-#include "test_delaunay_support.h"
+#include "delaunay_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The generate-mesh dialog and its worker, offscreen.
 #include "mesh/ui/MeshGenerationDialog.h"
-#include "platform/prompt.h"
-#include "test_delaunay_support.h"
+#include "platform/Prompt.h"
+#include "delaunay_support.h"
 
 #include <gtest/gtest.h>
 

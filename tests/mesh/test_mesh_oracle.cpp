@@ -1,9 +1,9 @@
 // The generator against its literal, scan-everything form: the same drawings
 // must give the same mesh, bit for bit.
-#include "app/Document.h"
-#include "app/DocumentIO.h"
+#include "document/Document.h"
+#include "document/DocumentIO.h"
 #include "oracle/OracleCompare.h"
-#include "test_delaunay_support.h"
+#include "delaunay_support.h"
 
 #include <gtest/gtest.h>
 

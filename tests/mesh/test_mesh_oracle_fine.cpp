@@ -3,7 +3,7 @@
 // for every point, so this case runs in the optimised test program
 // (tests/CMakeLists.txt); the drawings of test_mesh_oracle.cpp run sanitized.
 #include "oracle/OracleCompare.h"
-#include "test_delaunay_support.h"
+#include "delaunay_support.h"
 
 #include <gtest/gtest.h>
 

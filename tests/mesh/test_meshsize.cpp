@@ -3,7 +3,7 @@
 #include "mesh/TriangleMesh.h"
 #include "mesh/AdjustMeshSize.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // Point groups, outline creation and the closed-path walk.
 #include "domain_support.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Randomised edit sequences (add, connect, move, delete, undo, redo) against
 // the model's invariants and a plain list model of undo and redo.
 #include "domain_support.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
 

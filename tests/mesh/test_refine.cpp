@@ -1,5 +1,5 @@
 // Refinement of rough meshes: lattice, boundary layer, graded and none.
-#include "test_delaunay_support.h"
+#include "delaunay_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "plotpage/Marker.h"
 #include "plotpage/QuillBook.h"
 #include "plotpage/QuillPage.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
 

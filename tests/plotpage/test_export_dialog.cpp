@@ -1,9 +1,9 @@
 // The export dialog: names, sizes and previews per format and range, the
 // validity check, the overwrite flow with scripted answers, animated GIF
 // frames read back by Qt, and AVI files checked by ffprobe.
-#include "plotpage/ui/QuillExportForm.h"
-#include "plotpage/ui/QuillMainForm.h"
-#include "platform/prompt.h"
+#include "plotpage/ui/ExportDialog.h"
+#include "plotpage/ui/PlotWindow.h"
+#include "platform/Prompt.h"
 
 #include <QApplication>
 #include <QCheckBox>

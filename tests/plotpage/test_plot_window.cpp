@@ -2,8 +2,8 @@
 // select all, copy to the clipboard, menus on an incomplete page, the
 // replay cache, tabs and the zoom floor.
 #include "app/ui/TarvoMain.h"
-#include "plotpage/ui/QuillMainForm.h"
-#include "platform/prompt.h"
+#include "plotpage/ui/PlotWindow.h"
+#include "platform/Prompt.h"
 
 #include <QAction>
 #include <QApplication>

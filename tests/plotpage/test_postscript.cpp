@@ -3,7 +3,7 @@
 // failures; Ghostscript renders a three-page export.
 #include "plotpage/PostScript.h"
 #include "plotpage/QuillBook.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

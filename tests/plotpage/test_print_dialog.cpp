@@ -1,8 +1,8 @@
 // The print dialog: picking pages by current page, all, range and thumbnail
 // clicks, and printing the picked pages to a PDF file in page order.
-#include "plotpage/ui/QuillMainForm.h"
-#include "plotpage/ui/QuillPrintForm.h"
-#include "platform/prompt.h"
+#include "plotpage/ui/PlotWindow.h"
+#include "plotpage/ui/PrintDialog.h"
+#include "platform/Prompt.h"
 
 #include <QApplication>
 #include <QLabel>

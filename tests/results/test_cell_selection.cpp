@@ -3,9 +3,9 @@
 //
 // Cells (centroids): 0 (2/3,1/3) 1 (1/3,2/3) 2 (5/3,1/3) 3 (4/3,2/3)
 //                    4 (2/3,4/3) 5 (1/3,5/3) 6 (5/3,4/3) 7 (4/3,5/3)
-#include "field_fixture.h"
+#include "field_fixture_support.h"
 
-#include "../platform/TempFolder.h"
+#include "tests/platform/temp_folder_support.h"
 #include "results/CellSelection.h"
 
 #include <gtest/gtest.h>

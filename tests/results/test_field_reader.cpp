@@ -1,10 +1,10 @@
 // The field-file reader: a two-cell, two-record file worked out by hand, a
 // table of truncated, corrupt and out-of-range files, records whose groups do
 // not match the header, and gradients on a larger mesh.
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "results/ResultModel.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/results/field_fixture.h"
+#include "tests/platform/temp_folder_support.h"
+#include "tests/results/field_fixture_support.h"
 
 #include <gtest/gtest.h>
 

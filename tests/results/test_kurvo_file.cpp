@@ -1,9 +1,9 @@
 // The plotting-program file: its bytes for documents with and without
 // user-added scalars, the check value, the refresh of an existing file, the
 // backup, and existing files that cannot be understood.
-#include "app/Document.h"
+#include "document/Document.h"
 #include "results/KurvoFile.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <gtest/gtest.h>
 

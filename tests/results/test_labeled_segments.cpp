@@ -2,7 +2,7 @@
 // ways, disjoint runs, closed loops, orientation per face, and the plot
 // definitions kept one per label.
 #include "results/LabeledSegments.h"
-#include "tests/results/field_fixture.h"
+#include "tests/results/field_fixture_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The output dialog, its header/footer editor, completion window and cell
 // selection, driven offscreen through the dialog hooks.
-#include "field_fixture.h"
+#include "field_fixture_support.h"
 
-#include "../platform/TempFolder.h"
+#include "tests/platform/temp_folder_support.h"
 #include "equation/ui/ExtraMemo.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/ui/CellSelectDialog.h"
 #include "results/ui/OutputDialog.h"
 

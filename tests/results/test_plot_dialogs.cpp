@@ -3,12 +3,12 @@
 // dialog (levels, curves, the refusal on navigation).
 #include "equation/ui/ExtraMemo.h"
 #include "app/ui/TarvoMain.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/KurvoFile.h"
 #include "results/ui/PlotSettingsDialog.h"
 #include "results/ui/PlotStylesDialog.h"
-#include "tests/app/temp_home_fixture.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/app/temp_home_support.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -111,8 +111,8 @@ TEST_F(PlotDialogTest, KurvoCommandWritesAndOpensThroughTheDesktop) {
 
 TEST_F(PlotDialogTest, ConfigureCommandOpensTheSettingsDialog) {
     int shown = 0;
-    ASSERT_TRUE(w->ShowForm17);
-    w->ShowForm17 = [&shown](TTarvoMain&) { ++shown; };
+    ASSERT_TRUE(w->showPlotSettingsDialog);
+    w->showPlotSettingsDialog = [&shown](TTarvoMain&) { ++shown; };
     w->ConfigureGraphicPlot1->setEnabled(true);
     w->ConfigureGraphicPlot1->trigger();
     EXPECT_EQ(shown, 1);

@@ -3,7 +3,7 @@
 // writes back.
 #include "results/PlotSettings.h"
 
-#include "app/PlotDefinition.h"
+#include "document/PlotDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // document's mesh is the file's, and what a bad file leaves behind. Then the
 // same through the main window's menu and "Show Log".
 #include "app/ui/TarvoMain.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/LabeledSegments.h"
 #include "results/ResultMenu.h"
-#include "plotpage/ui/QuillMainForm.h"
+#include "plotpage/ui/PlotWindow.h"
 #include "results/ui/OutputDialog.h"
 #include "results/ui/ResultViewer.h"
-#include "tests/app/temp_home_fixture.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/results/field_fixture.h"
-#include "tests/results/page_title.h"
+#include "tests/app/temp_home_support.h"
+#include "tests/platform/temp_folder_support.h"
+#include "tests/results/field_fixture_support.h"
+#include "tests/results/page_title_support.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Result plot pages: definition lines, the stream function, the flow and
 // expression pages and the run over the records.
-#include "app/DocumentSections.h"
-#include "app/PlotAttr.h"
-#include "equation/equationeval.h"
+#include "document/DocumentSections.h"
+#include "document/PlotAttr.h"
+#include "equation/EquationEval.h"
 #include "plotpage/DisplayList.h"
 #include "plotpage/QuillBook.h"
 #include "results/ContourEngine.h"
@@ -10,8 +10,8 @@
 #include "results/PlotSettings.h"
 #include "results/ResultHosts.h"
 #include "results/SegmentPages.h"
-#include "tests/results/field_fixture.h"
-#include "tests/results/page_title.h"
+#include "tests/results/field_fixture_support.h"
+#include "tests/results/page_title_support.h"
 
 #include <gtest/gtest.h>
 

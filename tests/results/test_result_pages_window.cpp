@@ -2,17 +2,17 @@
 // driver, the plot definitions set as the settings dialog stores them, and
 // the pages in the plot window, whose grab must show the pressure bands and
 // the lid's arrows where the flow puts them.
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "app/ui/TarvoMain.h"
 #include "mesh/Delaunay.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "plotpage/DisplayList.h"
-#include "plotpage/ui/QuillMainForm.h"
+#include "plotpage/ui/PlotWindow.h"
 #include "results/PlotSettings.h"
 #include "results/ui/ResultViewer.h"
-#include "tests/app/temp_home_fixture.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/results/page_title.h"
+#include "tests/app/temp_home_support.h"
+#include "tests/platform/temp_folder_support.h"
+#include "tests/results/page_title_support.h"
 
 #include <QAction>
 #include <QApplication>

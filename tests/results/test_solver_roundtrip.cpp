@@ -2,9 +2,9 @@
 // reads back with every value equal to what the solver held (as the file's
 // 15 significant digits give it), the document's mesh is the file's, and
 // every labelled segment of the example becomes a whole chain of faces.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
-#include "platform/numfmt.h"
+#include "platform/NumberFormat.h"
 #include "results/LabeledSegments.h"
 #include "results/ResultMenu.h"
 #include "results/ResultModel.h"

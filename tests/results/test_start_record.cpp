@@ -4,7 +4,7 @@
 // initial cells and the boundary conditions, so the vorticity at t = 0 is 0
 // everywhere but in the cells along the no-slip walls, and the stream
 // function spans the channel's volume flux.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
 #include "results/ResultMenu.h"
 #include "results/ResultModel.h"

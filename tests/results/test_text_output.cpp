@@ -2,12 +2,12 @@
 // hand, encodings and byte-order marks, "No data", the header pattern, the
 // atomic replace, the read-back by the run's initial-value reader and by an
 // independent Tecplot reader.
-#include "../solver/test_restart_support.h"
-#include "field_fixture.h"
+#include "tests/solver/restart_support.h"
+#include "field_fixture_support.h"
 
-#include "app/Document.h"
+#include "document/Document.h"
 #include "platform/TextFile.h"
-#include "platform/prompt.h"
+#include "platform/Prompt.h"
 #include "results/TextOutput.h"
 #include "solver/InitialValues.h"
 

@@ -1,9 +1,9 @@
 // The field file: header, mesh and records against text worked out by hand
 // from the file's formats for the four-triangle square.
-#include "test_restart_support.h"
+#include "restart_support.h"
 
-#include "app/CommaText.h"
-#include "app/VersionInfo.h"
+#include "document/CommaText.h"
+#include "document/VersionInfo.h"
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Initial values from initial texts: numbers, and text outputs of the system
 // in every encoding the text output offers, read with a detected or a chosen
 // encoding.
-#include "test_restart_support.h"
+#include "restart_support.h"
 
-#include "app/Document.h"
+#include "document/Document.h"
 #include "platform/TextFile.h"
 #include "solver/InitialValues.h"
 

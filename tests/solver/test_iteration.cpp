@@ -1,7 +1,7 @@
 // The solver iteration: relaxation of the momentum update, result codes, the
 // pressure equation's mass balance and the heat and scalar paths.
-#include "SolverMesh.h"
-#include "test_verify_support.h"
+#include "solver_mesh_support.h"
+#include "verify_support.h"
 
 #include <gtest/gtest.h>
 

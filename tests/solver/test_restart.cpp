@@ -1,6 +1,6 @@
 // The restart file: what rstout writes, rstin restores; files that do not fit
 // the run are refused; and the start state of a fresh or restarted run.
-#include "test_restart_support.h"
+#include "restart_support.h"
 
 #include "platform/TextFile.h"
 

@@ -1,9 +1,9 @@
 // The run log: the condition summary against hand-written golden files (date,
 // folder and version masked) and the lines of the solver thread.
-#include "test_restart_support.h"
+#include "restart_support.h"
 
-#include "app/Document.h"
-#include "app/VersionInfo.h"
+#include "document/Document.h"
+#include "document/VersionInfo.h"
 #include "solver/RunLog.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The run road's checks and preparation: the ordered messages of faulty
 // documents, the boundary-condition check per segment, the binding of
 // boundary texts and the run event.
-#include "tests/app/test_run_support.h"
+#include "tests/app/run_support.h"
 
-#include "equation/equationeval.h"
+#include "equation/EquationEval.h"
 #include "platform/NamedLock.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // whole solver iterations with heat and scalars, and the field files of runs
 // of the examples through the headless driver are the same bit for bit with
 // 1, 2 and 3 threads.
-#include "TriangleGrid.h"
-#include "test_verify_support.h"
+#include "triangle_grid_support.h"
+#include "verify_support.h"
 
-#include "app/DocumentIO.h"
+#include "document/DocumentIO.h"
 #include "solver/SparseSolvers.h"
 #include "solver/WorkPool.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QCoreApplication>
 #include <QProcess>

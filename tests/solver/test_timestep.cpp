@@ -1,6 +1,6 @@
 // Output times, step lengths that land on them, the level copy and the
 // convergence test.
-#include "SolverMesh.h"
+#include "solver_mesh_support.h"
 #include "solver/Vela.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // lid moving with u = 1 ("Inlet" with no normal and a parallel speed), rho 1,
 // mu 0.01. u on the vertical centreline and v on the horizontal one against
 // Ghia, Ghia & Shin (1982), on two meshes.
-#include "test_verify_support.h"
+#include "verify_support.h"
 
 #include <gtest/gtest.h>
 

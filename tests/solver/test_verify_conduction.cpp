@@ -1,7 +1,7 @@
 // Conduction in a solid slab: the steady parabola of a uniform heat source
 // between two fixed temperatures, and the transient response of a
 // semi-infinite solid to a sudden surface temperature (erfc).
-#include "test_verify_support.h"
+#include "verify_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // H = Cp T and H = Cp T + 100 describe the same material, so under the
 // linear (implicit) and the nonlinear (explicit) heat solution alike the
 // temperatures must agree.
-#include "test_verify_heat_support.h"
+#include "verify_heat_support.h"
 
 #include <gtest/gtest.h>
 

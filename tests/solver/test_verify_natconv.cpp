@@ -1,6 +1,6 @@
 // Natural convection in a differentially heated square cavity, Ra = 1e4,
 // Pr = 0.71, against the benchmark solution of de Vahl Davis (1983).
-#include "test_verify_heat_support.h"
+#include "verify_heat_support.h"
 
 #include <gtest/gtest.h>
 

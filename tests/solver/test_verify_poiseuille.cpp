@@ -1,7 +1,7 @@
 // Force-driven plane Poiseuille flow between two walls, both ends open
 // ("Outlet" at the same pressure): u(y) = G/(2 mu) y (h - y), flow rate
 // G h^3 / (12 mu).
-#include "test_verify_support.h"
+#include "verify_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A user-added scalar carried and diffused along a channel in uniform plug
 // flow, between fixed values at the inlet and the outlet: the steady 1-D
 // solution phi(x) = (exp(Pe x / L) - 1) / (exp(Pe) - 1), Pe = U L / D.
-#include "test_verify_heat_support.h"
+#include "verify_heat_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,88 @@
+#include "document/CommaText.h"
+
+namespace tarvo {
+
+namespace {
+bool isBlank(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= 32;
+}
+} // namespace
+
+std::vector<std::string> SplitCommaText(std::string_view line, char quote) {
+    std::vector<std::string> items;
+    size_t i = 0;
+    const size_t n = line.size();
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(line[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        std::string item;
+        if (line[i] == quote) {
+            ++i;
+            while (i < n) {
+                if (line[i] == quote) {
+                    if (i + 1 < n && line[i + 1] == quote) {
+                        item += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i; // closing quote
+                    break;
+                }
+                item += line[i++];
+            }
+        } else {
+            const size_t start = i;
+            while (i < n && !isBlank(line[i]) && line[i] != ',')
+                ++i;
+            item.assign(line.substr(start, i - start));
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (i < n && line[i] == ',') {
+            if (i + 1 == n) {
+                items.emplace_back();
+                ++i;
+                break;
+            }
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+std::string QuoteCommaItem(std::string_view item, char quote) {
+    bool needs = false;
+    for (char c : item) {
+        if (isBlank(c) || c == quote || c == ',') {
+            needs = true;
+            break;
+        }
+    }
+    if (!needs) return std::string(item);
+    std::string out;
+    out.reserve(item.size() + 2);
+    out += quote;
+    for (char c : item) {
+        out += c;
+        if (c == quote) out += quote;
+    }
+    out += quote;
+    return out;
+}
+
+std::string JoinCommaText(const std::vector<std::string>& items, char quote) {
+    if (items.size() == 1 && items[0].empty()) return std::string(2, quote);
+    std::string out;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (k) out += ',';
+        out += QuoteCommaItem(items[k], quote);
+    }
+    return out;
+}
+
+} // namespace tarvo

@@ -1,0 +1,428 @@
+#include "document/DocumentIO.h"
+
+#include "document/CommaText.h"
+#include "document/DocumentSections.h"
+#include "platform/AtomicFile.h"
+#include "platform/NumberFormat.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace tarvo {
+
+// ---------------------------------------------------------------- helpers
+
+DocumentLineReader::DocumentLineReader(std::string_view text) : text_(text) {
+    if (text_.size() >= 3 && static_cast<unsigned char>(text_[0]) == 0xEF &&
+        static_cast<unsigned char>(text_[1]) == 0xBB &&
+        static_cast<unsigned char>(text_[2]) == 0xBF)
+        pos_ = 3;
+}
+
+bool DocumentLineReader::next(std::string& line) {
+    if (pos_ >= text_.size()) return false;
+    if (++lines_ > kMaxDocumentLines) throw DocumentReadError{"too many lines"};
+    size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n')
+        ++end;
+    if (end - pos_ > kMaxDocumentLineBytes) throw DocumentReadError{"line too long"};
+    line.assign(text_.substr(pos_, end - pos_));
+    if (end < text_.size()) {
+        if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n')
+            end += 2;
+        else
+            end += 1;
+    }
+    pos_ = end;
+    return true;
+}
+
+std::string DocumentLineReader::nextRaw() {
+    std::string line;
+    if (!next(line)) throw DocumentReadError{"unexpected end of file"};
+    return line;
+}
+
+std::vector<std::string> DocumentLineReader::nextItems(char quote) {
+    return SplitCommaText(nextRaw(), quote);
+}
+
+void DocumentTextWriter::line(std::string_view text) {
+    text_.append(text);
+    text_.append("\r\n");
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool IsEndLine(std::string_view raw) {
+    return raw.size() == 4 && UpperAscii(raw) == "$END";
+}
+
+const std::string& ItemText(const std::vector<std::string>& items, size_t k) {
+    if (k >= items.size()) throw DocumentReadError{"missing item"};
+    return items[k];
+}
+
+int32_t ItemInt(const std::vector<std::string>& items, size_t k) {
+    int value = 0;
+    if (!platform::TryStrToInt(ItemText(items, k), value))
+        throw DocumentReadError{"not an integer: " + items[k]};
+    return value;
+}
+
+double ItemReal(const std::vector<std::string>& items, size_t k) {
+    double value = 0;
+    if (!platform::TryStrToFloat(ItemText(items, k), value))
+        throw DocumentReadError{"not a number: " + items[k]};
+    return value;
+}
+
+RStringList ReadRawSection(DocumentLineReader& in) {
+    RStringList lines;
+    for (;;) {
+        std::string raw = in.nextRaw();
+        if (IsEndLine(raw)) return lines;
+        lines.push_back(std::move(raw));
+    }
+}
+
+std::string RawLineText(const std::string& line) {
+    // A text line that reads as the end line would end its section early on
+    // reading and leave the rest of the document unreadable; a trailing blank
+    // keeps it a text line.
+    return IsEndLine(line) ? line + " " : line;
+}
+
+void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines) {
+    out.line(keyword);
+    for (const auto& l : lines)
+        out.line(RawLineText(l));
+    out.line("$END");
+}
+
+std::string Real23(double value) {
+    return platform::Format("%23.14E", value);
+}
+
+std::string FixedInt(int width, long long value) {
+    std::string digits = platform::Format("%lld", value);
+    if (digits.size() >= static_cast<size_t>(width)) return " " + digits;
+    return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
+std::string DocumentPath(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+// ---------------------------------------------------------------- frame
+
+namespace {
+
+// The equation sections of the frame, for lists 0 to 7.
+const char* const kEquationKeywords[8] = {
+    "$DENSITY",       "$VISCOUSITY",           "$POROSITY", "$FORCE",
+    "$VOLUME_SOURCE", "$THERMAL_CONDUCTIVITY", "$ENTHALPY", "$HEAT_SOURCE",
+};
+
+std::string intLine(const char* keyword, long long value) {
+    return platform::Format("%s %lld", keyword, value);
+}
+std::string realLine(const char* keyword, double value) {
+    return platform::Format("%s %23.14E", keyword, value);
+}
+
+// Applies a single-value line; false when the keyword is not one of them.
+bool readSingleValue(const std::string& keyword, const std::vector<std::string>& items,
+                     RDocument& doc) {
+    struct IntKey {
+        const char* keyword;
+        int32_t RDocument::*member;
+    };
+    struct RealKey {
+        const char* keyword;
+        double RDocument::*member;
+    };
+    static const IntKey intKeys[] = {
+        {"$RESTART", &RDocument::restart},
+        {"$MESHTYPE", &RDocument::meshType},
+        {"$METHOD", &RDocument::method},
+        {"$LMAX", &RDocument::lmax},
+        {"$IPRT", &RDocument::iprt},
+        {"$IPRN", &RDocument::iprn},
+        {"$INITIALFILEENCODINGTYPE", &RDocument::initialFileEncodingType},
+        {"$HEATCALCMETHOD", &RDocument::heatCalcMethod},
+        {"$INTERVAL", &RDocument::interval},
+    };
+    static const RealKey realKeys[] = {
+        {"$DELT", &RDocument::delt},           {"$TSTART", &RDocument::tstart},
+        {"$TEND", &RDocument::tend},           {"$DELP", &RDocument::delp},
+        {"$OMEGA", &RDocument::omega},         {"$OMEGA_Q", &RDocument::omegaQ},
+        {"$ALPHA", &RDocument::alpha},         {"$EPS", &RDocument::eps},
+        {"$EPSDIF", &RDocument::epsDif},       {"$STEADYRATE", &RDocument::steadyRate},
+        {"$MESHANGLE", &RDocument::meshAngle}, {"$TGRID_A", &RDocument::tgridA},
+    };
+    for (const auto& k : intKeys) {
+        if (keyword == k.keyword) {
+            doc.*(k.member) = ItemInt(items, 1);
+            return true;
+        }
+    }
+    for (const auto& k : realKeys) {
+        if (keyword == k.keyword) {
+            doc.*(k.member) = ItemReal(items, 1);
+            return true;
+        }
+    }
+    if (keyword == "$HEAT") {
+        doc.heat = ItemInt(items, 1) != 0;
+        return true;
+    }
+    if (keyword == "$NOFLOW") {
+        doc.noFlow = ItemInt(items, 1) != 0;
+        return true;
+    }
+    if (keyword == "$AUTODELT") {
+        const long long v = ItemInt(items, 1);
+        doc.autoDeltOn = v > 0;
+        const long long count = v > 0 ? v : -v;
+        doc.autoDelt =
+            static_cast<int32_t>(std::min<long long>(count, std::numeric_limits<int32_t>::max()));
+        return true;
+    }
+    if (keyword == "$FLOWFIELDARROWLENGTHRATIO") {
+        doc.flowFieldStyle.arrowLengthRatio = ItemReal(items, 1);
+        return true;
+    }
+    return false;
+}
+
+bool readFrameSection(const std::string& keyword, DocumentLineReader& in, RDocument& doc) {
+    if (keyword == "$TIMEGRID") {
+        std::vector<double> times;
+        for (;;) {
+            std::string raw = in.nextRaw();
+            if (IsEndLine(raw)) break;
+            double t = 0;
+            if (!platform::TryStrToFloat(raw, t)) throw DocumentReadError{"bad output time"};
+            times.push_back(t);
+        }
+        doc.timeGrid = std::move(times);
+        return true;
+    }
+    if (keyword == "$FILEDESCRIPTION") {
+        doc.fileDescription.clear();
+        doc.fileDescription = ReadRawSection(in);
+        return true;
+    }
+    for (int g = 0; g < 8; ++g) {
+        if (keyword == kEquationKeywords[g]) {
+            doc.equationList[g].clear();
+            doc.equationList[g] = ReadRawSection(in);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Skips raw lines up to and including the next end line.
+void skipUnknownSection(DocumentLineReader& in) {
+    for (;;) {
+        if (IsEndLine(in.nextRaw())) return;
+    }
+}
+
+} // namespace
+
+namespace {
+int headerCode(std::string_view text);
+}
+
+std::string WriteDocumentText(const RDocument& doc, int32_t version) {
+    DocumentTextWriter out;
+    out.line(platform::Format("$TARVO %08d", version));
+    out.line(intLine("$RESTART", doc.restart));
+    out.line(intLine("$MESHTYPE", doc.meshType));
+    out.line(intLine("$METHOD", doc.method));
+    out.line(intLine("$LMAX", doc.lmax));
+    out.line(intLine("$IPRT", doc.iprt));
+    out.line(intLine("$IPRN", doc.iprn));
+    out.line(realLine("$DELT", doc.delt));
+    out.line(realLine("$TSTART", doc.tstart));
+    out.line(realLine("$TEND", doc.tend));
+    out.line(realLine("$DELP", doc.delp));
+    out.line(realLine("$OMEGA", doc.omega));
+    out.line(realLine("$OMEGA_Q", doc.omegaQ));
+    out.line(realLine("$ALPHA", doc.alpha));
+    out.line(realLine("$EPS", doc.eps));
+    out.line(intLine("$HEAT", doc.heat ? 1 : 0));
+    out.line(intLine("$NOFLOW", doc.noFlow ? 1 : 0));
+    out.line(intLine("$INITIALFILEENCODINGTYPE", doc.initialFileEncodingType));
+    out.line(intLine("$HEATCALCMETHOD", doc.heatCalcMethod));
+    out.line(realLine("$EPSDIF", doc.epsDif));
+    out.line(realLine("$STEADYRATE", doc.steadyRate));
+    out.line(realLine("$MESHANGLE", doc.meshAngle));
+    out.line(intLine("$AUTODELT", doc.autoDeltOn ? static_cast<long long>(doc.autoDelt)
+                                                 : -static_cast<long long>(doc.autoDelt)));
+    out.line(realLine("$TGRID_A", doc.tgridA));
+
+    if (doc.timeGridCount() > 0) {
+        out.line("$TIMEGRID");
+        for (double t : doc.timeGrid)
+            out.line(Real23(t));
+        out.line("$END");
+    }
+    // A description of one empty line still counts as a description.
+    if (!doc.fileDescription.empty()) WriteRawSection(out, "$FILEDESCRIPTION", doc.fileDescription);
+
+    WriteScalarSections(out, doc);
+    WriteBoundarySection(out, doc);
+    for (int g = 0; g < 8; ++g)
+        WriteRawSection(out, kEquationKeywords[g], doc.equationList[g]);
+    WriteRegionSections(out, doc);
+    WriteGeometrySections(out, doc);
+    WritePlotSections(out, doc);
+    return out.text();
+}
+
+namespace {
+thread_local std::string lastLoadError;
+} // namespace
+
+const std::string& LastLoadErrorText() {
+    return lastLoadError;
+}
+
+int ReadDocumentText(RDocument& doc, std::string_view text) {
+    lastLoadError.clear();
+    try {
+        const int head = headerCode(text);
+        if (head != loadOK) return head;
+        DocumentLineReader in(text);
+        std::string first;
+        in.next(first);
+
+        doc.gReset();
+        if (doc.mesh) doc.mesh->state = 1;
+
+        std::string line;
+        while (in.next(line)) {
+            const auto items = SplitCommaText(line);
+            const std::string keyword = UpperAscii(ItemText(items, 0));
+            if (readSingleValue(keyword, items, doc)) continue;
+            if (readFrameSection(keyword, in, doc)) continue;
+            if (ReadConditionSection(keyword, in, doc)) continue;
+            if (ReadGeometrySection(keyword, items, in, doc)) continue;
+            if (ReadPlotSection(keyword, in, doc)) continue;
+            if (items.size() == 1) skipUnknownSection(in);
+        }
+        FitScalarArrays(doc);
+        ValidateGeometry(doc);
+        return loadOK;
+    } catch (const DocumentReadError& e) {
+        FitScalarArrays(doc);
+        lastLoadError = e.what;
+        return loadReadError;
+    } catch (const std::bad_alloc&) {
+        return loadReadError;
+    } catch (const std::length_error&) {
+        return loadReadError;
+    }
+}
+
+int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
+                 int32_t version) {
+    return SaveDocument(doc, folder, name, version, SaveOptions{});
+}
+
+int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
+                 int32_t version, const SaveOptions& options) {
+    auto failed = [&](int code, const std::string& why) {
+        if (options.reason) *options.reason = why;
+        return code;
+    };
+    std::string text;
+    try {
+        text = "\xEF\xBB\xBF" + WriteDocumentText(doc, version);
+    } catch (const std::exception& e) {
+        return failed(saveWriteError, std::string("the document could not be put together: ") +
+                                          e.what());
+    } catch (...) {
+        return failed(saveWriteError, "the document could not be put together");
+    }
+    platform::AtomicFile file(DocumentPath(folder, name));
+    if (!file.open()) return failed(saveCannotCreate, file.errorText());
+    file.write(text);
+    if (options.beforeReplace && file.status() == platform::WriteStatus::Ok)
+        options.beforeReplace(file.descriptor());
+    if (file.commit() != platform::WriteStatus::Ok) return failed(saveWriteError, file.errorText());
+    return saveOK;
+}
+
+namespace {
+// Codes 2, 3 or 4 that the first line alone decides; 0 when it passes.
+int headerCode(std::string_view text) {
+    try {
+        if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        const auto head = SplitCommaText(text.substr(0, text.find_first_of("\r\n")));
+        if (head.empty() || UpperAscii(head[0]) != "$TARVO") return loadNotDocument;
+        if (ItemInt(head, 1) >= kFirstRefusedVersion) return loadTooNew;
+        return loadOK;
+    } catch (const DocumentReadError&) {
+        return loadReadError;
+    }
+}
+} // namespace
+
+int LoadDocument(RDocument& doc, const std::string& folder, const std::string& name) {
+    return LoadDocument(doc, folder, name, kMaxDocumentBytes);
+}
+
+int LoadDocument(RDocument& doc, const std::string& folder, const std::string& name,
+                 size_t maxBytes) {
+    const std::string path = DocumentPath(folder, name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return loadCannotOpen;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return loadCannotOpen;
+
+    if (!folder.empty()) {
+        if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directory(folder, ec);
+        std::filesystem::current_path(folder, ec);
+    }
+
+    std::string text;
+    char buffer[65536];
+    while (file) {
+        file.read(buffer, sizeof buffer);
+        const auto got = static_cast<size_t>(file.gcount());
+        if (text.size() + got > maxBytes) {
+            // Far beyond any document of ours: refused unread, once the first
+            // line has said whether it is a document at all.
+            const int code = headerCode(text);
+            return code == loadOK ? loadReadError : code;
+        }
+        text.append(buffer, got);
+    }
+    if (file.bad()) return loadReadError;
+
+    const int code = ReadDocumentText(doc, text);
+    if (code != loadOK) return code;
+    doc.hasFileName = true;
+    doc.modified = false;
+    if (doc.mesh) {
+        doc.mesh->undoOldest = 0;
+        doc.mesh->undoCurrent = 0;
+        doc.mesh->undoCount = 0;
+    }
+    return loadOK;
+}
+
+} // namespace tarvo

@@ -1,0 +1,251 @@
+// Plot settings and plot styles of the project document.
+#include "document/CommaText.h"
+#include "document/DocumentSections.h"
+#include "document/PlotDefinition.h"
+#include "platform/NumberFormat.h"
+
+namespace tarvo {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string withoutBlanks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
+
+std::string levelHeader(const RGraphicPlotStyle& s) {
+    return platform::Format("%d,%d,%d,%d", static_cast<int>(s.levels.size()), s.paintStyle,
+                            s.contourArea, s.autoLevel);
+}
+
+void writeLevels(DocumentTextWriter& out, const RGraphicPlotStyle& s) {
+    for (double level : s.levels)
+        out.line(Real23(level));
+}
+
+// Level lines after a header that announced `count` of them; the count comes
+// from the file, so nothing is reserved ahead of the lines themselves.
+void readLevels(DocumentLineReader& in, RGraphicPlotStyle& s, int32_t count) {
+    if (count < 0) throw DocumentReadError{"negative level count"};
+    if (count > kMaxPlotLevels)
+        throw DocumentReadError{"a plot style has " + std::to_string(count) +
+                                " levels (at most " + std::to_string(kMaxPlotLevels) + ")"};
+    s.levels.clear();
+    for (int32_t k = 0; k < count; ++k)
+        s.levels.push_back(ItemReal(in.nextItems(), 0));
+}
+
+void readSettings(DocumentLineReader& in, RDocument& doc) {
+    const auto items = in.nextItems();
+    doc.plotLastStepOnly = ItemInt(items, 0);
+    // Any other value would give no field pages at all.
+    if (doc.plotLastStepOnly != 0 && doc.plotLastStepOnly != 1)
+        throw DocumentReadError{"last step only is " + std::to_string(doc.plotLastStepOnly) +
+                                " (0 or 1)"};
+    doc.plotVelocityPressure = ItemInt(items, 1);
+    const int32_t count = ItemInt(items, 2);
+    if (count < 0) throw DocumentReadError{"negative plot definition count"};
+    doc.plotInterval = items.size() >= 4 ? ItemReal(items, 3) : 0;
+    if (count <= 0) {
+        // No definitions: the arrays count for nothing.
+        doc.plotSettingName.clear();
+        doc.plotSettingText.clear();
+        return;
+    }
+    std::vector<std::string> names;
+    std::vector<RStringList> texts;
+    for (int32_t i = 0; i < count; ++i) {
+        names.push_back(in.nextRaw());
+        texts.push_back(ReadRawSection(in));
+        // The pages would skip such a line without a word.
+        if (auto error = PlotDefinitionsError(names.back(), texts.back()))
+            throw DocumentReadError{*error};
+    }
+    doc.plotSettingName = std::move(names);
+    doc.plotSettingText = std::move(texts);
+}
+
+void readFlowFieldStyle(DocumentLineReader& in, RDocument& doc) {
+    auto& s = doc.flowFieldStyle;
+    const auto head = in.nextItems();
+    const int32_t count = ItemInt(head, 0);
+    s.paintStyle = ItemInt(head, 1);
+    s.contourArea = ItemInt(head, 2);
+    s.autoLevel = ItemInt(head, 3);
+    doc.flowFieldContourVariable = ItemInt(head, 4);
+    readLevels(in, s, count);
+    const auto arrow = in.nextItems();
+    s.arrowLengthRatio = ItemReal(arrow, 0);
+    if (arrow.size() >= 2) s.maxVelocity = ItemReal(arrow, 1);
+    if (arrow.size() >= 3) s.legend = ItemInt(arrow, 2);
+    in.nextRaw(); // the end line
+}
+
+void readFieldBlock(DocumentLineReader& in, RGraphicPlotStyle& s) {
+    const auto head = in.nextItems();
+    const int32_t count = ItemInt(head, 0);
+    s.paintStyle = ItemInt(head, 1);
+    s.contourArea = ItemInt(head, 2);
+    s.autoLevel = ItemInt(head, 3);
+    readLevels(in, s, count);
+    s.legend = ItemInt(in.nextItems(), 0);
+}
+
+void readStreamLineStyle(DocumentLineReader& in, RDocument& doc) {
+    readFieldBlock(in, doc.streamLineStyle);
+    in.nextRaw(); // the end line
+}
+
+void readUserStyles(DocumentLineReader& in, RDocument& doc) {
+    doc.graphicPlotStyles.clear();
+    for (;;) {
+        const auto kindLine = in.nextItems();
+        if (UpperAscii(ItemText(kindLine, 0)) == "$END") return;
+        RGraphicPlotStyle s;
+        s.kind = ItemInt(kindLine, 0);
+        if (s.kind == 0) {
+            readFieldBlock(in, s);
+        } else {
+            auto items = in.nextItems();
+            s.xScaleMode = ItemInt(items, 0);
+            s.xLog = ItemInt(items, 1);
+            s.xFlags = ItemInt(items, 2);
+            items = in.nextItems();
+            s.xMin = ItemReal(items, 0);
+            s.xInterval = ItemReal(items, 1);
+            s.xMinorInterval = ItemReal(items, 2);
+            s.xMajorTicks = ItemInt(items, 3);
+            s.xExponent = ItemInt(items, 4);
+            items = in.nextItems();
+            s.yScaleMode = ItemInt(items, 0);
+            s.yLog = ItemInt(items, 1);
+            s.yFlags = ItemInt(items, 2);
+            items = in.nextItems();
+            s.yMin = ItemReal(items, 0);
+            s.yInterval = ItemReal(items, 1);
+            s.yMinorInterval = ItemReal(items, 2);
+            s.yMajorTicks = ItemInt(items, 3);
+            s.yExponent = ItemInt(items, 4);
+            const int32_t curves = ItemInt(items, 5);
+            if (curves < 0) throw DocumentReadError{"negative curve count"};
+            for (int32_t k = 0; k < curves; ++k) {
+                const auto c = in.nextItems();
+                RYAxisStyle curve;
+                curve.markerLine = ItemInt(c, 0);
+                curve.colorDash = ItemInt(c, 1);
+                curve.labelPosition = ItemReal(c, 2);
+                s.curves.push_back(std::move(curve));
+            }
+        }
+        doc.graphicPlotStyles.push_back(std::move(s));
+    }
+}
+
+} // namespace
+
+void SplitPlotDefinition(const std::string& line, std::string& expr, std::string& title,
+                         std::string& style) {
+    title.clear();
+    style.clear();
+    const size_t hash = line.find('#');
+    if (hash == std::string::npos || hash == 0) {
+        expr = withoutBlanks(line);
+        return;
+    }
+    expr = withoutBlanks(line.substr(0, hash));
+    const std::string rest = trimmed(line.substr(hash + 1));
+    const size_t second = rest.find('#');
+    if (second == std::string::npos) {
+        title = rest;
+        return;
+    }
+    title = trimmed(rest.substr(0, second));
+    style = trimmed(rest.substr(second + 1));
+}
+
+std::optional<std::string> PlotDefinitionsError(const std::string& name,
+                                                const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        std::string expr, title, style;
+        SplitPlotDefinition(line, expr, title, style);
+        int n = 0;
+        if (!style.empty() && !platform::TryStrToInt(style, n))
+            return "plot definition \"" + line + "\" of \"" + name +
+                   "\": the style number is not an integer";
+    }
+    return std::nullopt;
+}
+
+void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
+    out.line("$GRAPHICPLOTSETTINGS");
+    out.line(platform::Format("%d,%d,%d,%23.14E", doc.plotLastStepOnly, doc.plotVelocityPressure,
+                              doc.plotSettingCount(), doc.plotInterval));
+    for (int32_t i = 0; i < doc.plotSettingCount(); ++i) {
+        out.line(doc.plotSettingName[i]);
+        if (static_cast<size_t>(i) < doc.plotSettingText.size())
+            for (const auto& l : doc.plotSettingText[i])
+                out.line(RawLineText(l));
+        out.line("$END");
+    }
+
+    const auto& f = doc.flowFieldStyle;
+    out.line("$FLOWFIELDPLOTSTYLE");
+    out.line(levelHeader(f) + platform::Format(",%d", doc.flowFieldContourVariable));
+    writeLevels(out, f);
+    out.line(platform::Format("%23.14E,%23.14E,%d", f.arrowLengthRatio, f.maxVelocity, f.legend));
+    out.line("$END");
+
+    const auto& s = doc.streamLineStyle;
+    out.line("$STREAMLINEPLOTSTYLE");
+    out.line(levelHeader(s));
+    writeLevels(out, s);
+    out.line(platform::Format("%d", s.legend));
+    out.line("$END");
+
+    out.line("$GRAPHICPLOTSTYLES");
+    for (const auto& g : doc.graphicPlotStyles) {
+        out.line(platform::Format("%d", g.kind));
+        if (g.kind == 0) {
+            out.line(levelHeader(g));
+            writeLevels(out, g);
+            out.line(platform::Format("%d", g.legend));
+        } else {
+            out.line(platform::Format("%d,%d,%d", g.xScaleMode, g.xLog, g.xFlags));
+            out.line(platform::Format("%23.14E,%23.14E,%23.14E,%d,%d", g.xMin, g.xInterval,
+                                      g.xMinorInterval, g.xMajorTicks, g.xExponent));
+            out.line(platform::Format("%d,%d,%d", g.yScaleMode, g.yLog, g.yFlags));
+            out.line(platform::Format("%23.14E,%23.14E,%23.14E,%d,%d,%d", g.yMin, g.yInterval,
+                                      g.yMinorInterval, g.yMajorTicks, g.yExponent,
+                                      static_cast<int>(g.curves.size())));
+            for (const auto& c : g.curves)
+                out.line(
+                    platform::Format("%d,%d,%23.14E", c.markerLine, c.colorDash, c.labelPosition));
+        }
+    }
+    out.line("$END");
+}
+
+bool ReadPlotSection(const std::string& keyword, DocumentLineReader& in, RDocument& doc) {
+    if (keyword == "$GRAPHICPLOTSETTINGS")
+        readSettings(in, doc);
+    else if (keyword == "$FLOWFIELDPLOTSTYLE")
+        readFlowFieldStyle(in, doc);
+    else if (keyword == "$STREAMLINEPLOTSTYLE")
+        readStreamLineStyle(in, doc);
+    else if (keyword == "$GRAPHICPLOTSTYLES")
+        readUserStyles(in, doc);
+    else
+        return false;
+    return true;
+}
+
+} // namespace tarvo

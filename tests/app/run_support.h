@@ -1,0 +1,192 @@
+#pragma once
+// Running small documents through the run road and its threads in tests: a
+// view that records what the run shows, the Qt dispatcher so that worker
+// calls reach this (the UI) thread, and a document in a private folder.
+#include "document/Document.h"
+#include "document/DocumentIO.h"
+#include "mesh/Delaunay.h"
+#include "platform/Prompt.h"
+#include "platform/Synchronize.h"
+#include "platform/ui/UiThread.h"
+#include "solver/RunThreads.h"
+#include "solver/RunRoad.h"
+#include "tests/app/run_examples_support.h"
+#include "tests/platform/temp_folder_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace runtest {
+
+class RecordingView : public RRunView {
+public:
+    void ClearMemo() override { memo.clear(); }
+    void AddMemoLine(const std::string& text) override {
+        std::stringstream in(text);
+        std::string line;
+        bool any = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            memo.push_back(line);
+            all.push_back(line);
+            any = true;
+            if (onLine) onLine(line);
+        }
+        if (!any) {
+            memo.emplace_back();
+            all.emplace_back();
+        }
+    }
+    int MemoLineCount() const override { return static_cast<int>(memo.size()); }
+    std::string MemoText() const override {
+        std::string t;
+        for (size_t i = 0; i < memo.size(); ++i)
+            t += (i ? "\n" : "") + memo[i];
+        return t;
+    }
+    void SetMemoText(const std::string& text) override {
+        memo.clear();
+        std::stringstream in(text);
+        std::string line;
+        while (std::getline(in, line))
+            memo.push_back(line);
+    }
+    void ShowMonitor(const std::array<std::string, 25>& values) override {
+        labels = values;
+        ++monitorCalls;
+        if (onMonitor) onMonitor(monitorCalls);
+    }
+    void SetProgress(int position) override { progress = position; }
+    void EnterRunState() override { states.push_back(true); }
+    void LeaveRunState() override { states.push_back(false); }
+    void UpdateCanvas() override { ++repaints; }
+    void RunEnded(const RRunSummary& s) override {
+        summary = s;
+        ended = true;
+        // The files are in place when the editing state comes back.
+        filesAtEnd = folderNames ? folderNames() : std::set<std::string>{};
+    }
+
+    std::vector<std::string> memo;
+    std::vector<std::string> all; // every line ever added
+    std::array<std::string, 25> labels;
+    int monitorCalls = 0;
+    // Monitor updates and memo lines come whenever the UI thread gets to
+    // them; the solver thread does not wait for either.
+    std::function<void(int)> onMonitor;
+    std::function<void(const std::string&)> onLine;
+    int progress = -1;
+    std::vector<bool> states;
+    int repaints = 0;
+    RRunSummary summary;
+    bool ended = false;
+    std::function<std::set<std::string>()> folderNames;
+    std::set<std::string> filesAtEnd;
+
+    bool has(const std::string& line) const {
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+};
+
+// The Qt dispatcher of the tests. It outlives every test: the calls it posts
+// to the application may still be delivered after the test that made them.
+inline platform::ui::QtDispatcher& testDispatcher() {
+    static auto* dispatcher = new platform::ui::QtDispatcher();
+    return *dispatcher;
+}
+
+// Generates the document's mesh as the "make grid" command does.
+inline void generateMesh(RDocument& doc) {
+    RDelaunay& g = *doc.delaunay;
+    ASSERT_EQ(g.CheckPath(), 0);
+    g.meshType = doc.meshType;
+    g.meshAngle = doc.meshAngle;
+    g.abortFlag = 0;
+    g.failMessage.clear();
+    g.generate();
+    ASSERT_EQ(g.failMessage, "");
+    ASSERT_FALSE(doc.mesh->cells.empty());
+    doc.mesh->state = 2;
+}
+
+// The Qt dispatcher for the length of a test; worker calls are served while
+// the test waits for the run.
+class RunFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setDispatcher(&testDispatcher());
+        view.folderNames = [this] { return folder.names(); };
+        ctx.doc = &doc;
+        ctx.view = &view;
+        ctx.bcGlobalVarCount = &bcGlobalVarCount;
+        ctx.logOverflowText = &logOverflowText;
+        ctx.drawingVelocity = &drawingVelocity;
+        ctx.velocityLock = &velocityLock;
+    }
+    void TearDown() override {
+        waitRunEnd();
+        platform::setDispatcher(nullptr);
+    }
+
+    // A small lid-driven cavity (4 x 4 divisions) named Small.TVL in the folder.
+    void smallCavity(int division = 4) {
+        runexamples::cavity(doc, division);
+        doc.docFolder = folder.path() + "/";
+        doc.docFileName = "Small.TVL";
+        doc.hasFileName = true;
+        generateMesh(doc);
+        ASSERT_EQ(tarvo::SaveDocument(doc, doc.docFolder, doc.docFileName, 1010101), 0);
+        doc.delt = 0.01;
+        doc.tend = 0.03;
+        doc.tgridA = -1.0;
+    }
+
+    RRunStart execute() { return ExecuteRun(ctx); }
+
+    void waitRunEnd() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        platform::WaitFor(
+            [&] { return !RunInProgress() || std::chrono::steady_clock::now() > until; });
+        ASSERT_FALSE(RunInProgress()) << "the run did not end";
+    }
+
+    std::string path(const std::string& name) const { return folder.file(name); }
+    bool exists(const std::string& name) const {
+        std::ifstream in(path(name));
+        return in.good();
+    }
+    // The "time=" records of a field file, in order.
+    std::vector<double> recordTimes(const std::string& name) const {
+        std::ifstream in(path(name));
+        std::vector<double> times;
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("time=", 0) == 0) times.push_back(std::stod(line.substr(5)));
+        return times;
+    }
+    // The time a restart file holds.
+    double restartTime(const std::string& name) const {
+        std::ifstream in(path(name));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        return std::stod(line.substr(0, line.find(',')));
+    }
+
+    TempFolder folder;
+    RDocument doc;
+    RecordingView view;
+    int32_t bcGlobalVarCount = 0;
+    std::string logOverflowText;
+    std::atomic<int32_t> drawingVelocity{0};
+    std::mutex velocityLock;
+    RRunContext ctx;
+};
+
+} // namespace runtest

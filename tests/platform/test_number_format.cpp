@@ -1,0 +1,210 @@
+#include "platform/NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct FloatText {
+    double value;
+    const char* text;
+};
+
+// Expected texts worked out by hand from the general format's rules:
+// 15 significant digits, trailing zeros dropped, exponent form below 1E-4
+// and from 1E15 on, exponent without "+" and without leading zeros.
+const FloatText kFloatTexts[] = {
+    {0.0, "0"},
+    {-0.0, "0"},
+    {1.0, "1"},
+    {-1.0, "-1"},
+    {0.1, "0.1"},
+    {100.0, "100"},
+    {1.5, "1.5"},
+    {-2.25, "-2.25"},
+    {1.0 / 3.0, "0.333333333333333"},
+    {2.0 / 3.0, "0.666666666666667"},
+    {0.0001, "0.0001"},
+    {0.00012345, "0.00012345"},
+    {1e-5, "1E-5"},
+    {-1.25e-5, "-1.25E-5"},
+    {1e-300, "1E-300"},
+    {123456789012345.0, "123456789012345"},
+    {999999999999999.0, "999999999999999"},
+    {999999999999999.9, "1E15"},
+    {1e15, "1E15"},
+    {1.5e20, "1.5E20"},
+    {123456789012345678.0, "1.23456789012346E17"},
+    {0.1 + 0.2, "0.3"},
+    {1e100, "1E100"},
+    {std::numeric_limits<double>::infinity(), "INF"},
+    {-std::numeric_limits<double>::infinity(), "-INF"},
+    {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+};
+
+struct FloatParse {
+    const char* text;
+    bool ok;
+    double value;
+};
+
+const FloatParse kFloatParses[] = {
+    {"1.5", true, 1.5},    {"  2e-3  ", true, 2e-3}, {"\t-0.25\t", true, -0.25},
+    {"+1", true, 1.0},     {"-.5", true, -0.5},      {"5.", true, 5.0},
+    {"1E+10", true, 1e10}, {"1e-400", true, 0.0}, // underflow is not an error
+    {"0", true, 0.0},      {"", false, 0},           {"   ", false, 0},
+    {"1,5", false, 0},     {"abc", false, 0},        {"1e", false, 0},
+    {"1e+", false, 0},     {".", false, 0},          {"+", false, 0},
+    {"0x10", false, 0},    {"inf", false, 0},        {"nan", false, 0},
+    {"INF", false, 0},     {"1.5x", false, 0},       {"1 5", false, 0},
+    {"--1", false, 0},     {"1..2", false, 0},       {"1e400", false, 0}, // overflow
+    {"1d5", false, 0},
+};
+
+struct IntParse {
+    const char* text;
+    bool ok;
+    int value;
+};
+
+const IntParse kIntParses[] = {
+    {"42", true, 42},
+    {" -7 ", true, -7},
+    {"+3", true, 3},
+    {"007", true, 7},
+    {"2147483647", true, 2147483647},
+    {"-2147483648", true, -2147483647 - 1},
+    {"2147483648", false, 0},
+    {"-2147483649", false, 0},
+    {"99999999999999999999", false, 0},
+    {"1.0", false, 0},
+    {"1e3", false, 0},
+    {"0x1F", false, 0},
+    {"$1F", false, 0},
+    {"", false, 0},
+    {"-", false, 0},
+    {"12a", false, 0},
+    {"1 2", false, 0},
+};
+
+// Every conversion in one place, so that it can be run under any locale.
+void checkAllConversions() {
+    EXPECT_EQ(Format("%23.14E", 1.0), "   1.00000000000000E+00");
+    EXPECT_EQ(Format("%23.14E", -1234.5), "  -1.23450000000000E+03");
+    EXPECT_EQ(Format("%23.14E", 6.02214076e-123), "  6.02214076000000E-123");
+    EXPECT_EQ(Format("%15.8E", -0.5), "-5.00000000E-01");
+    EXPECT_EQ(Format("%15.7E", 0.125), "  1.2500000E-01");
+    EXPECT_EQ(Format("%6d", 42), "    42");
+    EXPECT_EQ(Format("%5d", -3), "   -3");
+    EXPECT_EQ(Format("%12d", 2147483647), "  2147483647");
+    EXPECT_EQ(Format("%d,%d", 1, -2), "1,-2");
+    EXPECT_EQ(Format("%g", 0.5), "0.5");
+    EXPECT_EQ(Format("%.3f (%.3f)", 1.5, 0.25), "1.500 (0.250)");
+    EXPECT_EQ(Format("%s|%%", "x"), "x|%");
+    EXPECT_EQ(Format("%300d", 1), std::string(299, ' ') + "1"); // longer than the stack buffer
+
+    // Fixed-width fields keep a blank before a value that fills them.
+    EXPECT_EQ(IntField(42, 6), "    42");
+    EXPECT_EQ(IntField(12345, 6), " 12345");
+    EXPECT_EQ(IntField(123456, 6), " 123456");
+    EXPECT_EQ(IntField(-99999, 6), " -99999");
+    EXPECT_EQ(IntField(-9, 3), " -9");
+    EXPECT_EQ(IntField(100, 3), " 100");
+    EXPECT_EQ(IntField(7, 0), " 7");
+
+    // User patterns: one float conversion, everything else literal.
+    EXPECT_EQ(FormatFloatPattern("<result time=%15.8E>", 0.5), "<result time= 5.00000000E-01>");
+    EXPECT_EQ(FormatFloatPattern("t=%g s, 100%%", 2.5), "t=2.5 s, 100%");
+    EXPECT_EQ(FormatFloatPattern("%.3f|%.3f", 1.0), "1.000|%.3f");
+    EXPECT_EQ(FormatFloatPattern("%s %n %d %x %*d %lf", 1.5), "%s %n %d %x %*d 1.500000");
+    EXPECT_EQ(FormatFloatPattern("%-8.2e|", -1.0), "-1.00e+00|");
+    EXPECT_EQ(FormatFloatPattern("%99999999.99999999f", 1.0).size(), 102u); // capped at 100
+    EXPECT_EQ(FormatFloatPattern("no number", 1.0), "no number");
+    EXPECT_EQ(FormatFloatPattern("end %", 1.0), "end %");
+
+    for (const auto& c : kFloatTexts)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
+    EXPECT_EQ(IntToStr(-9223372036854775807LL - 1), "-9223372036854775808");
+
+    for (const auto& c : kFloatParses) {
+        double v = 77.0;
+        EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(v, c.ok ? c.value : 77.0) << '"' << c.text << '"';
+    }
+    for (const auto& c : kIntParses) {
+        int v = 77;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(v, c.ok ? c.value : 77) << '"' << c.text << '"';
+    }
+    long long w = 0;
+    EXPECT_TRUE(TryStrToInt64("-9223372036854775808", w));
+    EXPECT_EQ(w, std::numeric_limits<long long>::min());
+    EXPECT_TRUE(TryStrToInt64(" 9223372036854775807", w));
+    EXPECT_EQ(w, std::numeric_limits<long long>::max());
+    EXPECT_FALSE(TryStrToInt64("9223372036854775808", w));
+
+    EXPECT_EQ(StrToFloat(" 2.5 "), 2.5);
+    EXPECT_EQ(StrToInt("-12"), -12);
+}
+
+} // namespace
+
+TEST(NumFmt, ConversionsInTheCLocale) {
+    std::setlocale(LC_ALL, "C");
+    checkAllConversions();
+}
+
+TEST(NumFmt, ConversionsIgnoreACommaLocale) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    checkAllConversions();
+    // From another thread too: the locale is per process, our C locale per call.
+    std::thread t(checkAllConversions);
+    t.join();
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(NumFmt, ConvertErrorsCarryTheClassLibraryMessage) {
+    try {
+        StrToFloat("abc");
+        FAIL() << "no exception";
+    } catch (const ConvertError& e) {
+        EXPECT_EQ(e.message, "'abc' is not a valid floating point value");
+    }
+    try {
+        StrToInt("1.5");
+        FAIL() << "no exception";
+    } catch (const std::exception& e) { // reachable through the standard base
+        EXPECT_STREQ(e.what(), "'1.5' is not a valid integer value");
+    }
+    EXPECT_THROW(StrToInt(""), ConvertError);
+    EXPECT_THROW(StrToFloat("1e999"), ConvertError);
+}
+
+TEST(NumFmt, TextsReadBackToTheSameNumber) {
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> mant(-10.0, 10.0);
+    std::uniform_int_distribution<int> expo(-300, 300);
+    for (int i = 0; i < 2000; ++i) {
+        double x = mant(rng) * std::pow(10.0, expo(rng));
+        double back = 0;
+        // 15 significant digits: within half a unit of the 15th digit.
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(x), back)) << FloatToStr(x);
+        EXPECT_LE(std::abs(back - x), 5.000001e-15 * std::abs(x)) << FloatToStr(x);
+        // The file format keeps 15 significant digits as well.
+        ASSERT_TRUE(TryStrToFloat(Format("%23.14E", x), back));
+        EXPECT_LE(std::abs(back - x), 5.000001e-15 * std::abs(x));
+        // "%.17g" is exact, and so must be the reader.
+        ASSERT_TRUE(TryStrToFloat(Format("%.17g", x), back));
+        EXPECT_EQ(back, x);
+    }
+}
