@@ -426,7 +426,8 @@ bool TTarvoMain::ExecuteSaveDialog(std::string& path) {
         dialog.setDirectory(toQ(doc.docFolder));
         dialog.selectFile(toQ(doc.docFileName));
     } else if (MakeDocumentFolder(doc.docFolder)) {
-        dialog.setDirectory(toQ(doc.docFolder)); // an untitled document starts in its default folder
+        // An untitled document starts in its default folder.
+        dialog.setDirectory(toQ(doc.docFolder));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = toStd(dialog.selectedFiles().front());

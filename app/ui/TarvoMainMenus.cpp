@@ -208,7 +208,8 @@ void TTarvoMain::OpenFromPreviewList1Click() {
 // ---- menus opening
 
 void TTarvoMain::Run1Click() {
-    if (Execute1) Execute1->setEnabled(doc.mesh && doc.mesh->state == 2 && CardPanel1->currentIndex() == 0);
+    if (Execute1)
+        Execute1->setEnabled(doc.mesh && doc.mesh->state == 2 && CardPanel1->currentIndex() == 0);
 }
 
 void TTarvoMain::Help1Click() {}

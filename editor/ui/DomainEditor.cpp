@@ -591,8 +591,8 @@ void TDomainEditor::EditDone() {
 
 int TDomainEditor::AddSegment(int start, int end, double radius, double bias, int division,
                               int type, int code, bool setStandard) {
-    return editor::AddSegment(*main.doc.mesh, main.doc.delp, start, end, radius, bias, division, type,
-                              code, setStandard);
+    return editor::AddSegment(*main.doc.mesh, main.doc.delp, start, end, radius, bias, division,
+                              type, code, setStandard);
 }
 
 void TDomainEditor::AdjustMeshSizeDone() {
@@ -696,7 +696,8 @@ void TDomainEditor::DivideSub() {
 }
 
 void TDomainEditor::Roundcorner1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).roundCorner || !ShowForm14) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).roundCorner || !ShowForm14)
+        return;
     main.dialogAccepted = 0;
     ShowForm14(*this);
     if (main.dialogAccepted) EditDone();

@@ -23,8 +23,9 @@ void TResultViewer::ShowContour1Click() {
     RPageRunResult result;
     {
         Hourglass hourglass;
-        form = std::make_unique<TQuillMainForm>(&main, main.settings.plotPens.data(), main.settings.plotFonts.data(),
-                                                main.settings.fitWindow, main.settings.startupRatio);
+        form = std::make_unique<TQuillMainForm>(
+            &main, main.settings.plotPens.data(), main.settings.plotFonts.data(),
+            main.settings.fitWindow, main.settings.startupRatio);
         form->documentPath = ResultPath(main.doc.docFolder, ResultFileName(main.doc, ""));
         TQuillMainForm* f = form.get();
         const RPageStarter start = [f](double w, double h, std::string_view unit) {

@@ -670,7 +670,8 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         EXPECT_EQ(w.doc.bcCount(), 5);
         EXPECT_EQ(w.doc.mesh->segments[4].label, "cylinder");
         ASSERT_EQ(w.doc.plotSettingText.size(), 2u);
-        EXPECT_EQ(w.doc.plotSettingText[1], std::vector<std::string>{"p # pressure on the cylinder"});
+        EXPECT_EQ(w.doc.plotSettingText[1],
+                  std::vector<std::string>{"p # pressure on the cylinder"});
 
         onModal<TForm10>(
             [](TForm10& f) {
