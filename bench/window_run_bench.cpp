@@ -70,16 +70,16 @@ Times runWindow(const QString& document) {
     if (w->startup != TStartup::startOK) return {};
     w->show();
     // The mesh as tarvo-run makes it: the document's own settings.
-    if (w->mesh->state != 2 || w->mesh->cells.empty()) {
-        RDelaunay& g = *w->delaunay;
+    if (w->doc.mesh->state != 2 || w->doc.mesh->cells.empty()) {
+        RDelaunay& g = *w->doc.delaunay;
         if (g.CheckPath() != 0) return {};
-        g.meshType = w->meshType;
-        g.meshAngle = w->meshAngle;
+        g.meshType = w->doc.meshType;
+        g.meshAngle = w->doc.meshAngle;
         g.abortFlag = 0;
         g.failMessage.clear();
         g.generate();
-        if (!g.failMessage.empty() || w->mesh->cells.empty()) return {};
-        w->mesh->state = 2;
+        if (!g.failMessage.empty() || w->doc.mesh->cells.empty()) return {};
+        w->doc.mesh->state = 2;
     }
     QApplication::processEvents();
     w->Execute1Click();
@@ -93,7 +93,7 @@ Times runWindow(const QString& document) {
     poll.start(5);
     loop.exec();
     const Times t = parseElapsed(w->Memo1->toPlainText());
-    w->modified = false;
+    w->doc.modified = false;
     w->close();
     return t;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The project document: every value a ".TVL" file carries besides the drawing,
 // held in one plain struct so the reader, the writer, the run road and the
-// result code work on it without a window. The main window derives from it.
+// result code work on it without a window. The main window holds one.
 #include <array>
 #include <cstdint>
 #include <memory>

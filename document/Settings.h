@@ -91,7 +91,7 @@ inline constexpr const char* kThumbnailSortNames[4] = {"Name (A->Z)", "Name (Z->
 inline constexpr const char* kPlotFontCaptions[4] = {"Frame title font", "Axis title font",
                                                      "Axis digit font", "Curve label font"};
 
-// The settings members of the main window.
+// The per-user settings the main window holds.
 struct RSettings {
     std::string treeRootFolder;
     int32_t thumbnailSortType = 0; // 0 name up, 1 name down, 2 date up, 3 date down

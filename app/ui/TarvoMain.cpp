@@ -156,7 +156,7 @@ TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWind
     ScreenCursors()[2] = makeDrawingCursor(true);
     PaintBox1->setCursor(Qt::ArrowCursor);
 
-    gReset();
+    doc.gReset();
 
     if (arguments.isEmpty()) {
         const QString documents =
@@ -164,35 +164,35 @@ TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWind
         if (!documents.isEmpty()) {
             QString folder = documents;
             if (!folder.endsWith('/')) folder += '/';
-            docFolder = toStd(folder) + "Tarvo/";
-            hasFileName = false;
-            treeRootFolder = toStd(documents);
+            doc.docFolder = toStd(folder) + "Tarvo/";
+            doc.hasFileName = false;
+            settings.treeRootFolder = toStd(documents);
         }
-        docFileName.assign(1, '$'); // not = "$": GCC 12 warns falsely on it
+        doc.docFileName.assign(1, '$'); // not = "$": GCC 12 warns falsely on it
         SetCaption("Untitled");
     } else {
         startWithArgument(arguments.front());
     }
 
     CardPanel1->setCurrentIndex(0);
-    mesh->undoOldest = 0;
-    mesh->undoCurrent = 0;
-    mesh->undoCount = 0;
+    doc.mesh->undoOldest = 0;
+    doc.mesh->undoCurrent = 0;
+    doc.mesh->undoCount = 0;
     dragging = false;
-    mesh->setTolerance(updateScaleData(coord.get()));
+    doc.mesh->setTolerance(updateScaleData(coord.get()));
     PaintBox1->update();
-    resultGridCount = 0;
-    labeledSegmentCount = 0;
-    defaultGraphicPlotStyle = MakeDefaultGraphicPlotStyle();
+    doc.resultGridCount = 0;
+    doc.labeledSegmentCount = 0;
+    doc.defaultGraphicPlotStyle = MakeDefaultGraphicPlotStyle();
     platform::ui::installScreenFontFaces(); // the built-in fonts name the screen's own
-    ResetPenFont();
+    settings.ResetPenFont();
     setAcceptDrops(true);
 }
 
 void TTarvoMain::startWithArgument(const QString& argument) {
     const std::string given = toStd(argument);
-    splitPath(argument, docFolder, docFileName);
-    if (upperExtension(docFileName) != ".TVL") {
+    splitPath(argument, doc.docFolder, doc.docFileName);
+    if (upperExtension(doc.docFileName) != ".TVL") {
         platform::ShowMessage("This is not a Tarvo document file.");
         startup = TStartup::notADocument;
         return;
@@ -204,7 +204,7 @@ void TTarvoMain::startWithArgument(const QString& argument) {
         return;
     }
     documentLock.CatchDocumentFile(std::move(handle));
-    const int code = loadfile(docFolder, docFileName);
+    const int code = loadfile(doc.docFolder, doc.docFileName);
     if (code != 0) {
         documentLock.ReleaseDocumentFile();
         platform::ShowMessage("Error occurred during load : " + std::to_string(code));
@@ -212,8 +212,8 @@ void TTarvoMain::startWithArgument(const QString& argument) {
         startupLoadCode = code;
         return;
     }
-    hasFileName = true;
-    SetCaption(docFileName);
+    doc.hasFileName = true;
+    SetCaption(doc.docFileName);
 }
 
 TTarvoMain::~TTarvoMain() {
@@ -230,7 +230,7 @@ void TTarvoMain::buildControls() {
     Save1 = File1->addAction("&Save", QKeySequence("Ctrl+S"), this, [this] { Save1Click(); });
     File1->addSeparator();
     Exit1 = File1->addAction("E&xit", QKeySequence("Ctrl+Q"), this, [this] { Exit1Click(); });
-    connect(File1, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(modified); });
+    connect(File1, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(doc.modified); });
     Edit1 = menus->addMenu("&Edit");
     Run1 = menus->addMenu("&Run");
     Result1 = menus->addMenu("Re&sult");
@@ -377,18 +377,18 @@ bool TTarvoMain::RunShown() const {
 }
 
 double TTarvoMain::updateScaleData(RCoord* c) {
-    if (!c || !mesh) return RTriangleMesh::defaultTolerance;
-    return ::updateScaleData(*mesh, *c);
+    if (!c || !doc.mesh) return RTriangleMesh::defaultTolerance;
+    return ::updateScaleData(*doc.mesh, *c);
 }
 
 int TTarvoMain::loadfile(const std::string& folder, const std::string& name) {
     WaitCursor hourglass;
-    const int code = tarvo::LoadDocument(*this, folder, name);
+    const int code = tarvo::LoadDocument(doc, folder, name);
     if (code != tarvo::loadOK) return code;
-    SetCaption(docFileName);
+    SetCaption(doc.docFileName);
     StatusBar1.SetText(0, "");
     dragging = false;
-    mesh->setTolerance(updateScaleData(coord.get()));
+    doc.mesh->setTolerance(updateScaleData(coord.get()));
     if (editorHooks) editorHooks->DocumentReset();
     PaintBox1->update();
     return code;
@@ -402,7 +402,7 @@ int TTarvoMain::savefile(const std::string& folder, const std::string& name,
     saveFailure_.clear();
     // The write replaces the file, and the lock goes with it to the new one.
     if (lock) options.beforeReplace = [lock](int fd) { lock->lockReplacement(fd); };
-    const int code = tarvo::SaveDocument(*this, folder, name, VersionInfo(programFile()), options);
+    const int code = tarvo::SaveDocument(doc, folder, name, VersionInfo(programFile()), options);
     if (lock) lock->replacementDone(code == tarvo::saveOK, tarvo::DocumentPath(folder, name));
     return code;
 }
@@ -414,18 +414,18 @@ std::string TTarvoMain::saveFailureText(const std::string& folder, const std::st
 }
 
 void TTarvoMain::Save1Click() {
-    if (!hasFileName) {
+    if (!doc.hasFileName) {
         SaveAs1Click();
         return;
     }
     saveSucceeded = false;
     saveFailed_ = false;
-    if (savefile(docFolder, docFileName, documentLock.Held()) != tarvo::saveOK) {
+    if (savefile(doc.docFolder, doc.docFileName, documentLock.Held()) != tarvo::saveOK) {
         saveFailed_ = true;
         platform::ShowMessage(saveFailureText(docFolder, docFileName));
         return;
     }
-    modified = false;
+    doc.modified = false;
     StatusBar1.SetText(0, "");
     dragging = false;
     saveSucceeded = true;
@@ -436,11 +436,12 @@ bool TTarvoMain::ExecuteSaveDialog(std::string& path) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("TVL");
     dialog.setNameFilter("Tarvo document file (*.TVL)");
-    if (hasFileName) {
-        dialog.setDirectory(toQ(docFolder));
-        dialog.selectFile(toQ(docFileName));
-    } else if (MakeDocumentFolder(docFolder)) {
-        dialog.setDirectory(toQ(docFolder)); // an untitled document starts in its default folder
+    if (doc.hasFileName) {
+        dialog.setDirectory(toQ(doc.docFolder));
+        dialog.selectFile(toQ(doc.docFileName));
+    } else if (MakeDocumentFolder(doc.docFolder)) {
+        // An untitled document starts in its default folder.
+        dialog.setDirectory(toQ(doc.docFolder));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = toStd(dialog.selectedFiles().front());
@@ -465,13 +466,13 @@ void TTarvoMain::SaveAs1Click() {
         platform::ShowMessage(saveFailureText(folder, name));
         return; // the new lock goes with `handle`
     }
-    if (hasFileName) documentLock.ReleaseDocumentFile();
+    if (doc.hasFileName) documentLock.ReleaseDocumentFile();
     documentLock.CatchDocumentFile(std::move(handle));
-    docFolder = folder;
-    docFileName = name;
-    SetCaption(docFileName);
-    modified = false;
-    hasFileName = true;
+    doc.docFolder = folder;
+    doc.docFileName = name;
+    SetCaption(doc.docFileName);
+    doc.modified = false;
+    doc.hasFileName = true;
     StatusBar1.SetText(0, "");
     saveSucceeded = true;
 }
@@ -479,7 +480,7 @@ void TTarvoMain::SaveAs1Click() {
 // ------------------------------------------------------------ show and close
 
 void TTarvoMain::FormShow() {
-    if (settingsStore) LoadSettingsAndPlaceWindow(this, *this, *settingsStore);
+    if (settingsStore) LoadSettingsAndPlaceWindow(this, settings, *settingsStore);
     CategoryPanel1->setChecked(false);
     ComboBox2Click();
 }
@@ -490,7 +491,7 @@ void TTarvoMain::FormCloseQuery(bool& canClose) {
         platform::ShowMessage("Not finished yet");
         return;
     }
-    if (modified) {
+    if (doc.modified) {
         const int answer =
             platform::MessageBox("Save current document?", "Tarvo", platform::btnYesNoCancel,
                                  platform::PromptIcon::Question);
@@ -555,7 +556,7 @@ void TTarvoMain::PaintBox1Paint(QPainter& canvas) {
         drawVelocity(canvas);
     else if (!ToolButton1->isChecked())
         drawDomain(canvas);
-    else if (mesh && mesh->state > 1)
+    else if (doc.mesh && doc.mesh->state > 1)
         drawMesh(canvas);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: one for the life of the process, owner of the whole
-// project document (the RDocument it derives from) and of the per-user
-// settings (RSettings). Every dialog reaches it through `TarvoMain`.
+// project document (`doc`) and of the per-user settings (`settings`).
+// Every dialog reaches it through `TarvoMain`.
 #include "document/Document.h"
 #include "document/DocumentLock.h"
 #include "document/Settings.h"
@@ -87,7 +87,7 @@ public:
     virtual void ComboBox2Click() {}
 };
 
-class TTarvoMain : public QMainWindow, public RDocument, public RSettings {
+class TTarvoMain : public QMainWindow {
     Q_OBJECT
 public:
     // `arguments` are the command line's arguments after the program name;
@@ -105,7 +105,11 @@ public:
     // The reader's code when start-up failed to load the document.
     int startupLoadCode = 0;
 
-    // ---- model objects created here (the document values are RDocument's)
+    // ---- the project document and the per-user settings
+    RDocument doc;
+    RSettings settings;
+
+    // ---- model objects created here
     std::unique_ptr<RCoord> coord; // transform of PaintBox1
     RMutex documentLock;
 

@@ -62,11 +62,11 @@ void TTarvoMain::buildFileControls() {
 }
 
 void TTarvoMain::File1Click() {
-    Save1->setEnabled(modified);
+    Save1->setEnabled(doc.modified);
 }
 
 bool TTarvoMain::AskSaveCurrent() {
-    if (!modified) return true;
+    if (!doc.modified) return true;
     const int answer =
         platform::MessageBox("Save current document?", "Tarvo", platform::btnYesNoCancel,
                              platform::PromptIcon::Question);
@@ -84,7 +84,7 @@ bool TTarvoMain::ExecuteOpenDialog(std::string& path) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("TVL");
     dialog.setNameFilter("Tarvo document file (*.TVL)");
-    if (hasFileName) dialog.setDirectory(toQ(docFolder));
+    if (doc.hasFileName) dialog.setDirectory(toQ(doc.docFolder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = toStd(dialog.selectedFiles().front());
     return true;
@@ -100,31 +100,31 @@ void TTarvoMain::restoreEditingButtons() {
 }
 
 void TTarvoMain::emptyUndoRing() {
-    mesh->undoOldest = 0;
-    mesh->undoCurrent = 0;
-    mesh->undoCount = 0;
+    doc.mesh->undoOldest = 0;
+    doc.mesh->undoCurrent = 0;
+    doc.mesh->undoCount = 0;
 }
 
 void TTarvoMain::New1Click() {
     if (!AskSaveCurrent()) return;
     documentLock.ReleaseDocumentFile();
-    NewDomainModel();
-    gReset();
-    hasFileName = false;
+    doc.NewDomainModel();
+    doc.gReset();
+    doc.hasFileName = false;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty()) {
         QString folder = documents;
         if (!folder.endsWith('/')) folder += '/';
-        docFolder = toStd(folder) + "Tarvo/";
+        doc.docFolder = toStd(folder) + "Tarvo/";
     }
-    docFileName.assign(1, '$'); // untitled
+    doc.docFileName.assign(1, '$'); // untitled
     SetCaption("Untitled");
     emptyUndoRing();
-    modified = false;
+    doc.modified = false;
     StatusBar1.SetText(0, "");
     dragging = false;
     restoreEditingButtons();
-    mesh->setTolerance(updateScaleData(coord.get()));
+    doc.mesh->setTolerance(updateScaleData(coord.get()));
     if (editorHooks) editorHooks->DocumentReset();
     PaintBox1->update();
 }
@@ -145,24 +145,24 @@ bool TTarvoMain::openLocked(const std::string& path) {
         platform::ShowMessage(message);
         return false;
     }
-    NewDomainModel();
+    doc.NewDomainModel();
     std::string folder, name;
     splitPath(path, folder, name);
     if (loadfile(folder, name) != tarvo::loadOK) {
         platform::ShowMessage("can't read");
         handle.reset(); // the lock taken for this path goes now
-        modified = false;
+        doc.modified = false;
         New1Click();
         return false;
     }
     documentLock.ReleaseDocumentFile();
     documentLock.CatchDocumentFile(std::move(handle));
-    docFolder = folder;
-    docFileName = name;
-    SetCaption(docFileName);
-    hasFileName = true;
+    doc.docFolder = folder;
+    doc.docFileName = name;
+    SetCaption(doc.docFileName);
+    doc.hasFileName = true;
     emptyUndoRing();
-    modified = false;
+    doc.modified = false;
     StatusBar1.SetText(0, "");
     dragging = false;
     return true;
@@ -171,7 +171,7 @@ bool TTarvoMain::openLocked(const std::string& path) {
 void TTarvoMain::OpenSub(const std::string& path) {
     if (!openLocked(path)) return;
     restoreEditingButtons();
-    mesh->setTolerance(updateScaleData(coord.get()));
+    doc.mesh->setTolerance(updateScaleData(coord.get()));
     PaintBox1->update();
 }
 
@@ -190,6 +190,6 @@ void TTarvoMain::WMDropFiles(const QStringList& paths) {
     if (!openLocked(path)) return;
     // A drop leaves the mesh view as Open does.
     restoreEditingButtons();
-    mesh->setTolerance(updateScaleData(coord.get()));
+    doc.mesh->setTolerance(updateScaleData(coord.get()));
     PaintBox1->update();
 }

@@ -121,7 +121,7 @@ void TTarvoMain::ProtocolDialog(const std::function<void()>& showModal) {
     dialogAccepted = 0;
     showModal();
     if (dialogAccepted == 1) {
-        modified = true;
+        doc.modified = true;
         StatusBar1.SetText(0, "Changed");
     }
 }
@@ -144,22 +144,22 @@ void TTarvoMain::SetControlData1Click() {
 
 void TTarvoMain::Description1Click() {
     ProtocolDialog([this] {
-        Form21 = new TForm21(this, *this, dialogAccepted);
+        Form21 = new TForm21(this, doc, dialogAccepted);
         Form21->exec();
         delete Form21;
     });
 }
 
 void TTarvoMain::AdjustMeshSize1Click() {
-    if (!mesh) return;
+    if (!doc.mesh) return;
     ProtocolDialog([this] {
-        Form18 = new TForm18(this, mesh.get(), delp, dialogAccepted);
+        Form18 = new TForm18(this, doc.mesh.get(), doc.delp, dialogAccepted);
         Form18->exec();
         delete Form18;
     });
     if (dialogAccepted != 1) return;
     // The divisions changed: the mesh no longer fits the drawing.
-    mesh->state = 1;
+    doc.mesh->state = 1;
     PaintBox1->update();
 }
 
@@ -185,7 +185,7 @@ void TTarvoMain::CheckUpdate1Click() {
 }
 
 void TTarvoMain::Preference1Click() {
-    Form31 = new TForm31(this, *this, settingsStore.get());
+    Form31 = new TForm31(this, settings, settingsStore.get());
     Form31->exec();
     delete Form31;
 }
@@ -194,12 +194,12 @@ void TTarvoMain::OpenFromPreviewList1Click() {
     if (!AskSaveCurrent()) return;
     // The browser starts in the documents folder, above the default folder of
     // untitled documents; a fresh home has neither yet.
-    if (!hasFileName && !treeRootFolder.empty()) {
-        std::string root = treeRootFolder;
+    if (!doc.hasFileName && !settings.treeRootFolder.empty()) {
+        std::string root = settings.treeRootFolder;
         if (root.back() != '/') root += '/';
-        if (docFolder.rfind(root, 0) == 0) MakeDocumentFolder(docFolder);
+        if (doc.docFolder.rfind(root, 0) == 0) MakeDocumentFolder(doc.docFolder);
     }
-    Form30 = new TForm30(this, *this, dialogAccepted,
+    Form30 = new TForm30(this, settings, dialogAccepted,
                          [this](const std::string& path) { OpenSub(path); });
     Form30->exec();
     delete Form30;
@@ -208,7 +208,8 @@ void TTarvoMain::OpenFromPreviewList1Click() {
 // ---- menus opening
 
 void TTarvoMain::Run1Click() {
-    if (Execute1) Execute1->setEnabled(mesh && mesh->state == 2 && CardPanel1->currentIndex() == 0);
+    if (Execute1)
+        Execute1->setEnabled(doc.mesh && doc.mesh->state == 2 && CardPanel1->currentIndex() == 0);
 }
 
 void TTarvoMain::Help1Click() {}

@@ -36,7 +36,7 @@ void TTarvoMain::buildRunControls() {
     if (!Execute1 && Run1) Execute1 = Run1->addAction("Execute", this, [this] { Execute1Click(); });
     if (Run1)
         connect(Run1, &QMenu::aboutToShow, this, [this] {
-            if (Execute1) Execute1->setEnabled(mesh && mesh->state == 2 && !RunShown());
+            if (Execute1) Execute1->setEnabled(doc.mesh && doc.mesh->state == 2 && !RunShown());
         });
     if (StopButton)
         connect(StopButton, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -50,9 +50,9 @@ void TTarvoMain::SpeedButton1Click() {
 void TTarvoMain::Execute1Click() {
     // Offered only with a generated mesh and no run shown; a shortcut that
     // slips past the menu's state changes nothing.
-    if (RunShown() || RunInProgress() || !mesh || mesh->state != 2) return;
+    if (RunShown() || RunInProgress() || !doc.mesh || doc.mesh->state != 2) return;
     // An untitled document runs in the default folder, which may not exist yet.
-    if (!hasFileName) MakeDocumentFolder(docFolder);
+    if (!doc.hasFileName) MakeDocumentFolder(doc.docFolder);
     runMonitor = std::make_unique<TRunMonitor>(Memo1, MonitorLabels, ProgressBar1);
     runMonitor->setRunState = [this](bool running) {
         if (Execute1) Execute1->setEnabled(!running);
@@ -72,7 +72,7 @@ void TTarvoMain::Execute1Click() {
     };
 
     RRunContext ctx;
-    ctx.doc = this;
+    ctx.doc = &doc;
     ctx.view = runMonitor.get();
     ctx.bcGlobalVarCount = &bcGlobalVarCount;
     ctx.logOverflowText = &logOverflowText;

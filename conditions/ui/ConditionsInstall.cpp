@@ -11,7 +11,7 @@ namespace {
 // Creates the dialog with the main window as owner into its global pointer,
 // shows it modally and releases it.
 template <class Form> void showModal(Form*& global, TTarvoMain& m) {
-    global = new Form(&m, m, m.dialogAccepted, [&m] { return !m.RunShown(); });
+    global = new Form(&m, m.doc, m.dialogAccepted, [&m] { return !m.RunShown(); });
     global->exec();
     delete global;
     global = nullptr;

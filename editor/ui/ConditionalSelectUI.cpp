@@ -65,7 +65,7 @@ void TDomainEditor::ComboBox2Click() {
 }
 
 void TDomainEditor::SpeedButton2Click() {
-    if (!conditionalSelect || !main.mesh || main.RunShown() || meshViewShown()) return;
+    if (!conditionalSelect || !main.doc.mesh || main.RunShown() || meshViewShown()) return;
     const TConditionalSelect& p = *conditionalSelect;
     editor::RCondition c;
     c.mode = p.ComboBox1->currentIndex();
@@ -76,7 +76,7 @@ void TDomainEditor::SpeedButton2Click() {
     c.op = p.ComboBox3->currentText().toStdString();
     c.value = p.Edit2->text().toStdString();
     try {
-        if (!editor::ConditionalSelect(*main.mesh, c)) return;
+        if (!editor::ConditionalSelect(*main.doc.mesh, c)) return;
     } catch (const std::exception&) {
         return;
     }

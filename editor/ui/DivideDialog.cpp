@@ -56,7 +56,7 @@ void TForm13::showEvent(QShowEvent* event) {
 
 void TForm13::FormShow() {
     main.dialogAccepted = 0;
-    mesh = main.mesh.get();
+    mesh = main.doc.mesh.get();
     // The canvas picks no point while the mesh is shown: the pick could
     // never end there.
     SpeedButton1->setEnabled(!(main.ToolButton1 && main.ToolButton1->isChecked()) &&
@@ -75,7 +75,7 @@ void TForm13::SpeedButton1Click() {
 }
 
 void TForm13::Button2Click() {
-    if (!mesh) mesh = main.mesh.get();
+    if (!mesh) mesh = main.doc.mesh.get();
     double v[5];
     QLineEdit* edits[] = {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5};
     for (int i = 0; i < 5; ++i)

@@ -157,10 +157,10 @@ bool TDomainEditor::meshViewShown() const {
 }
 
 bool TDomainEditor::MustBeFixedPt(int point) const {
-    if (!main.mesh) return false;
-    if (segmentInLoop.size() == main.mesh->segments.size())
-        return editor::MustBeFixedPt(*main.mesh, segmentInLoop, point);
-    return editor::MustBeFixedPt(*main.mesh, point);
+    if (!main.doc.mesh) return false;
+    if (segmentInLoop.size() == main.doc.mesh->segments.size())
+        return editor::MustBeFixedPt(*main.doc.mesh, segmentInLoop, point);
+    return editor::MustBeFixedPt(*main.doc.mesh, point);
 }
 
 std::uint64_t TDomainEditor::pictureFingerprint(int view) const {
@@ -175,7 +175,7 @@ std::uint64_t TDomainEditor::pictureFingerprint(int view) const {
     f.add(c.yorg);
     f.add(c.width);
     f.add(c.height);
-    const RTriangleMesh& m = *main.mesh;
+    const RTriangleMesh& m = *main.doc.mesh;
     f.add(&m);
     if (view == viewDomain) {
         f.add(m.points.size());
@@ -227,17 +227,17 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
             main.drawVelocity(canvas);
             return;
         }
-        if (!main.mesh || !main.coord) return;
+        if (!main.doc.mesh || !main.coord) return;
         const int view = !meshViewShown() ? viewDomain
-                                          : (main.mesh->state > 1 ? viewMesh : viewBlank);
+                                          : (main.doc.mesh->state > 1 ? viewMesh : viewBlank);
         if (view == viewDomain) {
-            editor::RebuildSelection(*main.mesh);
+            editor::RebuildSelection(*main.doc.mesh);
             main.StatusBar1.SetText(2, "");
             // The divide pick keeps the list disabled until it ends.
             if (main.ValueListEditor1 && main.mouseMode != 4 && main.mouseMode != 5)
                 main.ValueListEditor1->setEnabled(true);
         } else if (view == viewMesh) {
-            main.StatusBar1.SetText(2, editor::MeshSizeText(*main.mesh));
+            main.StatusBar1.SetText(2, editor::MeshSizeText(*main.doc.mesh));
             if (main.ValueListEditor1) {
                 main.ValueListEditor1->setRowCount(0);
                 main.ValueListEditor1->setEnabled(false);
@@ -255,9 +255,9 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
             QPainter p(&picture_);
             p.setRenderHint(QPainter::Antialiasing, false);
             if (view == viewDomain)
-                editor::PaintDomain(p, *main.mesh, *main.coord);
+                editor::PaintDomain(p, *main.doc.mesh, *main.coord);
             else if (view == viewMesh)
-                editor::PaintMesh(p, *main.mesh, *main.coord);
+                editor::PaintMesh(p, *main.doc.mesh, *main.coord);
             p.end();
             pictureKey_ = key;
             pictureValid_ = true;
@@ -271,7 +271,7 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
             canvas.setPen(QPen(QColor(128, 0, 0), 1));
             canvas.drawPolyline(main.rubberBand.data(), 5);
         } else if (main.mouseMode == 3 || main.mouseMode == 5) {
-            const RTriangleMesh& m = *main.mesh;
+            const RTriangleMesh& m = *main.doc.mesh;
             if (main.firstPoint >= 0 && static_cast<size_t>(main.firstPoint) < m.points.size()) {
                 const RPoint& p = m.points[main.firstPoint];
                 canvas.setPen(QPen(QColor(0, 128, 128), 1));
@@ -283,8 +283,8 @@ void TDomainEditor::PaintBox1Paint(QPainter& canvas) {
 }
 
 void TDomainEditor::drawDomain(QPainter& canvas) {
-    editor::RebuildSelection(*main.mesh);
-    editor::PaintDomain(canvas, *main.mesh, *main.coord);
+    editor::RebuildSelection(*main.doc.mesh);
+    editor::PaintDomain(canvas, *main.doc.mesh, *main.coord);
     if (RefillPropertyList) RefillPropertyList(*this);
     main.StatusBar1.SetText(2, "");
 }
@@ -294,15 +294,15 @@ void TDomainEditor::drawMesh(QPainter& canvas) {
         main.ValueListEditor1->setRowCount(0);
         main.ValueListEditor1->setEnabled(false);
     }
-    editor::PaintMesh(canvas, *main.mesh, *main.coord);
-    main.StatusBar1.SetText(2, editor::MeshSizeText(*main.mesh));
+    editor::PaintMesh(canvas, *main.doc.mesh, *main.coord);
+    main.StatusBar1.SetText(2, editor::MeshSizeText(*main.doc.mesh));
 }
 
 void TDomainEditor::Repaint() {
-    if (main.mesh) editor::RebuildSelection(*main.mesh);
-    if (main.mesh) segmentInLoop = editor::SegmentsInLoops(*main.mesh);
+    if (main.doc.mesh) editor::RebuildSelection(*main.doc.mesh);
+    if (main.doc.mesh) segmentInLoop = editor::SegmentsInLoops(*main.doc.mesh);
     // Shortcuts of disabled items do not fire: the states follow every change.
-    if (main.mesh) Edit1Click();
+    if (main.doc.mesh) Edit1Click();
     pictureValid_ = false;
     if (!meshViewShown() && RefillPropertyList) RefillPropertyList(*this);
     if (main.PaintBox1) main.PaintBox1->update();
@@ -342,11 +342,11 @@ void TDomainEditor::checkMeshMode() {
         main.mouseMode = 0;
         main.PaintBox1->setCursor(Qt::ArrowCursor);
     } else if (main.ToolButton4->isChecked()) {
-        if (main.mouseMode == 2 || main.mouseMode == 3) main.mesh->deselect(7);
+        if (main.mouseMode == 2 || main.mouseMode == 3) main.doc.mesh->deselect(7);
         main.mouseMode = 1;
         main.PaintBox1->setCursor(ScreenCursors()[1]);
     } else if (main.ToolButton5->isChecked()) {
-        if (main.mouseMode == 1) main.mesh->deselect(7);
+        if (main.mouseMode == 1) main.doc.mesh->deselect(7);
         main.mouseMode = 2;
         main.PaintBox1->setCursor(ScreenCursors()[2]);
     }
@@ -364,11 +364,11 @@ void TDomainEditor::ToolButton5Click() {
 }
 
 void TDomainEditor::findObject(int X, int Y, int& kind, int& index) const {
-    editor::findObject(*main.mesh, *main.coord, meshViewShown(), X, Y, kind, index);
+    editor::findObject(*main.doc.mesh, *main.coord, meshViewShown(), X, Y, kind, index);
 }
 
 void TDomainEditor::findObjectInRange(int x0, int y0, int x1, int y1, bool shift) {
-    editor::findObjectInRange(*main.mesh, *main.coord, meshViewShown(), x0, y0, x1, y1, shift);
+    editor::findObjectInRange(*main.doc.mesh, *main.coord, meshViewShown(), x0, y0, x1, y1, shift);
 }
 
 std::string TDomainEditor::CursorText(int X, int Y) const {
@@ -401,7 +401,7 @@ void TDomainEditor::PaintBox1MouseMove(Qt::KeyboardModifiers, int X, int Y) {
 }
 
 void TDomainEditor::addPointRelease(int X, int Y) {
-    main.mesh->deselect(7);
+    main.doc.mesh->deselect(7);
     Repaint();
     TForm2 form(&main, main);
     form.LabeledEdit1->setEnabled(true);
@@ -424,7 +424,7 @@ void TDomainEditor::pickFirstPoint(int X, int Y, int nextMode) {
 }
 
 void TDomainEditor::connectRelease(Qt::MouseButton button, int X, int Y) {
-    RTriangleMesh& m = *main.mesh;
+    RTriangleMesh& m = *main.doc.mesh;
     if (main.mouseMode == 2) {
         m.deselect(7);
         pickFirstPoint(X, Y, 3);
@@ -455,7 +455,7 @@ void TDomainEditor::connectRelease(Qt::MouseButton button, int X, int Y) {
     const RPoint& a = m.points[main.firstPoint];
     const RPoint& b = m.points[index];
     const double L = std::hypot(b.x - a.x, b.y - a.y);
-    form.LabeledEdit3->setText(QString::number(editor::ProposeDivision(L, main.delp, 1)));
+    form.LabeledEdit3->setText(QString::number(editor::ProposeDivision(L, main.doc.delp, 1)));
     form.ComboBox1->setCurrentIndex(1);
     form.LabeledEdit4->setText("1");
     main.dialogAccepted = 0;
@@ -525,7 +525,7 @@ void TDomainEditor::PaintBox1MouseUp(Qt::MouseButton button, Qt::KeyboardModifie
     }
     switch (main.mouseMode) {
     case 0:
-        editor::SelectRelease(*main.mesh, *main.coord, meshViewShown(), main.dragging,
+        editor::SelectRelease(*main.doc.mesh, *main.coord, meshViewShown(), main.dragging,
                               main.rubberBand[0].x(), main.rubberBand[0].y(), X, Y,
                               (shift & Qt::ShiftModifier) != 0);
         break;
@@ -550,7 +550,7 @@ void TDomainEditor::Panel3Resize() {
 }
 
 bool TDomainEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != main.PaintBox1 || !main.mesh || !main.coord)
+    if (watched != main.PaintBox1 || !main.doc.mesh || !main.coord)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -579,11 +579,11 @@ bool TDomainEditor::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------------ edit commands
 
 bool TDomainEditor::AskRemakeGrid() {
-    return editor::AskRemakeGrid(*main.mesh);
+    return editor::AskRemakeGrid(*main.doc.mesh);
 }
 
 void TDomainEditor::EditDone() {
-    editor::EditDoneModel(main, *main.coord);
+    editor::EditDoneModel(main.doc, *main.coord);
     main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
     Repaint();
@@ -591,18 +591,18 @@ void TDomainEditor::EditDone() {
 
 int TDomainEditor::AddSegment(int start, int end, double radius, double bias, int division,
                               int type, int code, bool setStandard) {
-    return editor::AddSegment(*main.mesh, main.delp, start, end, radius, bias, division, type,
-                              code, setStandard);
+    return editor::AddSegment(*main.doc.mesh, main.doc.delp, start, end, radius, bias, division,
+                              type, code, setStandard);
 }
 
 void TDomainEditor::AdjustMeshSizeDone() {
-    if (!main.mesh || main.dialogAccepted != 1) return;
+    if (!main.doc.mesh || main.dialogAccepted != 1) return;
     Repaint();
     ComboBox2Click();
 }
 
 void TDomainEditor::Edit1Click() {
-    const editor::REditMenuState st = editor::EditMenuState(*main.mesh);
+    const editor::REditMenuState st = editor::EditMenuState(*main.doc.mesh);
     Move1->setVisible(true);
     Delete1->setVisible(true);
     Undo1->setEnabled(st.undo);
@@ -628,21 +628,21 @@ void TDomainEditor::setViewTools(bool up) {
 }
 
 void TDomainEditor::Undo1Click() {
-    if (main.RunShown() || !main.mesh->canUndo()) return;
+    if (main.RunShown() || !main.doc.mesh->canUndo()) return;
     stepUndoRing([](RTriangleMesh& m) { m.UndoFU(); });
 }
 
 void TDomainEditor::Redo1Click() {
-    if (main.RunShown() || !main.mesh->canRedo()) return;
+    if (main.RunShown() || !main.doc.mesh->canRedo()) return;
     stepUndoRing([](RTriangleMesh& m) { m.RedoFU(); });
 }
 
 void TDomainEditor::stepUndoRing(void (*step)(RTriangleMesh&)) {
-    RTriangleMesh& m = *main.mesh;
+    RTriangleMesh& m = *main.doc.mesh;
     const bool meshed = m.state >= 2;
     if (meshed && !AskRemakeGrid()) return;
     step(m);
-    editor::AfterUndoRedo(main, *main.coord);
+    editor::AfterUndoRedo(main.doc, *main.coord);
     main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
     if (!meshed) {
@@ -656,34 +656,34 @@ void TDomainEditor::stepUndoRing(void (*step)(RTriangleMesh&)) {
 }
 
 void TDomainEditor::Delete1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).del) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).del) return;
     if (!AskRemakeGrid()) return;
-    editor::DeleteSelection(*main.mesh);
+    editor::DeleteSelection(*main.doc.mesh);
     EditDone();
 }
 
 void TDomainEditor::SelectAll1Click() {
     if (main.RunShown()) return;
-    if (!meshViewShown()) editor::SelectAll(*main.mesh);
+    if (!meshViewShown()) editor::SelectAll(*main.doc.mesh);
     Repaint();
 }
 
 void TDomainEditor::Move1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).move || !showMoveCopyDialog) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).move || !showMoveCopyDialog) return;
     main.dialogAccepted = 0;
     showMoveCopyDialog(*this, "Move");
     if (main.dialogAccepted) EditDone();
 }
 
 void TDomainEditor::Copy1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).copy || !showMoveCopyDialog) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).copy || !showMoveCopyDialog) return;
     main.dialogAccepted = 0;
     showMoveCopyDialog(*this, "Copy");
     if (main.dialogAccepted) EditDone();
 }
 
 void TDomainEditor::Divide1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).divide || !createDivideDialog) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).divide || !createDivideDialog) return;
     createDivideDialog(*this);
     DivideSub();
 }
@@ -696,31 +696,31 @@ void TDomainEditor::DivideSub() {
 }
 
 void TDomainEditor::Roundcorner1Click() {
-    if (main.RunShown() || !editor::EditMenuState(*main.mesh).roundCorner || !showRoundCornerDialog) return;
+    if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).roundCorner || !showRoundCornerDialog) return;
     main.dialogAccepted = 0;
     showRoundCornerDialog(*this);
     if (main.dialogAccepted) EditDone();
 }
 
 void TDomainEditor::ToolButton7Click() {
-    if (!editor::Enlarge(*main.mesh)) return;
-    main.mesh->setTolerance(main.updateScaleData(main.coord.get()));
+    if (!editor::Enlarge(*main.doc.mesh)) return;
+    main.doc.mesh->setTolerance(main.updateScaleData(main.coord.get()));
     Repaint();
 }
 
 void TDomainEditor::ToolButton8Click() {
-    editor::Reduce(*main.mesh);
-    main.mesh->setTolerance(main.updateScaleData(main.coord.get()));
+    editor::Reduce(*main.doc.mesh);
+    main.doc.mesh->setTolerance(main.updateScaleData(main.coord.get()));
     Repaint();
 }
 
 void TDomainEditor::ToolButton1MouseUp(Qt::KeyboardModifiers shift) {
-    RTriangleMesh& m = *main.mesh;
+    RTriangleMesh& m = *main.doc.mesh;
     QToolButton* button = main.ToolButton1;
     if (m.state != 2) {
         bool toSwitch = false;
         if (shift & Qt::ShiftModifier) {
-            std::string value = platform::FloatToStr(main.meshAngle);
+            std::string value = platform::FloatToStr(main.doc.meshAngle);
             if (!platform::InputQuery("Tarvo", "mesh angle [degree]", value)) {
                 button->setChecked(false);
                 toSwitch = true;
@@ -732,27 +732,27 @@ void TDomainEditor::ToolButton1MouseUp(Qt::KeyboardModifiers shift) {
                     button->setChecked(false);
                     toSwitch = true;
                 } else {
-                    main.meshAngle = angle;
-                    main.modified = true;
+                    main.doc.meshAngle = angle;
+                    main.doc.modified = true;
                 }
             }
         }
         if (!toSwitch) {
-            main.delaunay->meshAngle = main.meshAngle;
+            main.doc.delaunay->meshAngle = main.doc.meshAngle;
             WaitCursor hourglass;
             if (button->isChecked() && m.state == 1) {
-                if (main.delaunay->CheckPath() != 0) {
+                if (main.doc.delaunay->CheckPath() != 0) {
                     button->setChecked(false);
                 } else {
                     {
-                        TForm4 form(&main, main.delaunay.get(), main.meshType);
+                        TForm4 form(&main, main.doc.delaunay.get(), main.doc.meshType);
                         ShowEditorDialog(form);
                     }
-                    if (main.delaunay->abortFlag.load() != 0) {
+                    if (main.doc.delaunay->abortFlag.load() != 0) {
                         button->setChecked(false);
                     } else {
                         m.state = 2;
-                        main.modified = true;
+                        main.doc.modified = true;
                         main.StatusBar1.SetText(0, "Changed");
                     }
                 }

@@ -68,8 +68,8 @@ void InstallGeometryDialogs(TDomainEditor& editor) {
     };
     editor.createDivideDialogFromPick = [](TDomainEditor& ed, int first, int second) {
         TForm13& f = newDivide(ed.main);
-        const RPoint& a = ed.main.mesh->points.at(first);
-        const RPoint& b = ed.main.mesh->points.at(second);
+        const RPoint& a = ed.main.doc.mesh->points.at(first);
+        const RPoint& b = ed.main.doc.mesh->points.at(second);
         f.LabeledEdit1->setText(QString::fromStdString(platform::FloatToStr(a.x)));
         f.LabeledEdit2->setText(QString::fromStdString(platform::FloatToStr(a.y)));
         f.LabeledEdit3->setText(QString::fromStdString(platform::FloatToStr(b.x)));

@@ -83,7 +83,7 @@ void TForm6::showEvent(QShowEvent* event) {
 }
 
 void TForm6::FormShow() {
-    mesh = main.mesh.get();
+    mesh = main.doc.mesh.get();
     const bool copy = windowTitle() == "Copy";
     for (QWidget* w :
          std::initializer_list<QWidget*>{LabeledEdit3, Label3, LabeledEdit11, Label11, CheckBox1})
@@ -112,7 +112,7 @@ void TForm6::Button1Click() {
 }
 
 void TForm6::run() {
-    if (!mesh) mesh = main.mesh.get();
+    if (!mesh) mesh = main.doc.mesh.get();
     const bool copy = windowTitle() == "Copy";
     const bool chain = copy && CheckBox1->isChecked();
     const RTransform::Kind kind = RadioButton3->isChecked()   ? RTransform::Rotate
@@ -146,7 +146,7 @@ void TForm6::run() {
             return;
         }
     } else if (chain) {
-        CopySelectionAutoConnect(*mesh, t, main.delp, autoConnect);
+        CopySelectionAutoConnect(*mesh, t, main.doc.delp, autoConnect);
     } else if (CopySelection(*mesh, t) > 0) {
         platform::ShowMessage("Some objects were not Copied/Moved.");
     }

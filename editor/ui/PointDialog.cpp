@@ -43,13 +43,13 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FormShow() {
-    mesh = main.mesh.get();
+    mesh = main.doc.mesh.get();
     main.dialogAccepted = 0;
     LabeledEdit1->setFocus();
 }
 
 void TForm2::Button1Click() {
-    if (!mesh) mesh = main.mesh.get();
+    if (!mesh) mesh = main.doc.mesh.get();
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;

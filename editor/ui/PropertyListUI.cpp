@@ -47,8 +47,8 @@ void TPropertyList::Refill() {
     // The divide pick keeps the list disabled until it ends.
     const int mode = ed.main.mouseMode;
     grid->setEnabled(mode != 4 && mode != 5);
-    if (!ed.main.mesh) return;
-    const RTriangleMesh& m = *ed.main.mesh;
+    if (!ed.main.doc.mesh) return;
+    const RTriangleMesh& m = *ed.main.doc.mesh;
     std::vector<editor::RPropertyRow> rows = ed.segmentInLoop.size() == m.segments.size()
                                                  ? editor::PropertyRows(m, ed.segmentInLoop)
                                                  : editor::PropertyRows(m);
@@ -145,15 +145,15 @@ bool TPropertyDelegate::eventFilter(QObject* object, QEvent* event) {
 // ------------------------------------------------------------ the editor's part
 
 void TDomainEditor::PushMW() {
-    if (main.mesh) mwSnapshot.Push(*main.mesh);
+    if (main.doc.mesh) mwSnapshot.Push(*main.doc.mesh);
 }
 
 void TDomainEditor::PopMW() {
-    if (main.mesh) mwSnapshot.Pop(*main.mesh);
+    if (main.doc.mesh) mwSnapshot.Pop(*main.doc.mesh);
 }
 
 void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::string& value) {
-    if (!main.mesh || main.RunShown() || meshViewShown()) return;
+    if (!main.doc.mesh || main.RunShown() || meshViewShown()) return;
     std::string converted;
     if (!editor::PropertyConvert(key, value, converted)) return;
     // A pasted text is not filtered per key: the whole label is checked, as
@@ -167,7 +167,7 @@ void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::
         return;
     }
     try {
-        editor::PropertyApply(*main.mesh, mwSnapshot, key, converted);
+        editor::PropertyApply(*main.doc.mesh, mwSnapshot, key, converted);
     } catch (...) {
         if (mwSnapshot.held()) PopMW();
         return;

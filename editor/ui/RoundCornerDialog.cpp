@@ -43,7 +43,7 @@ void TForm14::showEvent(QShowEvent* event) {
 
 void TForm14::FormShow() {
     main.dialogAccepted = 0;
-    mesh = main.mesh.get();
+    mesh = main.doc.mesh.get();
     Button1->setFocus();
 }
 
@@ -52,7 +52,7 @@ void TForm14::Button2Click() {
 }
 
 void TForm14::Button1Click() {
-    if (!mesh) mesh = main.mesh.get();
+    if (!mesh) mesh = main.doc.mesh.get();
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;
@@ -64,7 +64,7 @@ void TForm14::Button1Click() {
     }
     int skipped = 0;
     try {
-        skipped = RoundCorners(*mesh, R, main.delp);
+        skipped = RoundCorners(*mesh, R, main.doc.delp);
     } catch (const std::exception& e) {
         // The rounding has put the model back; the command ends here.
         platform::ShowMessage(e.what());

@@ -64,7 +64,7 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::FormShow() {
-    mesh = main.mesh.get();
+    mesh = main.doc.mesh.get();
     main.dialogAccepted = 0;
     CheckBox1->setVisible(false);
     CheckBox1->setChecked(false);
@@ -76,7 +76,7 @@ void TForm3::LabeledEdit1Change() {
     if (!ready) return;
     ready = false;
     double r = 0;
-    RTriangleMesh* m = mesh ? mesh : main.mesh.get();
+    RTriangleMesh* m = mesh ? mesh : main.doc.mesh.get();
     const int n = m ? static_cast<int>(m->points.size()) : 0;
     const int a = main.firstPoint, b = main.secondPoint;
     if (platform::TryStrToFloat(LabeledEdit1->text().toStdString(), r) && a >= 0 && a < n &&
@@ -85,8 +85,8 @@ void TForm3::LabeledEdit1Change() {
         const RPoint& q = m->points[b];
         double L = 0;
         RTriangleMesh::segmentLength(p.x, p.y, q.x, q.y, r, L);
-        if (main.delp > 0) {
-            const int division = editor::ProposeDivision(L, main.delp, -1);
+        if (main.doc.delp > 0) {
+            const int division = editor::ProposeDivision(L, main.doc.delp, -1);
             if (division > 0) LabeledEdit3->setText(QString::number(division));
         }
     }
@@ -98,7 +98,7 @@ void TForm3::LabeledEdit3Change() {
 }
 
 void TForm3::Button1Click() {
-    if (!mesh) mesh = main.mesh.get();
+    if (!mesh) mesh = main.doc.mesh.get();
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;
@@ -111,7 +111,7 @@ void TForm3::Button1Click() {
     const int type = ComboBox1->currentIndex();
     if (!platform::TryStrToInt(LabeledEdit4->text().toStdString(), code)) return;
     const int result =
-        editor::SegmentDialogApply(*mesh, main.delp, main.firstPoint, main.secondPoint, radius,
+        editor::SegmentDialogApply(*mesh, main.doc.delp, main.firstPoint, main.secondPoint, radius,
                                    bias, division, type, code, CheckBox1->isChecked());
     if (result == editor::segCrossing) {
         reject();

@@ -29,14 +29,14 @@ bool KurvoInstalled() {
 
 void Kurvo1Click(TTarvoMain& main) {
     try {
-        if (results::CreateKurvoFile(main)) platform::ShowMessage("Kurvo file NOT created");
+        if (results::CreateKurvoFile(main.doc)) platform::ShowMessage("Kurvo file NOT created");
     } catch (const results::RKurvoFileError& e) {
         platform::ShowMessage(e.what());
         return;
     }
     // The desktop's association starts the program with the path as its
     // argument; no command line is ever built from the name.
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(results::KurvoFilePath(main)));
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(results::KurvoFilePath(main.doc)));
     const bool opened = main.shellOpen ? main.shellOpen(url) : QDesktopServices::openUrl(url);
     if (!opened) platform::ShowMessage("Kurvo has NOT been installed.");
 }

@@ -23,24 +23,25 @@ void TResultViewer::ShowContour1Click() {
     RPageRunResult result;
     {
         Hourglass hourglass;
-        form = std::make_unique<TQuillMainForm>(&main, main.plotPens.data(), main.plotFonts.data(),
-                                                main.fitWindow, main.startupRatio);
-        form->documentPath = ResultPath(main.docFolder, ResultFileName(main, ""));
+        form = std::make_unique<TQuillMainForm>(
+            &main, main.settings.plotPens.data(), main.settings.plotFonts.data(),
+            main.settings.fitWindow, main.settings.startupRatio);
+        form->documentPath = ResultPath(main.doc.docFolder, ResultFileName(main.doc, ""));
         TQuillMainForm* f = form.get();
         const RPageStarter start = [f](double w, double h, std::string_view unit) {
             return f->plsizeEx(w, h, unit);
         };
-        result = RecordResultPages(model, main, start, main.plotLineWidth);
+        result = RecordResultPages(model, main.doc, start, main.settings.plotLineWidth);
     }
     // A damaged field file looks like a short run unless the user is told.
     if (result.damaged)
-        qCWarning(lcResults, "%s: %s", FieldFilePath(main).c_str(), result.note.c_str());
+        qCWarning(lcResults, "%s: %s", FieldFilePath(main.doc).c_str(), result.note.c_str());
     if (result.status != 0) {
         // Release the window (and the pages recorded so far) before telling why.
         form.reset();
         if (result.status == 3) {
             // The file went or became unreadable since the menu read it.
-            const std::string why = FieldFileUnreadable(FieldFilePath(main));
+            const std::string why = FieldFileUnreadable(FieldFilePath(main.doc));
             if (!why.empty()) result.message = why;
         }
         if (!result.message.empty()) platform::ShowMessage(result.message);

@@ -81,7 +81,7 @@ TForm17::TForm17(TTarvoMain& main, bool hasFlow) : QDialog(&main), main_(main), 
     Button2->setGeometry(461, 306, 68, 25);
 
     // FormShow: the working state from the main window.
-    edit = LoadPlotSettings(main);
+    edit = LoadPlotSettings(main.doc);
     for (size_t i = 0; i < edit.itemName.size(); ++i) {
         auto* m = new RExtraMemo(this, "ＭＳ ゴシック", 9, 1000);
         m->setGeometry(8, 32, 521, 265);
@@ -95,7 +95,7 @@ TForm17::TForm17(TTarvoMain& main, bool hasFlow) : QDialog(&main), main_(main), 
     LabeledEdit1->setText(QString::fromStdString(edit.intervalText));
     CheckBox1Click();
     LabeledEdit1Change();
-    reservedNameWindow = new TForm26(this, [&main] { return main.uasCount(); });
+    reservedNameWindow = new TForm26(this, [&main] { return main.doc.uasCount(); });
     DisplayGraphicSetting(0);
     ComboBox1->setCurrentIndex(0);
 
@@ -168,7 +168,7 @@ void TForm17::Button1Click() {
     edit.intervalText = LabeledEdit1->text().toStdString();
     edit.lastStepOnly = CheckBox1->isChecked();
     edit.velocityPressure = CheckBox2->isChecked();
-    if (auto error = ApplyPlotSettings(edit, main_)) {
+    if (auto error = ApplyPlotSettings(edit, main_.doc)) {
         platform::ShowMessage(*error);
         return;
     }

@@ -578,7 +578,7 @@ void TForm27::SpeedButton1Click() {
     if (!navigateAllowed()) return;
     auto& styles = owner_.edit.graphicPlotStyles;
     styles.emplace_back();
-    CopyGraphicStyle(&owner_.mainWindow().defaultGraphicPlotStyle, &styles.back());
+    CopyGraphicStyle(&owner_.mainWindow().doc.defaultGraphicPlotStyle, &styles.back());
     styleIndex = static_cast<int>(styles.size());
     DisplayPlotStyle();
 }

@@ -36,11 +36,11 @@ void TResultViewer::Browse1Click() {
         TResultViewer* v;
         ~Apply() { v->applyMenu(); }
     } apply{this};
-    ::Browse1Click(main, model, menu, kurvoInstalled);
+    ::Browse1Click(main.doc, model, menu, kurvoInstalled);
 }
 
 void TResultViewer::ShowLog1Click() {
-    const QString path = QString::fromStdString(LogFilePath(main));
+    const QString path = QString::fromStdString(LogFilePath(main.doc));
     const QUrl url = QUrl::fromLocalFile(path);
     const bool started = main.shellOpen ? main.shellOpen(url) : QDesktopServices::openUrl(url);
     if (started) return;

@@ -24,12 +24,12 @@ void InstallResults() {
             if (!viewer->model.HasMesh()) {
                 // No mesh read since the document was opened or edited: read
                 // what the dialog needs, as opening the Result menu does.
-                if (!ReadResultMesh(m, viewer->model)) return;
+                if (!ReadResultMesh(m.doc, viewer->model)) return;
                 viewer->model.CloseReader();
-                if (m.mesh && m.mesh->state >= 2 && viewer->model.MeshEqualToOutFile(m))
-                    SetLabeledSegment(m, viewer->model);
+                if (m.doc.mesh && m.doc.mesh->state >= 2 && viewer->model.MeshEqualToOutFile(m.doc))
+                    SetLabeledSegment(m.doc, viewer->model);
             }
-            TForm16 dlg(&m, m, viewer->model, m.shellOpen);
+            TForm16 dlg(&m, m.doc, viewer->model, m.shellOpen);
             Form16 = &dlg;
             ROutputDialogHooks::exec(dlg);
             Form16 = nullptr;

@@ -48,12 +48,12 @@ TEST_F(DefaultFolder, ExecuteOnAnUntitledDocumentMakesTheFolderAndRuns) {
     platform::setDispatcher(&runtest::testDispatcher());
     platform::ScriptedPrompt prompt;
     TTarvoMain w(nullptr, {});
-    ASSERT_EQ(w.docFolder, tarvoFolder());
+    ASSERT_EQ(w.doc.docFolder, tarvoFolder());
     ASSERT_FALSE(fs::exists(documents()));
-    runexamples::cavity(w, 4);
-    runtest::generateMesh(w);
-    w.delt = 0.01;
-    w.tend = 0.03;
+    runexamples::cavity(w.doc, 4);
+    runtest::generateMesh(w.doc);
+    w.doc.delt = 0.01;
+    w.doc.tend = 0.03;
 
     emit w.Run1->aboutToShow();
     ASSERT_TRUE(w.Execute1->isEnabled());
@@ -82,8 +82,8 @@ TEST_F(DefaultFolder, SaveAsOfAnUntitledDocumentStartsInTheDefaultFolder) {
     w.SaveAs1->trigger();
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{});
     EXPECT_EQ(shownFolder + "/", tarvoFolder());
-    EXPECT_TRUE(w.hasFileName);
-    EXPECT_EQ(w.docFolder, tarvoFolder());
+    EXPECT_TRUE(w.doc.hasFileName);
+    EXPECT_EQ(w.doc.docFolder, tarvoFolder());
     EXPECT_TRUE(fs::is_regular_file(tarvoFolder() + "First.TVL"));
 }
 

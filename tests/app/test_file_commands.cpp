@@ -110,26 +110,26 @@ TEST_F(FileCommands, NewAsksForAModifiedDocument) {
         {
             FileMain w(nullptr, {QString::fromStdString(path)});
             ASSERT_EQ(w.startup, TStartup::startOK) << c.name;
-            w.lmax = 77;
-            w.modified = true;
-            if (!c.named) w.hasFileName = false;
-            if (!c.writable) w.docFolder = dir + "/no/such/folder/";
+            w.doc.lmax = 77;
+            w.doc.modified = true;
+            if (!c.named) w.doc.hasFileName = false;
+            if (!c.writable) w.doc.docFolder = dir + "/no/such/folder/";
             w.New1Click();
             ASSERT_FALSE(prompts.asked.empty());
             EXPECT_EQ(prompts.asked[0].text, kSaveQuestion) << c.name;
             EXPECT_EQ(prompts.asked[0].caption, "Tarvo");
             EXPECT_EQ(prompts.asked[0].buttons, unsigned(platform::btnYesNoCancel));
             if (c.goesOn) {
-                EXPECT_EQ(w.lmax, 1000) << c.name;
+                EXPECT_EQ(w.doc.lmax, 1000) << c.name;
                 EXPECT_EQ(w.windowTitle(), "Untitled");
-                EXPECT_EQ(w.docFileName, "$");
-                EXPECT_FALSE(w.hasFileName);
-                EXPECT_FALSE(w.modified);
+                EXPECT_EQ(w.doc.docFileName, "$");
+                EXPECT_FALSE(w.doc.hasFileName);
+                EXPECT_FALSE(w.doc.modified);
                 EXPECT_FALSE(w.documentLock.Holds());
-                EXPECT_EQ(w.docFolder, dir + "/Documents/Tarvo/");
+                EXPECT_EQ(w.doc.docFolder, dir + "/Documents/Tarvo/");
             } else {
-                EXPECT_EQ(w.lmax, 77) << c.name;
-                EXPECT_TRUE(w.modified) << c.name;
+                EXPECT_EQ(w.doc.lmax, 77) << c.name;
+                EXPECT_TRUE(w.doc.modified) << c.name;
                 EXPECT_TRUE(w.documentLock.Holds()) << c.name; // still the open document's
             }
             EXPECT_EQ(w.saveDialogs, c.named ? 0 : 1) << c.name;
@@ -147,7 +147,7 @@ TEST_F(FileCommands, UnmodifiedDocumentIsNotAsked) {
     ASSERT_TRUE(w.documentLock.Holds());
     w.New1Click();
     EXPECT_TRUE(prompts.asked.empty());
-    EXPECT_TRUE(w.mesh->points.empty());
+    EXPECT_TRUE(w.doc.mesh->points.empty());
     EXPECT_FALSE(locked(path)); // New gave the lock up
     EXPECT_EQ(prompts.unexpected, 0);
 }
@@ -157,7 +157,7 @@ TEST_F(FileCommands, SaveIsEnabledOnlyWhileModified) {
     FileMain w;
     w.File1Click();
     EXPECT_FALSE(w.Save1->isEnabled());
-    w.modified = true;
+    w.doc.modified = true;
     w.File1Click();
     EXPECT_TRUE(w.Save1->isEnabled());
     // The menu holds the five commands in order, among the menu's other
@@ -180,22 +180,22 @@ TEST_F(FileCommands, OpenReadsTheDocumentAndTakesItsLock) {
     ScriptedPrompt prompts;
     FileMain w(nullptr, {QString::fromStdString(first)});
     ASSERT_EQ(w.startup, TStartup::startOK);
-    RTriangleMesh* before = w.mesh.get();
-    w.mesh->undoCount = 3;
+    RTriangleMesh* before = w.doc.mesh.get();
+    w.doc.mesh->undoCount = 3;
     w.showMeshView();
     w.openPath = second;
     w.Open1Click();
     EXPECT_EQ(w.openDialogs, 1);
-    EXPECT_EQ(w.lmax, 42);
-    EXPECT_EQ(w.docFileName, "second.TVL");
-    EXPECT_EQ(w.docFolder, dir + "/");
+    EXPECT_EQ(w.doc.lmax, 42);
+    EXPECT_EQ(w.doc.docFileName, "second.TVL");
+    EXPECT_EQ(w.doc.docFolder, dir + "/");
     EXPECT_EQ(w.windowTitle(), "second.TVL");
-    EXPECT_TRUE(w.hasFileName);
-    EXPECT_FALSE(w.modified);
-    EXPECT_EQ(w.mesh->points.size(), 1u);
-    EXPECT_NE(w.mesh.get(), before);
-    EXPECT_EQ(w.delaunay->mesh, w.mesh.get());
-    EXPECT_EQ(w.mesh->undoCount, 0);
+    EXPECT_TRUE(w.doc.hasFileName);
+    EXPECT_FALSE(w.doc.modified);
+    EXPECT_EQ(w.doc.mesh->points.size(), 1u);
+    EXPECT_NE(w.doc.mesh.get(), before);
+    EXPECT_EQ(w.doc.delaunay->mesh, w.doc.mesh.get());
+    EXPECT_EQ(w.doc.mesh->undoCount, 0);
     EXPECT_FALSE(locked(first));
     EXPECT_TRUE(locked(second));
     // The mesh view is left: "make grid" up, the editing buttons back.
@@ -209,16 +209,16 @@ TEST_F(FileCommands, OpenCancelledOrStoppedChangesNothing) {
     const std::string other = writeDocument("other.TVL", 42);
     ScriptedPrompt prompts;
     FileMain w;
-    w.lmax = 7;
+    w.doc.lmax = 7;
     w.Open1Click(); // the dialog is cancelled
     EXPECT_EQ(w.openDialogs, 1);
-    EXPECT_EQ(w.lmax, 7);
-    w.modified = true;
+    EXPECT_EQ(w.doc.lmax, 7);
+    w.doc.modified = true;
     w.openPath = other;
     prompts.answer(platform::resCancel);
     w.Open1Click();
     EXPECT_EQ(w.openDialogs, 1); // stopped before the dialog
-    EXPECT_EQ(w.lmax, 7);
+    EXPECT_EQ(w.doc.lmax, 7);
     EXPECT_FALSE(locked(other));
     EXPECT_EQ(prompts.texts(), std::vector<std::string>{kSaveQuestion});
 }
@@ -235,15 +235,15 @@ TEST_F(FileCommands, OpenOfALockedDocumentIsRefused) {
     w.OpenSub(taken);
     EXPECT_EQ(prompts.texts(),
               std::vector<std::string>{"'" + taken + "' has been already opened."});
-    EXPECT_EQ(w.lmax, 5);
-    EXPECT_EQ(w.docFileName, "mine.TVL");
-    EXPECT_EQ(w.mesh->points.size(), 2u);
+    EXPECT_EQ(w.doc.lmax, 5);
+    EXPECT_EQ(w.doc.docFileName, "mine.TVL");
+    EXPECT_EQ(w.doc.mesh->points.size(), 2u);
     EXPECT_TRUE(w.documentLock.Holds());
     // Opening the document's own path again is refused the same way.
     prompts.answer(platform::resOK);
     w.OpenSub(mine);
     EXPECT_EQ(prompts.texts().back(), "'" + mine + "' has been already opened.");
-    EXPECT_EQ(w.mesh->points.size(), 2u);
+    EXPECT_EQ(w.doc.mesh->points.size(), 2u);
 }
 
 TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
@@ -269,11 +269,11 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
         w.Open1Click();
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"can't read"}) << c.name;
         EXPECT_EQ(w.windowTitle(), "Untitled") << c.name;
-        EXPECT_EQ(w.docFileName, "$");
-        EXPECT_FALSE(w.hasFileName);
-        EXPECT_FALSE(w.modified);
-        EXPECT_EQ(w.lmax, 1000);
-        EXPECT_TRUE(w.mesh->points.empty()) << c.name;
+        EXPECT_EQ(w.doc.docFileName, "$");
+        EXPECT_FALSE(w.doc.hasFileName);
+        EXPECT_FALSE(w.doc.modified);
+        EXPECT_EQ(w.doc.lmax, 1000);
+        EXPECT_TRUE(w.doc.mesh->points.empty()) << c.name;
         EXPECT_FALSE(w.documentLock.Holds());
         EXPECT_FALSE(locked(mine)) << c.name;   // the old lock is released
         EXPECT_FALSE(locked(c.path)) << c.name; // and so is the one taken for the file
@@ -291,12 +291,12 @@ TEST_F(FileCommands, OpenThenSaveKeepsTheWholeDocument) {
     ScriptedPrompt prompts;
     FileMain w;
     w.OpenSub(dir + "/whole.TVL");
-    ASSERT_TRUE(w.hasFileName);
-    wholedoc::expectSameDocument(doc, w);
-    w.modified = true;
+    ASSERT_TRUE(w.doc.hasFileName);
+    wholedoc::expectSameDocument(doc, w.doc);
+    w.doc.modified = true;
     w.Save1Click();
     EXPECT_TRUE(w.saveSucceeded);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.doc.modified);
     std::ifstream again(dir + "/whole.TVL", std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(again)), {});
     // Only the version in the header may differ.
@@ -310,17 +310,17 @@ TEST_F(FileCommands, OpenThenSaveKeepsTheWholeDocument) {
 TEST_F(FileCommands, SaveOfAnUntitledDocumentGoesThroughSaveAs) {
     ScriptedPrompt prompts;
     FileMain w;
-    w.lmax = 31;
-    w.modified = true;
+    w.doc.lmax = 31;
+    w.doc.modified = true;
     w.Save1Click(); // dialog cancelled
     EXPECT_EQ(w.saveDialogs, 1);
     EXPECT_FALSE(w.saveSucceeded);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     w.savePath = dir + "/named.TVL";
     w.Save1Click();
     EXPECT_TRUE(w.saveSucceeded);
-    EXPECT_FALSE(w.modified);
-    EXPECT_TRUE(w.hasFileName);
+    EXPECT_FALSE(w.doc.modified);
+    EXPECT_TRUE(w.doc.hasFileName);
     EXPECT_EQ(w.windowTitle(), "named.TVL");
     EXPECT_TRUE(locked(dir + "/named.TVL"));
     RDocument back;
@@ -336,14 +336,14 @@ TEST_F(FileCommands, FailedSaveAsHoldsNoNewLockAndKeepsTheOldOne) {
     FileMain w(nullptr, {QString::fromStdString(mine)});
     const std::string target = dir + "/no/such/folder/x.TVL";
     w.savePath = target;
-    w.modified = true;
+    w.doc.modified = true;
     w.SaveAs1Click();
     EXPECT_EQ(prompts.texts(),
               std::vector<std::string>{"Cannot save '" + target + "': cannot create a file in '" +
                                        dir + "/no/such/folder/': No such file or directory."});
     EXPECT_FALSE(w.saveSucceeded);
-    EXPECT_TRUE(w.modified);
-    EXPECT_EQ(w.docFileName, "mine.TVL");
+    EXPECT_TRUE(w.doc.modified);
+    EXPECT_EQ(w.doc.docFileName, "mine.TVL");
     EXPECT_FALSE(locked(target));
     EXPECT_TRUE(locked(mine));
 }
@@ -356,17 +356,17 @@ TEST_F(FileCommands, DropOpensTheFirstDocumentOnly) {
     const std::string other = writeDocument("other.TVL", 13, 1);
     ScriptedPrompt prompts;
     FileMain w(nullptr, {QString::fromStdString(mine)});
-    ASSERT_EQ(w.mesh->points.size(), 3u);
-    w.mesh->undoCount = 2;
+    ASSERT_EQ(w.doc.mesh->points.size(), 3u);
+    w.doc.mesh->undoCount = 2;
     w.WMDropFiles({QString::fromStdString(empty), QString::fromStdString(other),
                    QString::fromStdString(dir + "/third.TVL")});
-    EXPECT_EQ(w.lmax, 12);
-    EXPECT_TRUE(w.mesh->points.empty()); // no old point left behind
-    EXPECT_EQ(w.docFileName, "empty.tvl");
+    EXPECT_EQ(w.doc.lmax, 12);
+    EXPECT_TRUE(w.doc.mesh->points.empty()); // no old point left behind
+    EXPECT_EQ(w.doc.docFileName, "empty.tvl");
     EXPECT_EQ(w.windowTitle(), "empty.tvl");
-    EXPECT_TRUE(w.hasFileName);
-    EXPECT_FALSE(w.modified);
-    EXPECT_EQ(w.mesh->undoCount, 0);
+    EXPECT_TRUE(w.doc.hasFileName);
+    EXPECT_FALSE(w.doc.modified);
+    EXPECT_EQ(w.doc.mesh->undoCount, 0);
     EXPECT_TRUE(locked(empty));
     EXPECT_FALSE(locked(other));
     EXPECT_FALSE(locked(mine));
@@ -377,11 +377,11 @@ TEST_F(FileCommands, DropIsIgnoredWhileARunIsShown) {
     const std::string other = writeDocument("other.TVL", 13, 1);
     ScriptedPrompt prompts;
     FileMain w;
-    w.lmax = 3;
-    w.modified = true;
+    w.doc.lmax = 3;
+    w.doc.modified = true;
     w.CardPanel1->setCurrentIndex(1);
     w.WMDropFiles({QString::fromStdString(other)});
-    EXPECT_EQ(w.lmax, 3);
+    EXPECT_EQ(w.doc.lmax, 3);
     EXPECT_FALSE(locked(other));
     EXPECT_TRUE(prompts.asked.empty());
     w.CardPanel1->setCurrentIndex(0);
@@ -395,12 +395,12 @@ TEST_F(FileCommands, DropOfAnotherFileAsksFirstThenRefuses) {
     prompts.answer(platform::resNo);
     prompts.answer(platform::resOK);
     FileMain w;
-    w.lmax = 3;
-    w.modified = true;
+    w.doc.lmax = 3;
+    w.doc.modified = true;
     w.WMDropFiles({QString::fromStdString(text)});
     EXPECT_EQ(prompts.texts(),
               (std::vector<std::string>{kSaveQuestion, "This is not a Tarvo document file."}));
-    EXPECT_EQ(w.lmax, 3);
+    EXPECT_EQ(w.doc.lmax, 3);
     EXPECT_FALSE(locked(text));
     // Cancel stops before the extension is looked at.
     prompts.answer(platform::resCancel);
@@ -419,13 +419,13 @@ TEST_F(FileCommands, DropOfAnUnreadableOrLockedDocument) {
     prompts.answer(platform::resOK);
     prompts.answer(platform::resOK);
     FileMain w;
-    w.lmax = 3;
+    w.doc.lmax = 3;
     w.WMDropFiles({QString::fromStdString(taken)});
-    EXPECT_EQ(w.lmax, 3);
+    EXPECT_EQ(w.doc.lmax, 3);
     w.WMDropFiles({QString::fromStdString(broken)});
     EXPECT_EQ(prompts.texts(),
               (std::vector<std::string>{"'" + taken + "' has been already opened.", "can't read"}));
-    EXPECT_EQ(w.lmax, 1000);
+    EXPECT_EQ(w.doc.lmax, 1000);
     EXPECT_EQ(w.windowTitle(), "Untitled");
     EXPECT_FALSE(locked(broken));
 }

@@ -48,21 +48,21 @@ TEST_F(MainWindowTest, StartsUntitledInTheDocumentsFolder) {
     TTarvoMain w;
     EXPECT_EQ(w.startup, TStartup::startOK);
     EXPECT_EQ(w.windowTitle(), "Untitled");
-    EXPECT_EQ(w.docFileName, "$");
-    EXPECT_FALSE(w.hasFileName);
-    EXPECT_FALSE(w.modified);
-    EXPECT_EQ(w.docFolder, dir + "/Documents/Tarvo/");
-    EXPECT_EQ(w.treeRootFolder, dir + "/Documents");
+    EXPECT_EQ(w.doc.docFileName, "$");
+    EXPECT_FALSE(w.doc.hasFileName);
+    EXPECT_FALSE(w.doc.modified);
+    EXPECT_EQ(w.doc.docFolder, dir + "/Documents/Tarvo/");
+    EXPECT_EQ(w.settings.treeRootFolder, dir + "/Documents");
     EXPECT_FALSE(fs::exists(dir + "/Documents/Tarvo")); // not created here
     EXPECT_EQ(TarvoMain, &w);
     EXPECT_EQ(QuillMainForm, nullptr);
     EXPECT_EQ(w.CardPanel1->currentIndex(), 0);
-    EXPECT_EQ(w.mesh->undoDepth, 30);
-    EXPECT_EQ(w.mesh->tolerance, 1e-10);
+    EXPECT_EQ(w.doc.mesh->undoDepth, 30);
+    EXPECT_EQ(w.doc.mesh->tolerance, 1e-10);
     EXPECT_FALSE(w.documentLock.Holds());
-    EXPECT_EQ(w.defaultGraphicPlotStyle.paintStyle, 2);
-    EXPECT_EQ(w.plotPens[2].Width, 0.5); // built-in pens and fonts
-    EXPECT_EQ(w.plotLineWidth, 0.5);
+    EXPECT_EQ(w.doc.defaultGraphicPlotStyle.paintStyle, 2);
+    EXPECT_EQ(w.settings.plotPens[2].Width, 0.5); // built-in pens and fonts
+    EXPECT_EQ(w.settings.plotLineWidth, 0.5);
     EXPECT_TRUE(w.acceptDrops());
     EXPECT_TRUE(prompts.asked.empty());
 }
@@ -75,12 +75,12 @@ TEST_F(MainWindowTest, StartsWithADocument) {
             TTarvoMain w(nullptr, {QString::fromStdString(path), "ignored.txt"});
             EXPECT_EQ(w.startup, TStartup::startOK);
             EXPECT_EQ(w.windowTitle().toStdString(), name);
-            EXPECT_EQ(w.docFileName, name);
-            EXPECT_EQ(w.docFolder, dir + "/");
-            EXPECT_TRUE(w.hasFileName);
-            EXPECT_FALSE(w.modified);
-            EXPECT_EQ(w.lmax, 77);
-            EXPECT_EQ(w.fileDescription, RStringList{"from a test"});
+            EXPECT_EQ(w.doc.docFileName, name);
+            EXPECT_EQ(w.doc.docFolder, dir + "/");
+            EXPECT_TRUE(w.doc.hasFileName);
+            EXPECT_FALSE(w.doc.modified);
+            EXPECT_EQ(w.doc.lmax, 77);
+            EXPECT_EQ(w.doc.fileDescription, RStringList{"from a test"});
             EXPECT_TRUE(w.documentLock.Holds());
             RMutex other;
             EXPECT_FALSE(other.Inquire(path)); // the document is held
@@ -97,9 +97,9 @@ TEST_F(MainWindowTest, StartsWithARelativePath) {
     ScriptedPrompt prompts;
     TTarvoMain w(nullptr, {"rel.TVL"});
     EXPECT_EQ(w.startup, TStartup::startOK);
-    EXPECT_EQ(w.lmax, 12);
-    EXPECT_EQ(fs::canonical(w.docFolder), fs::canonical(dir));
-    EXPECT_EQ(w.docFileName, "rel.TVL");
+    EXPECT_EQ(w.doc.lmax, 12);
+    EXPECT_EQ(fs::canonical(w.doc.docFolder), fs::canonical(dir));
+    EXPECT_EQ(w.doc.docFileName, "rel.TVL");
     RMutex other;
     EXPECT_FALSE(other.Inquire(dir + "/rel.TVL")); // one lock for both spellings
 }
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, RefusesADocumentThatAnotherProcessHolds) {
         EXPECT_EQ(prompts.texts(),
                   std::vector<std::string>{"'" + path + "' has been already opened."});
         EXPECT_FALSE(w.documentLock.Holds());
-        EXPECT_EQ(w.lmax, 1000); // nothing was read
+        EXPECT_EQ(w.doc.lmax, 1000); // nothing was read
         // The other instance keeps its lock.
         RMutex probe;
         EXPECT_FALSE(probe.Inquire(path));
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, PlacementWrittenOnCloseIsRestoredOnShow) {
         ASSERT_TRUE(canClose);
     }
     ScriptedMain w;
-    w.treeRootFolder.clear();
+    w.settings.treeRootFolder.clear();
     w.show();
     EXPECT_EQ(w.pos(), QPoint(40, 30));
     EXPECT_EQ(w.size(), QSize(640, 480));
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, CloseWithModifiedDocumentAnswers) {
         ScriptedPrompt prompts;
         prompts.answer(c.answer);
         ScriptedMain w;
-        w.modified = true;
+        w.doc.modified = true;
         bool canClose = true;
         w.FormCloseQuery(canClose);
         EXPECT_EQ(canClose, c.closes) << c.answer;
@@ -263,13 +263,13 @@ TEST_F(MainWindowTest, CloseWithYesSavesANamedDocument) {
     {
         ScriptedMain w(nullptr, {QString::fromStdString(path)});
         ASSERT_EQ(w.startup, TStartup::startOK);
-        w.lmax = 64;
-        w.modified = true;
+        w.doc.lmax = 64;
+        w.doc.modified = true;
         bool canClose = true;
         w.FormCloseQuery(canClose);
         EXPECT_TRUE(canClose);
         EXPECT_TRUE(w.saveSucceeded);
-        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.doc.modified);
         EXPECT_FALSE(w.documentLock.Holds()); // released on close
     }
     RDocument back;
@@ -284,12 +284,12 @@ TEST_F(MainWindowTest, CloseStaysOpenWhenTheSaveFails) {
     prompts.answer(platform::resOK);
     ScriptedMain w(nullptr, {QString::fromStdString(path)});
     ASSERT_EQ(w.startup, TStartup::startOK);
-    w.docFolder = dir + "/no/such/folder/"; // the write cannot happen
-    w.modified = true;
+    w.doc.docFolder = dir + "/no/such/folder/"; // the write cannot happen
+    w.doc.modified = true;
     bool canClose = true;
     w.FormCloseQuery(canClose);
     EXPECT_FALSE(canClose);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     EXPECT_EQ(prompts.texts(),
               (std::vector<std::string>{"Save current document?",
                                         "Cannot save '" + dir + "/no/such/folder/fails.TVL': "
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, CloseStaysOpenWhenTheSaveFails) {
     RMutex other;
     RMutexHandle held = other.Inquire(dir + "/taken.TVL");
     ASSERT_TRUE(held);
-    w.hasFileName = false;
+    w.doc.hasFileName = false;
     w.savePath = dir + "/taken.TVL";
     prompts.answer(platform::resYes);
     prompts.answer(platform::resOK);
@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, CloseRefusedWhileARunIsShown) {
     ScriptedPrompt prompts;
     prompts.answer(platform::resOK);
     ScriptedMain w;
-    w.modified = true;
+    w.doc.modified = true;
     w.CardPanel1->setCurrentIndex(1);
     bool canClose = true;
     w.FormCloseQuery(canClose);
@@ -344,7 +344,7 @@ TEST_F(MainWindowTest, SaveAsMovesTheLock) {
     w.savePath = second;
     w.SaveAs1Click();
     EXPECT_TRUE(w.saveSucceeded);
-    EXPECT_EQ(w.docFileName, "second.TVL");
+    EXPECT_EQ(w.doc.docFileName, "second.TVL");
     EXPECT_EQ(w.windowTitle(), "second.TVL");
     RMutex probe;
     EXPECT_TRUE(probe.Inquire(first));
@@ -376,11 +376,11 @@ TEST_F(MainWindowTest, FailedSaveReportsError) {
     ScriptedMain w(nullptr, {QString::fromStdString(path)});
     for (const auto& c : cases) {
         prompts.answer(platform::resOK);
-        w.docFolder = c.folder;
-        w.modified = true;
+        w.doc.docFolder = c.folder;
+        w.doc.modified = true;
         w.Save1Click();
         EXPECT_FALSE(w.saveSucceeded);
-        EXPECT_TRUE(w.modified);
+        EXPECT_TRUE(w.doc.modified);
         EXPECT_EQ(prompts.texts().back(),
                   "Cannot save '" + c.folder + "gone.TVL': " + c.reason + ".");
         EXPECT_TRUE(w.documentLock.Holds());
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, TheLockFollowsTheSavedFile) {
     ASSERT_EQ(w.startup, TStartup::startOK);
     struct stat old {};
     ASSERT_EQ(stat(path.c_str(), &old), 0);
-    w.modified = true;
+    w.doc.modified = true;
     w.Save1Click();
     ASSERT_TRUE(w.saveSucceeded);
     struct stat now {};

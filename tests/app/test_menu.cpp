@@ -107,7 +107,7 @@ protected:
     }
     // A rectangle with a generated-looking mesh state.
     void drawRectangle(int state) {
-        RTriangleMesh& m = *w->mesh;
+        RTriangleMesh& m = *w->doc.mesh;
         const int a = domaintest::addPoint(m, 0, 0);
         const int b = domaintest::addPoint(m, 2, 0);
         const int c = domaintest::addPoint(m, 2, 1);
@@ -160,7 +160,7 @@ TEST_F(MenuTest, ExecuteNeedsAMeshAndNoRunShown) {
     EXPECT_FALSE(executeEnabled()) << "no drawing";
     drawRectangle(1);
     EXPECT_FALSE(executeEnabled()) << "geometry only";
-    w->mesh->state = 2;
+    w->doc.mesh->state = 2;
     EXPECT_TRUE(executeEnabled());
     w->CardPanel1->setCurrentIndex(1);
     EXPECT_FALSE(executeEnabled()) << "a run is shown";
@@ -189,29 +189,29 @@ TEST_F(MenuTest, ProblemDefinitionLaunchersFollowTheProtocol) {
         ++shown;
         main.dialogAccepted = 0;
         if (outcome == cancel) return;
-        main.lmax = 77; // stored
+        main.doc.lmax = 77; // stored
         if (outcome == failing) return;
         main.dialogAccepted = 1;
     };
     for (const Launcher& l : launchers) {
-        w->modified = false;
+        w->doc.modified = false;
         w->StatusBar1.SetText(0, "");
         (*w).*l.seam = nullptr; // the program may have installed its dialog
         (w.get()->*l.command)();
-        EXPECT_FALSE(w->modified) << l.name << ": without a dialog nothing happens";
+        EXPECT_FALSE(w->doc.modified) << l.name << ": without a dialog nothing happens";
 
         (*w).*l.seam = dialog;
         for (Outcome o : {cancel, failing}) {
             outcome = o;
             w->dialogAccepted = 1; // left over from an earlier dialog
             (w.get()->*l.command)();
-            EXPECT_FALSE(w->modified) << l.name << " " << o;
+            EXPECT_FALSE(w->doc.modified) << l.name << " " << o;
             EXPECT_EQ(status(), "") << l.name << " " << o;
         }
-        EXPECT_EQ(w->lmax, 77) << "values stored before the failing field stay";
+        EXPECT_EQ(w->doc.lmax, 77) << "values stored before the failing field stay";
         outcome = ok;
         (w.get()->*l.command)();
-        EXPECT_TRUE(w->modified) << l.name;
+        EXPECT_TRUE(w->doc.modified) << l.name;
         EXPECT_EQ(status(), "Changed") << l.name;
     }
     EXPECT_EQ(shown, 15);
@@ -232,7 +232,7 @@ TEST_F(MenuTest, ResultDialogsTakeNoPartInTheProtocol) {
     w->OutputTextFile1Click();
     EXPECT_EQ(plots, 1);
     EXPECT_EQ(outputs, 1);
-    EXPECT_FALSE(w->modified);
+    EXPECT_FALSE(w->doc.modified);
     EXPECT_EQ(status(), "");
 }
 
@@ -244,9 +244,9 @@ TEST_F(MenuTest, DescriptionDialogMarksTheDocumentOnlyOnOK) {
         form->Button2->click();
     });
     w->Description1->trigger();
-    EXPECT_FALSE(w->modified);
+    EXPECT_FALSE(w->doc.modified);
     EXPECT_EQ(status(), "");
-    EXPECT_TRUE(w->fileDescription.empty());
+    EXPECT_TRUE(w->doc.fileDescription.empty());
 
     onModal([](QDialog* d) {
         auto* form = qobject_cast<TForm21*>(d);
@@ -255,9 +255,9 @@ TEST_F(MenuTest, DescriptionDialogMarksTheDocumentOnlyOnOK) {
         form->Button1->click();
     });
     w->Description1->trigger();
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->doc.modified);
     EXPECT_EQ(status(), "Changed");
-    EXPECT_EQ(w->fileDescription, (RStringList{"a channel", "with a step"}));
+    EXPECT_EQ(w->doc.fileDescription, (RStringList{"a channel", "with a step"}));
 }
 
 TEST_F(MenuTest, AdjustMeshSizeDropsTheMesh) {
@@ -267,8 +267,8 @@ TEST_F(MenuTest, AdjustMeshSizeDropsTheMesh) {
     // Cancelled: the mesh stays.
     onModal([](QDialog* d) { qobject_cast<TForm18*>(d)->Button2->click(); });
     w->AdjustMeshSize1->trigger();
-    EXPECT_EQ(w->mesh->state, 2);
-    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(w->doc.mesh->state, 2);
+    EXPECT_FALSE(w->doc.modified);
 
     // Confirmed with a standard length of 0.5: 2 / 0.5 = 4 and 1 / 0.5 = 2 divisions.
     prompts.answer(platform::resYes);
@@ -280,11 +280,11 @@ TEST_F(MenuTest, AdjustMeshSizeDropsTheMesh) {
     });
     w->AdjustMeshSize1->trigger();
     ASSERT_EQ(prompts.texts(), std::vector<std::string>{"You should remake grid again, OK?"});
-    EXPECT_EQ(w->mesh->state, 1);
-    EXPECT_TRUE(w->modified);
+    EXPECT_EQ(w->doc.mesh->state, 1);
+    EXPECT_TRUE(w->doc.modified);
     EXPECT_EQ(status(), "Changed");
-    EXPECT_EQ(w->mesh->segments[0].division, 4);
-    EXPECT_EQ(w->mesh->segments[1].division, 2);
+    EXPECT_EQ(w->doc.mesh->segments[0].division, 4);
+    EXPECT_EQ(w->doc.mesh->segments[1].division, 2);
     EXPECT_FALSE(executeEnabled()) << "until a new mesh is generated";
 }
 
@@ -297,11 +297,11 @@ TEST_F(MenuTest, PreferenceAndVersionLeaveTheDocumentAlone) {
         form->Button1->click();
     });
     w->Preference1->trigger();
-    EXPECT_EQ(w->thumbnailSortType, 2);
-    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(w->settings.thumbnailSortType, 2);
+    EXPECT_FALSE(w->doc.modified);
     onModal([](QDialog* d) { d->reject(); });
     w->Version1->trigger();
-    EXPECT_FALSE(w->modified);
+    EXPECT_FALSE(w->doc.modified);
     EXPECT_EQ(status(), "");
 }
 
@@ -441,18 +441,18 @@ TEST_F(MenuTest, BrowserOpensADocumentAfterTheSaveQuestion) {
     RDocument doc;
     doc.lmax = 321;
     ASSERT_EQ(tarvo::SaveDocument(doc, dir + "/", "picked.TVL", 1010101), tarvo::saveOK);
-    w->treeRootFolder = dir;
-    w->thumbnailSortType = 1;
+    w->settings.treeRootFolder = dir;
+    w->settings.thumbnailSortType = 1;
 
     // Modified, and the question cancelled: no browser.
-    w->modified = true;
+    w->doc.modified = true;
     {
         ScriptedPrompt prompts;
         prompts.answer(platform::resCancel);
         w->OpenFromPreviewList1->trigger();
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Save current document?"});
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_TRUE(w->modified);
+        EXPECT_TRUE(w->doc.modified);
     }
     // Yes on an untitled document whose Save As is cancelled: no browser.
     {
@@ -461,7 +461,7 @@ TEST_F(MenuTest, BrowserOpensADocumentAfterTheSaveQuestion) {
         w->OpenFromPreviewList1->trigger();
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Save current document?"});
         EXPECT_FALSE(w->saveSucceeded);
-        EXPECT_TRUE(w->modified);
+        EXPECT_TRUE(w->doc.modified);
     }
     // No: the browser opens; its Open loads the chosen document.
     {
@@ -485,20 +485,20 @@ TEST_F(MenuTest, BrowserOpensADocumentAfterTheSaveQuestion) {
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Save current document?"});
     }
     EXPECT_EQ(w->dialogAccepted, 1);
-    EXPECT_EQ(w->docFileName, "picked.TVL");
-    EXPECT_EQ(w->lmax, 321);
-    EXPECT_TRUE(w->hasFileName);
-    EXPECT_FALSE(w->modified) << "the launcher does not mark a browsed document";
+    EXPECT_EQ(w->doc.docFileName, "picked.TVL");
+    EXPECT_EQ(w->doc.lmax, 321);
+    EXPECT_TRUE(w->doc.hasFileName);
+    EXPECT_FALSE(w->doc.modified) << "the launcher does not mark a browsed document";
     EXPECT_EQ(status(), "");
-    EXPECT_EQ(w->thumbnailSortType, 2) << "the order chosen in the browser";
-    EXPECT_EQ(w->treeRootFolder, dir);
+    EXPECT_EQ(w->settings.thumbnailSortType, 2) << "the order chosen in the browser";
+    EXPECT_EQ(w->settings.treeRootFolder, dir);
 }
 
 TEST_F(MenuTest, BrowserCancelledChangesNothing) {
-    w->treeRootFolder = dir;
+    w->settings.treeRootFolder = dir;
     onModal([](QDialog* d) { qobject_cast<TForm30*>(d)->Button2->click(); });
     w->OpenFromPreviewList1->trigger();
-    EXPECT_EQ(w->docFileName, "$");
-    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(w->doc.docFileName, "$");
+    EXPECT_FALSE(w->doc.modified);
     EXPECT_EQ(w->dialogAccepted, 0);
 }

@@ -45,7 +45,7 @@ TEST(RunWindow, RefusesToCloseDuringARunAndClosesAfter) {
     {
         TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Win.TVL"))});
         ASSERT_EQ(w.startup, TStartup::startOK);
-        ASSERT_EQ(w.mesh->state, 2);
+        ASSERT_EQ(w.doc.mesh->state, 2);
         ASSERT_NE(w.Execute1, nullptr);
         w.Execute1Click();
         ASSERT_TRUE(RunInProgress());
@@ -79,7 +79,7 @@ TEST(RunWindow, RefusesToCloseDuringARunAndClosesAfter) {
         EXPECT_FALSE(folder.names().count("Win.TVO"));
 
         canClose = true;
-        w.modified = false;
+        w.doc.modified = false;
         w.FormCloseQuery(canClose);
         EXPECT_TRUE(canClose);
     }
@@ -133,7 +133,7 @@ TEST(RunWindow, EndOfRunShowsTheLastLinesAndSaysHowItEnded) {
         EXPECT_GT(memo->cursorForPosition(QPoint(4, 2)).block().blockNumber(), 0);
         EXPECT_LE(memo->cursorForPosition(QPoint(4, 2)).block().blockNumber(),
                   endLine.blockNumber());
-        w.modified = false;
+        w.doc.modified = false;
     }
     platform::setDispatcher(nullptr);
 }

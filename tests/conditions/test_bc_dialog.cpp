@@ -299,25 +299,25 @@ void onForm7(std::function<void(TForm7*)> act) {
 TEST_F(BCCommand, MenuCommandOpensTheDialogAndOkMarksTheDocument) {
     auto w = std::make_unique<TTarvoMain>();
     ASSERT_TRUE(w->showBoundaryConditionDialog) << "installed with the program's subsystems";
-    w->modified = false;
+    w->doc.modified = false;
     onForm7([](TForm7* form) {
         EXPECT_EQ(Form7, form);
         form->Button2->click();
     });
     w->DefineBoundaryCondition1Click();
-    EXPECT_FALSE(w->modified);
+    EXPECT_FALSE(w->doc.modified);
     EXPECT_EQ(Form7, nullptr);
-    EXPECT_EQ(w->bc.size(), 1u);
+    EXPECT_EQ(w->doc.bc.size(), 1u);
 
     onForm7([](TForm7* form) {
         form->SpeedButton1->click();
         form->Button1->click();
     });
     w->DefineBoundaryCondition1Click();
-    EXPECT_TRUE(w->modified);
+    EXPECT_TRUE(w->doc.modified);
     EXPECT_EQ(w->StatusBar1.Text(0), "Changed");
-    EXPECT_EQ(w->bc.size(), 2u);
-    EXPECT_EQ(w->bc[1].flow.expr[0], "1");
+    EXPECT_EQ(w->doc.bc.size(), 2u);
+    EXPECT_EQ(w->doc.bc[1].flow.expr[0], "1");
 
     // With the run monitor on display OK is off: the dialog can only be cancelled.
     w->CardPanel1->setCurrentIndex(1);

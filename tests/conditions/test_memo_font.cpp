@@ -59,7 +59,7 @@ TEST(EquationMemo, EveryDialogUsesTheSameFace) {
         }
         dialog->hide();
     }
-    main.modified = false;
+    main.doc.modified = false;
 }
 
 } // namespace

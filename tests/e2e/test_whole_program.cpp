@@ -162,7 +162,7 @@ QPoint freePixel(TTarvoMain& w) {
     for (int y = 20; y < size.height() - 20; y += 17)
         for (int x = 20; x < size.width() - 20; x += 23) {
             bool clear = true;
-            for (const RPoint& p : w.mesh->points)
+            for (const RPoint& p : w.doc.mesh->points)
                 if (std::abs(w.coord->calcPX(p.x) - x) < 12 && std::abs(w.coord->calcPY(p.y) - y) < 12)
                     clear = false;
             if (clear) return {x, y};
@@ -244,7 +244,7 @@ void draw(TTarvoMain& w) {
         const QPoint at = freePixel(w);
         click(w, at.x(), at.y());
     }
-    ASSERT_EQ(w.mesh->points.size(), 8u);
+    ASSERT_EQ(w.doc.mesh->points.size(), 8u);
 
     w.ToolButton5->click(); // connect points
     for (const SegmentSpec& s : kSegments) {
@@ -259,14 +259,14 @@ void draw(TTarvoMain& w) {
         clickAt(w, kPoints[s.to][0], kPoints[s.to][1]);
     }
     EXPECT_EQ(dialogs.leftOpen, 0);
-    ASSERT_EQ(w.mesh->segments.size(), 8u);
-    ASSERT_EQ(w.mesh->outlines.size(), 2u) << "the channel and the cylinder";
+    ASSERT_EQ(w.doc.mesh->segments.size(), 8u);
+    ASSERT_EQ(w.doc.mesh->outlines.size(), 2u) << "the channel and the cylinder";
 
     // The cylinder's segments, selected with a band, labelled in the
     // property list by typing.
     w.ToolButton3->click();
     drag(w, w.coord->calcPX(1.6), w.coord->calcPY(1.4), w.coord->calcPX(2.4), w.coord->calcPY(0.6));
-    ASSERT_EQ(w.mesh->selSegments.size(), 4u);
+    ASSERT_EQ(w.doc.mesh->selSegments.size(), 4u);
     QTableWidget* list = w.ValueListEditor1;
     int row = -1;
     for (int r = 0; r < list->rowCount(); ++r)
@@ -280,9 +280,9 @@ void draw(TTarvoMain& w) {
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     QApplication::processEvents();
-    for (int s : {4, 5, 6, 7}) EXPECT_EQ(w.mesh->segments[size_t(s)].label, "cylinder");
+    for (int s : {4, 5, 6, 7}) EXPECT_EQ(w.doc.mesh->segments[size_t(s)].label, "cylinder");
     w.ToolButton3->click();
-    w.mesh->deselect(7);
+    w.doc.mesh->deselect(7);
 }
 
 void choose(QComboBox* combo, int index) {
@@ -302,7 +302,7 @@ void define(TTarvoMain& w) {
         },
         "the scalar dialog");
     pick(w, "Run", "Define User Added Scalar ...");
-    ASSERT_EQ(w.uasCount(), 1);
+    ASSERT_EQ(w.doc.uasCount(), 1);
 
     onModal<TForm8>(
         [](TForm8& f) {
@@ -336,7 +336,7 @@ void define(TTarvoMain& w) {
         },
         "the boundary-condition dialog");
     pick(w, "Run", "Define Boundary Condition ...");
-    ASSERT_EQ(w.bcCount(), 5);
+    ASSERT_EQ(w.doc.bcCount(), 5);
 
     onModal<TForm10>(
         [](TForm10& f) {
@@ -348,9 +348,9 @@ void define(TTarvoMain& w) {
         },
         "the control-data dialog");
     pick(w, "Run", "Set Control Data ...");
-    EXPECT_EQ(w.delt, kStep);
-    EXPECT_EQ(w.tend, kFirstEnd);
-    EXPECT_TRUE(w.modified);
+    EXPECT_EQ(w.doc.delt, kStep);
+    EXPECT_EQ(w.doc.tend, kFirstEnd);
+    EXPECT_TRUE(w.doc.modified);
 }
 
 // Execute from the Run menu; watches the monitor while the run goes and
@@ -420,7 +420,7 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         answerFileDialog(docPath, "Save As");
         pick(w, "File", "Save As ...");
         ASSERT_TRUE(fs::exists(docPath));
-        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.doc.modified);
 
         // 3. Mesh through the generation dialog, then run.
         std::vector<std::string> shownDialogs;
@@ -431,19 +431,19 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         w.ToolButton1->click();
         SetEditorDialogRunner(previous);
         EXPECT_EQ(shownDialogs, std::vector<std::string>{"Generate mesh"});
-        ASSERT_EQ(w.mesh->state, 2) << w.delaunay->failMessage;
+        ASSERT_EQ(w.doc.mesh->state, 2) << w.doc.delaunay->failMessage;
         QApplication::processEvents(); // the mesh view is painted
-        cells = w.mesh->cells.size();
-        gridPoints = w.mesh->gridPoints.size();
+        cells = w.doc.mesh->cells.size();
+        gridPoints = w.doc.mesh->gridPoints.size();
         EXPECT_GT(cells, 200u);
         EXPECT_EQ(w.StatusBar1.Text(2), std::to_string(gridPoints) + " Grids, " +
                                             std::to_string(cells) + " Triangles");
         // The cylinder is a round hole: no cell inside it, and the cells
         // cover the channel less the circle (its polygon of 16 sides).
         double area = 0;
-        for (const auto& c : w.mesh->cells) {
+        for (const auto& c : w.doc.mesh->cells) {
             const RGridPoint* g[3];
-            for (int k = 0; k < 3; ++k) g[k] = &w.mesh->gridPoints[size_t(c.vertex[k])];
+            for (int k = 0; k < 3; ++k) g[k] = &w.doc.mesh->gridPoints[size_t(c.vertex[k])];
             const double x = (g[0]->x + g[1]->x + g[2]->x) / 3, y = (g[0]->y + g[1]->y + g[2]->y) / 3;
             ASSERT_GT(std::hypot(x - 2, y - 1), 0.2) << "a cell inside the cylinder";
             area += 0.5 * std::abs((g[1]->x - g[0]->x) * (g[2]->y - g[0]->y) -
@@ -569,7 +569,7 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         ResultViewerOf(w)->kurvoInstalled = [] { return true; };
         pick(w, "Result", "Kurvo ...");
         pick(w, "File", "Save");
-        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.doc.modified);
         w.close();
     }
 
@@ -664,14 +664,15 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         TTarvoMain w(nullptr, {QString::fromStdString(docPath)});
         ASSERT_EQ(w.startup, TStartup::startOK);
         w.show();
-        EXPECT_EQ(w.mesh->state, 2);
-        EXPECT_EQ(w.mesh->cells.size(), cells);
-        ASSERT_EQ(w.uasCount(), 1);
-        EXPECT_EQ(w.uas[0].name, "dye");
-        EXPECT_EQ(w.bcCount(), 5);
-        EXPECT_EQ(w.mesh->segments[4].label, "cylinder");
-        ASSERT_EQ(w.plotSettingText.size(), 2u);
-        EXPECT_EQ(w.plotSettingText[1], std::vector<std::string>{"p # pressure on the cylinder"});
+        EXPECT_EQ(w.doc.mesh->state, 2);
+        EXPECT_EQ(w.doc.mesh->cells.size(), cells);
+        ASSERT_EQ(w.doc.uasCount(), 1);
+        EXPECT_EQ(w.doc.uas[0].name, "dye");
+        EXPECT_EQ(w.doc.bcCount(), 5);
+        EXPECT_EQ(w.doc.mesh->segments[4].label, "cylinder");
+        ASSERT_EQ(w.doc.plotSettingText.size(), 2u);
+        EXPECT_EQ(w.doc.plotSettingText[1],
+                  std::vector<std::string>{"p # pressure on the cylinder"});
 
         onModal<TForm10>(
             [](TForm10& f) {

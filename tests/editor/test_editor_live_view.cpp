@@ -148,8 +148,8 @@ struct LiveWindow {
     LiveWindow() {
         resizeCanvas(w, 500, 400);
         // Wide enough that the longest arrow stays on the canvas.
-        square(*w.mesh, -2, -2, 5);
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        square(*w.doc.mesh, -2, -2, 5);
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         Vela = twoCells(solverMesh);
         w.CardPanel1->setCurrentIndex(1);
     }
@@ -286,7 +286,7 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
         TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Live.TVL"))});
         ASSERT_EQ(w.startup, TStartup::startOK);
         resizeCanvas(w, 300, 300);
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         w.Execute1Click();
         ASSERT_TRUE(RunInProgress());
         ASSERT_TRUE(w.RunShown());
@@ -318,7 +318,7 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
         platform::WaitFor([] { return !RunInProgress(); });
         EXPECT_FALSE(w.RunShown());
         EXPECT_EQ(w.drawingVelocity.load(), 0);
-        w.modified = false;
+        w.doc.modified = false;
     }
     platform::setDispatcher(nullptr);
 }
@@ -343,13 +343,13 @@ TEST(LiveView, CanvasTakesNoEditWhileARunIsShown) {
         TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Edit.TVL"))});
         ASSERT_EQ(w.startup, TStartup::startOK);
         resizeCanvas(w, 300, 300);
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         // The domain view with the mesh kept: the drawing is what a click hits.
         if (w.ToolButton1->isChecked()) w.ToolButton1->click();
         ASSERT_FALSE(w.ToolButton1->isChecked());
-        ASSERT_EQ(w.mesh->state, 2);
-        w.mesh->deselect(7);
-        RTriangleMesh& m = *w.mesh;
+        ASSERT_EQ(w.doc.mesh->state, 2);
+        w.doc.mesh->deselect(7);
+        RTriangleMesh& m = *w.doc.mesh;
         ASSERT_GE(m.points.size(), 2u);
         const size_t points = m.points.size(), segments = m.segments.size(),
                      outlines = m.outlines.size();
@@ -403,7 +403,7 @@ TEST(LiveView, CanvasTakesNoEditWhileARunIsShown) {
             EXPECT_EQ(m.segments.size(), segments) << c.what;
             EXPECT_EQ(m.outlines.size(), outlines) << c.what;
             EXPECT_EQ(m.state, 2) << c.what;
-            EXPECT_FALSE(w.modified) << c.what;
+            EXPECT_FALSE(w.doc.modified) << c.what;
             EXPECT_NE(w.StatusBar1.Text(0), "Changed") << c.what;
         }
         ASSERT_TRUE(w.RunShown()) << "the run ended before the clicks were tried";
@@ -418,9 +418,9 @@ TEST(LiveView, CanvasTakesNoEditWhileARunIsShown) {
         EXPECT_FALSE(w.RunShown());
         // The mesh the run used is still there: the next run can start.
         EXPECT_EQ(m.state, 2);
-        EXPECT_FALSE(w.modified);
+        EXPECT_FALSE(w.doc.modified);
         w.mouseMode = 0;
-        w.modified = false;
+        w.doc.modified = false;
     }
     platform::setDispatcher(nullptr);
 }

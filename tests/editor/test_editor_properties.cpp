@@ -36,9 +36,9 @@ struct Window {
     TDomainEditor& ed = editorOf(w);
     Window() {
         resizeCanvas(w, 500, 400);
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
     }
-    RTriangleMesh& m() { return *w.mesh; }
+    RTriangleMesh& m() { return *w.doc.mesh; }
     void select(std::initializer_list<int> pts, std::initializer_list<int> segs = {},
                 std::initializer_list<int> outs = {}) {
         m().deselect(7);
@@ -170,7 +170,7 @@ TEST(PropertyList, EditTable) {
         platform::ScriptedPrompt prompt;
         fixture(win.m());
         win.m().segments[4].boundaryCode = 1;
-        win.w.modified = false;
+        win.w.doc.modified = false;
         win.select({}, {4});
         win.ed.ValueListEditor1Validate(c.key, c.value);
         const RSegment& s = win.m().segments[4];
@@ -178,7 +178,7 @@ TEST(PropertyList, EditTable) {
         EXPECT_DOUBLE_EQ(s.bias, c.expectBias) << c.key << " " << c.value;
         EXPECT_EQ(s.division, c.expectDivision) << c.key << " " << c.value;
         EXPECT_EQ(s.boundaryCode, c.expectCode) << c.key << " " << c.value;
-        EXPECT_TRUE(win.w.modified);
+        EXPECT_TRUE(win.w.doc.modified);
         EXPECT_EQ(win.w.StatusBar1.Text(0), "Changed");
         EXPECT_TRUE(prompt.texts().empty());
         EXPECT_EQ(win.m().undoCount, 1) << "one undo frame";
@@ -193,14 +193,14 @@ TEST(PropertyList, EmptyValueDoesNothingButEmptyLabelClears) {
     Window win;
     fixture(win.m());
     win.m().segments[4].label = "in";
-    win.w.modified = false;
+    win.w.doc.modified = false;
     win.select({}, {4});
     win.ed.ValueListEditor1Validate("bias", "   ");
-    EXPECT_FALSE(win.w.modified);
+    EXPECT_FALSE(win.w.doc.modified);
     EXPECT_EQ(win.m().undoCount, 0);
     win.ed.ValueListEditor1Validate("label", "");
     EXPECT_EQ(win.m().segments[4].label, "");
-    EXPECT_TRUE(win.w.modified);
+    EXPECT_TRUE(win.w.doc.modified);
 }
 
 TEST(PropertyList, LabelsAreCheckedAsAWholeValue) {
@@ -208,12 +208,12 @@ TEST(PropertyList, LabelsAreCheckedAsAWholeValue) {
         Window win;
         fixture(win.m());
         win.m().segments[4].label = "old";
-        win.w.modified = false;
+        win.w.doc.modified = false;
         win.select({}, {4}, {0});
         win.ed.ValueListEditor1Validate("label", bad);
         EXPECT_EQ(win.m().segments[4].label, "old") << bad;
         EXPECT_EQ(win.m().outlines[0].label, "") << bad;
-        EXPECT_FALSE(win.w.modified) << bad;
+        EXPECT_FALSE(win.w.doc.modified) << bad;
         EXPECT_EQ(win.m().undoCount, 0) << bad;
         EXPECT_EQ(win.cell("label"), "") << "segment and outline labels differ";
     }
@@ -314,13 +314,13 @@ TEST(PropertyList, TypeFollowsTheOutlineCountAndRemakeQuestion) {
 
     // With a mesh, No leaves everything as it was.
     win.m().state = 2;
-    win.w.modified = false;
+    win.w.doc.modified = false;
     prompt.answer(platform::resNo);
     win.ed.ValueListEditor1Validate("boundary code", "9");
     EXPECT_EQ(prompt.texts().back(), "You should remake grid again, OK?");
     EXPECT_EQ(win.m().segments[4].boundaryCode, 1);
     EXPECT_EQ(win.m().state, 2);
-    EXPECT_FALSE(win.w.modified);
+    EXPECT_FALSE(win.w.doc.modified);
     prompt.answer(platform::resYes);
     win.ed.ValueListEditor1Validate("boundary code", "9");
     EXPECT_EQ(win.m().segments[4].boundaryCode, 9);

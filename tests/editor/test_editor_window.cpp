@@ -47,12 +47,12 @@ struct Window {
     TDomainEditor& ed = editorOf(w);
     Window() {
         resizeCanvas(w, 500, 400);
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
     }
-    RTriangleMesh& m() { return *w.mesh; }
+    RTriangleMesh& m() { return *w.doc.mesh; }
     // Refits the view to the drawing, as every edit does.
     void refit() {
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         ed.Repaint();
     }
 };
@@ -106,7 +106,7 @@ TEST(EditorWindow, DrawsAUnitSquareWithClicksAndScriptedDialogs) {
     click(w, 30, 10);
     ASSERT_EQ(win.m().points.size(), 4u);
     EXPECT_EQ(win.m().undoCount, 4);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
     // The last point is selected and listed.
     EXPECT_EQ(win.m().selPoints, std::vector<int>{3});
@@ -152,7 +152,7 @@ TEST(EditorWindow, SegmentDialogProposesDivisionsAndStandardLength) {
     addPoint(win.m(), 0, 0);
     addPoint(win.m(), 2, 0);
     win.refit();
-    w.delp = 0.5;
+    w.doc.delp = 0.5;
     ScriptedDialogs dialogs;
     w.ToolButton5->click();
     dialogs.next([&](QDialog& d) {
@@ -179,7 +179,7 @@ TEST(EditorWindow, SegmentDialogProposesDivisionsAndStandardLength) {
     ASSERT_EQ(win.m().segments.size(), 1u);
     EXPECT_EQ(win.m().segments[0].division, 5);
     EXPECT_EQ(win.m().segments[0].radius, 1.5);
-    EXPECT_NEAR(w.delp, 2 * 1.5 * std::asin(2.0 / 3.0) / 5, 1e-12);
+    EXPECT_NEAR(w.doc.delp, 2 * 1.5 * std::asin(2.0 / 3.0) / 5, 1e-12);
 
     // delp 0: the division edit opens with "1".
     Window other;
@@ -187,7 +187,7 @@ TEST(EditorWindow, SegmentDialogProposesDivisionsAndStandardLength) {
     addPoint(other.m(), 1, 0);
     other.refit();
     other.w.ToolButton5->click();
-    other.w.delp = 0;
+    other.w.doc.delp = 0;
     std::string opened;
     dialogs.next([&](QDialog& d) {
         opened = dynamic_cast<TForm3&>(d).LabeledEdit3->text().toStdString();
@@ -450,7 +450,7 @@ TEST(EditorWindow, NumbersUseThePointWhateverTheLocale) {
     mouse(w, QEvent::MouseMove, w.coord->calcPX(2.5), w.coord->calcPY(1.25), Qt::NoButton);
     EXPECT_EQ(w.StatusBar1.Text(1), "     2.5000000,     1.2500000");
     // The segment dialog reads its radius and bias with "." too.
-    w.delp = 0.5;
+    w.doc.delp = 0.5;
     w.ToolButton5->click();
     dialogs.next([](QDialog& d) {
         auto& f = dynamic_cast<TForm3&>(d);
@@ -486,14 +486,14 @@ TEST(EditorWindow, RemakeQuestionOnlyWithAMeshAndNoChangesNothing) {
     EXPECT_EQ(win.m().points.size(), 2u);
     EXPECT_EQ(win.m().state, 2);
     EXPECT_EQ(win.m().undoCount, 0);
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.doc.modified);
     // Yes: the point is added and the mesh dropped.
     prompt.answer(platform::resYes);
     typePoint(dialogs, "1", "2");
     click(w, 100, 100);
     EXPECT_EQ(win.m().points.size(), 3u);
     EXPECT_EQ(win.m().state, 1);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     // Without a mesh nothing is asked.
     typePoint(dialogs, "3", "2");
     click(w, 100, 100);
@@ -554,10 +554,10 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     EXPECT_TRUE(ed.Copy1->isEnabled());
     EXPECT_FALSE(ed.Divide1->isEnabled());
     ed.Move1->trigger();
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.doc.modified);
     ed.Copy1->trigger();
     EXPECT_EQ(captions, (std::vector<std::string>{"Move", "Copy"}));
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
     ed.showMoveCopyDialog = nullptr;
     emit w.Edit1->aboutToShow();
@@ -568,13 +568,13 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     EXPECT_TRUE(m.selPoints.empty());
 
     // Saved, then undone: the document is modified again, so a close asks.
-    w.modified = false;
+    w.doc.modified = false;
     w.StatusBar1.SetText(0, "");
     emit w.Edit1->aboutToShow();
     ASSERT_TRUE(ed.Undo1->isEnabled());
     ed.Undo1->trigger();
     EXPECT_EQ(m.segments.size(), 3u);
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     EXPECT_TRUE(editor::SelectionListsValid(m));
     platform::ScriptedPrompt prompt;
     prompt.answer(platform::resCancel);
@@ -655,7 +655,7 @@ TEST(EditorWindow, MakeGridUndoAndRedoWithAMesh) {
     w.ToolButton1->click();
     ASSERT_EQ(m.state, 2);
     EXPECT_TRUE(w.ToolButton1->isChecked());
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     EXPECT_TRUE(w.ToolButton3->isHidden());
     EXPECT_TRUE(w.CategoryPanelGroup1->isHidden());
     const QImage img = w.PaintBox1->grab().toImage();
@@ -668,13 +668,13 @@ TEST(EditorWindow, MakeGridUndoAndRedoWithAMesh) {
 
     // Undo asks the question; No changes nothing.
     prompts.answers["You should remake grid again, OK?"] = platform::resNo;
-    w.modified = false;
+    w.doc.modified = false;
     ed.Undo1Click();
     EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You should remake grid again, OK?"});
     EXPECT_EQ(m.points.size(), 5u);
     EXPECT_EQ(m.state, 2);
     EXPECT_TRUE(w.ToolButton1->isChecked());
-    EXPECT_FALSE(w.modified);
+    EXPECT_FALSE(w.doc.modified);
     // Yes: the geometry before the edit, the domain view, state 1.
     prompts.answers.clear();
     ed.Undo1Click();
@@ -683,7 +683,7 @@ TEST(EditorWindow, MakeGridUndoAndRedoWithAMesh) {
     EXPECT_FALSE(w.ToolButton1->isChecked());
     EXPECT_FALSE(w.ToolButton3->isHidden());
     EXPECT_FALSE(w.CategoryPanelGroup1->isHidden());
-    EXPECT_TRUE(w.modified);
+    EXPECT_TRUE(w.doc.modified);
     // Mesh again, then Redo asks before it changes the geometry.
     w.ToolButton1->click();
     ASSERT_EQ(m.state, 2);
@@ -729,11 +729,11 @@ TEST(EditorWindow, MakeGridRefusals) {
     // Shift: the angle query. Cancel leaves the button up and the angle.
     Window ok;
     meshableSquare(ok);
-    ok.w.meshAngle = 0;
+    ok.w.doc.meshAngle = 0;
     ok.w.ToolButton1->setChecked(true);
     ok.ed.ToolButton1MouseUp(Qt::ShiftModifier); // no input queued: Cancel
     EXPECT_FALSE(ok.w.ToolButton1->isChecked());
-    EXPECT_EQ(ok.w.meshAngle, 0);
+    EXPECT_EQ(ok.w.doc.meshAngle, 0);
     EXPECT_EQ(prompts.texts().back(), "mesh angle [degree]");
     // A text that is not a number: a message, the button up, tools usable.
     prompts.clear();
@@ -745,15 +745,15 @@ TEST(EditorWindow, MakeGridRefusals) {
                                    "'abc' is not a valid floating point value"}));
     EXPECT_FALSE(ok.w.ToolButton1->isChecked());
     EXPECT_FALSE(ok.w.ToolButton4->isHidden());
-    EXPECT_EQ(ok.w.meshAngle, 0);
-    EXPECT_EQ(ok.w.mesh->state, 1);
+    EXPECT_EQ(ok.w.doc.meshAngle, 0);
+    EXPECT_EQ(ok.w.doc.mesh->state, 1);
     // A number: taken, and the mesh made at that angle.
     prompts.inputs.push_back("15");
     ok.w.ToolButton1->setChecked(true);
     ok.ed.ToolButton1MouseUp(Qt::ShiftModifier);
-    EXPECT_EQ(ok.w.meshAngle, 15);
-    EXPECT_EQ(ok.w.delaunay->meshAngle, 15);
-    EXPECT_EQ(ok.w.mesh->state, 2);
+    EXPECT_EQ(ok.w.doc.meshAngle, 15);
+    EXPECT_EQ(ok.w.doc.delaunay->meshAngle, 15);
+    EXPECT_EQ(ok.w.doc.mesh->state, 2);
 }
 
 TEST(EditorWindow, PendingPickFallsBackOnChangesAndNew) {
@@ -772,10 +772,10 @@ TEST(EditorWindow, PendingPickFallsBackOnChangesAndNew) {
     EXPECT_EQ(w.mouseMode, 2);
     clickAt(w, 0, 0);
     ASSERT_EQ(w.mouseMode, 3);
-    w.modified = false;
+    w.doc.modified = false;
     w.New1Click();
     EXPECT_EQ(w.mouseMode, 2);
-    EXPECT_TRUE(w.mesh->points.empty());
+    EXPECT_TRUE(w.doc.mesh->points.empty());
 }
 
 // Random clicks, drags and commands never leave an index that no longer exists.
@@ -815,7 +815,7 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
         return false;
     };
     auto pointPixel = [&](int& x, int& y) {
-        const RTriangleMesh& m = *w.mesh;
+        const RTriangleMesh& m = *w.doc.mesh;
         if (m.points.empty() || uni(0, 4) == 0) {
             x = uni(0, 499);
             y = uni(0, 399);
@@ -859,7 +859,7 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
             if (w.ToolButton1->isChecked()) {
                 w.ToolButton1->setChecked(false);
             } else if (uni(0, 2) == 0) {
-                if (uni(0, 1)) w.mesh->state = 2;
+                if (uni(0, 1)) w.doc.mesh->state = 2;
                 w.ToolButton1->setChecked(true);
             }
             break;
@@ -868,7 +868,7 @@ TEST(EditorWindow, RandomClickSequencesKeepEveryIndexValid) {
                 uni(0, 1) ? platform::resYes : platform::resNo;
             break;
         }
-        const RTriangleMesh& m = *w.mesh;
+        const RTriangleMesh& m = *w.doc.mesh;
         ASSERT_TRUE(editor::SelectionListsValid(m)) << "step " << step << " op " << op;
         if (w.mouseMode == 3 || w.mouseMode == 5) {
             ASSERT_LT(w.firstPoint, static_cast<int>(m.points.size())) << "step " << step;
@@ -902,30 +902,30 @@ TEST(EditorWindow, CavityExampleMakeGridAndExecute) {
         TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Cavity.TVL"))});
         ASSERT_EQ(w.startup, TStartup::startOK);
         resizeCanvas(w, 500, 400);
-        ASSERT_EQ(w.mesh->state, 1);
+        ASSERT_EQ(w.doc.mesh->state, 1);
         emit w.Run1->aboutToShow();
         EXPECT_FALSE(w.Execute1->isEnabled());
         w.ToolButton1->click();
-        ASSERT_EQ(w.mesh->state, 2);
+        ASSERT_EQ(w.doc.mesh->state, 2);
         EXPECT_TRUE(w.ToolButton1->isChecked());
         (void)w.PaintBox1->grab();
         const QString size = QString::fromStdString(w.StatusBar1.Text(2));
         const QRegularExpression format("^(\\d+) Grids, (\\d+) Triangles$");
         const auto match = format.match(size);
         ASSERT_TRUE(match.hasMatch()) << size.toStdString();
-        EXPECT_EQ(match.captured(1).toULongLong(), w.mesh->gridPoints.size());
-        EXPECT_EQ(match.captured(2).toULongLong(), w.mesh->cells.size());
-        EXPECT_GT(w.mesh->cells.size(), 0u);
+        EXPECT_EQ(match.captured(1).toULongLong(), w.doc.mesh->gridPoints.size());
+        EXPECT_EQ(match.captured(2).toULongLong(), w.doc.mesh->cells.size());
+        EXPECT_GT(w.doc.mesh->cells.size(), 0u);
         emit w.Run1->aboutToShow();
         ASSERT_TRUE(w.Execute1->isEnabled());
-        w.tend = w.tstart + 2 * w.delt;
+        w.doc.tend = w.doc.tstart + 2 * w.doc.delt;
         w.Execute1Click();
         platform::WaitFor([] { return !RunInProgress(); });
         EXPECT_FALSE(w.RunShown());
         const std::string memo = w.Memo1->toPlainText().toStdString();
         EXPECT_NE(memo.find("> Elapsed (CPU) time : "), std::string::npos) << memo;
         EXPECT_EQ(memo.find("Stopped"), std::string::npos) << memo;
-        w.modified = false;
+        w.doc.modified = false;
     }
     platform::setDispatcher(nullptr);
 }

@@ -32,11 +32,11 @@ struct Window {
     TDomainEditor& ed = editorOf(w);
     Window() {
         resizeCanvas(w, 500, 400);
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
     }
-    RTriangleMesh& m() { return *w.mesh; }
+    RTriangleMesh& m() { return *w.doc.mesh; }
     void refit() {
-        w.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         ed.Repaint();
     }
     // Selects the given points only, as a click or band would.
@@ -91,7 +91,7 @@ TEST(GeometryDialogs, MoveFromTheEditMenu) {
     EXPECT_EQ(win.m().points[b].x, 1.1);
     EXPECT_EQ(win.m().points[b].y, 0.2);
     EXPECT_EQ(win.m().undoCount, 1);
-    EXPECT_TRUE(win.w.modified);
+    EXPECT_TRUE(win.w.doc.modified);
     EXPECT_EQ(win.w.StatusBar1.Text(0), "Changed");
     EXPECT_TRUE(answers.texts().empty());
     EXPECT_EQ(Form6, nullptr); // released
@@ -115,7 +115,7 @@ TEST(GeometryDialogs, RefusedMoveLeavesTheDocumentAlone) {
     EXPECT_EQ(dialogs.leftOpen, 0); // closed without accepting
     EXPECT_EQ(win.m().points[a].x, 0.0);
     EXPECT_EQ(win.m().undoCount, 0);
-    EXPECT_FALSE(win.w.modified);
+    EXPECT_FALSE(win.w.doc.modified);
 }
 
 TEST(GeometryDialogs, CopyCardsInvalidValuesAndSummary) {
@@ -159,7 +159,7 @@ TEST(GeometryDialogs, CopyCardsInvalidValuesAndSummary) {
     EXPECT_EQ(answers.texts().back(), "Some objects were not Copied/Moved.");
     EXPECT_EQ(win.m().points.size(), points);
     EXPECT_EQ(win.m().undoCount, 1);
-    EXPECT_TRUE(win.w.modified);
+    EXPECT_TRUE(win.w.doc.modified);
 }
 
 TEST(GeometryDialogs, AutoConnectedRotation) {
@@ -168,7 +168,7 @@ TEST(GeometryDialogs, AutoConnectedRotation) {
     addPoint(win.m(), -3, 3);
     win.refit();
     win.selectPoints({p});
-    win.w.delp = 0;
+    win.w.doc.delp = 0;
     ScriptedDialogs dialogs;
     AnswerAll answers;
     dialogs.next([](QDialog& d) {
@@ -278,7 +278,7 @@ TEST(GeometryDialogs, DividePickWithTwoPoints) {
     ASSERT_EQ(win.m().points.size(), 5u);
     EXPECT_EQ(win.m().points[4].x, 0.0);
     EXPECT_EQ(win.m().points[4].y, 0.0);
-    EXPECT_TRUE(win.w.modified);
+    EXPECT_TRUE(win.w.doc.modified);
     (void)s;
     (void)e;
 }
@@ -366,7 +366,7 @@ TEST(GeometryDialogs, RoundCorner) {
     EXPECT_EQ(answers.texts(),
               std::vector<std::string>{"WARNING! Some points could not be modified."});
     EXPECT_EQ(win.m().undoCount, 1);
-    EXPECT_TRUE(win.w.modified);
+    EXPECT_TRUE(win.w.doc.modified);
     EXPECT_EQ(win.m().segments.size(), 2u);
     answers.clear();
     win.selectPoints({p});

@@ -46,17 +46,17 @@ protected:
             opened.push_back(url);
             return shellAnswer;
         };
-        w->docFolder = folder.path() + "/";
-        w->docFileName = "run.TVL";
+        w->doc.docFolder = folder.path() + "/";
+        w->doc.docFileName = "run.TVL";
         RLabeledSegment wall;
         wall.name = "wall";
-        w->labeledSegments = {wall};
-        w->labeledSegmentCount = 1;
-        w->plotSettingName = {"Field Plot", "WALL"};
-        w->plotSettingText = {{"p"}, {"u#speed"}};
-        w->plotInterval = 0.5;
-        w->graphicPlotStyles.resize(1);
-        w->graphicPlotStyles[0].levels = {1, 0};
+        w->doc.labeledSegments = {wall};
+        w->doc.labeledSegmentCount = 1;
+        w->doc.plotSettingName = {"Field Plot", "WALL"};
+        w->doc.plotSettingText = {{"p"}, {"u#speed"}};
+        w->doc.plotInterval = 0.5;
+        w->doc.graphicPlotStyles.resize(1);
+        w->doc.graphicPlotStyles[0].levels = {1, 0};
     }
     void TearDown() override {
         TForm17::StyleDialogFactory() = saved;
@@ -139,8 +139,8 @@ TEST_F(PlotDialogTest, IntervalIsValidatedAgainWhenLastStepOnlyIsUnticked) {
     prompt.answer(platform::resOK);
     d.Button1->click();
     EXPECT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(w->plotInterval, 0.5);
-    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(w->doc.plotInterval, 0.5);
+    EXPECT_FALSE(w->doc.modified);
 }
 
 TEST_F(PlotDialogTest, OkKeepsDefinitionsAndCancelDiscardsStyleEdits) {
@@ -153,8 +153,8 @@ TEST_F(PlotDialogTest, OkKeepsDefinitionsAndCancelDiscardsStyleEdits) {
         d.SpeedButton2->click();
         d.Button2->click();
     }
-    EXPECT_EQ(w->graphicPlotStyles.size(), 1u);
-    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(w->doc.graphicPlotStyles.size(), 1u);
+    EXPECT_FALSE(w->doc.modified);
 
     TForm17 d(*w, true);
     EXPECT_TRUE(d.CheckBox2->isVisibleTo(&d));
@@ -162,10 +162,10 @@ TEST_F(PlotDialogTest, OkKeepsDefinitionsAndCancelDiscardsStyleEdits) {
     d.ComboBox1Click();
     d.memo[1]->SetText("v#vel\nT");
     d.Button1->click();
-    EXPECT_EQ(w->plotSettingName, (std::vector<std::string>{"Field Plot", "wall"}));
-    EXPECT_EQ(w->plotSettingText[1], (RStringList{"v#vel", "T"}));
-    EXPECT_EQ(w->plotSettingText[0], RStringList{"p"});
-    EXPECT_TRUE(w->modified);
+    EXPECT_EQ(w->doc.plotSettingName, (std::vector<std::string>{"Field Plot", "wall"}));
+    EXPECT_EQ(w->doc.plotSettingText[1], (RStringList{"v#vel", "T"}));
+    EXPECT_EQ(w->doc.plotSettingText[0], RStringList{"p"});
+    EXPECT_TRUE(w->doc.modified);
     EXPECT_EQ(w->StatusBar1.Text(0), "Changed");
 }
 
@@ -240,8 +240,8 @@ TEST_F(PlotDialogTest, StylesDialogLevelsCurvesAndRefusal) {
     EXPECT_EQ(settings.edit.flowFieldStyle.maxVelocity, 0);
     EXPECT_EQ(settings.edit.flowFieldStyle.arrowLengthRatio, 1.0);
     // Nothing reaches the document before the settings dialog's OK.
-    EXPECT_EQ(w->graphicPlotStyles.size(), 1u);
-    EXPECT_EQ(w->graphicPlotStyles[0].kind, 0);
+    EXPECT_EQ(w->doc.graphicPlotStyles.size(), 1u);
+    EXPECT_EQ(w->doc.graphicPlotStyles[0].kind, 0);
 }
 
 // The curve lists show what a dash or a marker looks like. A dash item's

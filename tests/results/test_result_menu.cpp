@@ -302,9 +302,9 @@ protected:
     std::unique_ptr<TTarvoMain> w;
     // The document "run.TVL" in `folder` with the mesh of `mesh`; its viewer.
     TResultViewer* openRun() {
-        w->docFolder = folder.path() + "/";
-        w->docFileName = "run.TVL";
-        copyMesh(*w, mesh);
+        w->doc.docFolder = folder.path() + "/";
+        w->doc.docFileName = "run.TVL";
+        copyMesh(w->doc, mesh);
         return ResultViewerOf(*w);
     }
     std::vector<QUrl> opened;
@@ -377,7 +377,7 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
 TEST_F(ResultWindowTest, OutputTextFileReadsTheFieldFileWhenNoMeshWasRead) {
     TResultViewer* viewer = openRun();
     ASSERT_NE(viewer, nullptr);
-    w->mesh->state = 1; // geometry only: opening the menu reads nothing
+    w->doc.mesh->state = 1; // geometry only: opening the menu reads nothing
     writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
                                            fieldfixture::RecordText(mesh, zeroRecord(0)));
     emit w->Result1->aboutToShow();
@@ -427,9 +427,9 @@ void logCollector(QtMsgType, const QMessageLogContext& context, const QString& t
 TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
     TResultViewer* viewer = openRun();
     ASSERT_NE(viewer, nullptr);
-    w->plotVelocityPressure = 0;
-    w->plotSettingName = {"Field Plot"};
-    w->plotSettingText = {{"p # pres"}};
+    w->doc.plotVelocityPressure = 0;
+    w->doc.plotSettingName = {"Field Plot"};
+    w->doc.plotSettingText = {{"p # pres"}};
     auto record = [](double t) {
         fieldfixture::Record r = zeroRecord(t);
         r.cell = [t](size_t c) {
@@ -467,7 +467,7 @@ TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], folder.file("run.TVO") + ": " + note);
 
-    w->plotLastStepOnly = 1;
+    w->doc.plotLastStepOnly = 1;
     w->ShowContour1->trigger();
     EXPECT_EQ(status.toStdString(), note);
     EXPECT_EQ(titles, (std::vector<std::string>{"run.TVL", "pres (time= 1.00000000E+00)"}));

@@ -58,9 +58,9 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
     ASSERT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
 
     TTarvoMain w;
-    ASSERT_EQ(tarvo::LoadDocument(w, folder.path() + "/", "Cavity.TVL"), tarvo::loadOK);
-    w.docFolder = folder.path() + "/";
-    w.docFileName = "Cavity.TVL";
+    ASSERT_EQ(tarvo::LoadDocument(w.doc, folder.path() + "/", "Cavity.TVL"), tarvo::loadOK);
+    w.doc.docFolder = folder.path() + "/";
+    w.doc.docFileName = "Cavity.TVL";
     TResultViewer* viewer = ResultViewerOf(w);
     ASSERT_NE(viewer, nullptr);
     emit w.Result1->aboutToShow();
@@ -68,22 +68,22 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
 
     // What the plot settings dialog stores: the field definitions and the
     // last step only.
-    ASSERT_FALSE(w.plotSettingText.empty());
-    w.plotSettingText[0] = {"p # pressure", "sqrt(u*u+v*v) # speed"};
-    const int lid = FindPlotSetting(w, "lid");
+    ASSERT_FALSE(w.doc.plotSettingText.empty());
+    w.doc.plotSettingText[0] = {"p # pressure", "sqrt(u*u+v*v) # speed"};
+    const int lid = FindPlotSetting(w.doc, "lid");
     ASSERT_GT(lid, 0);
-    w.plotSettingText[static_cast<size_t>(lid)] = {"u # u along the lid"};
-    w.plotLastStepOnly = 1;
-    w.plotVelocityPressure = 1;
-    w.flowFieldContourVariable = 0;
-    w.flowFieldStyle.autoLevel = 1;
-    w.flowFieldStyle.legend = 1;
-    w.flowFieldStyle.arrowLengthRatio = 1.0;
-    w.flowFieldStyle.maxVelocity = 0;
-    w.fitWindow = 0;
-    w.startupRatio = 50;
-    for (auto& pen : w.plotPens) pen.Width = 0;
-    w.plotPens[3].Color = 0xFF00FF; // the arrows' pen
+    w.doc.plotSettingText[static_cast<size_t>(lid)] = {"u # u along the lid"};
+    w.doc.plotLastStepOnly = 1;
+    w.doc.plotVelocityPressure = 1;
+    w.doc.flowFieldContourVariable = 0;
+    w.doc.flowFieldStyle.autoLevel = 1;
+    w.doc.flowFieldStyle.legend = 1;
+    w.doc.flowFieldStyle.arrowLengthRatio = 1.0;
+    w.doc.flowFieldStyle.maxVelocity = 0;
+    w.settings.fitWindow = 0;
+    w.settings.startupRatio = 50;
+    for (auto& pen : w.settings.plotPens) pen.Width = 0;
+    w.settings.plotPens[3].Color = 0xFF00FF; // the arrows' pen
 
     std::vector<std::string> titles;
     QImage flow;
@@ -147,7 +147,7 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
 
     // A definition that does not compile: the message, and no window is shown
     // or kept; the reader is closed.
-    w.plotSettingText[0] = {"p+ # broken"};
+    w.doc.plotSettingText[0] = {"p+ # broken"};
     bool shown = false;
     viewer->showPlotWindow = [&](TQuillMainForm&) { shown = true; };
     platform::ScriptedPrompt prompt;
