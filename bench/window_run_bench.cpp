@@ -73,12 +73,9 @@ Times runWindow(const QString& document) {
     if (w->mesh->state != 2 || w->mesh->cells.empty()) {
         RDelaunay& g = *w->delaunay;
         if (g.CheckPath() != 0) return {};
-        g.meshType = w->meshType;
-        g.meshAngle = w->meshAngle;
-        g.abortFlag = 0;
-        g.failMessage.clear();
-        g.generate();
-        if (!g.failMessage.empty() || w->mesh->cells.empty()) return {};
+        g.clearCancel();
+        g.generate({w->meshType, w->meshAngle});
+        if (!g.failMessage().empty() || w->mesh->cells.empty()) return {};
         w->mesh->state = 2;
     }
     QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "solver/VelaLanes.h"
 
 #include "app/VersionInfo.h"
+#include "mesh/TriangleGradient.h"
 #include "platform/TextFile.h"
 #include "platform/numfmt.h"
 

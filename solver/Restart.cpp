@@ -4,6 +4,7 @@
 
 #include "app/CommaText.h"
 #include "equation/equationeval.h"
+#include "mesh/TriangleGradient.h"
 #include "platform/TextFile.h"
 #include "platform/numfmt.h"
 

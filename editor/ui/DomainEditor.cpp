@@ -719,17 +719,16 @@ void TDomainEditor::ToolButton1MouseUp(Qt::KeyboardModifiers shift) {
             }
         }
         if (!toSwitch) {
-            main.delaunay->meshAngle = main.meshAngle;
             WaitCursor hourglass;
             if (button->isChecked() && m.state == 1) {
                 if (main.delaunay->CheckPath() != 0) {
                     button->setChecked(false);
                 } else {
                     {
-                        TForm4 form(&main, main.delaunay.get(), main.meshType);
+                        TForm4 form(&main, main.delaunay.get(), {main.meshType, main.meshAngle});
                         ShowEditorDialog(form);
                     }
-                    if (main.delaunay->abortFlag.load() != 0) {
+                    if (main.delaunay->cancelled()) {
                         button->setChecked(false);
                     } else {
                         m.state = 2;

@@ -194,7 +194,7 @@ TEST_F(FileCommands, OpenReadsTheDocumentAndTakesItsLock) {
     EXPECT_FALSE(w.modified);
     EXPECT_EQ(w.mesh->points.size(), 1u);
     EXPECT_NE(w.mesh.get(), before);
-    EXPECT_EQ(w.delaunay->mesh, w.mesh.get());
+    EXPECT_EQ(w.delaunay->boundMesh(), w.mesh.get());
     EXPECT_EQ(w.mesh->undoCount, 0);
     EXPECT_FALSE(locked(first));
     EXPECT_TRUE(locked(second));

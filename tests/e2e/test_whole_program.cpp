@@ -430,7 +430,7 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         w.ToolButton1->click();
         SetEditorDialogRunner(previous);
         EXPECT_EQ(shownDialogs, std::vector<std::string>{"Generate mesh"});
-        ASSERT_EQ(w.mesh->state, 2) << w.delaunay->failMessage;
+        ASSERT_EQ(w.mesh->state, 2) << w.delaunay->failMessage();
         QApplication::processEvents(); // the mesh view is painted
         cells = w.mesh->cells.size();
         gridPoints = w.mesh->gridPoints.size();

@@ -2,6 +2,7 @@
 #include "SolverMesh.h"
 
 #include "equation/equationeval.h"
+#include "mesh/TriangleGradient.h"
 
 #include <gtest/gtest.h>
 
