@@ -61,8 +61,7 @@ std::unique_ptr<RTriangleMesh> squareMesh(int divisions) {
     m->tolerance = 1e-8;
     RDelaunay gen(m.get());
     gen.CheckPath();
-    gen.meshType = 1;
-    gen.generate();
+    gen.generate({1});
     return m;
 }
 

@@ -76,20 +76,23 @@ Drawing square(int n, bool hole) {
     return d;
 }
 
-// Seconds spent under each stage text of the refinement.
+// Seconds spent under each stage text. The finishing shows nothing: a stage
+// ends at the last progress position shown, and what follows is finishing.
 class StageClock : public RMeshStageView {
 public:
     using clock = std::chrono::steady_clock;
     void showStage(const std::string& text) override {
-        close();
+        const clock::time_point now = clock::now();
+        close(now);
         current = text;
-        since = clock::now();
+        since = now;
+        lastShown = now;
     }
-    void showProgress(int) override {}
-    void close() {
-        if (!current.empty())
-            seconds[current] += std::chrono::duration<double>(clock::now() - since).count();
-        current.clear();
+    void showProgress(int) override { lastShown = clock::now(); }
+    // Ends the open stage at the last position shown; gives that moment.
+    clock::time_point close() {
+        close(lastShown);
+        return lastShown;
     }
     double of(const char* text) const {
         auto it = seconds.find(text);
@@ -97,8 +100,12 @@ public:
     }
 
 private:
+    void close(clock::time_point at) {
+        if (!current.empty()) seconds[current] += std::chrono::duration<double>(at - since).count();
+        current.clear();
+    }
     std::string current;
-    clock::time_point since;
+    clock::time_point since, lastShown;
     std::map<std::string, double> seconds;
 };
 
@@ -117,32 +124,22 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
         std::printf("%s: path check failed\n", shape);
         return 0;
     }
-    g.meshType = meshType;
     StageClock stages;
-    g.stageLabel = &stages;
     using clock = std::chrono::steady_clock;
-    auto t0 = clock::now();
-    g.roughMesh();
-    auto t1 = clock::now();
-    if (meshType == 1)
-        g.smallMesh_type1();
-    else
-        g.smallMesh_type3();
-    auto t2 = clock::now();
-    stages.close();
-    g.SetConnNorm();
-    auto t3 = clock::now();
-    g.SetInteg2Grid();
-    auto t4 = clock::now();
+    const clock::time_point t0 = clock::now();
+    g.generate({meshType}, &stages);
+    const clock::time_point t2 = clock::now();
+    const clock::time_point t1 = stages.close();
     auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
-    const double total = s(t0, t4);
+    const double total = s(t0, t2);
+    const double rough = stages.of("rough mesh");
     const size_t cells = d.m.cells.size();
     std::printf(
-        "%-6s %-7s %5d %9zu %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %11.0f %8.0f %7.0f%s\n",
-        shape, typeName, n, cells, s(t0, t1), s(t1, t2), stages.of("insert grid point"),
-        stages.of("correct grid point"), s(t2, t3), s(t3, t4), total, cells / total,
+        "%-6s %-7s %5d %9zu %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %11.0f %8.0f %7.0f%s\n",
+        shape, typeName, n, cells, rough, s(t0, t1) - rough, stages.of("insert grid point"),
+        stages.of("correct grid point"), s(t1, t2), total, cells / total,
         peakKiB() / 1024.0, peakKiB() * 1024.0 / std::max<size_t>(cells, 1),
-        g.failMessage.empty() ? "" : "  FAILED");
+        g.failMessage().empty() ? "" : "  FAILED");
     std::fflush(stdout);
     seconds = total;
     return cells;
@@ -154,9 +151,9 @@ int main(int argc, char** argv) {
     const double maxSeconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const double largest = argc > 2 ? std::atof(argv[2]) : 6e5;
     const int only = argc > 3 ? std::atoi(argv[3]) : -1;
-    std::printf("%-6s %-7s %5s %9s %8s %8s %8s %8s %8s %8s %9s %11s %8s %7s\n", "shape", "type",
-                "n", "cells", "rough", "refine", "insert", "correct", "rings", "regions",
-                "total[s]", "cells/s", "peak[MB]", "B/cell");
+    std::printf("%-6s %-7s %5s %9s %8s %8s %8s %8s %8s %9s %11s %8s %7s\n", "shape", "type",
+                "n", "cells", "rough", "refine", "insert", "correct", "finish", "total[s]",
+                "cells/s", "peak[MB]", "B/cell");
     // Lattice cells: about 2.3 n^2 for a square divided n times a side.
     const double targets[] = {1e4, 5e4, 1.5e5, 6e5};
     struct Kind {

@@ -73,12 +73,9 @@ Times runWindow(const QString& document) {
     if (w->doc.mesh->state != 2 || w->doc.mesh->cells.empty()) {
         RDelaunay& g = *w->doc.delaunay;
         if (g.CheckPath() != 0) return {};
-        g.meshType = w->doc.meshType;
-        g.meshAngle = w->doc.meshAngle;
-        g.abortFlag = 0;
-        g.failMessage.clear();
-        g.generate();
-        if (!g.failMessage.empty() || w->doc.mesh->cells.empty()) return {};
+        g.clearCancel();
+        g.generate({w->doc.meshType, w->doc.meshAngle});
+        if (!g.failMessage().empty() || w->doc.mesh->cells.empty()) return {};
         w->doc.mesh->state = 2;
     }
     QApplication::processEvents();

@@ -44,16 +44,16 @@ RDocument::RDocument() {
 RDocument::~RDocument() = default;
 
 std::vector<RIntegral>& RDocument::integTable1() {
-    return delaunay->integTable1;
+    return delaunay->integTable1();
 }
 std::vector<RIntegral>& RDocument::integTable2() {
-    return delaunay->integTable2;
+    return delaunay->integTable2();
 }
 const std::vector<RIntegral>& RDocument::integTable1() const {
-    return delaunay->integTable1;
+    return delaunay->integTable1();
 }
 const std::vector<RIntegral>& RDocument::integTable2() const {
-    return delaunay->integTable2;
+    return delaunay->integTable2();
 }
 
 void RDocument::DeleteLabeledSegment() {
@@ -66,7 +66,7 @@ void RDocument::NewDomainModel() {
     if (!delaunay)
         delaunay = std::make_unique<RDelaunay>(mesh.get());
     else
-        delaunay->mesh = mesh.get();
+        delaunay->bind(mesh.get());
 }
 
 void RDocument::gReset() {

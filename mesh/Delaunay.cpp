@@ -1,6 +1,6 @@
 // Delaunay kernel: point location, insertion with edge flips, the quality
 // keys and their ordered list, cell removal and the winding count.
-#include "mesh/Delaunay.h"
+#include "mesh/DelaunayKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,32 +12,32 @@ double cross(double ax, double ay, double bx, double by) {
 }
 } // namespace
 
-RDelaunay::RDelaunay(RTriangleMesh* m) : mesh(m) {}
+RDelaunayKernel::RDelaunayKernel(RTriangleMesh* m) : mesh(m) {}
 
-RDelaunay::~RDelaunay() = default;
+RDelaunayKernel::~RDelaunayKernel() = default;
 
-void RDelaunay::showStage(const std::string& text) {
+void RDelaunayKernel::showStage(const std::string& text) {
     if (stageLabel) stageLabel->showStage(text);
 }
 
-void RDelaunay::showProgress(int position) {
+void RDelaunayKernel::showProgress(int position) {
     if (!stageLabel) return;
     lastProgress = position;
     if (progressBar) progressBar->showProgress(position);
 }
 
-void RDelaunay::fail(const std::string& text) {
+void RDelaunayKernel::fail(const std::string& text) {
     if (failMessage.empty()) failMessage = text;
 }
 
 
-bool RDelaunay::turnsAs(int a, int b, int c, int aux1) const {
+bool RDelaunayKernel::turnsAs(int a, int b, int c, int aux1) const {
     const auto& gp = mesh->gridPoints;
     double o = cross(gp[b].x - gp[a].x, gp[b].y - gp[a].y, gp[c].x - gp[a].x, gp[c].y - gp[a].y);
     return aux1 > 0 ? o < 0.0 : o > 0.0;
 }
 
-int RDelaunay::edgeSlot(int cell, int p, int q) const {
+int RDelaunayKernel::edgeSlot(int cell, int p, int q) const {
     const RCellTriangle& c = mesh->cells[cell];
     int sp = getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], p);
     int sq = getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], q);
@@ -45,7 +45,7 @@ int RDelaunay::edgeSlot(int cell, int p, int q) const {
     return 3 - sp - sq;
 }
 
-int RDelaunay::backSlot(int d, int c, int oppositeCorner) const {
+int RDelaunayKernel::backSlot(int d, int c, int oppositeCorner) const {
     const RCellTriangle& D = mesh->cells[d];
     if (oppositeCorner >= 0) {
         int j = getSubScr(D.vertex[0], D.vertex[1], D.vertex[2], oppositeCorner);
@@ -59,7 +59,7 @@ int RDelaunay::backSlot(int d, int c, int oppositeCorner) const {
 // ---------------------------------------------------------------------------
 // Point location
 
-int RDelaunay::locateIn(int c, double x, double y, int& cell, int& otherCell, int& corner,
+int RDelaunayKernel::locateIn(int c, double x, double y, int& cell, int& otherCell, int& corner,
                         int& otherCorner) const {
     const auto& gp = mesh->gridPoints;
     const RCellTriangle& C = mesh->cells[c];
@@ -94,7 +94,7 @@ int RDelaunay::locateIn(int c, double x, double y, int& cell, int& otherCell, in
     return C.boundary[slot] == -1 ? 2 : -2;
 }
 
-int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner,
+int RDelaunayKernel::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner,
                              int& otherCorner) {
     const auto& gp = mesh->gridPoints;
     const int ncells = static_cast<int>(mesh->cells.size());
@@ -176,7 +176,7 @@ int RDelaunay::WhereIsThisPt(double x, double y, int& cell, int& otherCell, int&
     return -1;
 }
 
-int RDelaunay::walkTo(double x, double y, int c) const {
+int RDelaunayKernel::walkTo(double x, double y, int c) const {
     const auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
     const int ncells = static_cast<int>(cells.size());
@@ -214,7 +214,7 @@ int RDelaunay::walkTo(double x, double y, int c) const {
     return -1;
 }
 
-void RDelaunay::mayOrphan(int p) {
+void RDelaunayKernel::mayOrphan(int p) {
     if (!indexOn || p < 0) return;
     if (orphanListed.size() <= static_cast<size_t>(p))
         orphanListed.resize(std::max(mesh->gridPoints.size(), static_cast<size_t>(p) + 1), 0);
@@ -223,7 +223,7 @@ void RDelaunay::mayOrphan(int p) {
     orphans.push_back(p);
 }
 
-bool RDelaunay::fewOrphans() {
+bool RDelaunayKernel::fewOrphans() {
     if (orphans.size() <= 16) return true;
     // Points back in a cell are dropped; the list stays short unless cells
     // are being removed in numbers, and then the filed points tell instead.
@@ -247,7 +247,7 @@ bool RDelaunay::fewOrphans() {
     return orphans.size() <= 64;
 }
 
-bool RDelaunay::cellsNear(double x, double y, int c0, std::vector<int>& out) const {
+bool RDelaunayKernel::cellsNear(double x, double y, int c0, std::vector<int>& out) const {
     const auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
     const int ncells = static_cast<int>(cells.size());
@@ -283,7 +283,7 @@ bool RDelaunay::cellsNear(double x, double y, int c0, std::vector<int>& out) con
     return true;
 }
 
-void RDelaunay::filedCandidates(double x, double y, std::vector<int>& out) {
+void RDelaunayKernel::filedCandidates(double x, double y, std::vector<int>& out) {
     fileWaitingCells();
     const int ncells = static_cast<int>(mesh->cells.size());
     {
@@ -311,14 +311,14 @@ void RDelaunay::filedCandidates(double x, double y, std::vector<int>& out) {
 // ---------------------------------------------------------------------------
 // Search indexes
 
-void RDelaunay::startIndex() {
+void RDelaunayKernel::startIndex() {
     indexOn = true;
     makeOutlineBoxes(outlineBoxes);
     prepareOutlineWalks();
     buildIndex();
 }
 
-void RDelaunay::stopIndex() {
+void RDelaunayKernel::stopIndex() {
     indexOn = false;
     pointIndex.clear();
     cellIndex.clear();
@@ -338,7 +338,7 @@ void RDelaunay::stopIndex() {
     walkHint = locateHint = -1;
 }
 
-void RDelaunay::buildIndex() {
+void RDelaunayKernel::buildIndex() {
     const auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
     double xmin = bxmin, xmax = bxmax, ymin = bymin, ymax = bymax;
@@ -394,7 +394,7 @@ void RDelaunay::buildIndex() {
     entriesAtBuild = cellIndex.size() + pointIndex.size();
 }
 
-bool RDelaunay::indexReady() {
+bool RDelaunayKernel::indexReady() {
     if (!indexOn) return false;
     const size_t nc = mesh->cells.size(), np = mesh->gridPoints.size();
     if (nc != indexedCells || np != indexedPoints || nc > 4 * cellsAtBuild + 64 ||
@@ -403,7 +403,7 @@ bool RDelaunay::indexReady() {
     return true;
 }
 
-void RDelaunay::noteCell(int c) {
+void RDelaunayKernel::noteCell(int c) {
     if (!indexOn) return;
     const int np = static_cast<int>(mesh->gridPoints.size());
     const RCellTriangle& C = mesh->cells[c];
@@ -421,7 +421,7 @@ void RDelaunay::noteCell(int c) {
     indexedCells = mesh->cells.size();
 }
 
-void RDelaunay::fileWaitingCells() {
+void RDelaunayKernel::fileWaitingCells() {
     const int ncells = static_cast<int>(mesh->cells.size());
     for (int c : waitingCells) {
         cellWaiting[c] = 0;
@@ -430,7 +430,7 @@ void RDelaunay::fileWaitingCells() {
     waitingCells.clear();
 }
 
-void RDelaunay::fileCell(int c) {
+void RDelaunayKernel::fileCell(int c) {
     const auto& gp = mesh->gridPoints;
     const RCellTriangle& C = mesh->cells[c];
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
@@ -480,7 +480,7 @@ void RDelaunay::fileCell(int c) {
     }
 }
 
-void RDelaunay::notePoint(int p) {
+void RDelaunayKernel::notePoint(int p) {
     if (!indexOn) return;
     const RGridPoint& g = mesh->gridPoints[p];
     if (pointCell.size() < mesh->gridPoints.size()) pointCell.resize(mesh->gridPoints.size(), -1);
@@ -495,7 +495,7 @@ void RDelaunay::notePoint(int p) {
     indexedPoints = mesh->gridPoints.size();
 }
 
-bool RDelaunay::closedFan(int p, std::vector<int>& around) {
+bool RDelaunayKernel::closedFan(int p, std::vector<int>& around) {
     around.clear();
     const auto& cells = mesh->cells;
     const int ncells = static_cast<int>(cells.size());
@@ -516,7 +516,7 @@ bool RDelaunay::closedFan(int p, std::vector<int>& around) {
     return false;
 }
 
-int RDelaunay::firstCellOf(int p, int& slot) {
+int RDelaunayKernel::firstCellOf(int p, int& slot) {
     const auto& cells = mesh->cells;
     if (indexReady() && closedFan(p, fan)) {
         const int c = *std::min_element(fan.begin(), fan.end());
@@ -531,7 +531,7 @@ int RDelaunay::firstCellOf(int p, int& slot) {
     return -1;
 }
 
-void RDelaunay::makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const {
+void RDelaunayKernel::makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const {
     boxes.clear();
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;
@@ -583,7 +583,7 @@ void RDelaunay::makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) cons
     boxes = std::move(out);
 }
 
-bool RDelaunay::inOutline(double x, double y, int k,
+bool RDelaunayKernel::inOutline(double x, double y, int k,
                           const std::vector<std::array<double, 4>>& boxes) const {
     if (k < static_cast<int>(boxes.size()) && boxes.size() == mesh->outlines.size()) {
         const auto& b = boxes[k];
@@ -597,7 +597,7 @@ bool RDelaunay::inOutline(double x, double y, int k,
     return mesh->isInbound(x, y, k);
 }
 
-void RDelaunay::prepareOutlineWalks() {
+void RDelaunayKernel::prepareOutlineWalks() {
     outlineWalks.assign(mesh->outlines.size(), OutlineWalk{});
     for (int k = 0; k < static_cast<int>(outlineWalks.size()); ++k) {
         OutlineWalk& w = outlineWalks[k];
@@ -605,7 +605,7 @@ void RDelaunay::prepareOutlineWalks() {
     }
 }
 
-RDelaunay::OutlineWalk RDelaunay::walkOf(const RTriangleMesh& m, int k) {
+RDelaunayKernel::OutlineWalk RDelaunayKernel::walkOf(const RTriangleMesh& m, int k) {
     OutlineWalk w;
     if (!m.outlineWalk(k, w.x, w.y)) return w;
     double scale = 0.0;
@@ -619,7 +619,7 @@ RDelaunay::OutlineWalk RDelaunay::walkOf(const RTriangleMesh& m, int k) {
     return w;
 }
 
-void RDelaunay::boxRuns(OutlineWalk& w) {
+void RDelaunayKernel::boxRuns(OutlineWalk& w) {
     w.runBox.clear();
     w.runGap.clear();
     const size_t m = w.x.size();
@@ -647,7 +647,7 @@ void RDelaunay::boxRuns(OutlineWalk& w) {
     }
 }
 
-int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
+int RDelaunayKernel::windingOf(double x, double y, const OutlineWalk& w) {
     // The inside test sums the angles the walk's pieces subtend at the point.
     // Each angle is off by far less than a thousandth when the point keeps a
     // billionth of the drawing's size clear of every piece, so the sum then
@@ -712,7 +712,7 @@ int RDelaunay::windingOf(double x, double y, const OutlineWalk& w) {
 // ---------------------------------------------------------------------------
 // Insertion
 
-int RDelaunay::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code,
+int RDelaunayKernel::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code,
                                double size) {
     stackCount = 0;
     if (!std::isfinite(x) || !std::isfinite(y)) return 1;
@@ -929,7 +929,7 @@ int RDelaunay::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int
 // ---------------------------------------------------------------------------
 // Quality keys and the ordered cell list
 
-void RDelaunay::getMaxAngle(int cell, double& key, int& edge) {
+void RDelaunayKernel::getMaxAngle(int cell, double& key, int& edge) {
     const RCellTriangle& c = mesh->cells[cell];
     const auto& gp = mesh->gridPoints;
     key = 1e35;
@@ -951,7 +951,7 @@ void RDelaunay::getMaxAngle(int cell, double& key, int& edge) {
     if (bestLength < 1.5 * minDivLength) edge = -1;
 }
 
-void RDelaunay::keyAndFile(int cell) {
+void RDelaunayKernel::keyAndFile(int cell) {
     RCellTriangle& c = mesh->cells[cell];
     if (orderOn) {
         if (pendingSeq.size() <= static_cast<size_t>(cell))
@@ -965,7 +965,7 @@ void RDelaunay::keyAndFile(int cell) {
     if (c.keyEdge >= 0) addTriangleSeq(cell);
 }
 
-void RDelaunay::flushKeys() {
+void RDelaunayKernel::flushKeys() {
     if (pendingCells.empty()) return;
     auto& cells = mesh->cells;
     for (int cell : pendingCells) {
@@ -983,12 +983,12 @@ void RDelaunay::flushKeys() {
     pendingCells.clear();
 }
 
-void RDelaunay::rekey(int cell) {
+void RDelaunayKernel::rekey(int cell) {
     if (mesh->cells[cell].keyEdge >= 0) delTriangleSeq(cell);
     keyAndFile(cell);
 }
 
-void RDelaunay::orderAdd(int cell, double quality, long long seq) {
+void RDelaunayKernel::orderAdd(int cell, double quality, long long seq) {
     if (filedKey.size() <= static_cast<size_t>(cell))
         filedKey.resize(std::max(mesh->cells.size(), static_cast<size_t>(cell) + 1));
     if (filedKey[cell].seq < 0) ++orderLive;
@@ -997,13 +997,13 @@ void RDelaunay::orderAdd(int cell, double quality, long long seq) {
     std::push_heap(orderHeap.begin(), orderHeap.end());
 }
 
-void RDelaunay::orderDrop(int cell) {
+void RDelaunayKernel::orderDrop(int cell) {
     if (cell < 0 || cell >= static_cast<int>(filedKey.size()) || filedKey[cell].seq < 0) return;
     filedKey[cell].seq = -1;
     --orderLive;
 }
 
-void RDelaunay::orderClean() {
+void RDelaunayKernel::orderClean() {
     auto stale = [&](const OrderEntry& e) {
         return e.cell >= static_cast<int>(filedKey.size()) || filedKey[e.cell].seq != e.seq;
     };
@@ -1018,7 +1018,7 @@ void RDelaunay::orderClean() {
     }
 }
 
-void RDelaunay::beginOrder() {
+void RDelaunayKernel::beginOrder() {
     if (orderOn) return;
     orderOn = true;
     orderHeap.clear();
@@ -1034,7 +1034,7 @@ void RDelaunay::beginOrder() {
     cellOrder.clear();
 }
 
-void RDelaunay::endOrder() {
+void RDelaunayKernel::endOrder() {
     if (!orderOn) return;
     flushKeys();
     pendingSeq = {};
@@ -1056,7 +1056,7 @@ void RDelaunay::endOrder() {
     orderLive = 0;
 }
 
-void RDelaunay::addTriangleSeq(int cell) {
+void RDelaunayKernel::addTriangleSeq(int cell) {
     if (orderOn) {
         orderAdd(cell, mesh->cells[cell].quality, orderSeq++);
         return;
@@ -1073,7 +1073,7 @@ void RDelaunay::addTriangleSeq(int cell) {
     cellOrder.insert(cellOrder.begin() + hi, cell);
 }
 
-int RDelaunay::findSeq(int cell) const {
+int RDelaunayKernel::findSeq(int cell) const {
     const double key = mesh->cells[cell].quality;
     int lo = -1, hi = static_cast<int>(cellOrder.size());
     while (hi - lo > 1) {
@@ -1097,13 +1097,13 @@ int RDelaunay::findSeq(int cell) const {
     return -1;
 }
 
-bool RDelaunay::orderHolds(int cell) {
+bool RDelaunayKernel::orderHolds(int cell) {
     flushKeys();
     if (!orderOn) return findSeq(cell) >= 0;
     return cell >= 0 && cell < static_cast<int>(filedKey.size()) && filedKey[cell].seq >= 0;
 }
 
-void RDelaunay::delTriangleSeq(int cell) {
+void RDelaunayKernel::delTriangleSeq(int cell) {
     if (orderOn) {
         if (cell >= 0 && cell < static_cast<int>(pendingSeq.size()) && pendingSeq[cell] >= 0) {
             pendingSeq[cell] = -2; // still listed; its key was never taken
@@ -1116,7 +1116,7 @@ void RDelaunay::delTriangleSeq(int cell) {
     if (i >= 0) cellOrder.erase(cellOrder.begin() + i);
 }
 
-void RDelaunay::changeTriangleSeq(int oldCell, int newCell) {
+void RDelaunayKernel::changeTriangleSeq(int oldCell, int newCell) {
     if (oldCell == newCell) return;
     flushKeys();
     if (orderOn) {
@@ -1137,11 +1137,11 @@ void RDelaunay::changeTriangleSeq(int oldCell, int newCell) {
 // ---------------------------------------------------------------------------
 // Flips
 
-void RDelaunay::searchPoint(int p, int cell, int& q, int& neighbor) {
+void RDelaunayKernel::searchPoint(int p, int cell, int& q, int& neighbor) {
     circleTest(p, cell, q, neighbor);
 }
 
-inline void RDelaunay::circleTest(int p, int cell, int& q, int& neighbor) const {
+inline void RDelaunayKernel::circleTest(int p, int cell, int& q, int& neighbor) const {
     const RCellTriangle& c = mesh->cells[cell];
     int k = getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], p);
     if (k < 0) {
@@ -1169,7 +1169,7 @@ inline void RDelaunay::circleTest(int p, int cell, int& q, int& neighbor) const 
     if (dx * dx + dy * dy > 0.99999 * r2) q = -1;
 }
 
-int RDelaunay::swapTriangle() {
+int RDelaunayKernel::swapTriangle() {
     auto& cells = mesh->cells;
     // Flips end in exact arithmetic; rounding on slivers must not turn them into
     // an endless loop that no Cancel can stop.
@@ -1263,7 +1263,7 @@ int RDelaunay::swapTriangle() {
 // ---------------------------------------------------------------------------
 // Removal, orientation, back-links
 
-void RDelaunay::deleteTriangle(int g) {
+void RDelaunayKernel::deleteTriangle(int g) {
     auto& cells = mesh->cells;
     const int L = static_cast<int>(cells.size()) - 1;
     if (g < 0 || g > L) return;
@@ -1323,13 +1323,13 @@ void RDelaunay::deleteTriangle(int g) {
     }
 }
 
-int RDelaunay::getDirection(int o, int a, int b) const {
+int RDelaunayKernel::getDirection(int o, int a, int b) const {
     const auto& gp = mesh->gridPoints;
     double c = cross(gp[a].x - gp[o].x, gp[a].y - gp[o].y, gp[b].x - gp[o].x, gp[b].y - gp[o].y);
     return c < 0.0 ? 1 : -1;
 }
 
-void RDelaunay::linkNextTriangle(int g) {
+void RDelaunayKernel::linkNextTriangle(int g) {
     flushKeys();
     auto& cells = mesh->cells;
     for (int k = 0; k < 3; ++k) {
@@ -1346,7 +1346,7 @@ void RDelaunay::linkNextTriangle(int g) {
 // ---------------------------------------------------------------------------
 // Winding count
 
-void RDelaunay::turnAbout(double x0, double y0, double cx, double cy, double angle, double radius,
+void RDelaunayKernel::turnAbout(double x0, double y0, double cx, double cy, double angle, double radius,
                           double& x, double& y) {
     double c = std::cos(angle), s = std::sin(angle);
     if (radius > 0.0) {
@@ -1379,13 +1379,13 @@ void arcCorners(const std::vector<RPoint>& pts, const RSegment& s, bool forward,
     for (int i = 1; i <= n; ++i) {
         double qx, qy;
         double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n, bias);
-        RDelaunay::turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
+        RDelaunayKernel::turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
         f(qx, qy);
     }
 }
 } // namespace
 
-bool RDelaunay::pathWalk(const RPath& path, OutlineWalk& w) const {
+bool RDelaunayKernel::pathWalk(const RPath& path, OutlineWalk& w) const {
     w = OutlineWalk{};
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;
@@ -1440,7 +1440,7 @@ bool RDelaunay::pathWalk(const RPath& path, OutlineWalk& w) const {
     return true;
 }
 
-int RDelaunay::enclosePath(double x, double y) {
+int RDelaunayKernel::enclosePath(double x, double y) {
     if (!pathWalks.empty() && pathWalks.size() == mesh->paths.size()) {
         int count = 0;
         bool told = true;
@@ -1455,7 +1455,7 @@ int RDelaunay::enclosePath(double x, double y) {
     return enclosePathBySum(x, y);
 }
 
-int RDelaunay::enclosePathBySum(double x, double y) {
+int RDelaunayKernel::enclosePathBySum(double x, double y) {
     int count = 0;
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;
@@ -1491,7 +1491,7 @@ int RDelaunay::enclosePathBySum(double x, double y) {
 // ---------------------------------------------------------------------------
 // Path check
 
-int RDelaunay::CheckPath() {
+int RDelaunayKernel::CheckPath() {
     auto& pts = mesh->points;
     auto& segs = mesh->segments;
     mesh->deselect(7);
@@ -1557,4 +1557,82 @@ int RDelaunay::CheckPath() {
         }
     }
     return faults;
+}
+
+// ---------------------------------------------------------------------------
+// The generator as callers see it
+
+RDelaunay::RDelaunay(RTriangleMesh* m) : kernel(std::make_unique<RDelaunayKernel>(m)) {}
+
+RDelaunay::~RDelaunay() = default;
+
+void RDelaunay::bind(RTriangleMesh* m) {
+    kernel->mesh = m;
+}
+
+RTriangleMesh* RDelaunay::boundMesh() const {
+    return kernel->mesh;
+}
+
+int RDelaunay::CheckPath() {
+    return kernel->CheckPath();
+}
+
+bool RDelaunay::generate(const RMeshOptions& options, RMeshStageView* view) {
+    lastOptions = options;
+    RDelaunayKernel& k = *kernel;
+    k.meshType = options.meshType;
+    k.meshAngle = options.meshAngle;
+    k.failMessage.clear();
+    k.stageLabel = view;
+    k.progressBar = view;
+    // The view is only borrowed for this run, whichever way it ends.
+    struct Unshow {
+        RDelaunayKernel& k;
+        ~Unshow() {
+            k.stageLabel = nullptr;
+            k.progressBar = nullptr;
+        }
+    } unshow{k};
+    k.generate();
+    return !k.stopped();
+}
+
+void RDelaunay::cancel() {
+    kernel->abortFlag = 1;
+}
+
+void RDelaunay::clearCancel() {
+    kernel->abortFlag = 0;
+}
+
+bool RDelaunay::cancelled() const {
+    return kernel->abortFlag.load() != 0;
+}
+
+const std::string& RDelaunay::failMessage() const {
+    return kernel->failMessage;
+}
+
+RMeshStageView* RDelaunay::stageView() const {
+    return kernel->stageLabel;
+}
+
+void RDelaunay::discard() {
+    kernel->mesh->gridPoints.clear();
+    kernel->mesh->cells.clear();
+    kernel->cellOrder.clear();
+}
+
+std::vector<RIntegral>& RDelaunay::integTable1() {
+    return kernel->integTable1;
+}
+std::vector<RIntegral>& RDelaunay::integTable2() {
+    return kernel->integTable2;
+}
+const std::vector<RIntegral>& RDelaunay::integTable1() const {
+    return kernel->integTable1;
+}
+const std::vector<RIntegral>& RDelaunay::integTable2() const {
+    return kernel->integTable2;
 }

@@ -1,6 +1,6 @@
 // Finishing a mesh: grid-point rings, boundary normals and the region table;
 // and a whole generation in the worker's order.
-#include "mesh/Delaunay.h"
+#include "mesh/DelaunayKernel.h"
 #include "mesh/AdjustMeshSize.h"
 
 #include <cmath>
@@ -21,7 +21,7 @@ bool isBlank(const std::string& s) {
 }
 } // namespace
 
-void RDelaunay::SetConnNorm() {
+void RDelaunayKernel::SetConnNorm() {
     auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
     const int ncell = static_cast<int>(cells.size());
@@ -114,7 +114,7 @@ void RDelaunay::SetConnNorm() {
     }
 }
 
-int RDelaunay::AddIntegTable2(const std::string& label, int r, int cell) {
+int RDelaunayKernel::AddIntegTable2(const std::string& label, int r, int cell) {
     if (isBlank(label)) return r;
     const std::string key = upperAscii(label);
     int row = -1;
@@ -134,7 +134,7 @@ int RDelaunay::AddIntegTable2(const std::string& label, int r, int cell) {
     return row;
 }
 
-void RDelaunay::SetInteg2Grid() {
+void RDelaunayKernel::SetInteg2Grid() {
     integTable2.clear();
     const auto& gp = mesh->gridPoints;
     const auto& outlines = mesh->outlines;
@@ -159,7 +159,7 @@ void RDelaunay::SetInteg2Grid() {
     }
 }
 
-void RDelaunay::generate() {
+void RDelaunayKernel::generate() {
     // A division count beyond what the mesh-size dialog allows only makes
     // the generator run out of memory or time.
     for (size_t i = 0; i < mesh->segments.size(); ++i)

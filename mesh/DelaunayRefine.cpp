@@ -1,6 +1,6 @@
 // Refinement: lattice, boundary layer and graded point insertion, smoothing,
 // and the removal of points that only three cells surround.
-#include "mesh/Delaunay.h"
+#include "mesh/DelaunayKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ const double kPi = 3.14159265358979;
 const double kSin60 = 0.866025403784;
 } // namespace
 
-int RDelaunay::refinementType(int meshType, double minDiv, double maxDiv) {
+int RDelaunayKernel::refinementType(int meshType, double minDiv, double maxDiv) {
     switch (meshType) {
     case 1:
         return 1;
@@ -33,7 +33,7 @@ int RDelaunay::refinementType(int meshType, double minDiv, double maxDiv) {
 // ---------------------------------------------------------------------------
 // Stars, smoothing, point removal
 
-double RDelaunay::getNeighborhood(int p, std::vector<int>& ring, std::vector<int>& cellList) {
+double RDelaunayKernel::getNeighborhood(int p, std::vector<int>& ring, std::vector<int>& cellList) {
     if (!walkStar(p, ring, cellList)) return 0.0;
     const auto& gp = mesh->gridPoints;
     double best = 1e300;
@@ -42,7 +42,7 @@ double RDelaunay::getNeighborhood(int p, std::vector<int>& ring, std::vector<int
     return best;
 }
 
-bool RDelaunay::walkStar(int p, std::vector<int>& ring, std::vector<int>& cellList) {
+bool RDelaunayKernel::walkStar(int p, std::vector<int>& ring, std::vector<int>& cellList) {
     ring.clear();
     cellList.clear();
     const auto& gp = mesh->gridPoints;
@@ -81,7 +81,7 @@ bool RDelaunay::walkStar(int p, std::vector<int>& ring, std::vector<int>& cellLi
     return true;
 }
 
-int RDelaunay::checkCorrectPoint(const std::vector<int>& ring, double x, double y) {
+int RDelaunayKernel::checkCorrectPoint(const std::vector<int>& ring, double x, double y) {
     const auto& gp = mesh->gridPoints;
     const size_t n = ring.size();
     if (n == 0) return 0;
@@ -102,7 +102,7 @@ int RDelaunay::checkCorrectPoint(const std::vector<int>& ring, double x, double 
     return 1;
 }
 
-double RDelaunay::correctInnerPoint(int p) {
+double RDelaunayKernel::correctInnerPoint(int p) {
     auto& gp = mesh->gridPoints;
     if (p < 0 || p >= static_cast<int>(gp.size()) || gp[p].kind != 1) return 0.0;
     std::vector<int>& ring = starRing;
@@ -140,7 +140,7 @@ double RDelaunay::correctInnerPoint(int p) {
     return d2;
 }
 
-void RDelaunay::deleteGridPoint(int i) {
+void RDelaunayKernel::deleteGridPoint(int i) {
     auto& gp = mesh->gridPoints;
     const int last = static_cast<int>(gp.size()) - 1;
     if (i < 0 || i > last) return;
@@ -181,7 +181,7 @@ void RDelaunay::deleteGridPoint(int i) {
     indexedPoints = gp.size();
 }
 
-void RDelaunay::CheckMaxAngle(int cell, double& key, int& edge) {
+void RDelaunayKernel::CheckMaxAngle(int cell, double& key, int& edge) {
     const RCellTriangle& c = mesh->cells[cell];
     const auto& gp = mesh->gridPoints;
     key = 1e35;
@@ -202,7 +202,7 @@ void RDelaunay::CheckMaxAngle(int cell, double& key, int& edge) {
     }
 }
 
-void RDelaunay::deleteThreeCellPoints() {
+void RDelaunayKernel::deleteThreeCellPoints() {
     auto& cells = mesh->cells;
     std::vector<int> ring, cl;
     int i = 0;
@@ -259,7 +259,7 @@ void RDelaunay::deleteThreeCellPoints() {
 // ---------------------------------------------------------------------------
 // Type 1: lattice
 
-void RDelaunay::smallMesh_type1() {
+void RDelaunayKernel::smallMesh_type1() {
     OrderScope order(*this);
     showStage("insert grid point");
     const double th = meshAngle / 180.0 * kPi;
@@ -304,7 +304,7 @@ void RDelaunay::smallMesh_type1() {
 // ---------------------------------------------------------------------------
 // Types 2 and 3
 
-bool RDelaunay::smoothUntilSettled(int type) {
+bool RDelaunayKernel::smoothUntilSettled(int type) {
     showStage("correct grid point");
     const double tol = std::max(bxmax - bxmin, bymax - bymin) * 1e-5;
     for (int p = 0; p < 10; ++p) {
@@ -319,7 +319,7 @@ bool RDelaunay::smoothUntilSettled(int type) {
     return true;
 }
 
-void RDelaunay::smallMesh_type2() {
+void RDelaunayKernel::smallMesh_type2() {
     OrderScope order(*this);
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;
@@ -417,7 +417,7 @@ void RDelaunay::smallMesh_type2() {
     showProgress(90);
 }
 
-void RDelaunay::smallMesh_type3() {
+void RDelaunayKernel::smallMesh_type3() {
     OrderScope order(*this);
     auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;

@@ -1,6 +1,6 @@
 // Rough mesh: the drawing's boundary points in a Delaunay triangulation, every
 // boundary piece recovered as a marked edge, the outside cells removed.
-#include "mesh/Delaunay.h"
+#include "mesh/DelaunayKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ double cross(double ax, double ay, double bx, double by) {
 }
 } // namespace
 
-int RDelaunay::AddIntegTable1(const std::string& label, int row, int gridPoint) {
+int RDelaunayKernel::AddIntegTable1(const std::string& label, int row, int gridPoint) {
     if (row < 0) {
         const std::string key = upperAscii(label);
         row = -1;
@@ -42,7 +42,7 @@ int RDelaunay::AddIntegTable1(const std::string& label, int row, int gridPoint) 
     return row;
 }
 
-void RDelaunay::removeOuterTriangle() {
+void RDelaunayKernel::removeOuterTriangle() {
     auto& cells = mesh->cells;
     const auto& gp = mesh->gridPoints;
     // The winding count decides for centres clear of every path.
@@ -65,7 +65,7 @@ void RDelaunay::removeOuterTriangle() {
     }
 }
 
-void RDelaunay::roughMesh() {
+void RDelaunayKernel::roughMesh() {
     showStage("rough mesh");
     stopIndex();
     mesh->gridPoints.clear();
@@ -229,7 +229,7 @@ void RDelaunay::roughMesh() {
 // ---------------------------------------------------------------------------
 // Boundary edge recovery
 
-void RDelaunay::forceBoundary(int a, int b, int side, int segment) {
+void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
     auto& cells = mesh->cells;
     const auto& gp = mesh->gridPoints;
     if (a == b) return;
@@ -387,7 +387,7 @@ void RDelaunay::forceBoundary(int a, int b, int side, int segment) {
     }
 }
 
-void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side) {
+void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int side) {
     auto& cells = mesh->cells;
     const auto& gp = mesh->gridPoints;
     for (size_t i = 0; i < crossed.size(); ++i) {
@@ -459,7 +459,7 @@ void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side)
     swapTriangle();
 }
 
-void RDelaunay::setAgainstTriangle(int p, int q) {
+void RDelaunayKernel::setAgainstTriangle(int p, int q) {
     flushKeys();
     auto& cells = mesh->cells;
     int found[2] = {-1, -1}, slots[2] = {-1, -1};

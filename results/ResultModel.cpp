@@ -1,7 +1,7 @@
 #include "results/ResultModel.h"
 
+#include "mesh/TriangleGradient.h"
 #include "platform/TextFile.h"
-#include "solver/Vela.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "solver/VelaLanes.h"
 
 #include "document/VersionInfo.h"
+#include "mesh/TriangleGradient.h"
 #include "platform/TextFile.h"
 #include "platform/NumberFormat.h"
 

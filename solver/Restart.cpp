@@ -4,6 +4,7 @@
 
 #include "document/CommaText.h"
 #include "equation/EquationEval.h"
+#include "mesh/TriangleGradient.h"
 #include "platform/TextFile.h"
 #include "platform/NumberFormat.h"
 

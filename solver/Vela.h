@@ -190,10 +190,6 @@ struct RTVMathError {
 double TVSqrt(double x);
 double TVPower(double x, double y);
 
-// Gradient of the plane through (x[i], y[i], f[i]); 0, 0 when the points are
-// collinear within 1e-15.
-void gradient(const double x[3], const double y[3], const double f[3], double& dfdx, double& dfdy);
-
 // Position 0..2 of value in a triple, 3 when absent.
 int isubsc(const int32_t a[3], int value);
 

@@ -5,6 +5,7 @@
 #include "solver/VelaLanes.h"
 
 #include "equation/EquationEval.h"
+#include "mesh/TriangleGradient.h"
 
 #include <algorithm>
 #include <cmath>

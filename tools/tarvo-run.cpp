@@ -246,13 +246,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "The domain has no closed path to mesh.\n");
             return 1;
         }
-        g.meshType = doc.meshType;
-        g.meshAngle = doc.meshAngle;
-        g.abortFlag = 0;
-        g.failMessage.clear();
-        g.generate();
-        if (!g.failMessage.empty() || doc.mesh->cells.empty()) {
-            std::fprintf(stderr, "Mesh generation failed. %s\n", g.failMessage.c_str());
+        g.clearCancel();
+        g.generate({doc.meshType, doc.meshAngle});
+        if (!g.failMessage().empty() || doc.mesh->cells.empty()) {
+            std::fprintf(stderr, "Mesh generation failed. %s\n", g.failMessage().c_str());
             return 1;
         }
         doc.mesh->state = 2;

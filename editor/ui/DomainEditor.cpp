@@ -738,17 +738,16 @@ void TDomainEditor::ToolButton1MouseUp(Qt::KeyboardModifiers shift) {
             }
         }
         if (!toSwitch) {
-            main.doc.delaunay->meshAngle = main.doc.meshAngle;
             WaitCursor hourglass;
             if (button->isChecked() && m.state == 1) {
                 if (main.doc.delaunay->CheckPath() != 0) {
                     button->setChecked(false);
                 } else {
                     {
-                        TForm4 form(&main, main.doc.delaunay.get(), main.doc.meshType);
+                        TForm4 form(&main, main.doc.delaunay.get(), {main.doc.meshType, main.doc.meshAngle});
                         ShowEditorDialog(form);
                     }
-                    if (main.doc.delaunay->abortFlag.load() != 0) {
+                    if (main.doc.delaunay->cancelled()) {
                         button->setChecked(false);
                     } else {
                         m.state = 2;

@@ -30,7 +30,7 @@ TDelaunayMesh::~TDelaunayMesh() {
 void TDelaunayMesh::Execute() {
     // Nothing may leave the thread: an error ends the generation as failed.
     try {
-        generator->generate();
+        generator->generate(form ? form->options : RMeshOptions{}, form);
     } catch (const std::exception& e) {
         errorText = e.what();
         if (errorText.empty()) errorText = "Mesh generation failed.";
@@ -41,19 +41,13 @@ void TDelaunayMesh::Execute() {
 
 void TDelaunayMesh::DelaunayMeshDone(QObject*) {
     wait(); // finished is emitted just before the thread returns
-    const std::string message = !errorText.empty() ? errorText : generator->failMessage;
+    const std::string message = !errorText.empty() ? errorText : generator->failMessage();
     if (!message.empty()) {
         // A failed generation is discarded like a cancelled one.
-        generator->abortFlag = 1;
+        generator->cancel();
         platform::ShowMessage(message);
     }
-    generator->stageLabel = nullptr;
-    generator->progressBar = nullptr;
-    if (generator->abortFlag.load() != 0) {
-        generator->mesh->gridPoints.clear();
-        generator->mesh->cells.clear();
-        generator->cellOrder.clear();
-    }
+    if (generator->cancelled()) generator->discard();
     if (form) form->generationEnded();
     deleteLater();
 }
@@ -61,10 +55,10 @@ void TDelaunayMesh::DelaunayMeshDone(QObject*) {
 // ---------------------------------------------------------------------------
 // Dialog
 
-TForm4::TForm4(QWidget* owner, RDelaunay* generator, int documentMeshType)
+TForm4::TForm4(QWidget* owner, RDelaunay* generator, const RMeshOptions& documentOptions)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      delaunay(generator), meshType(documentMeshType) {
+      delaunay(generator), options(documentOptions) {
     setWindowTitle("Generate mesh");
     setFixedSize(450, 79);
     Label1 = new QLabel("Label1", this);
@@ -87,15 +81,9 @@ TForm4::~TForm4() {
     // and wait (it never waits for this thread, so this cannot deadlock), then
     // discard its mesh as the end handler would.
     if (worker && !ended && delaunay) {
-        delaunay->abortFlag = 1;
+        delaunay->cancel();
         worker->wait();
-        delaunay->mesh->gridPoints.clear();
-        delaunay->mesh->cells.clear();
-        delaunay->cellOrder.clear();
-    }
-    if (delaunay) {
-        if (delaunay->stageLabel == this) delaunay->stageLabel = nullptr;
-        if (delaunay->progressBar == this) delaunay->progressBar = nullptr;
+        delaunay->discard();
     }
     if (Form4 == this) Form4 = nullptr;
 }
@@ -108,17 +96,13 @@ void TForm4::showEvent(QShowEvent* event) {
 void TForm4::FormShow(QObject*) {
     started = true;
     ProgressBar1->setValue(0);
-    delaunay->meshType = meshType;
-    delaunay->abortFlag = 0; // before the worker starts: an early Cancel is not lost
-    delaunay->failMessage.clear();
-    delaunay->stageLabel = this;
-    delaunay->progressBar = this;
+    delaunay->clearCancel(); // before the worker starts: an early Cancel is not lost
     worker = new TDelaunayMesh(false, delaunay, this);
     Button1->setEnabled(true);
 }
 
 void TForm4::Button1Click(QObject*) {
-    if (delaunay) delaunay->abortFlag = 1;
+    if (delaunay) delaunay->cancel();
 }
 
 void TForm4::reject() {
@@ -140,7 +124,7 @@ void TForm4::closeEvent(QCloseEvent* event) {
 
 void TForm4::generationEnded() {
     ended = true;
-    done(delaunay && delaunay->abortFlag.load() == 0 ? QDialog::Accepted : QDialog::Rejected);
+    done(delaunay && !delaunay->cancelled() ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void TForm4::showStage(const std::string& text) {

@@ -41,12 +41,12 @@ private:
 
 // Shows the stage and progress of a generation and offers Cancel. The
 // generation starts when the dialog is shown; the dialog closes when it ends.
-// Afterwards the caller reads the generator's abortFlag: 0 means a mesh was
-// made, anything else that the mesh was discarded.
+// Afterwards the caller asks the generator whether it was cancelled: not
+// cancelled means a mesh was made, cancelled that the mesh was discarded.
 class TForm4 : public QDialog, public RMeshStageView {
     Q_OBJECT
 public:
-    TForm4(QWidget* owner, RDelaunay* generator, int documentMeshType);
+    TForm4(QWidget* owner, RDelaunay* generator, const RMeshOptions& documentOptions);
     ~TForm4() override;
 
     QLabel* Label1;
@@ -54,7 +54,7 @@ public:
     QPushButton* Button1;
 
     RDelaunay* delaunay; // not owned
-    int meshType;        // the document's mesh type, handed to the generator
+    RMeshOptions options; // the document's settings, handed to the generator
 
     // Called on the worker: handed to the UI thread without waiting.
     void showStage(const std::string& text) override;

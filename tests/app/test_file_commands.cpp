@@ -194,7 +194,7 @@ TEST_F(FileCommands, OpenReadsTheDocumentAndTakesItsLock) {
     EXPECT_FALSE(w.doc.modified);
     EXPECT_EQ(w.doc.mesh->points.size(), 1u);
     EXPECT_NE(w.doc.mesh.get(), before);
-    EXPECT_EQ(w.doc.delaunay->mesh, w.doc.mesh.get());
+    EXPECT_EQ(w.doc.delaunay->boundMesh(), w.doc.mesh.get());
     EXPECT_EQ(w.doc.mesh->undoCount, 0);
     EXPECT_FALSE(locked(first));
     EXPECT_TRUE(locked(second));

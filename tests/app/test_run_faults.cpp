@@ -208,11 +208,9 @@ TEST(MeshDivisions, BeyondTheLimitTheGeneratorRefusesNamingTheSegment) {
     doc.mesh->segments[2].division = 2147483647;
     RDelaunay& g = *doc.delaunay;
     ASSERT_EQ(g.CheckPath(), 0);
-    g.meshType = doc.meshType;
-    g.abortFlag = 0;
-    g.failMessage.clear();
-    g.generate();
-    EXPECT_EQ(g.failMessage,
+    g.clearCancel();
+    g.generate({doc.meshType});
+    EXPECT_EQ(g.failMessage(),
               "Segment 2 has 2147483647 divisions; at most 100000 are allowed.");
     EXPECT_TRUE(doc.mesh->cells.empty());
 }

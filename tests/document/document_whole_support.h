@@ -17,12 +17,9 @@ namespace wholedoc {
 inline void generateMesh(RDocument& doc) {
     RDelaunay& g = *doc.delaunay;
     ASSERT_EQ(g.CheckPath(), 0);
-    g.meshType = doc.meshType;
-    g.meshAngle = doc.meshAngle;
-    g.abortFlag = 0;
-    g.failMessage.clear();
-    g.generate();
-    ASSERT_EQ(g.failMessage, "");
+    g.clearCancel();
+    g.generate({doc.meshType, doc.meshAngle});
+    ASSERT_EQ(g.failMessage(), "");
     ASSERT_FALSE(doc.mesh->cells.empty());
     doc.mesh->state = 2;
 }

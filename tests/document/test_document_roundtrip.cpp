@@ -452,8 +452,8 @@ TEST_F(DocumentFiles, ShippedCavityExampleOpensMeshesAndWritesBackUnchanged) {
     EXPECT_EQ(get("Cavity.TVL"), bytes.str());
     // The drawing is a closed domain the mesh generator accepts.
     EXPECT_EQ(doc.delaunay->CheckPath(), 0);
-    doc.delaunay->generate();
-    EXPECT_TRUE(doc.delaunay->failMessage.empty()) << doc.delaunay->failMessage;
+    doc.delaunay->generate({});
+    EXPECT_TRUE(doc.delaunay->failMessage().empty()) << doc.delaunay->failMessage();
     EXPECT_GT(doc.mesh->cells.size(), 100u);
 }
 

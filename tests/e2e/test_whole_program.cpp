@@ -431,7 +431,7 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         w.ToolButton1->click();
         SetEditorDialogRunner(previous);
         EXPECT_EQ(shownDialogs, std::vector<std::string>{"Generate mesh"});
-        ASSERT_EQ(w.doc.mesh->state, 2) << w.doc.delaunay->failMessage;
+        ASSERT_EQ(w.doc.mesh->state, 2) << w.doc.delaunay->failMessage();
         QApplication::processEvents(); // the mesh view is painted
         cells = w.doc.mesh->cells.size();
         gridPoints = w.doc.mesh->gridPoints.size();

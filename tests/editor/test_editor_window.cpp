@@ -752,7 +752,7 @@ TEST(EditorWindow, MakeGridRefusals) {
     ok.w.ToolButton1->setChecked(true);
     ok.ed.ToolButton1MouseUp(Qt::ShiftModifier);
     EXPECT_EQ(ok.w.doc.meshAngle, 15);
-    EXPECT_EQ(ok.w.doc.delaunay->meshAngle, 15);
+    EXPECT_EQ(ok.w.doc.delaunay->options().meshAngle, 15);
     EXPECT_EQ(ok.w.doc.mesh->state, 2);
 }
 

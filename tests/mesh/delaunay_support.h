@@ -1,6 +1,6 @@
 #pragma once
 // Drawings for the mesh generator tests, and an independent mesh validator.
-#include "mesh/Delaunay.h"
+#include "mesh/DelaunayKernel.h"
 
 #include <cmath>
 #include <string>
@@ -131,7 +131,7 @@ int gridPointAt(const RTriangleMesh& m, double x, double y);
 struct StageRecorder : RMeshStageView {
     std::vector<std::string> stages;
     std::vector<int> progress;
-    RDelaunay* cancel = nullptr;
+    RDelaunayKernel* cancel = nullptr;
     std::string cancelAt;
     void showStage(const std::string& text) override {
         stages.push_back(text);

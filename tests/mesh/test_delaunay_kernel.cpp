@@ -19,7 +19,7 @@ std::string joined(const std::vector<std::string>& v) {
 // A bare triangulation: the enclosing triangle only, as the rough mesh makes it.
 struct Bare {
     RTriangleMesh m{0};
-    RDelaunay g{&m};
+    RDelaunayKernel g{&m};
     Bare() {
         auto corner = [&](double x, double y) {
             RGridPoint p;
@@ -60,9 +60,9 @@ struct Bare {
 };
 
 TEST(DelaunayKernel, GetSubScrAndDirection) {
-    EXPECT_EQ(RDelaunay::getSubScr(4, 7, 4, 4), 0);
-    EXPECT_EQ(RDelaunay::getSubScr(4, 7, 9, 9), 2);
-    EXPECT_EQ(RDelaunay::getSubScr(4, 7, 9, 1), -1);
+    EXPECT_EQ(RDelaunayKernel::getSubScr(4, 7, 4, 4), 0);
+    EXPECT_EQ(RDelaunayKernel::getSubScr(4, 7, 9, 9), 2);
+    EXPECT_EQ(RDelaunayKernel::getSubScr(4, 7, 9, 1), -1);
     Bare b;
     b.insert(0, 0);
     b.insert(1, 0);
@@ -159,7 +159,7 @@ TEST(DelaunayKernel, PointOnInteriorEdgeGivesFourCellsOnMarkedEdgeIsRefused) {
 // Two cells (A, B, C) and (A, C, D) sharing the edge A-C, linked both ways.
 struct Quad {
     RTriangleMesh m{0};
-    RDelaunay g{&m};
+    RDelaunayKernel g{&m};
     Quad(double dx, double dy) {
         auto add = [&](double x, double y) {
             RGridPoint p;
@@ -279,7 +279,7 @@ TEST(DelaunayKernel, QualityKey) {
 
 TEST(DelaunayKernel, OrderedListFilesEqualKeysLast) {
     RTriangleMesh m(0);
-    RDelaunay g(&m);
+    RDelaunayKernel g(&m);
     const double keys[] = {0.5, -1.0, 0.5, 0.2, 0.5, -1.0, 3.0};
     for (double k : keys) {
         RCellTriangle c;
@@ -352,7 +352,7 @@ TEST(DelaunayKernel, FlipStackGrowsBeyondAThousand) {
     // A fan of 1500 cells from the bottom of a flat half ellipse to the points
     // on its arc: far from Delaunay, and every cell starts on the stack.
     RTriangleMesh m(0);
-    RDelaunay g(&m);
+    RDelaunayKernel g(&m);
     g.minDivLength = 0;
     auto add = [&](double x, double y) {
         RGridPoint p;
@@ -496,7 +496,7 @@ TEST(DelaunayKernel, RegionCodeFromTheInnermostOutline) {
     ASSERT_LT(d.m.outlines[outer].area, 0);
     ASSERT_LT(d.m.outlines[island].area, 0);
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(g.CheckPath(), 0);
     g.roughMesh();
     ASSERT_TRUE(g.failMessage.empty());
@@ -518,7 +518,7 @@ TEST(DelaunayKernel, WindingCountOfPathsWithHoleAndArcs) {
     int a = d.point(8, 2), c = d.point(6, 2);
     d.outline({d.segment(a, c, 4, -1.0), d.segment(a, c, 4, 1.0)});
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(g.CheckPath(), 0);
     ASSERT_EQ(d.m.paths.size(), 3u);
     EXPECT_EQ(g.enclosePath(0.5, 0.5), 1);

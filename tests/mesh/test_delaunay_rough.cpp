@@ -18,7 +18,7 @@ std::string joined(const std::vector<std::string>& v) {
 }
 
 // Path check then rough mesh; returns the fault count of the check.
-int rough(Drawing& d, RDelaunay& g) {
+int rough(Drawing& d, RDelaunayKernel& g) {
     d.finish();
     int faults = g.CheckPath();
     if (faults == 0) g.roughMesh();
@@ -28,7 +28,7 @@ int rough(Drawing& d, RDelaunay& g) {
 TEST(DelaunayRough, UnitSquareDivisionOne) {
     Drawing d;
     d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(rough(d, g), 0);
     EXPECT_EQ(d.m.gridPoints.size(), 7u);
     EXPECT_EQ(d.m.cells.size(), 2u);
@@ -43,7 +43,7 @@ TEST(DelaunayRough, SquareWithNDivisionsPerSide) {
     for (int n = 1; n <= 6; ++n) {
         Drawing d;
         d.polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, n);
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         ASSERT_EQ(rough(d, g), 0);
         EXPECT_EQ(d.m.gridPoints.size(), static_cast<size_t>(3 + 4 * n)) << n;
         EXPECT_EQ(d.m.cells.size(), static_cast<size_t>(4 * n - 2)) << n;
@@ -161,7 +161,7 @@ TEST(DelaunayRough, DrawingsGiveValidMeshes) {
     for (const Case& c : drawings()) {
         Drawing d;
         double area = c.build(d);
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         ASSERT_EQ(rough(d, g), 0) << c.name;
         EXPECT_TRUE(g.failMessage.empty()) << c.name << ": " << g.failMessage;
         EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "") << c.name;
@@ -184,7 +184,7 @@ TEST(DelaunayPathCheck, ClosedSquareGivesOnePathInWalkingOrder) {
     d.m.points[p0].selected = true;
     d.m.segments[s1].selected = true;
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     EXPECT_EQ(g.CheckPath(), 0);
     ASSERT_EQ(d.m.paths.size(), 1u);
     EXPECT_EQ(d.m.paths[0].segments, (std::vector<int>{s0, s2, s3, s1}));
@@ -199,7 +199,7 @@ TEST(DelaunayPathCheck, OpenChainIsAFaultWithItsEndsSelected) {
     d.segment(p0, p1);
     d.segment(p1, p2);
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     EXPECT_EQ(g.CheckPath(), 1 + 1); // the chain, and the lone point outside
     EXPECT_TRUE(d.m.paths.empty());
     EXPECT_TRUE(d.m.points[p0].selected);
@@ -222,7 +222,7 @@ TEST(DelaunayPathCheck, InnerBordersAndLonePoints) {
     int f = d.point(6, 6), h = d.point(7, 6.5);
     int outside = d.segment(f, h, 1, 0, 0);
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     EXPECT_EQ(g.CheckPath(), 4);
     EXPECT_EQ(d.m.paths.size(), 2u);
     EXPECT_EQ(g.innerPoints, (std::vector<int>{in1, in2}));
@@ -237,7 +237,7 @@ TEST(DelaunayPathCheck, InnerBordersAndLonePoints) {
 TEST(DelaunayPathCheck, EmptyDrawingAndEndlessWalk) {
     {
         Drawing d;
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         EXPECT_EQ(g.CheckPath(), 1);
     }
     {
@@ -251,7 +251,7 @@ TEST(DelaunayPathCheck, EmptyDrawingAndEndlessWalk) {
         int s3 = d.segment(e, b);
         d.m.points[b].segments = {s1, s3, s0};
         d.finish();
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         EXPECT_GE(g.CheckPath(), 1);
         EXPECT_TRUE(d.m.points[a].selected);
         (void)s2;
@@ -268,7 +268,7 @@ TEST(DelaunayRough, BoundaryPointsAreTheDivisionPointsWithKindsAndCodes) {
     int s3 = d.segment(p3, p0, 1, 0, 1, 24);
     d.outline({s0, s1, s2, s3});
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(rough(d, g), 0);
     // Three corners, four drawn points and 3 + 2 + 4 division points.
     EXPECT_EQ(d.m.gridPoints.size(), 3u + 4 + 9);
@@ -323,7 +323,7 @@ TEST(DelaunayRough, ArcThroughItsDivisionPoints) {
         int s1 = d.segment(b, a, 1);
         d.outline({s0, s1});
         d.finish();
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         ASSERT_EQ(rough(d, g), 0);
         EXPECT_GE(gridPointAt(d.m, 0, r < 0 ? 1 : -1), 3) << r;
         EXPECT_EQ(d.m.cells.size(), 1u);
@@ -340,7 +340,7 @@ TEST(DelaunayRough, SegmentLabelTable) {
     int s3 = d.segment(p3, p0, 3);
     d.outline({s0, s1, s2, s3});
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(rough(d, g), 0);
     auto at = [&](double x, double y) { return gridPointAt(d.m, x, y); };
     ASSERT_EQ(g.integTable1.size(), 2u);
@@ -356,7 +356,7 @@ TEST(DelaunayRough, LonePointBecomesAFixedInteriorPoint) {
     d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4);
     int p = d.point(1.3, 2.1, 42);
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(rough(d, g), 0);
     int gi = gridPointAt(d.m, 1.3, 2.1);
     ASSERT_GE(gi, 3);
@@ -371,7 +371,7 @@ TEST(DelaunayRough, StageTextAndProgress) {
     Drawing d;
     d.polygon({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, 1);
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     g.stageLabel = &rec;
     g.progressBar = &rec;
@@ -384,7 +384,7 @@ TEST(DelaunayRough, CancelStopsAtOnce) {
     Drawing d;
     d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4);
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(g.CheckPath(), 0);
     g.abortFlag = 1;
     g.roughMesh();
@@ -402,7 +402,7 @@ TEST(DelaunayRough, UnrecoverablePieceFailsTheGeneration) {
     int c = d.point(1, 1), e = d.point(3, 3);
     d.segment(c, e, 1, 0, 0);
     d.finish();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(g.CheckPath(), 0);
     g.generate();
     EXPECT_EQ(g.failMessage, "This is never happened.");
@@ -412,7 +412,7 @@ TEST(DelaunayRough, UnrecoverablePieceFailsTheGeneration) {
 TEST(DelaunayRough, ValidatorFindsBrokenMeshes) {
     Drawing d;
     d.polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 2);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     ASSERT_EQ(rough(d, g), 0);
     ASSERT_EQ(joined(validateMesh(d.m, {true, 4.0})), "");
     auto broken = [&](auto change) {

@@ -16,7 +16,7 @@ std::string joined(const std::vector<std::string>& v) {
     return s;
 }
 
-void generate(Drawing& d, RDelaunay& g, int meshType) {
+void generate(Drawing& d, RDelaunayKernel& g, int meshType) {
     d.finish();
     ASSERT_EQ(g.CheckPath(), 0);
     g.meshType = meshType;
@@ -42,7 +42,7 @@ void rectangle(Drawing& d) {
 TEST(MeshGenFinish, RingAndNormalOnAStraightBoundary) {
     Drawing d;
     rectangle(d);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 3);
     ASSERT_EQ(d.m.cells.size(), 3u);
     const int j = gridPointAt(d.m, 1, 0);
@@ -57,7 +57,7 @@ TEST(MeshGenFinish, RingAndNormalOnAStraightBoundary) {
 TEST(MeshGenFinish, RingAndNormalAtRightAngledCorners) {
     Drawing d;
     rectangle(d);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 3);
     const double h = std::sqrt(0.5);
     struct Corner {
@@ -87,7 +87,7 @@ TEST(MeshGenFinish, InnerPointRingRunsClockwiseOnce) {
     Drawing d;
     d.polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 1);
     d.point(1, 0.8);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 3);
     const int j = gridPointAt(d.m, 1, 0.8);
     ASSERT_GE(j, 3);
@@ -106,7 +106,7 @@ TEST(MeshGenFinish, InnerPointRingRunsClockwiseOnce) {
     }
     // It starts at the corner that follows the point counter-clockwise in its first cell.
     for (const RCellTriangle& c : d.m.cells) {
-        int k = RDelaunay::getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], j);
+        int k = RDelaunayKernel::getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], j);
         if (k < 0) continue;
         EXPECT_EQ(p.links[0], c.vertex[(k + 1) % 3]);
         break;
@@ -117,14 +117,14 @@ TEST(MeshGenFinish, RingsAndNormalsOfRefinedMeshes) {
     // Every boundary normal of a refined disc points out along the radius.
     Drawing d;
     d.outline(circle(d, 0, 0, 1, 12));
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 1);
     int boundary = 0;
     for (int j = 3; j < static_cast<int>(d.m.gridPoints.size()); ++j) {
         const RGridPoint& p = d.m.gridPoints[j];
         std::set<int> neighbours;
         for (const RCellTriangle& c : d.m.cells) {
-            int k = RDelaunay::getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], j);
+            int k = RDelaunayKernel::getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], j);
             if (k < 0) continue;
             neighbours.insert(c.vertex[(k + 1) % 3]);
             neighbours.insert(c.vertex[(k + 2) % 3]);
@@ -147,7 +147,7 @@ TEST(MeshGenFinish, RingsAndNormalsOfRefinedMeshes) {
 TEST(MeshGenFinish, RegionTableListsCornersUnderTheLabel) {
     Drawing d;
     d.polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}, 3, 1, 0, "Water");
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 1);
     ASSERT_EQ(g.integTable2.size(), 1u);
     EXPECT_EQ(g.integTable2[0].name, "Water");
@@ -171,7 +171,7 @@ TEST(MeshGenFinish, RegionLabelsByCaseBlanksAndNesting) {
     d.polygon({{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}}, 2, 0, 2, " steel");
     d.polygon({{2.5, 2.5}, {3.5, 2.5}, {3.5, 3.5}, {2.5, 3.5}}, 2, 0, 3, "  ");
     ASSERT_EQ(d.m.outlines[2].area < 0, d.m.outlines[0].area < 0);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 1);
     ASSERT_EQ(g.integTable2.size(), 2u);
     const auto& gp = d.m.gridPoints;
@@ -216,7 +216,7 @@ TEST(MeshGenFinish, CellsInNoOutlineAreLeftOut) {
     Drawing d;
     d.polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 2, 1, 0, "gone");
     d.m.outlines.clear();
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 1);
     EXPECT_TRUE(g.integTable2.empty());
     EXPECT_EQ(joined(validateMesh(d.m, {true, 4.0})), "");
@@ -225,7 +225,7 @@ TEST(MeshGenFinish, CellsInNoOutlineAreLeftOut) {
 TEST(MeshGenFinish, AddIntegTable2) {
     Drawing d;
     d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     generate(d, g, 3);
     EXPECT_EQ(g.AddIntegTable2("   ", 7, 0), 7);
     EXPECT_EQ(g.AddIntegTable2("", 4, 0), 4);

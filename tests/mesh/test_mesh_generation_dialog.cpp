@@ -29,32 +29,32 @@ TEST(Form4, RunsAGenerationToTheEnd) {
     d.finish();
     RDelaunay g(&d.m);
     ASSERT_EQ(g.CheckPath(), 0);
-    g.abortFlag = 1; // left over from an earlier cancel: the dialog clears it
+    g.cancel(); // left over from an earlier cancel: the dialog clears it
     {
-        TForm4 dlg(nullptr, &g, 1);
+        TForm4 dlg(nullptr, &g, {1});
         EXPECT_EQ(Form4, &dlg);
         EXPECT_EQ(dlg.windowTitle(), "Generate mesh");
         EXPECT_EQ(dlg.Button1->text(), "Cancel");
         EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-        EXPECT_EQ(g.abortFlag.load(), 0);
-        EXPECT_EQ(g.meshType, 1);
+        EXPECT_FALSE(g.cancelled());
+        EXPECT_EQ(g.options().meshType, 1);
         // Every queued stage text and position arrived before the dialog closed.
         EXPECT_EQ(dlg.Label1->text(), "correct grid point");
         EXPECT_EQ(dlg.ProgressBar1->value(), 99);
-        EXPECT_EQ(g.stageLabel, nullptr);
+        EXPECT_EQ(g.stageView(), nullptr);
     }
     EXPECT_EQ(Form4, nullptr);
     EXPECT_EQ(joined(validateMesh(d.m, {true, 9.0})), "");
-    ASSERT_EQ(g.integTable2.size(), 1u);
-    EXPECT_EQ(g.integTable2[0].list.size(), 3 * d.m.cells.size());
+    ASSERT_EQ(g.integTable2().size(), 1u);
+    EXPECT_EQ(g.integTable2()[0].list.size(), 3 * d.m.cells.size());
 
     // A second generation after a change of drawing works on the new mesh.
     Drawing e;
     e.polygon({{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 2);
     e.finish();
-    g.mesh = &e.m;
+    g.bind(&e.m);
     ASSERT_EQ(g.CheckPath(), 0);
-    TForm4 again(nullptr, &g, 3);
+    TForm4 again(nullptr, &g, {3});
     EXPECT_EQ(again.exec(), QDialog::Accepted);
     // No refinement: the stage text stays, rings and region table still made.
     EXPECT_EQ(again.Label1->text(), "rough mesh");
@@ -76,7 +76,7 @@ TEST(Form4, CancelDiscardsTheMesh) {
     bigDrawing(d);
     RDelaunay g(&d.m);
     ASSERT_EQ(g.CheckPath(), 0);
-    TForm4 dlg(nullptr, &g, 1);
+    TForm4 dlg(nullptr, &g, {1});
     bool stillOpen = false;
     QTimer::singleShot(0, &dlg, [&] {
         dlg.Button1->click();
@@ -84,10 +84,10 @@ TEST(Form4, CancelDiscardsTheMesh) {
     });
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_TRUE(stillOpen);
-    EXPECT_NE(g.abortFlag.load(), 0);
+    EXPECT_TRUE(g.cancelled());
     EXPECT_TRUE(d.m.gridPoints.empty());
     EXPECT_TRUE(d.m.cells.empty());
-    EXPECT_TRUE(g.failMessage.empty());
+    EXPECT_TRUE(g.failMessage().empty());
 }
 
 TEST(Form4, EscapeAndCloseOnlySetTheCancelFlag) {
@@ -95,7 +95,7 @@ TEST(Form4, EscapeAndCloseOnlySetTheCancelFlag) {
     bigDrawing(d);
     RDelaunay g(&d.m);
     ASSERT_EQ(g.CheckPath(), 0);
-    TForm4 dlg(nullptr, &g, 4);
+    TForm4 dlg(nullptr, &g, {4});
     bool openAfterEsc = false, openAfterClose = false;
     QTimer::singleShot(0, &dlg, [&] {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -107,7 +107,7 @@ TEST(Form4, EscapeAndCloseOnlySetTheCancelFlag) {
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_TRUE(openAfterEsc);
     EXPECT_TRUE(openAfterClose);
-    EXPECT_NE(g.abortFlag.load(), 0);
+    EXPECT_TRUE(g.cancelled());
     EXPECT_TRUE(d.m.gridPoints.empty());
     EXPECT_TRUE(d.m.cells.empty());
 }
@@ -125,11 +125,11 @@ TEST(Form4, FailedGenerationShowsItsMessageAndDiscardsTheMesh) {
     ASSERT_EQ(g.CheckPath(), 0);
     platform::ScriptedPrompt prompt;
     prompt.answer(platform::resOK);
-    TForm4 dlg(nullptr, &g, 1);
+    TForm4 dlg(nullptr, &g, {1});
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"This is never happened."}));
     EXPECT_EQ(prompt.unexpected, 0);
-    EXPECT_NE(g.abortFlag.load(), 0);
+    EXPECT_TRUE(g.cancelled());
     EXPECT_TRUE(d.m.gridPoints.empty());
     EXPECT_TRUE(d.m.cells.empty());
 }
@@ -148,11 +148,11 @@ TEST(Form4, ExceptionOnTheWorkerEndsTheGenerationAsFailed) {
     ASSERT_EQ(g.CheckPath(), 0);
     platform::ScriptedPrompt prompt;
     prompt.answer(platform::resOK);
-    TForm4 dlg(nullptr, &g, 1);
+    TForm4 dlg(nullptr, &g, {1});
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_FALSE(prompt.asked[0].text.empty());
-    EXPECT_NE(g.abortFlag.load(), 0);
+    EXPECT_TRUE(g.cancelled());
     EXPECT_TRUE(d.m.gridPoints.empty());
     EXPECT_TRUE(d.m.cells.empty());
 }

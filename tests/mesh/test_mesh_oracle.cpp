@@ -104,16 +104,16 @@ TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
             return ((state >> 8) & 0xFFFF) / 65536.0;
         };
         for (int k = 0; k < static_cast<int>(d.m.outlines.size()); ++k) {
-            const RDelaunay::OutlineWalk w = RDelaunay::walkOf(d.m, k);
+            const RDelaunayKernel::OutlineWalk w = RDelaunayKernel::walkOf(d.m, k);
             ASSERT_TRUE(w.usable) << "seed " << seed << " outline " << k;
             ASSERT_FALSE(w.runBox.empty());
             // The runs passed over by their boxes change no answer.
-            RDelaunay::OutlineWalk whole = w;
+            RDelaunayKernel::OutlineWalk whole = w;
             whole.runBox.clear();
             whole.runGap.clear();
             auto check = [&](double x, double y) {
-                const int r = RDelaunay::windingOf(x, y, w);
-                EXPECT_EQ(r, RDelaunay::windingOf(x, y, whole))
+                const int r = RDelaunayKernel::windingOf(x, y, w);
+                EXPECT_EQ(r, RDelaunayKernel::windingOf(x, y, whole))
                     << "seed " << seed << " outline " << k << " at " << x << ", " << y;
                 ++asked;
                 if (r < 0) return;
@@ -147,7 +147,7 @@ TEST(MeshOracle, LocationAgreesWithTheScanAfterTheRoughMesh) {
     for (unsigned seed = 0; seed < 12; ++seed) {
         Drawing d = randomDomain(seed, 1 + static_cast<int>(seed % 2));
         RTriangleMesh fast = d.m, slow = d.m;
-        RDelaunay g(&fast);
+        RDelaunayKernel g(&fast);
         meshoracle::RDelaunay o(&slow);
         if (g.CheckPath() != 0 || o.CheckPath() != 0) continue;
         g.roughMesh();

@@ -62,7 +62,7 @@ const std::vector<Domain>& domains() {
 }
 
 // A whole generation of one mesh type; returns the generator's failure text.
-std::string generate(Drawing& d, RDelaunay& g, int meshType) {
+std::string generate(Drawing& d, RDelaunayKernel& g, int meshType) {
     d.finish();
     EXPECT_EQ(g.CheckPath(), 0);
     g.meshType = meshType;
@@ -83,7 +83,7 @@ TEST(Refine, EveryTypeOnEveryDomainPassesTheValidator) {
         for (const Domain& dom : domains()) {
             Drawing d;
             const double area = dom.build(d);
-            RDelaunay g(&d.m);
+            RDelaunayKernel g(&d.m);
             EXPECT_EQ(generate(d, g, type), "") << dom.name << " type " << type;
             EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "") << dom.name << " type " << type;
             // Refinement adds interior points (except type 3, none).
@@ -115,16 +115,16 @@ TEST(Refine, EveryTypeOnEveryDomainPassesTheValidator) {
 }
 
 TEST(Refine, ChoiceTable) {
-    EXPECT_EQ(RDelaunay::refinementType(1, 0.1, 1.0), 1);
-    EXPECT_EQ(RDelaunay::refinementType(2, 0.9, 1.0), 2);
-    EXPECT_EQ(RDelaunay::refinementType(3, 0.9, 1.0), 3);
-    EXPECT_EQ(RDelaunay::refinementType(4, 0.9, 1.0), 4);
+    EXPECT_EQ(RDelaunayKernel::refinementType(1, 0.1, 1.0), 1);
+    EXPECT_EQ(RDelaunayKernel::refinementType(2, 0.9, 1.0), 2);
+    EXPECT_EQ(RDelaunayKernel::refinementType(3, 0.9, 1.0), 3);
+    EXPECT_EQ(RDelaunayKernel::refinementType(4, 0.9, 1.0), 4);
     // Any other type chooses by the ratio of the division lengths; 0.5 itself is graded.
-    EXPECT_EQ(RDelaunay::refinementType(0, 0.5, 1.0), 4);
-    EXPECT_EQ(RDelaunay::refinementType(0, 1.0, 2.0), 4);
-    EXPECT_EQ(RDelaunay::refinementType(0, 0.5000001, 1.0), 1);
-    EXPECT_EQ(RDelaunay::refinementType(-1, 0.2, 1.0), 4);
-    EXPECT_EQ(RDelaunay::refinementType(7, 0.8, 1.0), 1);
+    EXPECT_EQ(RDelaunayKernel::refinementType(0, 0.5, 1.0), 4);
+    EXPECT_EQ(RDelaunayKernel::refinementType(0, 1.0, 2.0), 4);
+    EXPECT_EQ(RDelaunayKernel::refinementType(0, 0.5000001, 1.0), 1);
+    EXPECT_EQ(RDelaunayKernel::refinementType(-1, 0.2, 1.0), 4);
+    EXPECT_EQ(RDelaunayKernel::refinementType(7, 0.8, 1.0), 1);
 }
 
 TEST(Refine, DefaultTypeFollowsTheDivisionLengths) {
@@ -134,7 +134,7 @@ TEST(Refine, DefaultTypeFollowsTheDivisionLengths) {
     Drawing d;
     d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 2);
     d.polygon({{5, 0}, {7, 0}, {7, 2}, {5, 2}}, 2);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     g.stageLabel = &rec;
     g.progressBar = &rec;
@@ -147,7 +147,7 @@ TEST(Refine, StageTextsAndProgressPerType) {
     auto run = [](int type, StageRecorder& rec) {
         Drawing d;
         d.polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}, 6);
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         g.stageLabel = &rec;
         g.progressBar = &rec;
         EXPECT_EQ(generate(d, g, type), "");
@@ -222,7 +222,7 @@ TEST(Refine, LatticeRowsAtMeshAngleZero) {
     // y = 1.732 from x = 1; cancelled before smoothing moves them.
     Drawing d;
     d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     rec.cancel = &g;
     rec.cancelAt = "correct grid point";
@@ -250,7 +250,7 @@ TEST(Refine, LatticeRotatedAndFlatDomain) {
         // Too flat for one row: no lattice point, smoothing and removal still run.
         Drawing d;
         d.polygon({{0, 0}, {4, 0}, {4, 0.8}, {0, 0.8}}, 1);
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         StageRecorder rec;
         g.stageLabel = &rec;
         EXPECT_EQ(generate(d, g, 1), "");
@@ -260,7 +260,7 @@ TEST(Refine, LatticeRotatedAndFlatDomain) {
     {
         Drawing d;
         d.polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}, 5);
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         g.meshAngle = 30;
         EXPECT_EQ(generate(d, g, 1), "");
         EXPECT_EQ(joined(validateMesh(d.m, {true, 9.0})), "");
@@ -277,7 +277,7 @@ TEST(Refine, BoundaryLayerPoints) {
     int s2 = d.segment(p2, p3, 2);
     int s3 = d.segment(p3, p0, 1);
     d.outline({s0, s1, s2, s3});
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     rec.cancel = &g;
     rec.cancelAt = "insert grid point";
@@ -298,7 +298,7 @@ TEST(Refine, BoundaryLayerOnBothSidesOfAnInnerBorder) {
     d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 1);
     int a = d.point(1, 2), b = d.point(3, 2);
     d.segment(a, b, 4, 0, 0);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     rec.cancel = &g;
     rec.cancelAt = "insert grid point";
@@ -324,7 +324,7 @@ TEST(Refine, FixedPointsAreNotMovedBySmoothing) {
     {
         Drawing d;
         build(d);
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         StageRecorder rec;
         rec.cancel = &g;
         rec.cancelAt = "insert grid point";
@@ -336,7 +336,7 @@ TEST(Refine, FixedPointsAreNotMovedBySmoothing) {
     ASSERT_GT(placed.size(), 20u);
     Drawing d;
     build(d);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     EXPECT_EQ(generate(d, g, 2), "");
     EXPECT_EQ(joined(validateMesh(d.m, {true, 16.0})), "");
     int kept = 0;
@@ -359,7 +359,7 @@ TEST(Refine, GradedSplitStaysInsideItsEdge) {
     // Sizes 0.05 and 1.1 on an edge of length 1: the graded formula would put
     // the point outside the edge; the split falls back to the midpoint.
     RTriangleMesh m(0);
-    RDelaunay g(&m);
+    RDelaunayKernel g(&m);
     auto add = [&](double x, double y, double size) {
         RGridPoint p;
         p.x = x;
@@ -415,7 +415,7 @@ TEST(Refine, RefusedGradedSplitDoesNotStopTheRefinement) {
     for (int n : {90, 91, 92}) {
         Drawing d;
         const double area = squareWithHole(d, n);
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         EXPECT_EQ(generate(d, g, 4), "") << n;
         EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "") << n;
         cells[n] = static_cast<double>(d.m.cells.size());
@@ -437,7 +437,7 @@ TEST(Refine, RefusedGradedSplitDoesNotStopTheRefinement) {
     // the step limit, and the only cells still below 0.2 are refused ones.
     Drawing d;
     squareWithHole(d, 91);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     rec.cancel = &g;
     rec.cancelAt = "correct grid point";
@@ -457,7 +457,7 @@ TEST(Refine, GradedWithNothingToSplit) {
     // A rough mesh whose cells have no key edge: nothing is inserted.
     Drawing d;
     d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     EXPECT_EQ(generate(d, g, 4), "");
     EXPECT_EQ(d.m.gridPoints.size(), 7u);
     EXPECT_TRUE(g.cellOrder.empty());
@@ -466,7 +466,7 @@ TEST(Refine, GradedWithNothingToSplit) {
 TEST(Refine, CancelDuringLatticeSkipsTheRest) {
     Drawing d;
     d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 4);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     rec.cancel = &g;
     rec.cancelAt = "insert grid point";
@@ -530,7 +530,7 @@ TEST(Refine, RandomStarDomains) {
         }
         // A few dozen trials keep the run short; 135 once made a sliver by a flip.
         if (trial >= 30 && trial != 135) continue;
-        RDelaunay g(&d.m);
+        RDelaunayKernel g(&d.m);
         EXPECT_EQ(generate(d, g, type), "") << "trial " << trial;
         EXPECT_EQ(joined(validateMesh(d.m, {true, area})), "")
             << "trial " << trial << " type " << type;
@@ -545,7 +545,7 @@ TEST(Refine, SmoothingNeverFlattensACell) {
     // Ring (1,0), (0,1), (-1,0), (0,-1) around a point: a move onto a ring
     // point or onto the line through two neighbours is refused.
     RTriangleMesh m(0);
-    RDelaunay g(&m);
+    RDelaunayKernel g(&m);
     for (auto [x, y] : {std::pair{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}}) {
         RGridPoint p;
         p.x = x;
@@ -594,7 +594,7 @@ TEST(Refine, FlipsOnlyAStrictlyConvexPair) {
         // Corner 4 at (2, 0): the collinear test asks for a flip, but the pair
         // (1,0)-(2,0)-(-1,0) / (0,-1) is not convex: nothing changes.
         RTriangleMesh m = make(2.0);
-        RDelaunay g(&m);
+        RDelaunayKernel g(&m);
         g.minDivLength = 0;
         int q = -1, nb = -1;
         g.searchPoint(4, 0, q, nb);
@@ -608,7 +608,7 @@ TEST(Refine, FlipsOnlyAStrictlyConvexPair) {
     {
         // Corner 4 at (0, 0), between the others: the flat cell is flipped away.
         RTriangleMesh m = make(0.0);
-        RDelaunay g(&m);
+        RDelaunayKernel g(&m);
         g.minDivLength = 0;
         g.stack = {0};
         g.stackCount = 1;
@@ -631,7 +631,7 @@ TEST(Refine, LatticePointOnABoundaryPointIsRefused) {
     const double y = 0.866025403784;
     int a = d.point(0.5, y), b = d.point(3.5, y);
     d.segment(a, b, 3, 0, 0);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     StageRecorder rec;
     rec.cancel = &g;
     rec.cancelAt = "correct grid point";
@@ -655,7 +655,7 @@ TEST(Refine, ThreeCellPointIsMergedAway) {
     Drawing d;
     d.polygon({{0, 0}, {4, 0}, {2, 3}}, 1);
     d.point(2, 1, 5);
-    RDelaunay g(&d.m);
+    RDelaunayKernel g(&d.m);
     EXPECT_EQ(generate(d, g, 1), "");
     EXPECT_EQ(d.m.gridPoints.size(), 6u);
     ASSERT_EQ(d.m.cells.size(), 1u);
@@ -666,7 +666,7 @@ TEST(Refine, ThreeCellPointIsMergedAway) {
     Drawing e;
     e.polygon({{0, 0}, {4, 0}, {2, 3}}, 1);
     e.point(2, 1, 5);
-    RDelaunay h(&e.m);
+    RDelaunayKernel h(&e.m);
     EXPECT_EQ(generate(e, h, 3), "");
     EXPECT_EQ(e.m.cells.size(), 3u);
 }

@@ -43,10 +43,8 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
                   tarvo::loadOK);
         RDelaunay& g = *doc.delaunay;
         ASSERT_EQ(g.CheckPath(), 0);
-        g.meshType = doc.meshType;
-        g.meshAngle = doc.meshAngle;
-        g.generate();
-        ASSERT_EQ(g.failMessage, "");
+        g.generate({doc.meshType, doc.meshAngle});
+        ASSERT_EQ(g.failMessage(), "");
         doc.mesh->state = 2;
         doc.tend = 3.0 * doc.delt;
         ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Cavity.TVL", 1010101), 0);

@@ -2,6 +2,7 @@
 #include "solver_mesh_support.h"
 
 #include "equation/EquationEval.h"
+#include "mesh/TriangleGradient.h"
 
 #include <gtest/gtest.h>
 

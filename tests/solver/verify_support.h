@@ -6,6 +6,7 @@
 
 #include "equation/EquationEval.h"
 #include "mesh/Delaunay.h"
+#include "mesh/TriangleGradient.h"
 #include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,8 @@ struct Case {
 
         RDelaunay gen(&m);
         EXPECT_EQ(gen.CheckPath(), 0);
-        gen.meshType = cs.meshType;
-        gen.generate();
-        EXPECT_TRUE(gen.failMessage.empty()) << gen.failMessage;
+        gen.generate({cs.meshType});
+        EXPECT_TRUE(gen.failMessage().empty()) << gen.failMessage();
 
         const int nUAS = static_cast<int>(cs.uas.size());
         std::vector<RBC> table = cs.bc;

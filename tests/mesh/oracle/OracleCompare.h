@@ -1,7 +1,7 @@
 #pragma once
 // Both generators on one drawing, compared bit for bit.
 #include "OracleDelaunay.h"
-#include "mesh/Delaunay.h"
+#include "mesh/DelaunayKernel.h"
 
 #include <cstring>
 #include <sstream>
@@ -69,7 +69,7 @@ inline std::string compare(const RTriangleMesh& drawing, int meshType, double me
                            size_t* cells = nullptr, int* refused = nullptr) {
     RTriangleMesh fast = drawing;
     RTriangleMesh slow = drawing;
-    RDelaunay g(&fast);
+    RDelaunayKernel g(&fast);
     meshoracle::RDelaunay o(&slow);
     const int f1 = g.CheckPath();
     const int f2 = o.CheckPath();

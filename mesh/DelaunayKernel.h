@@ -1,0 +1,323 @@
+#pragma once
+// The working state and the operations of the mesh generator behind RDelaunay:
+// the point location, insertion and flips, the quality-ordered cell list, the
+// stages of a generation and their search indexes. Only the generator's own
+// sources and the tests see it.
+#include "mesh/BucketGrid.h"
+#include "mesh/Delaunay.h"
+#include "mesh/TriangleMesh.h"
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <vector>
+
+// One corner of a side polygon of the boundary edge recovery, with the edge
+// that joins it to the corner before it.
+struct RPoly {
+    int vertex = -1;
+    int neighbor = -1;
+    int opposite = -1;
+    int boundary = -1;
+};
+
+class RDelaunayKernel {
+public:
+    int stackCount = 0;
+    std::vector<int> stack;       // cells still to pass the flip test, top last; grows
+    std::vector<int> cellOrder;   // cells with a key edge, by quality ascending
+    std::vector<int> innerPoints; // lone drawn points inside the domain
+    std::vector<RPoly> polygons1; // right of b -> a, counter-clockwise
+    std::vector<RPoly> polygons2; // left of b -> a, clockwise
+    double bxmax = -1e30;
+    double bymax = -1e30;
+    double bxmin = 1e30;
+    double bymin = 1e30;
+    RTriangleMesh* mesh = nullptr; // not owned
+    double maxDivLength = 0.0;
+    double minDivLength = 1e35;
+    double meshAngle = 0.0; // lattice rotation in degrees
+    int meshType = 0;
+    std::atomic<int> abortFlag{0};      // written by the UI thread, polled by the stages
+    std::vector<RIntegral> integTable1; // segment label -> runs of boundary grid points
+    std::vector<RIntegral> integTable2; // region label -> corners of its cells
+    // Where stage texts and progress go; nothing is shown while stageLabel is unset.
+    RMeshStageView* stageLabel = nullptr;
+    RMeshStageView* progressBar = nullptr;
+
+    // Set when a generation cannot go on (a boundary piece that cannot be made
+    // an edge); the stages stop as on a cancel and the mesh is discarded.
+    std::string failMessage;
+    // Graded splits refused during the last graded refinement.
+    int refusedSplits = 0;
+
+    explicit RDelaunayKernel(RTriangleMesh* mesh);
+    ~RDelaunayKernel();
+    RDelaunayKernel(const RDelaunayKernel&) = delete;
+    RDelaunayKernel& operator=(const RDelaunayKernel&) = delete;
+
+    // --- kernel ---
+    // Number of closed paths that wind around (x, y).
+    int enclosePath(double x, double y);
+    // The same, always by the angle sum over every path's pieces.
+    int enclosePathBySum(double x, double y);
+    int WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner, int& otherCorner);
+    int MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code, double size);
+    static int getSubScr(int a, int b, int c, int v) {
+        if (a == v) return 0;
+        if (b == v) return 1;
+        if (c == v) return 2;
+        return -1;
+    }
+    void getMaxAngle(int cell, double& key, int& edge);
+    void addTriangleSeq(int cell);
+    void delTriangleSeq(int cell);
+    void changeTriangleSeq(int oldCell, int newCell);
+    int swapTriangle();
+    void searchPoint(int p, int cell, int& q, int& neighbor);
+    void deleteTriangle(int cell);
+    int getDirection(int o, int a, int b) const;
+    void linkNextTriangle(int cell);
+
+    // --- path check ---
+    int CheckPath();
+
+    // --- rough mesh and boundary recovery ---
+    void roughMesh();
+    int AddIntegTable1(const std::string& label, int row, int gridPoint);
+    void removeOuterTriangle();
+    void forceBoundary(int a, int b, int side, int segment);
+    void dividePolygon(std::vector<int>& crossed, int a, int b, int side);
+    void setAgainstTriangle(int p, int q);
+
+    // --- refinement ---
+    void smallMesh_type1();
+    void smallMesh_type2();
+    void smallMesh_type3();
+    double getNeighborhood(int point, std::vector<int>& ring, std::vector<int>& cellList);
+    double correctInnerPoint(int point);
+    int checkCorrectPoint(const std::vector<int>& ring, double x, double y);
+    void deleteGridPoint(int point);
+    void CheckMaxAngle(int cell, double& key, int& edge);
+    // Merges away every interior point that has exactly three cells around it.
+    void deleteThreeCellPoints();
+    // The refinement a mesh type stands for: 1 lattice, 2 boundary layer,
+    // 3 none, 4 graded (other types choose by the division lengths).
+    static int refinementType(int meshType, double minDivLength, double maxDivLength);
+
+    // (x0, y0) turned about (cx, cy) by `angle`: clockwise for a positive
+    // radius, counter-clockwise for a negative one.
+    static void turnAbout(double x0, double y0, double cx, double cy, double angle, double radius,
+                          double& x, double& y);
+
+    // The corners of an outline's inside test (RTriangleMesh::outlineWalk),
+    // for a winding count that decides the test wherever the point keeps
+    // clear of the walk.
+    struct OutlineWalk {
+        std::vector<double> x, y;
+        // 1 where the piece from corner i to the next (the last: back to the
+        // first) is not summed: the rounding gap an arc's last piece leaves.
+        std::vector<unsigned char> gap;
+        double scale = 0.0; // largest coordinate magnitude
+        bool usable = false;
+        // Box of each run of kWalkRun pieces, and whether the run has a gap
+        // piece; empty when not made (every piece is then looked at).
+        std::vector<std::array<double, 4>> runBox;
+        std::vector<unsigned char> runGap;
+    };
+    static constexpr size_t kWalkRun = 16;
+    // Fills in the boxes of a walk's runs of pieces.
+    static void boxRuns(OutlineWalk& w);
+    // 1 inside, 0 outside, as RTriangleMesh::isInbound; -1 when the point
+    // comes too close to the walk to tell without it.
+    static int windingOf(double x, double y, const OutlineWalk& w);
+    static OutlineWalk walkOf(const RTriangleMesh& m, int k);
+
+    // --- finishing ---
+    void SetConnNorm();
+    void SetInteg2Grid();
+    int AddIntegTable2(const std::string& label, int r, int cell);
+
+    // A whole generation, in the worker's order: rough mesh, the refinement of
+    // meshType, rings and normals, the region table.
+    void generate();
+    // True when the stages must stop: cancelled or failed.
+    bool stopped() const {
+        return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty();
+    }
+
+private:
+    void showStage(const std::string& text);
+    void showProgress(int position);
+    void fail(const std::string& text);
+    void push(int cell) {
+        // The stack grows as needed: a deep flip cascade must never write past it.
+        if (stackCount < static_cast<int>(stack.size()))
+            stack[stackCount] = cell;
+        else
+            stack.push_back(cell);
+        ++stackCount;
+    }
+    // Takes a cell out of cellOrder when filed, keys it again and files it.
+    void rekey(int cell);
+    // Keys a cell and files it when it has a key edge.
+    void keyAndFile(int cell);
+    // Position of a cell in cellOrder, -1 when absent.
+    int findSeq(int cell) const;
+    // Whether a cell is filed in the ordered list now.
+    bool orderHolds(int cell);
+    // Whether corners a, b, c turn the way the orientation flag says, with
+    // room to spare: no cell may be made flat or turned over.
+    bool turnsAs(int a, int b, int c, int aux1) const;
+    // Slot of cell whose edge joins grid points p and q, -1 none.
+    int edgeSlot(int cell, int p, int q) const;
+    // Slot of cell `d` that faces cell `c` across their shared edge.
+    int backSlot(int d, int c, int oppositeCorner) const;
+    // Smoothing passes of the graded refinements: at most 10, ending early
+    // when no point moved by more than the square root of tol.
+    bool smoothUntilSettled(int type);
+    // The ring and cells around an interior point, as getNeighborhood finds
+    // them; false (both empty) when the star does not close.
+    bool walkStar(int p, std::vector<int>& ring, std::vector<int>& cellList);
+    std::vector<int> starRing, starCells; // reused by correctInnerPoint
+    int lastProgress = 0;
+    // searchPoint's test, inlined into the flip loop.
+    [[gnu::always_inline]] inline void circleTest(int p, int cell, int& q, int& neighbor) const;
+
+    // The ordered cell list of a refinement stage: keyed by quality, then by
+    // filing sequence, so equal keys keep their filing order as in cellOrder.
+    // cellOrder is handed over at the start of the stage and back at its end.
+    // Held as a heap whose entries go stale instead of being taken out: an
+    // entry counts while its cell is still filed under that sequence.
+    struct OrderEntry {
+        double quality;
+        long long seq;
+        int cell;
+        // The heap keeps its greatest on top: the lowest key must compare greatest.
+        bool operator<(const OrderEntry& o) const {
+            return quality != o.quality ? quality > o.quality : seq > o.seq;
+        }
+    };
+    struct FiledKey {
+        double quality = 0.0;
+        long long seq = -1; // -1 not filed
+    };
+    bool orderOn = false;
+    std::vector<OrderEntry> orderHeap;
+    std::vector<FiledKey> filedKey; // per cell
+    size_t orderLive = 0;           // entries that count
+    long long orderSeq = 0;
+    void orderAdd(int cell, double quality, long long seq);
+    void orderDrop(int cell);
+    // Drops stale entries from the top; the heap holds at most about twice its live ones.
+    void orderClean();
+    void beginOrder();
+    void endOrder();
+    // While the list is on, keying waits until the list is read: a cell keyed
+    // again and again by flips and smoothing moves is keyed once, under the
+    // sequence of its last filing. Steps that change a key's inputs without
+    // keying again (removal, linking, a shorter division length) take the
+    // waiting keys first.
+    std::vector<long long> pendingSeq; // per cell: -1 unlisted, -2 listed but withdrawn
+    std::vector<int> pendingCells;
+    static constexpr int kPendingEdge = 3; // keyEdge of a cell whose key waits
+    void flushKeys();
+    bool orderEmpty() {
+        flushKeys();
+        if (!orderOn) return cellOrder.empty();
+        orderClean();
+        return orderHeap.empty();
+    }
+    int orderFront() {
+        flushKeys();
+        if (!orderOn) return cellOrder.front();
+        orderClean();
+        return orderHeap.front().cell;
+    }
+    struct OrderScope {
+        RDelaunayKernel& d;
+        explicit OrderScope(RDelaunayKernel& g) : d(g) { d.beginOrder(); }
+        ~OrderScope() { d.endOrder(); }
+        OrderScope(const OrderScope&) = delete;
+        OrderScope& operator=(const OrderScope&) = delete;
+    };
+
+    // Search indexes of a generation, from the rough mesh's enclosing triangle
+    // to the end of generate(): grid points and cells filed by position, and a
+    // cell at every grid point. They only narrow the searches down; every
+    // candidate is tested as the plain scans test it, lowest index first.
+    bool indexOn = false;
+    RBucketGrid pointIndex;
+    RBucketGrid cellIndex;
+    std::vector<int> pointCell; // a cell with this corner, checked before use
+    std::vector<int> pointBucket; // bucket a grid point was last filed in, -1 none
+    std::vector<int> candidates;
+    // Cells too large to file bucket by bucket, with their padded boxes when
+    // filed; an entry whose cell has since become small is dropped on a scan.
+    struct BigCell {
+        int cell;
+        double xmin, ymin, xmax, ymax;
+    };
+    std::vector<BigCell> bigCells;
+    std::vector<int> bigPos; // entry of a cell in bigCells, -1 none
+    // Box each cell was last filed over; a cell still inside it is found there.
+    std::vector<std::array<double, 4>> filedBox;
+    // Boxes around the walks of the outlines' inside tests; a point outside
+    // one winds zero times around it. Empty when an outline cannot be walked.
+    std::vector<std::array<double, 4>> outlineBoxes;
+    void makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const;
+    std::vector<OutlineWalk> outlineWalks;
+    void prepareOutlineWalks();
+    // The pieces of the closed paths, while the outside cells are removed.
+    std::vector<OutlineWalk> pathWalks;
+    bool pathWalk(const RPath& path, OutlineWalk& w) const;
+    // The outline's inside test, passed over for points outside its box.
+    bool inOutline(double x, double y, int k, const std::vector<std::array<double, 4>>& boxes) const;
+    std::vector<int> fan;
+    size_t indexedCells = 0;
+    size_t indexedPoints = 0;
+    size_t cellsAtBuild = 0;
+    size_t entriesAtBuild = 0;
+    double indexPad = 0.0;
+    void startIndex();
+    void stopIndex();
+    void buildIndex();
+    // True when the indexes may be used; rebuilds them when the mesh changed
+    // behind them or they grew stale.
+    bool indexReady();
+    // Notes a cell whose corners or their positions changed: its corners
+    // point at it at once, its filing waits until a search needs the buckets.
+    void noteCell(int cell);
+    std::vector<unsigned char> cellWaiting; // per cell, 1 when listed in waitingCells
+    std::vector<int> waitingCells;
+    void fileWaitingCells();
+    void fileCell(int cell);
+    // Files a grid point that was added or moved.
+    void notePoint(int point);
+    // Cells around grid point p, walked from the indexed cell; false when the
+    // walk does not close (a boundary point) or the links disagree.
+    bool closedFan(int p, std::vector<int>& cellsAround);
+    // Lowest-index cell with corner p and p's slot in it; -1 when none.
+    int firstCellOf(int p, int& slot);
+    // Grid points that may be the corner of no cell (a superset): the same-point
+    // test of a walk's location looks at them besides the corners it met.
+    std::vector<int> orphans;
+    std::vector<unsigned char> orphanListed;
+    void mayOrphan(int p);
+    // Drops listed points that are back in a cell; true when few are left.
+    bool fewOrphans();
+    int walkHint = -1;   // cell the last walk reached
+    int locateHint = -1; // cell the next location starts from when set; used once
+    // Walks from cell c towards (x, y); the cell that holds it, or -1 when the
+    // walk leaves the mesh, meets a flat cell or runs too long.
+    int walkTo(double x, double y, int c) const;
+    // Cells around c0 that (x, y) lies on or within the tolerance of, through
+    // edges that pass near it; false when the search meets the mesh's edge or
+    // a link that does not agree, so that only the filed cells can tell.
+    bool cellsNear(double x, double y, int c0, std::vector<int>& out) const;
+    // Cells filed over the bucket of (x, y) and large cells whose box holds it.
+    void filedCandidates(double x, double y, std::vector<int>& out);
+    // Outcome of the location test on one cell: -3 no hit, else as WhereIsThisPt.
+    int locateIn(int c, double x, double y, int& cell, int& otherCell, int& corner,
+                 int& otherCorner) const;
+};
