@@ -422,7 +422,7 @@ void TTarvoMain::Save1Click() {
     saveFailed_ = false;
     if (savefile(doc.docFolder, doc.docFileName, documentLock.Held()) != tarvo::saveOK) {
         saveFailed_ = true;
-        platform::ShowMessage(saveFailureText(docFolder, docFileName));
+        platform::ShowMessage(saveFailureText(doc.docFolder, doc.docFileName));
         return;
     }
     doc.modified = false;
