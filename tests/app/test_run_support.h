@@ -10,6 +10,7 @@
 #include "platform/ui/UiThread.h"
 #include "solver/RunExec.h"
 #include "solver/RunRoad.h"
+#include "solver/RunRoad.h"
 #include "tests/app/test_run_examples.h"
 #include "tests/platform/TempFolder.h"
 
@@ -124,6 +125,7 @@ protected:
         view.folderNames = [this] { return folder.names(); };
         ctx.doc = &doc;
         ctx.view = &view;
+        ctx.run = &run;
         ctx.bcGlobalVarCount = &bcGlobalVarCount;
         ctx.logOverflowText = &logOverflowText;
         ctx.drawingVelocity = &drawingVelocity;
@@ -152,8 +154,8 @@ protected:
     void waitRunEnd() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         platform::WaitFor(
-            [&] { return !RunInProgress() || std::chrono::steady_clock::now() > until; });
-        ASSERT_FALSE(RunInProgress()) << "the run did not end";
+            [&] { return !run.InProgress() || std::chrono::steady_clock::now() > until; });
+        ASSERT_FALSE(run.InProgress()) << "the run did not end";
     }
 
     std::string path(const std::string& name) const { return folder.file(name); }
@@ -186,6 +188,7 @@ protected:
     std::string logOverflowText;
     std::atomic<int32_t> drawingVelocity{0};
     std::mutex velocityLock;
+    RRunState run;
     RRunContext ctx;
 };
 

@@ -2,7 +2,7 @@
 // Solvers on the four-triangle square for the tests of the run's files.
 #include "../platform/TempFolder.h"
 #include "SolverMesh.h"
-#include "solver/Vela.h"
+#include "solver/Restart.h"
 
 #include "equation/equationeval.h"
 
