@@ -80,12 +80,12 @@ Times runWindow(const QString& document) {
     }
     QApplication::processEvents();
     w->Execute1Click();
-    if (!RunInProgress()) return {};
+    if (!w->run.InProgress()) return {};
     // The program's own event loop, painting and all, until the run has ended.
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
-        if (!RunInProgress()) loop.quit();
+        if (!w->run.InProgress()) loop.quit();
     });
     poll.start(5);
     loop.exec();

@@ -1,7 +1,7 @@
 // The field file ".TVO": the mesh header written when a fresh run starts and
 // one record appended per output time. The result readers split every line
 // on blanks and commas, so integer fields that fill their width get a blank.
-#include "solver/Vela.h"
+#include "solver/FieldFile.h"
 #include "solver/VelaLanes.h"
 
 #include "document/VersionInfo.h"
@@ -60,19 +60,19 @@ void writeLines(platform::TextWriter& w, int count, F&& line) {
 
 } // namespace
 
-void RVela::figout() {
-    const std::string path = fieldFileName + "$";
+void figout(RVela& solver) {
+    const std::string path = solver.fieldFileName + "$";
     platform::TextWriter w(path, platform::TextEncoding::ANSI(),
                            platform::TextWriter::Mode::Replace);
     requireOpen(w, path);
     w.writeLine(Format("%08d", VersionInfo(std::string())));
-    w.writeLine(Format("%d %d %d %d", flowSolved ? 1 : 0, heat ? 1 : 0, method, nUAS));
-    w.writeLine(Format("%d,%d,%d", nNode, nCell, nFace));
-    writeLines(w, nNode, [&](int i) {
-        const RVelaNode& n = node[static_cast<std::size_t>(i)];
+    w.writeLine(Format("%d %d %d %d", solver.flowSolved ? 1 : 0, solver.heat ? 1 : 0, solver.method, solver.nUAS));
+    w.writeLine(Format("%d,%d,%d", solver.nNode, solver.nCell, solver.nFace));
+    writeLines(w, solver.nNode, [&](int i) {
+        const RVelaNode& n = solver.node[static_cast<std::size_t>(i)];
         std::string line = IntField(i, 5);
-        line += E23(nodeXY[static_cast<std::size_t>(i)][0]);
-        line += E23(nodeXY[static_cast<std::size_t>(i)][1]);
+        line += E23(solver.nodeXY[static_cast<std::size_t>(i)][0]);
+        line += E23(solver.nodeXY[static_cast<std::size_t>(i)][1]);
         line += E23(n.area);
         line += IntField(n.interior, 6);
         const int count =
@@ -84,8 +84,8 @@ void RVela::figout() {
         }
         return line;
     });
-    writeLines(w, nCell, [&](int c) {
-        const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
+    writeLines(w, solver.nCell, [&](int c) {
+        const RVelaCell& cl = solver.cell[static_cast<std::size_t>(c)];
         std::string line = IntField(c, 5);
         for (int k = 0; k < 3; ++k)
             line += IntField(cl.node[k], 6);
@@ -99,8 +99,8 @@ void RVela::figout() {
         line += IntField(cl.region, 6);
         return line;
     });
-    writeLines(w, nFace, [&](int f) {
-        const RVelaFace& fc = face[static_cast<std::size_t>(f)];
+    writeLines(w, solver.nFace, [&](int f) {
+        const RVelaFace& fc = solver.face[static_cast<std::size_t>(f)];
         return Format("%d,%d,%d,%d,%d,%d", f, fc.node[0], fc.node[1], fc.bcCode, fc.cell,
                       fc.neighbor);
     });
@@ -120,21 +120,21 @@ RecordFaceValues recordFaceValues(bool startState, bool noFlow) {
 }
 } // namespace
 
-void RVela::CalcVorticity(bool startState) {
-    const RecordFaceValues fvIndex = recordFaceValues(startState, noFlow);
-    densityRate = 0.0;
-    vorticity.resize(static_cast<std::size_t>(nCell), 0.0);
+void CalcVorticity(RVela& solver, bool startState) {
+    const RecordFaceValues fvIndex = recordFaceValues(startState, solver.noFlow);
+    solver.densityRate = 0.0;
+    solver.vorticity.resize(static_cast<std::size_t>(solver.nCell), 0.0);
     // Maxima per block, then over the blocks.
-    const int blocks = vela::BlockCount(nCell, vela::kCellBlock);
+    const int blocks = vela::BlockCount(solver.nCell, vela::kCellBlock);
     std::vector<double> rates(static_cast<std::size_t>(blocks), 0.0);
-    cellBlocks(nCell, rates.data(), 1, [&](int begin, int end, double* blockRate) {
+    cellBlocks(solver.nCell, rates.data(), 1, [&](int begin, int end, double* blockRate) {
     for (int c = begin; c < end; ++c) {
-        const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
+        const RVelaCell& cl = solver.cell[static_cast<std::size_t>(c)];
         double x[3], y[3], uf[3], vf[3];
         for (int k = 0; k < 3; ++k) {
-            const RVelaFace& fc = face[static_cast<std::size_t>(cl.face[k])];
-            const auto& a = nodeXY[static_cast<std::size_t>(fc.node[0])];
-            const auto& b = nodeXY[static_cast<std::size_t>(fc.node[1])];
+            const RVelaFace& fc = solver.face[static_cast<std::size_t>(cl.face[k])];
+            const auto& a = solver.nodeXY[static_cast<std::size_t>(fc.node[0])];
+            const auto& b = solver.nodeXY[static_cast<std::size_t>(fc.node[1])];
             x[k] = 0.5 * (a[0] + b[0]);
             y[k] = 0.5 * (a[1] + b[1]);
             uf[k] = fc.cur[fvIndex.u];
@@ -143,55 +143,55 @@ void RVela::CalcVorticity(bool startState) {
         double dvdx = 0.0, dvdy = 0.0, dudx = 0.0, dudy = 0.0;
         gradient(x, y, vf, dvdx, dvdy);
         gradient(x, y, uf, dudx, dudy);
-        vorticity[static_cast<std::size_t>(c)] = dvdx - dudy;
+        solver.vorticity[static_cast<std::size_t>(c)] = dvdx - dudy;
         // Before the first step the previous level is empty and the scale is
         // still 0: no change of density is recorded then.
         const double rho = cl.cur.rho;
-        if (delt > 0.0 && uScale > 0.0 && rho != 0.0) {
-            const double r = std::fabs(rho - cl.prev.rho) / delt / std::fabs(rho) / uScale;
+        if (solver.delt > 0.0 && solver.uScale > 0.0 && rho != 0.0) {
+            const double r = std::fabs(rho - cl.prev.rho) / solver.delt / std::fabs(rho) / solver.uScale;
             if (std::isfinite(r)) *blockRate = std::max(*blockRate, r);
         }
     }
     });
     for (double r : rates)
-        densityRate = std::max(densityRate, r);
+        solver.densityRate = std::max(solver.densityRate, r);
 }
 
-void RVela::filout(bool startState) {
-    CalcVorticity(startState);
-    const RecordFaceValues fvIndex = recordFaceValues(startState, noFlow);
-    const std::string path = fieldFileName + "$";
+void filout(RVela& solver, bool startState) {
+    CalcVorticity(solver, startState);
+    const RecordFaceValues fvIndex = recordFaceValues(startState, solver.noFlow);
+    const std::string path = solver.fieldFileName + "$";
     platform::TextWriter w(path, platform::TextEncoding::ANSI(),
                            platform::TextWriter::Mode::Append);
     requireOpen(w, path);
-    w.writeLine(Format("time=%15.7E", time));
-    w.writeLine(Format("0,0,1,%d", densityRate > 1e-5 ? 1 : 0));
+    w.writeLine(Format("time=%15.7E", solver.time));
+    w.writeLine(Format("0,0,1,%d", solver.densityRate > 1e-5 ? 1 : 0));
     w.writeLine("flow field");
-    writeLines(w, nCell, [&](int c) {
-        const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+    writeLines(w, solver.nCell, [&](int c) {
+        const CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
         std::string line = IntField(c, 5);
-        for (double x : {v.p, v.rho, v.u, v.v, v.S, vorticity[static_cast<std::size_t>(c)],
+        for (double x : {v.p, v.rho, v.u, v.v, v.S, solver.vorticity[static_cast<std::size_t>(c)],
                          v.epsilon, v.mu, v.force[0], v.force[1]})
             line += E23(x);
         return line;
     });
-    writeLines(w, nFace, [&](int f) {
-        const double* fv = face[static_cast<std::size_t>(f)].cur;
+    writeLines(w, solver.nFace, [&](int f) {
+        const double* fv = solver.face[static_cast<std::size_t>(f)].cur;
         return IntField(f, 5) + E23(fv[fvIndex.u]) + E23(fv[fvIndex.v]) + E23(fv[fvIndex.rhoU]) +
                E23(fv[fvIndex.rhoV]);
     });
     w.writeLine("1,0,1,1");
     w.writeLine("temperature");
-    writeLines(w, nCell, [&](int c) {
-        const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+    writeLines(w, solver.nCell, [&](int c) {
+        const CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
         return IntField(c, 5) + E23(v.T) + E23(v.lambda) + E23(v.q) + E23(v.H) + E23(v.Cp);
     });
-    for (int s = 0; s < nUAS; ++s) {
-        const RUAS& u = uas[static_cast<std::size_t>(s)];
+    for (int s = 0; s < solver.nUAS; ++s) {
+        const RUAS& u = solver.uas[static_cast<std::size_t>(s)];
         w.writeLine(Format("%d,%d,%d,%d", 2, u.type, u.convection, u.timeDependency));
         w.writeLine(u.name);
-        writeLines(w, nCell, [&](int c) {
-            const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+        writeLines(w, solver.nCell, [&](int c) {
+            const CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
             return IntField(c, 5) + E23(v.phi[static_cast<std::size_t>(s)]) +
                    E23(v.cphi[static_cast<std::size_t>(s)]) +
                    E23(v.Sphi[static_cast<std::size_t>(s)]);
@@ -199,5 +199,5 @@ void RVela::filout(bool startState) {
     }
     w.writeLine("-1,-1,-1,-1");
     finish(w, path);
-    resultPending = 0;
+    solver.resultPending = 0;
 }

@@ -1,6 +1,6 @@
 // Start state of a run: from the initial values of a fresh run, or from the
 // restart file ".TVR" that every run leaves behind.
-#include "solver/Vela.h"
+#include "solver/Restart.h"
 
 #include "document/CommaText.h"
 #include "equation/EquationEval.h"
@@ -51,24 +51,24 @@ bool readNumbers(platform::TextReader& r, std::size_t count, double* out) {
 
 } // namespace
 
-void RVela::rstout() {
-    const std::string path = restartFileName + "$";
+void rstout(RVela& solver) {
+    const std::string path = solver.restartFileName + "$";
     platform::TextWriter w(path, platform::TextEncoding::ASCII(),
                            platform::TextWriter::Mode::Replace);
     if (!w.isOpen()) throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
     w.writeLine(kRestartHead);
     w.writeLine(
-        Format("%23.14E,%d,%d,%d,%23.14E,%23.14E", time, nCell, nNode, nFace, uScale, qScale));
-    for (int c = 0; c < nCell; ++c) {
-        const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+        Format("%23.14E,%d,%d,%d,%23.14E,%23.14E", solver.time, solver.nCell, solver.nNode, solver.nFace, solver.uScale, solver.qScale));
+    for (int c = 0; c < solver.nCell; ++c) {
+        const CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
         std::string line;
         for (double x :
              {v.p, v.u, v.v, v.T, v.convX, v.convY, v.diffX, v.diffY, v.gradDivX, v.gradDivY})
             line += E23(x);
         w.writeLine(line);
     }
-    for (int f = 0; f < nFace; ++f) {
-        const double* fv = face[static_cast<std::size_t>(f)].cur;
+    for (int f = 0; f < solver.nFace; ++f) {
+        const double* fv = solver.face[static_cast<std::size_t>(f)].cur;
         std::string first, second;
         for (int i = 0; i < 9; ++i)
             first += E23(fv[kFaceOrder[i]]);
@@ -77,16 +77,16 @@ void RVela::rstout() {
         w.writeLine(first);
         w.writeLine(second);
     }
-    if (nUAS > 0) {
-        w.writeLine(Format("# UAS Value %d", nUAS));
+    if (solver.nUAS > 0) {
+        w.writeLine(Format("# UAS Value %d", solver.nUAS));
         std::string line;
-        for (int s = 0; s < nUAS; ++s)
-            line += E23(phiScale[static_cast<std::size_t>(s)]);
+        for (int s = 0; s < solver.nUAS; ++s)
+            line += E23(solver.phiScale[static_cast<std::size_t>(s)]);
         w.writeLine(line);
-        for (int c = 0; c < nCell; ++c) {
-            const CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+        for (int c = 0; c < solver.nCell; ++c) {
+            const CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
             line.clear();
-            for (int s = 0; s < nUAS; ++s)
+            for (int s = 0; s < solver.nUAS; ++s)
                 line += E23(v.phi[static_cast<std::size_t>(s)]);
             w.writeLine(line);
         }
@@ -99,10 +99,10 @@ void RVela::rstout() {
 // a refused file leaves the state as it was (apart from the time). Only the
 // scalar part is taken separately: after a refused scalar part the flow and
 // temperature of the file stay.
-int RVela::rstin(int flowOnly) {
+int rstin(RVela& solver, int flowOnly) {
     platform::TextReader::Limits limits;
-    limits.maxLineBytes = (1u << 16) + static_cast<std::size_t>(nUAS) * 64u;
-    platform::TextReader r(restartFileName, platform::TextEncoding::ASCII(), false, limits);
+    limits.maxLineBytes = (1u << 16) + static_cast<std::size_t>(solver.nUAS) * 64u;
+    platform::TextReader r(solver.restartFileName, platform::TextEncoding::ASCII(), false, limits);
     if (!r.isOpen()) return 2;
 
     std::string line;
@@ -112,28 +112,28 @@ int RVela::rstin(int flowOnly) {
     if (head.size() < 4) return 1;
     double fileTime = 0.0;
     if (!platform::TryStrToFloat(head[0], fileTime)) return 1;
-    time = timeNew = flowOnly ? 0.0 : fileTime;
+    solver.time = solver.timeNew = flowOnly ? 0.0 : fileTime;
     int counts[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
         if (!platform::TryStrToInt(head[static_cast<std::size_t>(i) + 1], counts[i])) return 1;
-    if (counts[0] != nCell || counts[1] != nNode || counts[2] != nFace) return 1;
+    if (counts[0] != solver.nCell || counts[1] != solver.nNode || counts[2] != solver.nFace) return 1;
     const bool scales = head.size() > 4;
-    double fileUScale = uScale, fileQScale = qScale;
+    double fileUScale = solver.uScale, fileQScale = solver.qScale;
     if (scales) {
         if (head.size() < 6 || !platform::TryStrToFloat(head[4], fileUScale) ||
             !platform::TryStrToFloat(head[5], fileQScale))
             return 1;
     }
 
-    std::vector<std::array<double, 10>> cellValues(static_cast<std::size_t>(nCell));
+    std::vector<std::array<double, 10>> cellValues(static_cast<std::size_t>(solver.nCell));
     for (auto& values : cellValues)
         if (!readNumbers(r, 10, values.data())) return 1;
-    std::vector<std::array<double, 17>> faceValues(static_cast<std::size_t>(nFace));
+    std::vector<std::array<double, 17>> faceValues(static_cast<std::size_t>(solver.nFace));
     for (auto& values : faceValues)
         if (!readNumbers(r, 9, values.data()) || !readNumbers(r, 8, values.data() + 9)) return 1;
 
-    for (int c = 0; c < nCell; ++c) {
-        CVAR& v = cell[static_cast<std::size_t>(c)].cur;
+    for (int c = 0; c < solver.nCell; ++c) {
+        CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
         const auto& x = cellValues[static_cast<std::size_t>(c)];
         v.p = x[0];
         v.u = x[1];
@@ -146,36 +146,36 @@ int RVela::rstin(int flowOnly) {
         v.gradDivX = x[8];
         v.gradDivY = x[9];
     }
-    for (int f = 0; f < nFace; ++f) {
-        double* fv = face[static_cast<std::size_t>(f)].cur;
+    for (int f = 0; f < solver.nFace; ++f) {
+        double* fv = solver.face[static_cast<std::size_t>(f)].cur;
         const auto& x = faceValues[static_cast<std::size_t>(f)];
         for (int i = 0; i < 17; ++i)
             fv[kFaceOrder[i]] = x[static_cast<std::size_t>(i)];
     }
-    uScale = fileUScale;
-    qScale = fileQScale;
+    solver.uScale = fileUScale;
+    solver.qScale = fileQScale;
     if (flowOnly) return 0;
 
     // The scalar part: a run with scalars needs it, with the same count.
-    if (!r.readLine(line)) return (nUAS > 0 || r.failed()) ? 1 : 0;
+    if (!r.readLine(line)) return (solver.nUAS > 0 || r.failed()) ? 1 : 0;
     const std::vector<std::string> uasHead = tarvo::SplitCommaText(line);
-    if (uasHead.empty()) return nUAS > 0 ? 1 : 0;
+    if (uasHead.empty()) return solver.nUAS > 0 ? 1 : 0;
     int count = 0;
-    if (!platform::TryStrToInt(uasHead.back(), count) || count != nUAS) return 1;
-    if (nUAS == 0) return 0;
-    std::vector<double> scaleValues = phiScale;
-    if (scales && !readNumbers(r, static_cast<std::size_t>(nUAS), scaleValues.data())) return 1;
-    std::vector<double> phiValues(static_cast<std::size_t>(nCell) * static_cast<std::size_t>(nUAS));
-    for (int c = 0; c < nCell; ++c)
-        if (!readNumbers(r, static_cast<std::size_t>(nUAS),
-                         phiValues.data() + static_cast<std::size_t>(c) * nUAS))
+    if (!platform::TryStrToInt(uasHead.back(), count) || count != solver.nUAS) return 1;
+    if (solver.nUAS == 0) return 0;
+    std::vector<double> scaleValues = solver.phiScale;
+    if (scales && !readNumbers(r, static_cast<std::size_t>(solver.nUAS), scaleValues.data())) return 1;
+    std::vector<double> phiValues(static_cast<std::size_t>(solver.nCell) * static_cast<std::size_t>(solver.nUAS));
+    for (int c = 0; c < solver.nCell; ++c)
+        if (!readNumbers(r, static_cast<std::size_t>(solver.nUAS),
+                         phiValues.data() + static_cast<std::size_t>(c) * solver.nUAS))
             return 1;
-    phiScale = scaleValues;
-    for (int c = 0; c < nCell; ++c) {
-        CVAR& v = cell[static_cast<std::size_t>(c)].cur;
-        for (int s = 0; s < nUAS; ++s)
+    solver.phiScale = scaleValues;
+    for (int c = 0; c < solver.nCell; ++c) {
+        CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
+        for (int s = 0; s < solver.nUAS; ++s)
             v.phi[static_cast<std::size_t>(s)] =
-                phiValues[static_cast<std::size_t>(c) * nUAS + static_cast<std::size_t>(s)];
+                phiValues[static_cast<std::size_t>(c) * solver.nUAS + static_cast<std::size_t>(s)];
     }
     return 0;
 }
@@ -251,7 +251,7 @@ int RVela::InitCondition(RInitialValue* values) {
     }
 
     if (noFlow) {
-        if (rstin(1) != 0) return 1;
+        if (rstin(*this, 1) != 0) return 1;
         for (RVelaCell& cl : cell) {
             cl.cur.rhoU = cl.cur.u * cl.cur.rho;
             cl.cur.rhoV = cl.cur.v * cl.cur.rho;

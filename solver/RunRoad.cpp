@@ -4,9 +4,11 @@
 #include "equation/Lexer.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
+#include "solver/FieldFile.h"
 #include "solver/FieldFileCheck.h"
 #include "solver/InitialValues.h"
 #include "solver/RunThreads.h"
+#include "solver/Restart.h"
 #include "solver/RunLog.h"
 
 #include <chrono>
@@ -18,7 +20,6 @@
 
 using platform::Format;
 
-std::unique_ptr<RRunEvent> gRunEvent;
 
 namespace {
 
@@ -306,10 +307,6 @@ void RRunEvent::WaitFor() {
 
 // ------------------------------------------------------------ Execute
 
-bool RunInProgress() {
-    return ge != nullptr;
-}
-
 namespace {
 
 // The working files of a run that does not start are removed again: they
@@ -413,10 +410,11 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
         return RRunStart::Refused;
     }
 
-    Vela.reset();
-    Vela = std::make_unique<RVela>(doc.mesh.get(), doc.bcCount(), doc.bc.data(), doc.uasCount(),
-                                   doc.uas.data());
-    RVela& vela = *Vela;
+    RRunState& run = *ctx.run;
+    run.solver.reset();
+    run.solver = std::make_shared<RVela>(doc.mesh.get(), doc.bcCount(), doc.bc.data(),
+                                         doc.uasCount(), doc.uas.data());
+    RVela& vela = *run.solver;
     vela.delt = doc.delt;
     vela.deltUser = doc.delt;
     vela.tend = doc.tend;
@@ -486,14 +484,14 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     e.message.clear();
 
     if (doc.restart == 1) {
-        if (vela.rstin(0) != 0) {
+        if (rstin(vela, 0) != 0) {
             platform::ShowMessage("Restart file was not found, or is invalid.");
             return RRunStart::Failed;
         }
         vela.RestartCondition();
         if (!ContinueFieldFile(doc, vela, view)) return RRunStart::Failed;
     } else {
-        vela.figout();
+        figout(vela);
         std::vector<RInitialValue> initialValue = MakeInitialValues(vela.nCell, doc.uasCount());
         if (PrepareInitialValue(doc, vela, initialValue) != 0) {
             platform::ShowMessage("Initial data file is invalid.");
@@ -504,7 +502,7 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
             return RRunStart::Failed;
         }
         initialValue.clear();
-        vela.filout(true);
+        filout(vela, true);
     }
     // The cells around each node serve only the field file's head, which a
     // fresh run has just written and a restart run takes over.
@@ -538,17 +536,17 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     control.tstart = doc.tstart;
     control.tend = doc.tend;
 
-    gRunEvent = std::move(event);
-    gvd = new TTarvoVelocityDraw(false, gRunEvent.get(), ctx.view);
+    run.event = std::move(event);
+    run.draw = new TTarvoVelocityDraw(false, run.event.get(), ctx.view);
     auto exec = std::make_unique<TTarvoExec>(true, ctx, control);
     view.SetProgress(0);
     view.EnterRunState();
     if (times) times->prepareSeconds = secondsSince(started);
-    ge = exec.get();
+    run.exec = exec.get();
     try {
         exec->Start();
     } catch (...) {
-        ge = nullptr;
+        run.exec = nullptr;
         view.LeaveRunState();
         throw;
     }
@@ -560,16 +558,17 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
 } // namespace
 
 RRunStart ExecuteRun(RRunContext& ctx, RRunRoadTimes* times) {
-    if (RunInProgress()) return RRunStart::Refused;
+    RRunState& run = *ctx.run;
+    if (run.InProgress()) return RRunStart::Refused;
     // Nothing may leave the command: a write or evaluation error ends it with
     // its text, like the failures above.
-    auto abandon = [] {
+    auto abandon = [&run] {
         // A failure between the two threads' starts: the redraw thread goes.
-        if (gvd && !ge) {
-            delete gvd;
-            gvd = nullptr;
+        if (run.draw && !run.exec) {
+            delete run.draw;
+            run.draw = nullptr;
         }
-        if (!ge) gRunEvent.reset();
+        if (!run.exec) run.event.reset();
     };
     try {
         return prepareAndStart(ctx, times);

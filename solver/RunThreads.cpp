@@ -5,7 +5,10 @@
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "platform/Synchronize.h"
+#include "solver/FieldFile.h"
+#include "solver/Restart.h"
 #include "solver/RunLog.h"
+#include "solver/Vela.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,10 +23,6 @@
 #include <mutex>
 
 using platform::Format;
-
-TTarvoVelocityDraw* gvd = nullptr;
-TTarvoExec* ge = nullptr;
-extern std::unique_ptr<RRunEvent> gRunEvent;
 
 // ------------------------------------------------------------ stopwatch
 
@@ -150,7 +149,7 @@ void TTarvoExec::Execute() {
     // failure whose results are not kept, and the end handling still runs.
     try {
         if (control_.iprn != 0) {
-            logWriter = std::make_unique<platform::TextWriter>(Vela->logFileName + "$",
+            logWriter = std::make_unique<platform::TextWriter>(ctx_.run->solver->logFileName + "$",
                                                                platform::TextEncoding::UTF8(),
                                                                platform::TextWriter::Mode::Append);
         }
@@ -166,7 +165,7 @@ void TTarvoExec::Execute() {
         summary_.result = 99;
         summary_.end = RRunEnd::Failed;
         doNotSave = 1;
-        if (Vela) Vela->fatalCount += 1;
+        if (ctx_.run->solver) ctx_.run->solver->fatalCount += 1;
         try {
             line = FatalErrorLine(99);
             postLine();
@@ -183,13 +182,13 @@ void TTarvoExec::Execute() {
     // joins this thread, then the object frees itself.
     platform::Queue([this] {
         TarvoTerminate();
-        if (ge == this) ge = nullptr;
+        if (ctx_.run->exec == this) ctx_.run->exec = nullptr;
         delete this;
     });
 }
 
 void TTarvoExec::runSteps() {
-    RVela& s = *Vela;
+    RVela& s = *ctx_.run->solver;
     std::mutex& lock = *ctx_.velocityLock;
     for (;;) {
         timeAdvanced_ = false;
@@ -215,7 +214,7 @@ void TTarvoExec::runSteps() {
                 f.flipCount = 0;
             }
         }
-        if (ctx_.drawingVelocity->load() == 0 && gRunEvent) gRunEvent->SetEvent();
+        if (ctx_.drawingVelocity->load() == 0 && ctx_.run->event) ctx_.run->event->SetEvent();
 
         int output = 0;
         s.GetDelt(s.deltUser, s.delt, output);
@@ -297,7 +296,7 @@ void TTarvoExec::runSteps() {
         raiseUiError();
         s.resultPending = 1;
         doNotSave = 0;
-        if (output > 0) s.filout();
+        if (output > 0) filout(s);
         stepDone();
         RRunEnd end = RRunEnd::None;
         if (control_.steadyRate > s.rate)
@@ -309,7 +308,7 @@ void TTarvoExec::runSteps() {
             postLine();
             // The last step's own record, whether or not it was an output step
             // (the first of two half steps included).
-            if (s.resultPending != 0) s.filout();
+            if (s.resultPending != 0) filout(s);
             summary_.end = end;
             return;
         }
@@ -318,7 +317,7 @@ void TTarvoExec::runSteps() {
 }
 
 void TTarvoExec::afterSteps() {
-    RVela& s = *Vela;
+    RVela& s = *ctx_.run->solver;
     REquationEval& e = *s.eval;
     if (!e.message.empty()) {
         line = MessageListText(e.message);
@@ -339,7 +338,7 @@ void TTarvoExec::afterSteps() {
 void TTarvoExec::passPrintLines() {
     // %PRINT lines go out as they come, so that a long run does not hold them
     // all; beyond the cap of a step they are only counted.
-    std::vector<std::string>& list = Vela->eval->message;
+    std::vector<std::string>& list = ctx_.run->solver->eval->message;
     std::string text;
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -364,11 +363,11 @@ void TTarvoExec::passPrintLines() {
 }
 
 void TTarvoExec::MonitorString(std::string& text) {
-    text = ::MonitorString(*Vela, control_.noFlow, control_.heat);
+    text = ::MonitorString(*ctx_.run->solver, control_.noFlow, control_.heat);
 }
 
 void TTarvoExec::postMonitor() {
-    RVela& s = *Vela;
+    RVela& s = *ctx_.run->solver;
     if (s.uScale == 0.0) s.uScale = 1.0;
     if (s.qScale == 0.0) s.qScale = 1.0;
     for (double& scale : s.phiScale)
@@ -425,7 +424,7 @@ void TTarvoExec::postLine() {
     entry.text = line;
     const double span = control_.tend - control_.tstart;
     if (span > 0.0) {
-        const double position = (Vela->time - control_.tstart) * 100.0 / span;
+        const double position = (ctx_.run->solver->time - control_.tstart) * 100.0 / span;
         if (std::isfinite(position)) {
             entry.hasProgress = true;
             entry.progress = static_cast<int>(std::clamp(position, -1e9, 1e9));
@@ -552,7 +551,7 @@ void TTarvoExec::TarvoFinalize() {
 }
 
 void TTarvoExec::restoreLastStep() {
-    RVela& s = *Vela;
+    RVela& s = *ctx_.run->solver;
     std::lock_guard<std::mutex> guard(*ctx_.velocityLock);
     for (RVelaCell& c : s.cell)
         RVela::CVARCopy(&c.prev, &c.cur);
@@ -570,16 +569,17 @@ void TTarvoExec::TarvoTerminate() {
         else
             thread_.join();
     }
-    if (gvd) {
-        gvd->Terminate();
-        if (gvd->event) gvd->event->SetEvent();
-        gvd->WaitFor();
-        delete gvd;
-        gvd = nullptr;
+    RRunState& run = *ctx_.run;
+    if (run.draw) {
+        run.draw->Terminate();
+        if (run.draw->event) run.draw->event->SetEvent();
+        run.draw->WaitFor();
+        delete run.draw;
+        run.draw = nullptr;
     }
-    gRunEvent.reset();
+    run.event.reset();
 
-    RVela& s = *Vela;
+    RVela& s = *ctx_.run->solver;
     // After a stop or a failure the current level is a partly iterated one:
     // both the pending record and the restart file take the last completed
     // step instead, so that a restart continues from a consistent state.
@@ -592,13 +592,13 @@ void TTarvoExec::TarvoTerminate() {
     if (summary_.end == RRunEnd::Stopped || summary_.end == RRunEnd::Failed) {
         try {
             restoreLastStep();
-            if (s.resultPending != 0) s.filout();
+            if (s.resultPending != 0) filout(s);
         } catch (const std::exception& e) {
             writeFailed(e.what());
         }
     }
     try {
-        s.rstout();
+        rstout(s);
     } catch (const std::exception& e) {
         writeFailed(e.what());
     }
@@ -649,7 +649,7 @@ bool exists(const std::string& path) {
 // rename fails, the ones done are undone and the previous files stay. The
 // working files of a set that cannot be placed stay for the user.
 bool TTarvoExec::placeResults() {
-    RVela& s = *Vela;
+    RVela& s = *ctx_.run->solver;
     std::vector<std::string> names;
     if (control_.iprn != 0) names.push_back(s.logFileName);
     names.push_back(s.fieldFileName);
@@ -713,7 +713,7 @@ bool TTarvoExec::placeResults() {
 }
 
 void TTarvoExec::removeWorkingFiles() {
-    RVela& s = *Vela;
+    RVela& s = *ctx_.run->solver;
     std::vector<std::string> names{s.fieldFileName + "$", s.restartFileName + "$"};
     if (control_.iprn != 0) names.push_back(s.logFileName + "$");
     for (const std::string& name : names) {

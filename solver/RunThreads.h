@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/TextFile.h"
-#include "solver/RunRoad.h"
+#include "solver/RunView.h"
 
 // The run's stopwatch: wall-clock and process CPU time.
 class RCPUStatus {
@@ -163,7 +163,3 @@ private:
     std::atomic<bool> terminated_{false};
     std::thread thread_;
 };
-
-// The redraw and solver threads of the current run; null when none.
-extern TTarvoVelocityDraw* gvd;
-extern TTarvoExec* ge;

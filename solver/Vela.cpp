@@ -5,8 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 
-std::unique_ptr<RVela> Vela;
-
 namespace {
 
 // Reserved codes of the solver's names.

@@ -362,21 +362,10 @@ public:
     double faceFactor(int face) const;
     double cellFactor(int cell) const;
 
-    // Field file: the header into a new working file, then one record per
-    // output time. Write errors are thrown.
-    // `startState`: the record of a fresh run's start state. Its face
-    // velocities and momenta (and the vorticity drawn from them) are those of
-    // the initial cells and the boundary conditions; the face momentum the
-    // solver keeps then is only the seed of its first step.
-    void figout();
-    void filout(bool startState = false);
-    void CalcVorticity(bool startState = false);
-
-    // Start state of a fresh or restarted run, and the restart file.
+    // Start state of a fresh or restarted run (the restart file's reader and
+    // writer are in solver/Restart.h, the field file's in solver/FieldFile.h).
     int InitCondition(RInitialValue* values);
-    int rstin(int flowOnly);
     void RestartCondition();
-    void rstout();
 
     // One iteration of the coupled solution of timeNew: 0 success, 3 the
     // pressure solve failed, 2 the heat solve, 1 a scalar solve, 99 an error
@@ -490,6 +479,3 @@ private:
     void cellGradients();
     void faceTerm(int f, double& in, double& out);
 };
-
-// The solver of the current run; replaced by the next run.
-extern std::unique_ptr<RVela> Vela;

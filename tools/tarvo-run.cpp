@@ -86,11 +86,12 @@ public:
     void AddMemoLine(const std::string& text) override {
         // The monitor line of each finished step begins with its time; the
         // stop comes, as a user's would, while the next step is iterated.
-        if (stopAsked && text.rfind("Time=", 0) == 0 && Vela) {
+        if (stopAsked && text.rfind("Time=", 0) == 0 && run && run->solver) {
             std::string number = text.substr(5, 14);
             number.erase(0, number.find_first_not_of(' '));
             double t = 0.0;
-            if (platform::TryStrToFloat(number, t) && t >= stopAfter) Vela->stopFlag = 1;
+            if (platform::TryStrToFloat(number, t) && t >= stopAfter)
+                run->solver->stopFlag = 1;
         }
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
@@ -115,6 +116,7 @@ public:
     bool ended = false;
     bool stopAsked = false;
     double stopAfter = 0.0;
+    RRunState* run = nullptr; // whose solver a stop is asked of
 
 private:
     int lines_ = 0;
@@ -264,9 +266,12 @@ int main(int argc, char** argv) {
     std::string logOverflowText;
     std::atomic<int32_t> drawingVelocity{0};
     std::mutex velocityLock;
+    RRunState run;
+    view.run = &run;
     RRunContext ctx;
     ctx.doc = &doc;
     ctx.view = &view;
+    ctx.run = &run;
     ctx.bcGlobalVarCount = &bcGlobalVarCount;
     ctx.logOverflowText = &logOverflowText;
     ctx.drawingVelocity = &drawingVelocity;
@@ -281,7 +286,7 @@ int main(int argc, char** argv) {
         platform::setDispatcher(nullptr);
         return 1;
     }
-    platform::WaitFor([&] { return view.ended && !RunInProgress(); });
+    platform::WaitFor([&] { return view.ended && !run.InProgress(); });
 
     const RRunSummary& s = view.summary;
     for (size_t i = 0; i < s.stepSeconds.size(); ++i)

@@ -6,6 +6,7 @@
 #include "document/DocumentLock.h"
 #include "document/Settings.h"
 #include "mesh/Coord.h"
+#include "solver/RunView.h"
 
 #include <QCursor>
 #include <QMainWindow>
@@ -132,6 +133,8 @@ public:
     // Held by the live velocity view for a whole picture and by the solver
     // thread while it changes what the view reads.
     std::mutex velocityLock;
+    // The solver and threads of the current (or last) run.
+    RRunState run;
     QAction* Execute1 = nullptr;
     // Run menu "Execute" and the run monitor's "Stop" (TarvoMainRun.cpp).
     void Execute1Click();

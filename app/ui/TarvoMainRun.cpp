@@ -44,13 +44,13 @@ void TTarvoMain::buildRunControls() {
 }
 
 void TTarvoMain::SpeedButton1Click() {
-    if (Vela) Vela->stopFlag = 1;
+    if (run.solver) run.solver->stopFlag = 1;
 }
 
 void TTarvoMain::Execute1Click() {
     // Offered only with a generated mesh and no run shown; a shortcut that
     // slips past the menu's state changes nothing.
-    if (RunShown() || RunInProgress() || !doc.mesh || doc.mesh->state != 2) return;
+    if (RunShown() || run.InProgress() || !doc.mesh || doc.mesh->state != 2) return;
     // An untitled document runs in the default folder, which may not exist yet.
     if (!doc.hasFileName) MakeDocumentFolder(doc.docFolder);
     runMonitor = std::make_unique<TRunMonitor>(Memo1, MonitorLabels, ProgressBar1);
@@ -74,6 +74,7 @@ void TTarvoMain::Execute1Click() {
     RRunContext ctx;
     ctx.doc = &doc;
     ctx.view = runMonitor.get();
+    ctx.run = &run;
     ctx.bcGlobalVarCount = &bcGlobalVarCount;
     ctx.logOverflowText = &logOverflowText;
     ctx.drawingVelocity = &drawingVelocity;

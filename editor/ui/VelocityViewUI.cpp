@@ -34,13 +34,13 @@ void TDomainEditor::drawVelocity(QPainter& canvas) {
     canvas.fillRect(QRect(QPoint(0, 0), main.PaintBox1->size()), Qt::white);
     if (!main.coord) return;
     DrawingFlag busy(main.drawingVelocity);
-    if (Vela) {
+    if (main.run.solver) {
         // The solver holds the lock for a whole iteration: never wait for it
         // here. The last complete picture is shown and a repaint follows.
         std::unique_lock<std::mutex> lock(main.velocityLock, std::try_to_lock);
         if (lock.owns_lock()) {
             try {
-                editor::VelocityPicture(*Vela, velocityPicture_, velocityVectors_);
+                editor::VelocityPicture(*main.run.solver, velocityPicture_, velocityVectors_);
             } catch (const std::exception&) {
                 velocityPicture_ = editor::RVelocityPicture{};
             }

@@ -10,6 +10,7 @@
 #include "platform/ui/UiThread.h"
 #include "solver/RunThreads.h"
 #include "solver/RunRoad.h"
+#include "solver/RunRoad.h"
 #include "tests/app/run_examples_support.h"
 #include "tests/platform/temp_folder_support.h"
 
@@ -121,6 +122,7 @@ protected:
         view.folderNames = [this] { return folder.names(); };
         ctx.doc = &doc;
         ctx.view = &view;
+        ctx.run = &run;
         ctx.bcGlobalVarCount = &bcGlobalVarCount;
         ctx.logOverflowText = &logOverflowText;
         ctx.drawingVelocity = &drawingVelocity;
@@ -149,8 +151,8 @@ protected:
     void waitRunEnd() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         platform::WaitFor(
-            [&] { return !RunInProgress() || std::chrono::steady_clock::now() > until; });
-        ASSERT_FALSE(RunInProgress()) << "the run did not end";
+            [&] { return !run.InProgress() || std::chrono::steady_clock::now() > until; });
+        ASSERT_FALSE(run.InProgress()) << "the run did not end";
     }
 
     std::string path(const std::string& name) const { return folder.file(name); }
@@ -183,6 +185,7 @@ protected:
     std::string logOverflowText;
     std::atomic<int32_t> drawingVelocity{0};
     std::mutex velocityLock;
+    RRunState run;
     RRunContext ctx;
 };
 

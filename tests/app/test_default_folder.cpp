@@ -58,7 +58,7 @@ TEST_F(DefaultFolder, ExecuteOnAnUntitledDocumentMakesTheFolderAndRuns) {
     emit w.Run1->aboutToShow();
     ASSERT_TRUE(w.Execute1->isEnabled());
     w.Execute1->trigger();
-    platform::WaitFor([] { return !RunInProgress(); });
+    platform::WaitFor([&] { return !w.run.InProgress(); });
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_directory(tarvoFolder()));
     for (const char* name : {"$.TVO", "$.TVR", "$.LOG"})

@@ -90,7 +90,7 @@ TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
     // Stop once a step has completed (the memo has its line; the solver goes
     // on meanwhile, so the stop lands in a later, non-output step).
     view.onLine = [&](const std::string& line) {
-        if (line.rfind("Time=", 0) == 0) Vela->stopFlag = 1;
+        if (line.rfind("Time=", 0) == 0) run.solver->stopFlag = 1;
     };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
@@ -112,7 +112,7 @@ TEST_F(RunEnds, StopAnsweredYesKeepsTheLastCompleteStep) {
     EXPECT_NEAR(times[1], lastStep, 1e-9);
     // The restart file holds the restored step, not the partly iterated one.
     EXPECT_NEAR(restartTime("Small.TVR"), lastStep, 1e-9);
-    for (const RVelaCell& c : Vela->cell) {
+    for (const RVelaCell& c : run.solver->cell) {
         EXPECT_EQ(c.cur.u, c.prev.u);
         EXPECT_EQ(c.cur.p, c.prev.p);
     }
@@ -127,7 +127,7 @@ TEST_F(RunEnds, StopAnsweredNoLeavesOnlyWorkingFiles) {
     // step, so the stop lands in that step.
     std::unique_lock<std::mutex> holdView(velocityLock);
     ASSERT_EQ(execute(), RRunStart::Started);
-    Vela->stopFlag = 1;
+    run.solver->stopFlag = 1;
     holdView.unlock();
     waitRunEnd();
     EXPECT_EQ(view.summary.end, RRunEnd::Stopped);
@@ -148,7 +148,7 @@ TEST_F(RunEnds, StopAnsweredNoKeepsThePreviousResults) {
     const std::string before = readBytes(path("Small.TVO"));
     prompt.answer(platform::resNo);
     doc.tend = 10.0;
-    view.onMonitor = [&](int) { Vela->stopFlag = 1; };
+    view.onMonitor = [&](int) { run.solver->stopFlag = 1; };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
     EXPECT_EQ(readBytes(path("Small.TVO")), before);
@@ -175,7 +175,7 @@ TEST_F(RunEnds, AnErrorInTheThreadEndsTheRunAsFatalWithoutKeepingFiles) {
     EXPECT_EQ(folder.names(), (std::set<std::string>{"Small.TVL"}));
     EXPECT_EQ(view.states, (std::vector<bool>{true, false}));
     EXPECT_EQ(prompt.unexpected, 0);
-    EXPECT_EQ(Vela->fatalCount, 1);
+    EXPECT_EQ(run.solver->fatalCount, 1);
 }
 
 TEST_F(RunEnds, IterationLimitZeroCountsEveryStepAsAWarning) {
@@ -193,7 +193,7 @@ TEST_F(RunEnds, IterationLimitZeroCountsEveryStepAsAWarning) {
         }
     EXPECT_EQ(limited, 3);
     EXPECT_TRUE(view.has("> Total warning : 3"));
-    EXPECT_EQ(Vela->warningCount, 3);
+    EXPECT_EQ(run.solver->warningCount, 3);
     EXPECT_EQ(folder.names(), kResults);
 }
 
@@ -244,7 +244,7 @@ TEST_F(RunEnds, ControlValuesChangedDuringARunDoNotReachIt) {
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
     EXPECT_EQ(view.summary.end, RRunEnd::Time);
-    EXPECT_EQ(Vela->warningCount, 0);
+    EXPECT_EQ(run.solver->warningCount, 0);
 }
 
 TEST_F(RunEnds, RestartContinuesTheFieldFile) {
@@ -274,7 +274,7 @@ TEST_F(RunEnds, RestartWithoutItsFieldFileIsRefused) {
     EXPECT_EQ(execute(), RRunStart::Failed);
     EXPECT_EQ(prompt.texts(),
               std::vector<std::string>{"Restart file was not found, or is invalid."});
-    EXPECT_FALSE(RunInProgress());
+    EXPECT_FALSE(run.InProgress());
 }
 
 TEST_F(RunEnds, StartTimeAtTheEndStartsNothing) {
@@ -285,8 +285,8 @@ TEST_F(RunEnds, StartTimeAtTheEndStartsNothing) {
     doc.restart = 1; // restart time 0.03 = tend
     EXPECT_EQ(execute(), RRunStart::NotNeeded);
     EXPECT_TRUE(prompt.asked.empty());
-    EXPECT_FALSE(RunInProgress());
-    EXPECT_EQ(gvd, nullptr);
+    EXPECT_FALSE(run.InProgress());
+    EXPECT_EQ(run.draw, nullptr);
     // The run event went with the command.
     platform::NamedLock lock;
     EXPECT_EQ(lock.acquire(RunEventName(doc)), platform::NamedLock::Result::Acquired);
@@ -323,8 +323,8 @@ TEST_F(RunEnds, RunEventHeldByAnotherProcessRefusesTheRun) {
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         close(fd);
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Already in execution ?"});
-    EXPECT_FALSE(RunInProgress());
-    EXPECT_EQ(gvd, nullptr);
+    EXPECT_FALSE(run.InProgress());
+    EXPECT_EQ(run.draw, nullptr);
     EXPECT_TRUE(view.states.empty());
     EXPECT_EQ(folder.names(), std::set<std::string>{"Small.TVL"});
     // With the other process gone the document runs.

@@ -127,7 +127,7 @@ TEST_P(TimeStep, ThatCannotMoveTheTimeIsRefused) {
     EXPECT_EQ(execute(), RRunStart::Failed);
     ASSERT_EQ(prompt.texts().size(), 1u);
     EXPECT_EQ(prompt.texts()[0].rfind("The time step ", 0), 0u) << prompt.texts()[0];
-    EXPECT_FALSE(RunInProgress());
+    EXPECT_FALSE(run.InProgress());
     EXPECT_EQ(folder.names(), kDocumentOnly);
 }
 
@@ -142,13 +142,13 @@ TEST_F(RunFaults, PrintLinesGoOutAsTheyComeWithACapPerStep) {
     doc.equationList[eqViscosity] = {"mu=0.01", "%PRINT: mu"};
     doc.tend = 0.2; // 20 steps
     size_t most = 0;
-    view.onMonitor = [&](int) { most = std::max(most, Vela->eval->message.size()); };
+    view.onMonitor = [&](int) { most = std::max(most, run.solver->eval->message.size()); };
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
     EXPECT_EQ(view.summary.end, RRunEnd::Time);
-    const size_t cells = static_cast<size_t>(Vela->nCell);
+    const size_t cells = static_cast<size_t>(run.solver->nCell);
     EXPECT_LE(most, 4 * cells); // a few evaluations of one iteration at most
-    EXPECT_TRUE(Vela->eval->message.empty());
+    EXPECT_TRUE(run.solver->eval->message.empty());
     // The log: print lines between the monitor lines, never more than the
     // cap in one step, and the drop line where the cap was reached.
     std::istringstream log(read("Small.LOG"));

@@ -177,7 +177,7 @@ TEST_F(Restart, ADamagedOrForeignFieldFileRefusesTheRestart) {
         const std::set<std::string> before = folder.names();
         prompt.asked.clear();
         EXPECT_EQ(execute(), RRunStart::Failed);
-        EXPECT_FALSE(RunInProgress());
+        EXPECT_FALSE(run.InProgress());
         ASSERT_EQ(prompt.texts().size(), 1u);
         const std::string text = prompt.texts()[0];
         EXPECT_EQ(text.rfind("The field file '" + path("Small.TVO") + "' cannot be continued: ", 0),
@@ -216,7 +216,7 @@ TEST_F(Restart, NothingToRunSaysWhy) {
         EXPECT_EQ(execute(), RRunStart::NotNeeded);
         EXPECT_TRUE(memoHas(c.line)) << c.line;
         EXPECT_TRUE(prompt.asked.empty());
-        EXPECT_FALSE(RunInProgress());
+        EXPECT_FALSE(run.InProgress());
     }
 }
 
@@ -229,14 +229,14 @@ TEST_F(Restart, TheCheckKeepsTheRecordsBeforeAnyCut) {
     const std::string& whole = kept["Small.TVO"];
     const std::vector<size_t> starts = recordStarts(whole);
     const std::string cut = path("cut.TVO");
-    const RFieldFileCheck full = CheckFieldFile(*Vela, path("Small.TVO"));
+    const RFieldFileCheck full = CheckFieldFile(*run.solver, path("Small.TVO"));
     EXPECT_EQ(full.status, RFieldFileCheck::Status::Whole);
     EXPECT_EQ(full.records, 4);
     EXPECT_EQ(full.wholeBytes, whole.size());
     EXPECT_NEAR(full.lastTime, 0.03, 1e-12);
     for (size_t size = starts[0]; size < whole.size(); size += 1009) {
         spill(cut, whole.substr(0, size));
-        const RFieldFileCheck check = CheckFieldFile(*Vela, cut);
+        const RFieldFileCheck check = CheckFieldFile(*run.solver, cut);
         const size_t kept = static_cast<size_t>(
             std::upper_bound(starts.begin(), starts.end(), size) - starts.begin() - 1);
         if (size == starts[kept]) {
@@ -248,7 +248,7 @@ TEST_F(Restart, TheCheckKeepsTheRecordsBeforeAnyCut) {
         EXPECT_EQ(check.records, static_cast<int>(kept)) << size;
         EXPECT_EQ(check.fileBytes, size);
     }
-    EXPECT_EQ(CheckFieldFile(*Vela, path("none.TVO")).status, RFieldFileCheck::Status::Missing);
+    EXPECT_EQ(CheckFieldFile(*run.solver, path("none.TVO")).status, RFieldFileCheck::Status::Missing);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(RunWindow, RefusesToCloseDuringARunAndClosesAfter) {
         ASSERT_EQ(w.doc.mesh->state, 2);
         ASSERT_NE(w.Execute1, nullptr);
         w.Execute1Click();
-        ASSERT_TRUE(RunInProgress());
+        ASSERT_TRUE(w.run.InProgress());
         EXPECT_TRUE(w.RunShown());
         EXPECT_FALSE(w.Execute1->isEnabled());
         EXPECT_FALSE(w.File1->menuAction()->isEnabled());
@@ -65,7 +65,7 @@ TEST(RunWindow, RefusesToCloseDuringARunAndClosesAfter) {
 
         prompt.answer(platform::resNo);
         w.SpeedButton1Click();
-        platform::WaitFor([] { return !RunInProgress(); });
+        platform::WaitFor([&] { return !w.run.InProgress(); });
         EXPECT_FALSE(w.RunShown());
         EXPECT_TRUE(w.Execute1->isEnabled());
         EXPECT_TRUE(w.File1->menuAction()->isEnabled());
@@ -109,9 +109,9 @@ TEST(RunWindow, EndOfRunShowsTheLastLinesAndSaysHowItEnded) {
         w.show();
         QApplication::processEvents();
         w.Execute1Click();
-        ASSERT_TRUE(RunInProgress());
+        ASSERT_TRUE(w.run.InProgress());
         EXPECT_EQ(runStatus(w), "Running ...");
-        platform::WaitFor([] { return !RunInProgress(); });
+        platform::WaitFor([&] { return !w.run.InProgress(); });
         QApplication::processEvents();
         EXPECT_FALSE(w.RunShown());
         EXPECT_EQ(runStatus(w), "Run ended: end time reached, results saved");

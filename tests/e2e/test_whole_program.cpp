@@ -364,7 +364,7 @@ std::set<std::string> execute(TTarvoMain& w) {
         for (QLabel* l : w.MonitorLabels)
             if (l) values += l->text().toStdString() + "|";
         shown.insert(values);
-        return !RunInProgress();
+        return !w.run.InProgress();
     });
     QApplication::processEvents();
     return shown;

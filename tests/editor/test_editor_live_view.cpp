@@ -150,12 +150,12 @@ struct LiveWindow {
         // Wide enough that the longest arrow stays on the canvas.
         square(*w.doc.mesh, -2, -2, 5);
         w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-        Vela = twoCells(solverMesh);
+        w.run.solver = twoCells(solverMesh);
         w.CardPanel1->setCurrentIndex(1);
     }
     ~LiveWindow() {
         w.CardPanel1->setCurrentIndex(0);
-        Vela.reset();
+        w.run.solver.reset();
     }
     QImage grab() { return w.PaintBox1->grab().toImage(); }
     bool near(const QImage& img, double x, double y, QColor c) const {
@@ -169,7 +169,7 @@ struct LiveWindow {
 
 TEST(LiveView, GrabShowsEdgesArrowsAndTime) {
     LiveWindow lw;
-    RVela& v = *Vela;
+    RVela& v = *lw.w.run.solver;
     v.cell[0].prev.u = 1;
     v.cell[1].prev.v = 0.25;
     QImage img = lw.grab();
@@ -209,7 +209,7 @@ TEST(LiveView, GrabShowsEdgesArrowsAndTime) {
 
 TEST(LiveView, NeverWaitsForTheSolversLockAndRepaintsLater) {
     LiveWindow lw;
-    RVela& v = *Vela;
+    RVela& v = *lw.w.run.solver;
     v.cell[0].prev.u = 1;
     const QColor blue(0, 0, 255);
     const int row = lw.w.coord->calcPY(1.0 / 3);
@@ -288,13 +288,13 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
         resizeCanvas(w, 300, 300);
         w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         w.Execute1Click();
-        ASSERT_TRUE(RunInProgress());
+        ASSERT_TRUE(w.run.InProgress());
         ASSERT_TRUE(w.RunShown());
         int pictures = 0, withTime = 0;
         double lastTime = -1;
         bool timesInOrder = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (std::chrono::steady_clock::now() < until && RunInProgress()) {
+        while (std::chrono::steady_clock::now() < until && w.run.InProgress()) {
             const QImage img = w.PaintBox1->grab().toImage();
             ++pictures;
             int dark = 0;
@@ -305,8 +305,8 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
             {
                 // The time the view shows never runs backwards.
                 std::lock_guard<std::mutex> lock(w.velocityLock);
-                if (Vela->time < lastTime) timesInOrder = false;
-                lastTime = Vela->time;
+                if (w.run.solver->time < lastTime) timesInOrder = false;
+                lastTime = w.run.solver->time;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
@@ -315,7 +315,7 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
         EXPECT_TRUE(timesInOrder);
         EXPECT_GT(lastTime, 0);
         w.SpeedButton1Click();
-        platform::WaitFor([] { return !RunInProgress(); });
+        platform::WaitFor([&] { return !w.run.InProgress(); });
         EXPECT_FALSE(w.RunShown());
         EXPECT_EQ(w.drawingVelocity.load(), 0);
         w.doc.modified = false;
@@ -361,7 +361,7 @@ TEST(LiveView, CanvasTakesNoEditWhileARunIsShown) {
         const int mx = w.coord->calcPX(cx), my = w.coord->calcPY(cy);
 
         w.Execute1Click();
-        ASSERT_TRUE(RunInProgress());
+        ASSERT_TRUE(w.run.InProgress());
         ASSERT_TRUE(w.RunShown());
         prompt.clear();
         auto anySelected = [&m] {
@@ -414,7 +414,7 @@ TEST(LiveView, CanvasTakesNoEditWhileARunIsShown) {
         EXPECT_FALSE(w.StatusBar1.Text(1).empty());
 
         w.SpeedButton1Click();
-        platform::WaitFor([] { return !RunInProgress(); });
+        platform::WaitFor([&] { return !w.run.InProgress(); });
         EXPECT_FALSE(w.RunShown());
         // The mesh the run used is still there: the next run can start.
         EXPECT_EQ(m.state, 2);

@@ -920,7 +920,7 @@ TEST(EditorWindow, CavityExampleMakeGridAndExecute) {
         ASSERT_TRUE(w.Execute1->isEnabled());
         w.doc.tend = w.doc.tstart + 2 * w.doc.delt;
         w.Execute1Click();
-        platform::WaitFor([] { return !RunInProgress(); });
+        platform::WaitFor([&] { return !w.run.InProgress(); });
         EXPECT_FALSE(w.RunShown());
         const std::string memo = w.Memo1->toPlainText().toStdString();
         EXPECT_NE(memo.find("> Elapsed (CPU) time : "), std::string::npos) << memo;

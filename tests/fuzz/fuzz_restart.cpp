@@ -12,8 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "solver/Vela.h"
+#include "solver/Restart.h"
 #include "tests/solver/solver_mesh_support.h"
+#include "solver/Vela.h"
 
 namespace {
 
@@ -57,17 +58,17 @@ bool close(double a, double b) {
 
 void check(RVela& s, const std::string& path, int flowOnly) {
     s.restartFileName = path;
-    const int rc = s.rstin(flowOnly);
+    const int rc = rstin(s, flowOnly);
     if (rc != 0 && rc != 1) std::abort();
     if (rc != 0 || flowOnly) return;
     // What was read is written and read back.
     const std::string again = path + ".again";
     s.restartFileName = again;
-    s.rstout();
+    rstout(s);
     std::filesystem::rename(again + "$", again);
     Run copy(s.nUAS);
     copy.s->restartFileName = again;
-    if (copy.s->rstin(0) != 0) std::abort();
+    if (rstin(*copy.s, 0) != 0) std::abort();
     for (int c = 0; c < s.nCell; ++c) {
         const CVAR& a = s.cell[c].cur;
         const CVAR& b = copy.s->cell[c].cur;

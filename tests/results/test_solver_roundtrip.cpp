@@ -43,8 +43,8 @@ TEST_F(SolverRoundTrip, EveryExampleReadsBackAsTheSolverHeldIt) {
         ASSERT_EQ(execute(), RRunStart::Started);
         waitRunEnd();
         ASSERT_TRUE(view.ended);
-        ASSERT_TRUE(Vela);
-        const RVela& s = *Vela;
+        ASSERT_TRUE(run.solver);
+        const RVela& s = *run.solver;
 
         RResultModel m;
         ASSERT_EQ(m.ReadFigData(doc.docFolder, ResultFileName(doc, ".TVO")), figOK);

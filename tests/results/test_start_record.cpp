@@ -45,8 +45,8 @@ TEST_F(StartRecord, ShowsTheInitialFieldWithItsBoundaryConditions) {
     doc.lmax = 2;
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
-    ASSERT_TRUE(Vela);
-    const RVela& s = *Vela;
+    ASSERT_TRUE(run.solver);
+    const RVela& s = *run.solver;
 
     RResultModel m;
     ASSERT_EQ(m.ReadFigData(doc.docFolder, ResultFileName(doc, ".TVO")), figOK);

@@ -2,6 +2,7 @@
 // Solvers on the four-triangle square for the tests of the run's files.
 #include "tests/platform/temp_folder_support.h"
 #include "solver_mesh_support.h"
+#include "solver/Restart.h"
 #include "solver/Vela.h"
 
 #include "equation/EquationEval.h"

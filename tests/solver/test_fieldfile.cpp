@@ -2,6 +2,8 @@
 // from the file's formats for the four-triangle square.
 #include "restart_support.h"
 
+#include "solver/FieldFile.h"
+
 #include "document/CommaText.h"
 #include "document/VersionInfo.h"
 #include "platform/TextFile.h"
@@ -171,10 +173,10 @@ struct FieldFileTest : ::testing::Test {
 } // namespace
 
 TEST_F(FieldFileTest, HeaderMeshAndOneRecordMatchTheHandWrittenFile) {
-    s().figout();
+    figout(s());
     EXPECT_EQ(working(), joinLines(expectedHeader()));
     s().resultPending = 1;
-    s().filout();
+    filout(s());
     EXPECT_EQ(s().resultPending, 0);
     std::vector<std::string> all = expectedHeader();
     for (const std::string& l : expectedRecord("0"))
@@ -187,12 +189,12 @@ TEST_F(FieldFileTest, HeaderMeshAndOneRecordMatchTheHandWrittenFile) {
 }
 
 TEST_F(FieldFileTest, RecordsAppendAndTheDensityFlagFollowsTheChangeOverTheStep) {
-    s().figout();
-    s().filout();
+    figout(s());
+    filout(s());
     // A density change of 10 in 1000 over a step of 0.1 against a momentum
     // scale of 1 is a rate of 0.1: no stream function for that record.
     s().cell[2].prev.rho = 990.0;
-    s().filout();
+    filout(s());
     EXPECT_NEAR(s().densityRate, 0.1, 1e-12);
     std::vector<std::string> all = expectedHeader();
     for (const std::string& l : expectedRecord("0"))
@@ -207,8 +209,8 @@ TEST_F(FieldFileTest, TheStartRecordHasNoDensityFlag) {
     for (RVelaCell& c : s().cell)
         c.prev.rho = 0.0;
     s().uScale = 0.0;
-    s().figout();
-    s().filout();
+    figout(s());
+    filout(s());
     EXPECT_EQ(s().densityRate, 0.0);
     EXPECT_NE(working().find("\r\n0,0,1,0\r\nflow field\r\n"), std::string::npos);
 }
@@ -219,8 +221,8 @@ TEST_F(FieldFileTest, WithoutScalarsARecordEndsAfterTheTemperatureBlock) {
     RVela& p = *plain.s;
     p.fieldFileName = dir.file("plain.TVO");
     fillRecord(p);
-    p.figout();
-    p.filout();
+    figout(p);
+    filout(p);
     std::vector<std::string> lines;
     ASSERT_TRUE(
         platform::ReadTextLines(p.fieldFileName + "$", platform::TextEncoding::ANSI(), lines));
@@ -233,14 +235,14 @@ TEST_F(FieldFileTest, WithoutScalarsARecordEndsAfterTheTemperatureBlock) {
 
 TEST_F(FieldFileTest, FigoutReplacesAnOldWorkingFile) {
     writeBytes(s().fieldFileName + "$", "old content that is longer than nothing\r\n");
-    s().figout();
+    figout(s());
     EXPECT_EQ(working(), joinLines(expectedHeader()));
 }
 
 TEST_F(FieldFileTest, AFileThatCannotBeWrittenIsReportedToTheCaller) {
     s().fieldFileName = dir.file("missing/folder/case.TVO");
-    EXPECT_THROW(s().figout(), std::runtime_error);
-    EXPECT_THROW(s().filout(), std::runtime_error);
+    EXPECT_THROW(figout(s()), std::runtime_error);
+    EXPECT_THROW(filout(s()), std::runtime_error);
 }
 
 // Indices as wide as their field get a blank before them, so that a reader
@@ -254,8 +256,8 @@ TEST_F(FieldFileTest, WideIndicesStaySeparated) {
     s().cell[10000].node[1] = -99999;
     s().node[4].cellList[0] = 100000;
     s().vorticity.assign(big, 0.0);
-    s().figout();
-    s().filout();
+    figout(s());
+    filout(s());
     std::vector<std::string> lines;
     ASSERT_TRUE(
         platform::ReadTextLines(s().fieldFileName + "$", platform::TextEncoding::ANSI(), lines));

@@ -49,7 +49,7 @@ void fillState(RVela& s) {
 // Writes the restart file of a solver and puts it in place.
 std::string writeRestart(RVela& s, const std::string& path) {
     s.restartFileName = path;
-    s.rstout();
+    rstout(s);
     std::filesystem::rename(path + "$", path);
     return readBytes(path);
 }
@@ -118,7 +118,7 @@ TEST_F(RestartTest, RstinRestoresEveryStoredValue) {
 
     Solver r(twoScalars());
     r.s->restartFileName = path;
-    ASSERT_EQ(r.s->rstin(0), 0);
+    ASSERT_EQ(rstin(*r.s, 0), 0);
     EXPECT_EQ(r.s->time, 3.75);
     EXPECT_EQ(r.s->timeNew, 3.75);
     EXPECT_EQ(r.s->uScale, 12.5);
@@ -141,7 +141,7 @@ TEST_F(RestartTest, FlowOnlyReadStartsAtTimeZeroAndKeepsTemperatureAndScalars) {
         c.cur.phi = {7.0, 8.0};
     }
     r.s->restartFileName = path;
-    ASSERT_EQ(r.s->rstin(1), 0);
+    ASSERT_EQ(rstin(*r.s, 1), 0);
     EXPECT_EQ(r.s->time, 0.0);
     EXPECT_EQ(r.s->timeNew, 0.0);
     expectFlowRestored(*r.s, false);
@@ -154,9 +154,9 @@ TEST_F(RestartTest, FlowOnlyReadStartsAtTimeZeroAndKeepsTemperatureAndScalars) {
 TEST_F(RestartTest, MissingFileGivesTwo) {
     Solver r;
     r.s->restartFileName = dir.file("none.TVR");
-    EXPECT_EQ(r.s->rstin(0), 2);
+    EXPECT_EQ(rstin(*r.s, 0), 2);
     r.s->restartFileName = dir.path(); // a folder is no restart file
-    EXPECT_EQ(r.s->rstin(0), 2);
+    EXPECT_EQ(rstin(*r.s, 0), 2);
 }
 
 // Files that do not fit the run, or whose numbers do not check out, are
@@ -207,14 +207,14 @@ TEST_F(RestartTest, FilesThatDoNotFitAreRefusedAndChangeNothing) {
         writeBytes(path, c.text);
         Solver r(twoScalars());
         r.s->restartFileName = path;
-        EXPECT_EQ(r.s->rstin(0), 1) << c.what;
+        EXPECT_EQ(rstin(*r.s, 0), 1) << c.what;
         EXPECT_TRUE(stateUntouched(*r.s)) << c.what;
     }
     // The good file itself is read.
     writeBytes(path, good);
     Solver r(twoScalars());
     r.s->restartFileName = path;
-    EXPECT_EQ(r.s->rstin(0), 0);
+    EXPECT_EQ(rstin(*r.s, 0), 0);
 }
 
 TEST_F(RestartTest, ScalarPartThatDoesNotFitKeepsFlowAndTemperature) {
@@ -226,7 +226,7 @@ TEST_F(RestartTest, ScalarPartThatDoesNotFitKeepsFlowAndTemperature) {
     three.push_back(three[0]);
     Solver r(three);
     r.s->restartFileName = path;
-    EXPECT_EQ(r.s->rstin(0), 1);
+    EXPECT_EQ(rstin(*r.s, 0), 1);
     expectFlowRestored(*r.s, true);
     for (const RVelaCell& c : r.s->cell)
         EXPECT_EQ(values(c.cur.phi), (std::vector<double>{0.0, 0.0, 0.0}));
@@ -239,20 +239,20 @@ TEST_F(RestartTest, RunWithScalarsRefusesAFileWithoutScalarLines) {
     EXPECT_EQ(readBytes(path).find("# UAS"), std::string::npos);
     Solver r(twoScalars());
     r.s->restartFileName = path;
-    EXPECT_EQ(r.s->rstin(0), 1);
+    EXPECT_EQ(rstin(*r.s, 0), 1);
     expectFlowRestored(*r.s, true);
 
     // Without scalars the same file is complete.
     Solver plain;
     plain.s->restartFileName = path;
-    EXPECT_EQ(plain.s->rstin(0), 0);
+    EXPECT_EQ(rstin(*plain.s, 0), 0);
     // A run without scalars refuses a file that carries some.
     Solver w2(twoScalars());
     fillState(*w2.s);
     writeRestart(*w2.s, path);
     Solver plain2;
     plain2.s->restartFileName = path;
-    EXPECT_EQ(plain2.s->rstin(0), 1);
+    EXPECT_EQ(rstin(*plain2.s, 0), 1);
 }
 
 TEST_F(RestartTest, ScalarLinesCutShortAreRefusedWithoutTouchingTheScalars) {
@@ -262,7 +262,7 @@ TEST_F(RestartTest, ScalarLinesCutShortAreRefusedWithoutTouchingTheScalars) {
     writeBytes(path, text.substr(0, text.rfind("\r\n", text.size() - 3) + 2)); // last cell gone
     Solver r(twoScalars());
     r.s->restartFileName = path;
-    EXPECT_EQ(r.s->rstin(0), 1);
+    EXPECT_EQ(rstin(*r.s, 0), 1);
     for (const RVelaCell& c : r.s->cell)
         EXPECT_EQ(values(c.cur.phi), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(r.s->phiScale, (std::vector<double>{0.0, 0.0}));
@@ -282,7 +282,7 @@ TEST_F(RestartTest, OlderHeaderWithoutScalesKeepsTheScalesAndHasNoScaleLine) {
     writeBytes(path, text);
     Solver r(twoScalars());
     r.s->restartFileName = path;
-    ASSERT_EQ(r.s->rstin(0), 0);
+    ASSERT_EQ(rstin(*r.s, 0), 0);
     EXPECT_EQ(r.s->uScale, 0.0);
     EXPECT_EQ(r.s->qScale, 0.0);
     EXPECT_EQ(r.s->phiScale, (std::vector<double>{0.0, 0.0}));
@@ -295,11 +295,11 @@ TEST_F(RestartTest, RstoutReplacesAnOldWorkingFileAndReportsAFailedWrite) {
     Solver w;
     w.s->restartFileName = path;
     writeBytes(path + "$", std::string(100000, 'x'));
-    w.s->rstout();
+    rstout(*w.s);
     EXPECT_EQ(readBytes(path + "$").substr(0, 7), "# Tarvo");
     EXPECT_LT(readBytes(path + "$").size(), 100000u);
     w.s->restartFileName = dir.file("no/such/folder/case.TVR");
-    EXPECT_THROW(w.s->rstout(), std::runtime_error);
+    EXPECT_THROW(rstout(*w.s), std::runtime_error);
 }
 
 // ---- start state ------------------------------------------------------
@@ -451,7 +451,7 @@ TEST(StartState, RestartCompletesTheStateFromTheFile) {
     compileWater(run);
     RVela& s = *run.s;
     s.restartFileName = path;
-    ASSERT_EQ(s.rstin(0), 0);
+    ASSERT_EQ(rstin(s, 0), 0);
     s.RestartCondition();
     EXPECT_EQ(s.time, 3.75);
     for (int c = 0; c < 4; ++c) {

@@ -91,8 +91,8 @@ TEST_F(RunRoad, FaultyDocumentsGiveTheirMessagesInOrder) {
         if (c.answerNo) prompt.answer(platform::resNo);
         EXPECT_EQ(execute(), c.result);
         EXPECT_EQ(prompt.texts(), c.texts);
-        EXPECT_FALSE(RunInProgress());
-        EXPECT_EQ(gvd, nullptr);
+        EXPECT_FALSE(run.InProgress());
+        EXPECT_EQ(run.draw, nullptr);
         EXPECT_TRUE(view.states.empty());
         // No result file appears, and the run event is free again.
         for (const char* name : {"Small.LOG", "Small.TVO", "Small.TVR"})
