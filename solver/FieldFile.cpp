@@ -66,7 +66,8 @@ void figout(RVela& solver) {
                            platform::TextWriter::Mode::Replace);
     requireOpen(w, path);
     w.writeLine(Format("%08d", VersionInfo(std::string())));
-    w.writeLine(Format("%d %d %d %d", solver.flowSolved ? 1 : 0, solver.heat ? 1 : 0, solver.method, solver.nUAS));
+    w.writeLine(Format("%d %d %d %d", solver.flowSolved ? 1 : 0, solver.heat ? 1 : 0,
+                       solver.method, solver.nUAS));
     w.writeLine(Format("%d,%d,%d", solver.nNode, solver.nCell, solver.nFace));
     writeLines(w, solver.nNode, [&](int i) {
         const RVelaNode& n = solver.node[static_cast<std::size_t>(i)];
@@ -148,7 +149,8 @@ void CalcVorticity(RVela& solver, bool startState) {
         // still 0: no change of density is recorded then.
         const double rho = cl.cur.rho;
         if (solver.delt > 0.0 && solver.uScale > 0.0 && rho != 0.0) {
-            const double r = std::fabs(rho - cl.prev.rho) / solver.delt / std::fabs(rho) / solver.uScale;
+            const double r =
+                std::fabs(rho - cl.prev.rho) / solver.delt / std::fabs(rho) / solver.uScale;
             if (std::isfinite(r)) *blockRate = std::max(*blockRate, r);
         }
     }

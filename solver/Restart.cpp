@@ -58,7 +58,8 @@ void rstout(RVela& solver) {
     if (!w.isOpen()) throw std::runtime_error("Cannot create file " + path + ": " + w.errorText());
     w.writeLine(kRestartHead);
     w.writeLine(
-        Format("%23.14E,%d,%d,%d,%23.14E,%23.14E", solver.time, solver.nCell, solver.nNode, solver.nFace, solver.uScale, solver.qScale));
+        Format("%23.14E,%d,%d,%d,%23.14E,%23.14E", solver.time, solver.nCell, solver.nNode,
+               solver.nFace, solver.uScale, solver.qScale));
     for (int c = 0; c < solver.nCell; ++c) {
         const CVAR& v = solver.cell[static_cast<std::size_t>(c)].cur;
         std::string line;
@@ -116,7 +117,8 @@ int rstin(RVela& solver, int flowOnly) {
     int counts[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
         if (!platform::TryStrToInt(head[static_cast<std::size_t>(i) + 1], counts[i])) return 1;
-    if (counts[0] != solver.nCell || counts[1] != solver.nNode || counts[2] != solver.nFace) return 1;
+    if (counts[0] != solver.nCell || counts[1] != solver.nNode || counts[2] != solver.nFace)
+        return 1;
     const bool scales = head.size() > 4;
     double fileUScale = solver.uScale, fileQScale = solver.qScale;
     if (scales) {
@@ -164,8 +166,10 @@ int rstin(RVela& solver, int flowOnly) {
     if (!platform::TryStrToInt(uasHead.back(), count) || count != solver.nUAS) return 1;
     if (solver.nUAS == 0) return 0;
     std::vector<double> scaleValues = solver.phiScale;
-    if (scales && !readNumbers(r, static_cast<std::size_t>(solver.nUAS), scaleValues.data())) return 1;
-    std::vector<double> phiValues(static_cast<std::size_t>(solver.nCell) * static_cast<std::size_t>(solver.nUAS));
+    if (scales && !readNumbers(r, static_cast<std::size_t>(solver.nUAS), scaleValues.data()))
+        return 1;
+    std::vector<double> phiValues(static_cast<std::size_t>(solver.nCell) *
+                                  static_cast<std::size_t>(solver.nUAS));
     for (int c = 0; c < solver.nCell; ++c)
         if (!readNumbers(r, static_cast<std::size_t>(solver.nUAS),
                          phiValues.data() + static_cast<std::size_t>(c) * solver.nUAS))

@@ -248,7 +248,8 @@ TEST_F(Restart, TheCheckKeepsTheRecordsBeforeAnyCut) {
         EXPECT_EQ(check.records, static_cast<int>(kept)) << size;
         EXPECT_EQ(check.fileBytes, size);
     }
-    EXPECT_EQ(CheckFieldFile(*run.solver, path("none.TVO")).status, RFieldFileCheck::Status::Missing);
+    EXPECT_EQ(CheckFieldFile(*run.solver, path("none.TVO")).status,
+              RFieldFileCheck::Status::Missing);
 }
 
 } // namespace
