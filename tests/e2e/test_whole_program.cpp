@@ -225,7 +225,25 @@ protected:
         TempHomeTest::TearDown();
     }
     std::string file(const std::string& name) const { return dir + "/" + name; }
+
+    // The stages of the user's session, in order; each stops at its first
+    // fatal failure and the test stops after it.
+    void firstSession();
+    void meshAndRun(TTarvoMain& w);
+    void plotExportAndPrint(TTarvoMain& w);
+    void writeOutputs(TTarvoMain& w);
+    void checkPageFiles();
+    void checkOutputFiles();
+    void continueFromRestart();
+    void compareWithOneRunThrough();
+
     std::string docPath;
+    // What the first session leaves for the later stages.
+    std::vector<QUrl> opened; // the files handed to the desktop
+    size_t cells = 0, gridPoints = 0;
+    // The continued run's record times and each record's u per cell.
+    std::vector<double> times;
+    std::vector<std::vector<double>> uRestart;
 };
 
 // Draws the domain with the mouse and the point and segment dialogs.
@@ -386,194 +404,204 @@ std::vector<double> recordTimes(const std::string& folder, const std::string& na
     return times;
 }
 
-TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
-    // The window system asked for is the one in use (xcb under Xvfb).
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM")) {
-        EXPECT_EQ(QGuiApplication::platformName().toStdString(), platform);
-    }
-    AnswerAll prompts; // every question a run or an export asks: Yes / OK
-    // Printing goes to a PDF file the user names when no printer is set up;
-    // a machine with printers prints nothing from here.
-    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
-        platform::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
-        platform::SharedPrinter().setOutputFileName(QString());
-    }
-    std::vector<QUrl> opened;
-    size_t cells = 0, gridPoints = 0;
-    {
-        TTarvoMain w(nullptr, {});
-        w.shellOpen = [&opened](const QUrl& url) {
-            opened.push_back(url);
-            return true;
-        };
-        w.resize(1100, 760);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        resizeCanvas(w, 640, 420);
-
-        // 1. Draw and label.
-        draw(w);
-        if (HasFatalFailure()) return;
-        // 2. Define.
-        define(w);
-        if (HasFatalFailure()) return;
-        answerFileDialog(docPath, "Save As");
-        pick(w, "File", "Save As ...");
-        ASSERT_TRUE(fs::exists(docPath));
-        EXPECT_FALSE(w.doc.modified);
-
-        // 3. Mesh through the generation dialog, then run.
-        std::vector<std::string> shownDialogs;
-        const TEditorDialogRunner previous = SetEditorDialogRunner([&](QDialog& d) {
-            shownDialogs.push_back(d.windowTitle().toStdString());
-            return d.exec(); // it runs the generation and closes itself
-        });
-        w.ToolButton1->click();
-        SetEditorDialogRunner(previous);
-        EXPECT_EQ(shownDialogs, std::vector<std::string>{"Generate mesh"});
-        ASSERT_EQ(w.doc.mesh->state, 2) << w.doc.delaunay->failMessage();
-        QApplication::processEvents(); // the mesh view is painted
-        cells = w.doc.mesh->cells.size();
-        gridPoints = w.doc.mesh->gridPoints.size();
-        EXPECT_GT(cells, 200u);
-        EXPECT_EQ(w.StatusBar1.Text(2), std::to_string(gridPoints) + " Grids, " +
-                                            std::to_string(cells) + " Triangles");
-        // The cylinder is a round hole: no cell inside it, and the cells
-        // cover the channel less the circle (its polygon of 16 sides).
-        double area = 0;
-        for (const auto& c : w.doc.mesh->cells) {
-            const RGridPoint* g[3];
-            for (int k = 0; k < 3; ++k) g[k] = &w.doc.mesh->gridPoints[size_t(c.vertex[k])];
-            const double x = (g[0]->x + g[1]->x + g[2]->x) / 3, y = (g[0]->y + g[1]->y + g[2]->y) / 3;
-            ASSERT_GT(std::hypot(x - 2, y - 1), 0.2) << "a cell inside the cylinder";
-            area += 0.5 * std::abs((g[1]->x - g[0]->x) * (g[2]->y - g[0]->y) -
-                                   (g[2]->x - g[0]->x) * (g[1]->y - g[0]->y));
-        }
-        EXPECT_NEAR(area, 16 - 8 * 0.25 * 0.25 * std::sin(2 * M_PI / 16), 1e-6);
-        const std::set<std::string> monitor = execute(w);
-        EXPECT_GE(monitor.size(), 3u) << "the monitor showed its values change";
-        const std::string log = w.Memo1->toPlainText().toStdString();
-        EXPECT_NE(log.find("> Normal end"), std::string::npos) << log;
-        EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
-        ASSERT_TRUE(fs::exists(file("Channel.TVO")));
-        ASSERT_TRUE(fs::exists(file("Channel.TVR")));
-
-        // 4. The plot: definitions in the settings dialog, then the pages.
-        onModal<TForm17>(
-            [](TForm17& f) {
-                ASSERT_EQ(f.ComboBox1->count(), 2);
-                f.ComboBox1->setCurrentIndex(0);
-                f.ComboBox1Click();
-                f.memo[size_t(f.currentItem)]->SetText("p # pressure\nphi{1} # dye");
-                f.CheckBox2->setChecked(true); // velocity and pressure
-                f.ComboBox1->setCurrentIndex(1);
-                f.ComboBox1Click();
-                f.memo[size_t(f.currentItem)]->SetText("p # pressure on the cylinder");
-                if (!f.CheckBox1->isChecked()) f.CheckBox1->click(); // last step only
-                f.Button1->click();
-            },
-            "the plot settings");
-        pick(w, "Result", "Configure Graphic Plot ...");
-
-        std::vector<std::string> titles;
-        std::vector<int> colours;
-        onModal<TQuillMainForm>(
-            [&](TQuillMainForm& f) {
-                f.resize(1000, 760);
-                for (int i = 0; i < f.PageCount(); ++i) {
-                    titles.push_back(pageTitle(*f.Page(i)));
-                    f.PageControl1->setCurrentIndex(i);
-                    QApplication::processEvents();
-                    colours.push_back(colourCount(f.View(i)->paintBox->grab().toImage()));
+// Export of every page: PostScript, animated GIF, Motion-JPEG AVI.
+void exportPages(TQuillMainForm& f) {
+    auto exportAs = [&f](int format, bool animation, const char* name) {
+        onModal<TQuillExportForm>(
+            [=](TQuillExportForm& d) {
+                d.SetFormat(format);
+                d.RadioButton2->click(); // all pages
+                d.CheckBox1->setChecked(animation);
+                d.Edit1->setText(name);
+                if (format == TQuillExportForm::fmtAVI) {
+                    d.LabeledEdit2->setText("400");
+                    d.LabeledEdit3->setText("300");
+                    onModal<QDialog>(
+                        [](QDialog& c) {
+                            ASSERT_EQ(c.windowTitle(), "Compressor");
+                            c.findChild<QComboBox*>()->setCurrentIndex(1);
+                            c.accept();
+                        },
+                        "the compressor choice");
                 }
-                // 5. Exports: PostScript, animated GIF, Motion-JPEG AVI.
-                auto exportAs = [&f](int format, bool animation, const char* name) {
-                    onModal<TQuillExportForm>(
-                        [=](TQuillExportForm& d) {
-                            d.SetFormat(format);
-                            d.RadioButton2->click(); // all pages
-                            d.CheckBox1->setChecked(animation);
-                            d.Edit1->setText(name);
-                            if (format == TQuillExportForm::fmtAVI) {
-                                d.LabeledEdit2->setText("400");
-                                d.LabeledEdit3->setText("300");
-                                onModal<QDialog>(
-                                    [](QDialog& c) {
-                                        ASSERT_EQ(c.windowTitle(), "Compressor");
-                                        c.findChild<QComboBox*>()->setCurrentIndex(1);
-                                        c.accept();
-                                    },
-                                    "the compressor choice");
-                            }
-                            d.Button1->click();
-                        },
-                        name);
-                    f.Export1->trigger();
-                };
-                exportAs(TQuillExportForm::fmtPostScript, false, "pages");
-                exportAs(TQuillExportForm::fmtGIF, true, "pages");
-                exportAs(TQuillExportForm::fmtAVI, false, "pages");
-                // Two pages printed; without a printer they go to a PDF file.
-                onModal<TQuillPrintForm>(
-                    [](TQuillPrintForm& d) {
-                        d.RadioButton3->click();
-                        d.Edit1->setText("2");
-                        d.Edit2->setText("3");
-                        d.Button1->click();
-                    },
-                    "the print dialog");
-                f.Print1->trigger();
-                f.close();
+                d.Button1->click();
             },
-            "the plot window");
-        // The print dialog asks for the PDF's name when there is no printer.
-        answerFileDialog(file("printed.pdf"), "the PDF name");
-        pick(w, "Result", "Show Graphic Plot");
-        std::string all;
-        for (const std::string& t : titles) all += t + " | ";
-        ASSERT_EQ(titles.size(), 6u) << all;
-        EXPECT_EQ(titles[0], "Channel.TVL");
-        EXPECT_EQ(titles[1].rfind("flow field (time=", 0), 0u) << titles[1];
-        EXPECT_EQ(titles[2].rfind("stream line (time=", 0), 0u) << titles[2];
-        EXPECT_EQ(titles[3].rfind("pressure (time=", 0), 0u) << titles[3];
-        EXPECT_EQ(titles[4].rfind("dye (time=", 0), 0u) << titles[4];
-        EXPECT_EQ(titles[5], "pressure on the cylinder");
-        for (size_t i = 1; i < colours.size(); ++i)
-            EXPECT_GT(colours[i], 2) << "page " << i + 1 << " shows nothing";
+            name);
+        f.Export1->trigger();
+    };
+    exportAs(TQuillExportForm::fmtPostScript, false, "pages");
+    exportAs(TQuillExportForm::fmtGIF, true, "pages");
+    exportAs(TQuillExportForm::fmtAVI, false, "pages");
+}
 
-        // Text and Tecplot output of the field, then the plotting-program file.
-        auto output = [&](bool tecplot, const std::string& path) {
-            onModal<TForm16>(
-                [=](TForm16& d) {
-                    d.CheckBox2->setChecked(tecplot);
-                    d.CheckBox2Click();
-                    d.memo[size_t(d.currentItem)]->SetText("p # pressure\nphi{1} # dye");
-                    d.CheckBox1->setChecked(true); // last step only
-                    answerFileDialog(path, "the output file");
-                    onModal<TForm29>( // the completion window: open the file
-                        [](TForm29& done) {
-                            done.CheckBox1->setChecked(true);
-                            done.Button1->click();
-                        },
-                        "the completion window");
-                    d.Button1->click();
-                    d.Button2->click();
-                },
-                "the output dialog");
-            pick(w, "Result", "Output Text File ...");
-        };
-        output(false, file("field.txt"));
-        output(true, file("field.dat"));
-        // The plotting program is not installed here; the desktop is told
-        // it is, and the file is handed to it.
-        ResultViewerOf(w)->kurvoInstalled = [] { return true; };
-        pick(w, "Result", "Kurvo ...");
-        pick(w, "File", "Save");
-        EXPECT_FALSE(w.doc.modified);
-        w.close();
+// Draws, defines, saves, meshes, runs, plots, exports, prints and writes the
+// outputs in one window, as a new user does.
+void WholeProgram::firstSession() {
+    TTarvoMain w(nullptr, {});
+    w.shellOpen = [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    w.resize(1100, 760);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    resizeCanvas(w, 640, 420);
+
+    // 1. Draw and label.
+    draw(w);
+    if (HasFatalFailure()) return;
+    // 2. Define.
+    define(w);
+    if (HasFatalFailure()) return;
+    answerFileDialog(docPath, "Save As");
+    pick(w, "File", "Save As ...");
+    ASSERT_TRUE(fs::exists(docPath));
+    EXPECT_FALSE(w.doc.modified);
+
+    // 3. Mesh, then run.
+    meshAndRun(w);
+    if (HasFatalFailure()) return;
+    // 4. The plot, its pages exported and printed.
+    plotExportAndPrint(w);
+    if (HasFatalFailure()) return;
+    writeOutputs(w);
+}
+
+// Meshes through the generation dialog, checks the mesh, then runs.
+void WholeProgram::meshAndRun(TTarvoMain& w) {
+    std::vector<std::string> shownDialogs;
+    const TEditorDialogRunner previous = SetEditorDialogRunner([&](QDialog& d) {
+        shownDialogs.push_back(d.windowTitle().toStdString());
+        return d.exec(); // it runs the generation and closes itself
+    });
+    w.ToolButton1->click();
+    SetEditorDialogRunner(previous);
+    EXPECT_EQ(shownDialogs, std::vector<std::string>{"Generate mesh"});
+    ASSERT_EQ(w.doc.mesh->state, 2) << w.doc.delaunay->failMessage();
+    QApplication::processEvents(); // the mesh view is painted
+    cells = w.doc.mesh->cells.size();
+    gridPoints = w.doc.mesh->gridPoints.size();
+    EXPECT_GT(cells, 200u);
+    EXPECT_EQ(w.StatusBar1.Text(2), std::to_string(gridPoints) + " Grids, " +
+                                        std::to_string(cells) + " Triangles");
+    // The cylinder is a round hole: no cell inside it, and the cells
+    // cover the channel less the circle (its polygon of 16 sides).
+    double area = 0;
+    for (const auto& c : w.doc.mesh->cells) {
+        const RGridPoint* g[3];
+        for (int k = 0; k < 3; ++k) g[k] = &w.doc.mesh->gridPoints[size_t(c.vertex[k])];
+        const double x = (g[0]->x + g[1]->x + g[2]->x) / 3, y = (g[0]->y + g[1]->y + g[2]->y) / 3;
+        ASSERT_GT(std::hypot(x - 2, y - 1), 0.2) << "a cell inside the cylinder";
+        area += 0.5 * std::abs((g[1]->x - g[0]->x) * (g[2]->y - g[0]->y) -
+                               (g[2]->x - g[0]->x) * (g[1]->y - g[0]->y));
     }
+    EXPECT_NEAR(area, 16 - 8 * 0.25 * 0.25 * std::sin(2 * M_PI / 16), 1e-6);
+    const std::set<std::string> monitor = execute(w);
+    EXPECT_GE(monitor.size(), 3u) << "the monitor showed its values change";
+    const std::string log = w.Memo1->toPlainText().toStdString();
+    EXPECT_NE(log.find("> Normal end"), std::string::npos) << log;
+    EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+    ASSERT_TRUE(fs::exists(file("Channel.TVO")));
+    ASSERT_TRUE(fs::exists(file("Channel.TVR")));
+}
 
-    // ---- every file read back by a reader that is not ours
+// The plot: definitions in the settings dialog, then the pages, exported
+// and two of them printed.
+void WholeProgram::plotExportAndPrint(TTarvoMain& w) {
+    onModal<TForm17>(
+        [](TForm17& f) {
+            ASSERT_EQ(f.ComboBox1->count(), 2);
+            f.ComboBox1->setCurrentIndex(0);
+            f.ComboBox1Click();
+            f.memo[size_t(f.currentItem)]->SetText("p # pressure\nphi{1} # dye");
+            f.CheckBox2->setChecked(true); // velocity and pressure
+            f.ComboBox1->setCurrentIndex(1);
+            f.ComboBox1Click();
+            f.memo[size_t(f.currentItem)]->SetText("p # pressure on the cylinder");
+            if (!f.CheckBox1->isChecked()) f.CheckBox1->click(); // last step only
+            f.Button1->click();
+        },
+        "the plot settings");
+    pick(w, "Result", "Configure Graphic Plot ...");
+
+    std::vector<std::string> titles;
+    std::vector<int> colours;
+    onModal<TQuillMainForm>(
+        [&](TQuillMainForm& f) {
+            f.resize(1000, 760);
+            for (int i = 0; i < f.PageCount(); ++i) {
+                titles.push_back(pageTitle(*f.Page(i)));
+                f.PageControl1->setCurrentIndex(i);
+                QApplication::processEvents();
+                colours.push_back(colourCount(f.View(i)->paintBox->grab().toImage()));
+            }
+            // 5. Exports.
+            exportPages(f);
+            // Two pages printed; without a printer they go to a PDF file.
+            onModal<TQuillPrintForm>(
+                [](TQuillPrintForm& d) {
+                    d.RadioButton3->click();
+                    d.Edit1->setText("2");
+                    d.Edit2->setText("3");
+                    d.Button1->click();
+                },
+                "the print dialog");
+            f.Print1->trigger();
+            f.close();
+        },
+        "the plot window");
+    // The print dialog asks for the PDF's name when there is no printer.
+    answerFileDialog(file("printed.pdf"), "the PDF name");
+    pick(w, "Result", "Show Graphic Plot");
+    std::string all;
+    for (const std::string& t : titles) all += t + " | ";
+    ASSERT_EQ(titles.size(), 6u) << all;
+    EXPECT_EQ(titles[0], "Channel.TVL");
+    EXPECT_EQ(titles[1].rfind("flow field (time=", 0), 0u) << titles[1];
+    EXPECT_EQ(titles[2].rfind("stream line (time=", 0), 0u) << titles[2];
+    EXPECT_EQ(titles[3].rfind("pressure (time=", 0), 0u) << titles[3];
+    EXPECT_EQ(titles[4].rfind("dye (time=", 0), 0u) << titles[4];
+    EXPECT_EQ(titles[5], "pressure on the cylinder");
+    for (size_t i = 1; i < colours.size(); ++i)
+        EXPECT_GT(colours[i], 2) << "page " << i + 1 << " shows nothing";
+}
+
+// Text and Tecplot output of the field, then the plotting-program file;
+// the document saved and the window closed.
+void WholeProgram::writeOutputs(TTarvoMain& w) {
+    auto output = [&](bool tecplot, const std::string& path) {
+        onModal<TForm16>(
+            [=](TForm16& d) {
+                d.CheckBox2->setChecked(tecplot);
+                d.CheckBox2Click();
+                d.memo[size_t(d.currentItem)]->SetText("p # pressure\nphi{1} # dye");
+                d.CheckBox1->setChecked(true); // last step only
+                answerFileDialog(path, "the output file");
+                onModal<TForm29>( // the completion window: open the file
+                    [](TForm29& done) {
+                        done.CheckBox1->setChecked(true);
+                        done.Button1->click();
+                    },
+                    "the completion window");
+                d.Button1->click();
+                d.Button2->click();
+            },
+            "the output dialog");
+        pick(w, "Result", "Output Text File ...");
+    };
+    output(false, file("field.txt"));
+    output(true, file("field.dat"));
+    // The plotting program is not installed here; the desktop is told
+    // it is, and the file is handed to it.
+    ResultViewerOf(w)->kurvoInstalled = [] { return true; };
+    pick(w, "Result", "Kurvo ...");
+    pick(w, "File", "Save");
+    EXPECT_FALSE(w.doc.modified);
+    w.close();
+}
+
+// The exported and printed pages, read back by readers that are not ours.
+void WholeProgram::checkPageFiles() {
     // PostScript: Ghostscript renders six pages.
     {
         const fs::path out = file("gs");
@@ -612,6 +640,11 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         ASSERT_NE(at, std::string::npos) << info.out;
         EXPECT_EQ(std::atoi(info.out.c_str() + at + 6), 2) << info.out;
     }
+}
+
+// The text, Tecplot and plotting-program files, read back by readers that
+// are not ours.
+void WholeProgram::checkOutputFiles() {
     { // Tecplot: meshio reads the mesh and the two fields of the last step.
         const Shell py = shell(
             "/usr/bin/python3 -c " +
@@ -655,8 +688,11 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
         ASSERT_FALSE(opened.empty());
         EXPECT_EQ(opened.back().toLocalFile().toStdString(), file("Channel.Kurvo"));
     }
+}
 
-    // 6. Reopen, continue from the restart file, compare with one run through.
+// 6. Reopens the document and continues the run from its restart file; the
+// old records stand unchanged at the front and the new ones follow.
+void WholeProgram::continueFromRestart() {
     const std::string firstField = slurp(file("Channel.TVO"));
     std::vector<std::vector<double>> uFirst;
     const std::vector<double> timesFirst = recordTimes(dir + "/", "Channel.TVO", &uFirst);
@@ -692,13 +728,14 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
     const std::string field = slurp(file("Channel.TVO"));
     ASSERT_GT(field.size(), firstField.size());
     EXPECT_EQ(field.compare(0, firstField.size(), firstField), 0);
-    std::vector<std::vector<double>> uRestart;
-    const std::vector<double> times = recordTimes(dir + "/", "Channel.TVO", &uRestart);
+    times = recordTimes(dir + "/", "Channel.TVO", &uRestart);
     ASSERT_EQ(times.size(), timesFirst.size() + 2) << "records at 0.4 and 0.5";
     EXPECT_NEAR(times[times.size() - 2], 0.4, 1e-9);
     EXPECT_NEAR(times.back(), kSecondEnd, 1e-9);
+}
 
-    // One run straight through to the same end: the continued run agrees.
+// One run straight through to the same end: the continued run agrees.
+void WholeProgram::compareWithOneRunThrough() {
     {
         RDocument doc;
         ASSERT_EQ(tarvo::LoadDocument(doc, dir + "/", "Channel.TVL"), tarvo::loadOK);
@@ -725,6 +762,33 @@ TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
     // The restart file holds the state in text to 15 digits: the continued
     // run agrees with the one run through to about that.
     EXPECT_LT(diff, 1e-6 * largest) << "the continued run strays from the one run through";
+}
+
+TEST_F(WholeProgram, DrawDefineMeshRunLookExportReopenRestart) {
+    // The window system asked for is the one in use (xcb under Xvfb).
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM")) {
+        EXPECT_EQ(QGuiApplication::platformName().toStdString(), platform);
+    }
+    AnswerAll prompts; // every question a run or an export asks: Yes / OK
+    // Printing goes to a PDF file the user names when no printer is set up;
+    // a machine with printers prints nothing from here.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        platform::SharedPrinter().setOutputFormat(QPrinter::PdfFormat);
+        platform::SharedPrinter().setOutputFileName(QString());
+    }
+    firstSession();
+    if (HasFatalFailure()) return;
+
+    // ---- every file read back by a reader that is not ours
+    checkPageFiles();
+    if (HasFatalFailure()) return;
+    checkOutputFiles();
+    if (HasFatalFailure()) return;
+
+    // 6. Reopen, continue from the restart file, compare with one run through.
+    continueFromRestart();
+    if (HasFatalFailure()) return;
+    compareWithOneRunThrough();
 }
 
 } // namespace
