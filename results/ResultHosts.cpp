@@ -4,16 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
-namespace {
-
-// Defines the names both hosts share, then the host's own (`own`, from code
-// 22 on), then the velocity and pressure gradients, in the order the names
-// have always been defined in. `scalars` sizes the user scalars' arrays.
-void defineNames(REquationEval& e, int scalars, RHostValues& v,
-                 std::initializer_list<std::pair<const char*, double*>> own) {
+// The names both hosts share, then the host's own (from code 22 on), then
+// the velocity and pressure gradients.
+void DefineHostNames(REquationEval& e, int scalars, RHostValues& v, bool segment) {
     v.phi.assign(static_cast<size_t>(scalars), 0.0);
     v.cphi = v.Sphi = v.dphidx = v.dphidy = v.phi;
     auto scalar = [&](const char* name, int code, double* at) {
@@ -53,7 +48,16 @@ void defineNames(REquationEval& e, int scalars, RHostValues& v,
     scalar("region", 20, &v.region);
     scalar("omega", 21, &v.omega);
     int code = 22;
-    for (const auto& [name, at] : own) scalar(name, code++, at);
+    if (segment) {
+        for (const auto& [name, at] : {std::pair<const char*, double*>{"flux", &v.flux},
+                                       {"dface", &v.dface},
+                                       {"distance", &v.distance},
+                                       {"xnorm", &v.xnorm},
+                                       {"ynorm", &v.ynorm}})
+            scalar(name, code++, at);
+    } else {
+        scalar("area", code++, &v.area);
+    }
     scalar("dudx", code++, &v.dudx);
     scalar("dudy", code++, &v.dudy);
     scalar("dvdx", code++, &v.dvdx);
@@ -62,6 +66,57 @@ void defineNames(REquationEval& e, int scalars, RHostValues& v,
     scalar("dpdy", 62, &v.dpdy);
     e.abortFlag = 0;
 }
+
+void BindHostCell(const RResultModel& m, RHostValues& v, size_t i) {
+    const RCellResult& c = m.resultCells[i];
+    auto at = [i](const std::vector<double>& a) { return i < a.size() ? a[i] : 0.0; };
+    v.time = m.resultTime;
+    v.x = (m.resultGrids[static_cast<size_t>(c.node[0])].x +
+           m.resultGrids[static_cast<size_t>(c.node[1])].x +
+           m.resultGrids[static_cast<size_t>(c.node[2])].x) /
+          3.0;
+    v.y = (m.resultGrids[static_cast<size_t>(c.node[0])].y +
+           m.resultGrids[static_cast<size_t>(c.node[1])].y +
+           m.resultGrids[static_cast<size_t>(c.node[2])].y) /
+          3.0;
+    v.u = c.u;
+    v.v = c.v;
+    v.p = c.p;
+    v.rho = c.rho;
+    v.mu = c.mu;
+    v.epsilon = c.epsilon;
+    v.force[0] = c.force[0];
+    v.force[1] = c.force[1];
+    v.S = c.S;
+    if (!m.resultScalars.empty()) {
+        const auto& g0 = m.resultScalars[0];
+        v.T = at(g0.phi);
+        v.lambda = at(g0.cphi);
+        v.Cp = at(g0.Cp);
+        v.H = at(g0.H);
+        v.q = at(g0.Sphi);
+    }
+    for (size_t k = 0; k < v.phi.size(); ++k) {
+        if (k + 1 >= m.resultScalars.size()) break;
+        const auto& g = m.resultScalars[k + 1];
+        v.phi[k] = at(g.phi);
+        v.cphi[k] = at(g.cphi);
+        v.Sphi[k] = at(g.Sphi);
+        v.dphidx[k] = at(g.dphidx);
+        v.dphidy[k] = at(g.dphidy);
+    }
+    v.region = c.regionValue;
+    v.omega = c.omega;
+    v.area = c.area;
+    v.dudx = c.dudx;
+    v.dudy = c.dudy;
+    v.dvdx = c.dvdx;
+    v.dvdy = c.dvdy;
+    v.dpdx = c.dpdx;
+    v.dpdy = c.dpdy;
+}
+
+namespace {
 
 // Runs `expr` in the evaluator's current group: compiled when `first`,
 // otherwise the code compiled before is run again with the counts started
@@ -100,64 +155,14 @@ bool runExpression(REquationEval& e, const std::string& expr, bool first, const 
 RFieldHost::RFieldHost(const RResultModel& m)
     : m_(m), eval_(std::make_unique<REquationEval>(1, 100)) {
     REquationEval& e = *eval_;
-    defineNames(e, m.resultUASCount, v_, {{"area", &area_}});
+    DefineHostNames(e, m.resultUASCount, v_, false);
     e.currentGroup = 0;
     e.SetAllowedCode(0, 0);
 }
 
 RFieldHost::~RFieldHost() = default;
 
-void RFieldHost::Bind(int i) {
-    const RResultModel& m = m_;
-    const RCellResult& c = m.resultCells[static_cast<size_t>(i)];
-    auto at = [](const std::vector<double>& v, int i) {
-        return static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : 0.0;
-    };
-    v_.time = m.resultTime;
-    v_.x = (m.resultGrids[static_cast<size_t>(c.node[0])].x +
-            m.resultGrids[static_cast<size_t>(c.node[1])].x +
-            m.resultGrids[static_cast<size_t>(c.node[2])].x) /
-           3.0;
-    v_.y = (m.resultGrids[static_cast<size_t>(c.node[0])].y +
-            m.resultGrids[static_cast<size_t>(c.node[1])].y +
-            m.resultGrids[static_cast<size_t>(c.node[2])].y) /
-           3.0;
-    v_.u = c.u;
-    v_.v = c.v;
-    v_.p = c.p;
-    v_.rho = c.rho;
-    v_.mu = c.mu;
-    v_.epsilon = c.epsilon;
-    v_.force[0] = c.force[0];
-    v_.force[1] = c.force[1];
-    v_.S = c.S;
-    if (!m.resultScalars.empty()) {
-        const auto& g0 = m.resultScalars[0];
-        v_.T = at(g0.phi, i);
-        v_.lambda = at(g0.cphi, i);
-        v_.Cp = at(g0.Cp, i);
-        v_.H = at(g0.H, i);
-        v_.q = at(g0.Sphi, i);
-    }
-    for (size_t k = 0; k < v_.phi.size(); ++k) {
-        if (k + 1 >= m.resultScalars.size()) break;
-        const auto& g = m.resultScalars[k + 1];
-        v_.phi[k] = at(g.phi, i);
-        v_.cphi[k] = at(g.cphi, i);
-        v_.Sphi[k] = at(g.Sphi, i);
-        v_.dphidx[k] = at(g.dphidx, i);
-        v_.dphidy[k] = at(g.dphidy, i);
-    }
-    v_.region = c.regionValue;
-    v_.omega = c.omega;
-    area_ = c.area;
-    v_.dudx = c.dudx;
-    v_.dudy = c.dudy;
-    v_.dvdx = c.dvdx;
-    v_.dvdy = c.dvdy;
-    v_.dpdx = c.dpdx;
-    v_.dpdy = c.dpdy;
-}
+void RFieldHost::Bind(int i) { BindHostCell(m_, v_, static_cast<size_t>(i)); }
 
 bool RFieldHost::Evaluate(const std::string& expr, std::vector<double>& values,
                           std::string& error) {
@@ -173,12 +178,7 @@ bool RFieldHost::Evaluate(const std::string& expr, std::vector<double>& values,
 RSegmentHost::RSegmentHost(int scalars, int lines)
     : eval_(std::make_unique<REquationEval>(std::max(1, lines), 100)) {
     REquationEval& e = *eval_;
-    defineNames(e, scalars, v_,
-                {{"flux", &flux_},
-                 {"dface", &dface_},
-                 {"distance", &distance_},
-                 {"xnorm", &xnorm_},
-                 {"ynorm", &ynorm_}});
+    DefineHostNames(e, scalars, v_, true);
     for (int g = 0; g < std::max(1, lines); ++g) e.SetAllowedCode(g, 0);
     e.currentGroup = 0;
 }
@@ -190,8 +190,8 @@ void RSegmentHost::Bind(double time, const RFaceValues& f) {
     v_.x = f.x, v_.y = f.y, v_.u = f.uf, v_.v = f.vf, v_.p = f.p, v_.rho = f.rho;
     v_.mu = f.mu, v_.epsilon = f.epsilon, v_.force[0] = f.force[0], v_.force[1] = f.force[1];
     v_.S = f.S, v_.T = f.T, v_.lambda = f.lambda, v_.Cp = f.Cp, v_.H = f.H, v_.q = f.q;
-    v_.region = f.region, v_.omega = f.omega, flux_ = f.flux, dface_ = f.dface;
-    distance_ = f.distance, xnorm_ = f.xnorm, ynorm_ = f.ynorm;
+    v_.region = f.region, v_.omega = f.omega, v_.flux = f.flux, v_.dface = f.dface;
+    v_.distance = f.distance, v_.xnorm = f.xnorm, v_.ynorm = f.ynorm;
     v_.dudx = f.dudx, v_.dudy = f.dudy, v_.dvdx = f.dvdx, v_.dvdy = f.dvdy;
     v_.dpdx = f.dpdx, v_.dpdy = f.dpdy;
     for (size_t k = 0; k < v_.phi.size() && k < f.phi.size(); ++k) {

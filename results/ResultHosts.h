@@ -8,6 +8,7 @@
 // each time.
 #include "results/ResultModel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,14 +28,29 @@ struct RFaceValues {
     double distance = 0, xnorm = 0, ynorm = 0, uf = 0, vf = 0;
 };
 
-// What the names both hosts define are bound to.
+// What the reserved names of an expression host are bound to: the names
+// both hosts define, then the field host's own (area) and the segment
+// host's own (flux to ynorm). The evaluator keeps their addresses, so one
+// binding serves every cell or face it is filled for.
 struct RHostValues {
     double time = 0, x = 0, y = 0, u = 0, v = 0, p = 0, rho = 0, mu = 0, epsilon = 0;
     double force[2] = {0, 0};
     double S = 0, T = 0, lambda = 0, Cp = 0, H = 0, q = 0;
     std::vector<double> phi, cphi, Sphi, dphidx, dphidy; // one per user scalar
     double region = 0, omega = 0, dudx = 0, dudy = 0, dvdx = 0, dvdy = 0, dpdx = 0, dpdy = 0;
+    double area = 0;
+    double flux = 0, dface = 0, distance = 0, xnorm = 0, ynorm = 0;
 };
+
+// Defines the reserved names of the field host or, with `segment`, of the
+// segment host, bound to `v`, in the order the names have always been
+// defined in. `scalars` sizes the user scalars' arrays.
+void DefineHostNames(REquationEval& e, int scalars, RHostValues& v, bool segment);
+
+// Fills `v` with the values of cell `i` of the model's record; the arrays
+// keep their size (their addresses are bound), a scalar the record lacks
+// reads 0.
+void BindHostCell(const RResultModel& m, RHostValues& v, size_t i);
 
 // The field host: the names bound to one cell at a time.
 class RFieldHost {
@@ -53,7 +69,6 @@ private:
     const RResultModel& m_;
     std::unique_ptr<REquationEval> eval_;
     RHostValues v_;
-    double area_ = 0;
 };
 
 // The segment host: the names bound to one face's values. One evaluator
@@ -73,5 +88,4 @@ public:
 private:
     std::unique_ptr<REquationEval> eval_;
     RHostValues v_;
-    double flux_ = 0, dface_ = 0, distance_ = 0, xnorm_ = 0, ynorm_ = 0;
 };

@@ -5,10 +5,10 @@
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "results/RecordWalk.h"
+#include "results/ResultHosts.h"
 #include "results/ResultMenu.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -30,86 +30,14 @@ std::string noBlanks(std::string_view s) {
     return r;
 }
 
-// The values one cell or face binds; the evaluator keeps their addresses, so
-// one binding serves every cell of a part.
-struct HostValues {
-    double time = 0, x = 0, y = 0, u = 0, v = 0, p = 0, rho = 0, mu = 0, epsilon = 0;
-    double force[2] = {0, 0};
-    double S = 0, T = 0, lambda = 0, Cp = 0, H = 0, q = 0, region = 0, omega = 0;
-    double area = 0, dudx = 0, dudy = 0, dvdx = 0, dvdy = 0, dpdx = 0, dpdy = 0;
-    double flux = 0, dface = 0, distance = 0, xnorm = 0, ynorm = 0;
-    std::vector<double> phi, cphi, Sphi, dphidx, dphidy;
-};
-
-// Defines and binds the reserved names of the field host (segment = false)
-// or of the segment host.
-void defineHost(REquationEval& e, HostValues& h, int uas, bool segment) {
-    auto def = [&](const char* name, int code, int size, double* addr) {
-        e.DefineReservedName(name, code, size);
-        if (size == 0) e.SetVariableAddress(code, 0, addr);
-    };
-    def("time", 1, 0, &h.time);
-    def("x", 2, 0, &h.x);
-    def("y", 3, 0, &h.y);
-    def("u", 4, 0, &h.u);
-    def("v", 5, 0, &h.v);
-    def("p", 6, 0, &h.p);
-    def("rho", 7, 0, &h.rho);
-    def("mu", 8, 0, &h.mu);
-    def("epsilon", 9, 0, &h.epsilon);
-    def("force", 10, 2, nullptr);
-    e.SetVariableAddress(10, 1, &h.force[0]);
-    e.SetVariableAddress(10, 2, &h.force[1]);
-    def("S", 11, 0, &h.S);
-    def("T", 12, 0, &h.T);
-    def("lambda", 13, 0, &h.lambda);
-    def("Cp", 14, 0, &h.Cp);
-    def("H", 15, 0, &h.H);
-    def("q", 16, 0, &h.q);
-    if (uas > 0) {
-        for (auto* a : {&h.phi, &h.cphi, &h.Sphi, &h.dphidx, &h.dphidy})
-            a->assign(static_cast<size_t>(uas), 0.0);
-        const std::array<std::pair<const char*, int>, 5> arr = {
-            {{"phi", 17}, {"cphi", 18}, {"Sphi", 19}, {"dphidx", 63}, {"dphidy", 64}}};
-        std::vector<double>* vecs[5] = {&h.phi, &h.cphi, &h.Sphi, &h.dphidx, &h.dphidy};
-        for (size_t a = 0; a < arr.size(); ++a) {
-            e.DefineReservedName(arr[a].first, arr[a].second, uas);
-            for (int k = 0; k < uas; ++k)
-                e.SetVariableAddress(arr[a].second, k + 1, &(*vecs[a])[static_cast<size_t>(k)]);
-        }
-    }
-    def("region", 20, 0, &h.region);
-    def("omega", 21, 0, &h.omega);
-    if (!segment) {
-        def("area", 22, 0, &h.area);
-        def("dudx", 23, 0, &h.dudx);
-        def("dudy", 24, 0, &h.dudy);
-        def("dvdx", 25, 0, &h.dvdx);
-        def("dvdy", 26, 0, &h.dvdy);
-    } else {
-        def("flux", 22, 0, &h.flux);
-        def("dface", 23, 0, &h.dface);
-        def("distance", 24, 0, &h.distance);
-        def("xnorm", 25, 0, &h.xnorm);
-        def("ynorm", 26, 0, &h.ynorm);
-        def("dudx", 27, 0, &h.dudx);
-        def("dudy", 28, 0, &h.dudy);
-        def("dvdx", 29, 0, &h.dvdx);
-        def("dvdy", 30, 0, &h.dvdy);
-    }
-    def("dpdx", 61, 0, &h.dpdx);
-    def("dpdy", 62, 0, &h.dpdy);
-    e.abortFlag = 0;
-    e.currentGroup = 0;
-    e.SetAllowedCode(0, 0);
-}
-
 // One group per definition: each is compiled at the first cell or face
 // of a part and run again for the others, since the names' addresses
 // stay bound and only the values behind them change.
 struct ExprRunner {
     explicit ExprRunner(size_t n) : eval(static_cast<int>(std::max<size_t>(n, 1)), 100), compiled(n, 0) {}
-    void allow() {
+    // Binds the host's names to `h` and allows every group.
+    void bind(RHostValues& h, int uas, bool segment) {
+        DefineHostNames(eval, uas, h, segment);
         for (int g = 0; g < eval.groupCount; ++g)
             eval.SetAllowedCode(g, 0);
     }
@@ -162,67 +90,20 @@ int uasCount(const RResultModel& m) {
     return std::max(0, std::min(m.resultUASCount, groups - 1));
 }
 
-void bindCell(const RResultModel& m, HostValues& h, size_t i) {
-    const RCellResult& c = m.resultCells[i];
-    double x = 0, y = 0;
-    for (int k = 0; k < 3; ++k) {
-        const auto& g = m.resultGrids[static_cast<size_t>(c.node[k])];
-        x += g.x;
-        y += g.y;
-    }
-    h.time = m.resultTime;
-    h.x = x / 3.0;
-    h.y = y / 3.0;
-    h.u = c.u;
-    h.v = c.v;
-    h.p = c.p;
-    h.rho = c.rho;
-    h.mu = c.mu;
-    h.epsilon = c.epsilon;
-    h.force[0] = c.force[0];
-    h.force[1] = c.force[1];
-    h.S = c.S;
-    if (!m.resultScalars.empty()) {
-        const auto& t = m.resultScalars[0];
-        h.T = at(t.phi, i);
-        h.lambda = at(t.cphi, i);
-        h.Cp = at(t.Cp, i);
-        h.H = at(t.H, i);
-        h.q = at(t.Sphi, i);
-    }
-    for (size_t k = 0; k < h.phi.size(); ++k) {
-        const auto& s = m.resultScalars[k + 1];
-        h.phi[k] = at(s.phi, i);
-        h.cphi[k] = at(s.cphi, i);
-        h.Sphi[k] = at(s.Sphi, i);
-        h.dphidx[k] = at(s.dphidx, i);
-        h.dphidy[k] = at(s.dphidy, i);
-    }
-    h.region = c.regionValue;
-    h.omega = c.omega;
-    h.area = c.area;
-    h.dudx = c.dudx;
-    h.dudy = c.dudy;
-    h.dvdx = c.dvdx;
-    h.dvdy = c.dvdy;
-    h.dpdx = c.dpdx;
-    h.dpdy = c.dpdy;
-}
-
 // Every value of a face of a labelled segment, as the segment graphs take
 // them; `minEpsilon` gives an interior face the smaller of its cells'
 // porosities (the text output).
-std::vector<HostValues> faceValues(const RResultModel& m, const RLabeledSegment& seg, int uas,
+std::vector<RHostValues> faceValues(const RResultModel& m, const RLabeledSegment& seg, int uas,
                                    bool minEpsilon) {
-    std::vector<HostValues> out;
+    std::vector<RHostValues> out;
     const size_t n = std::min(seg.faces.size(), seg.orient.size());
     out.reserve(n);
     double run = 0;
     auto cellVals = [&](size_t i) {
-        HostValues h;
+        RHostValues h;
         h.phi.assign(static_cast<size_t>(uas), 0);
         h.cphi = h.Sphi = h.dphidx = h.dphidy = h.phi;
-        bindCell(m, h, i);
+        BindHostCell(m, h, i);
         return h;
     };
     for (size_t k = 0; k < n; ++k) {
@@ -234,10 +115,10 @@ std::vector<HostValues> faceValues(const RResultModel& m, const RLabeledSegment&
         const auto& A = m.resultGrids[static_cast<size_t>(nA)];
         const auto& B = m.resultGrids[static_cast<size_t>(nB)];
         const double L = std::hypot(B.x - A.x, B.y - A.y);
-        HostValues h = cellVals(static_cast<size_t>(face.owner));
+        RHostValues h = cellVals(static_cast<size_t>(face.owner));
         if (face.neighbor >= 0) {
-            const HostValues a = h;
-            const HostValues b = cellVals(static_cast<size_t>(face.neighbor));
+            const RHostValues a = h;
+            const RHostValues b = cellVals(static_cast<size_t>(face.neighbor));
             const double Aa = m.resultCells[static_cast<size_t>(face.owner)].area;
             const double Ab = m.resultCells[static_cast<size_t>(face.neighbor)].area;
             const double sum = Aa + Ab;
@@ -277,7 +158,7 @@ std::vector<HostValues> faceValues(const RResultModel& m, const RLabeledSegment&
             const bool solidA = m.resultCells[static_cast<size_t>(face.owner)].region >= 1000;
             const bool solidB = m.resultCells[static_cast<size_t>(face.neighbor)].region >= 1000;
             if (solidA != solidB) {
-                const HostValues& fl = solidA ? b : a;
+                const RHostValues& fl = solidA ? b : a;
                 h.p = fl.p;
                 h.mu = fl.mu;
                 h.epsilon = fl.epsilon;
@@ -293,7 +174,7 @@ std::vector<HostValues> faceValues(const RResultModel& m, const RLabeledSegment&
                 h.dpdy = fl.dpdy;
             } else if (!solidA) {
                 const double s = seg.orient[k] == 0 ? 1.0 : -1.0;
-                const HostValues& up = s * flux <= 0 ? a : b;
+                const RHostValues& up = s * flux <= 0 ? a : b;
                 h.rho = up.rho;
                 h.epsilon = up.epsilon;
                 h.T = up.T;
@@ -327,7 +208,7 @@ std::vector<HostValues> faceValues(const RResultModel& m, const RLabeledSegment&
 }
 
 // Copies the values of `src` into the bound host without moving its arrays.
-void assignHost(HostValues& dst, const HostValues& src) {
+void assignHost(RHostValues& dst, const RHostValues& src) {
     auto phi = std::move(dst.phi), cphi = std::move(dst.cphi), Sphi = std::move(dst.Sphi),
          dx = std::move(dst.dphidx), dy = std::move(dst.dphidy);
     const std::vector<double>* from[5] = {&src.phi, &src.cphi, &src.Sphi, &src.dphidx,
@@ -336,7 +217,7 @@ void assignHost(HostValues& dst, const HostValues& src) {
     for (int a = 0; a < 5; ++a)
         for (size_t k = 0; k < to[a]->size(); ++k)
             (*to[a])[k] = at(*from[a], k);
-    HostValues tmp = src;
+    RHostValues tmp = src;
     tmp.phi.clear();
     tmp.cphi.clear();
     tmp.Sphi.clear();
@@ -498,14 +379,13 @@ int RTextOutput::textOutScalarField(Sink& out) {
         if (c >= 0 && c < model.resultCellCount) cells.push_back(c);
     if (cells.empty()) return 0;
     ExprRunner run(exprs.size());
-    HostValues h;
-    defineHost(run.eval, h, uasCount(model), false);
-    run.allow();
+    RHostValues h;
+    run.bind(h, uasCount(model), false);
     if (!settings.fieldHeader.empty()) out.line(settings.fieldHeader);
     if (settings.fieldLabelRecord == 1) out.line(LabelRecord(titles));
     char num[16];
     for (int32_t c : cells) {
-        bindCell(model, h, static_cast<size_t>(c));
+        BindHostCell(model, h, static_cast<size_t>(c));
         std::string& b = out.raw();
         auto r = std::to_chars(num, num + sizeof num, c);
         b.append(num, r.ptr);
@@ -530,9 +410,8 @@ int RTextOutput::textOutScalarSegment(Sink& out) {
         const auto fv = faceValues(model, seg, uas, true);
         if (fv.empty()) continue;
         ExprRunner run(exprs.size());
-        HostValues h;
-        defineHost(run.eval, h, uas, true);
-        run.allow();
+        RHostValues h;
+        run.bind(h, uas, true);
         if (settings.segmentLabelRecord == 1) out.line(LabelRecord(titles));
         for (size_t k = 0; k < fv.size(); ++k) {
             assignHost(h, fv[k]);
@@ -562,12 +441,11 @@ int RTextOutput::tecplotOutScalarField(Sink& out) {
     block([&](int i) { return model.resultGrids[static_cast<size_t>(i)].y; },
           model.resultGridCount);
     ExprRunner run(exprs.size());
-    HostValues h;
-    defineHost(run.eval, h, uasCount(model), false);
-    run.allow();
+    RHostValues h;
+    run.bind(h, uasCount(model), false);
     for (size_t g = 0; g < exprs.size(); ++g) {
         for (int i = 0; i < n; ++i) {
-            bindCell(model, h, static_cast<size_t>(i));
+            BindHostCell(model, h, static_cast<size_t>(i));
             double value = 0;
             if (!run.run(g, exprs[g], value)) return failed(run.eval), 1;
             AppendE158(out.raw(), value, ' ');
@@ -592,9 +470,8 @@ int RTextOutput::tecplotOutScalarSegment(Sink& out, int segment) {
     out.line("ZONE T=\"Time:" + platform::Format("%15.8E", model.resultTime) + "\"");
     out.line("I=" + std::to_string(fv.size()) + ", F=POINT");
     ExprRunner run(exprs.size());
-    HostValues h;
-    defineHost(run.eval, h, uasCount(model), true);
-    run.allow();
+    RHostValues h;
+    run.bind(h, uasCount(model), true);
     for (const auto& f : fv) {
         assignHost(h, f);
         std::string& b = out.raw();
