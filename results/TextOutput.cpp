@@ -154,7 +154,7 @@ struct ExprRunner {
     std::vector<char> compiled;
 };
 
-double at(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
+double valueOrZero(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
 
 // Scalar groups present in the record: group 0 temperature, k user scalar k.
 int uasCount(const RResultModel& m) {
@@ -184,19 +184,19 @@ void bindCell(const RResultModel& m, HostValues& h, size_t i) {
     h.S = c.S;
     if (!m.resultScalars.empty()) {
         const auto& t = m.resultScalars[0];
-        h.T = at(t.phi, i);
-        h.lambda = at(t.cphi, i);
-        h.Cp = at(t.Cp, i);
-        h.H = at(t.H, i);
-        h.q = at(t.Sphi, i);
+        h.T = valueOrZero(t.phi, i);
+        h.lambda = valueOrZero(t.cphi, i);
+        h.Cp = valueOrZero(t.Cp, i);
+        h.H = valueOrZero(t.H, i);
+        h.q = valueOrZero(t.Sphi, i);
     }
     for (size_t k = 0; k < h.phi.size(); ++k) {
         const auto& s = m.resultScalars[k + 1];
-        h.phi[k] = at(s.phi, i);
-        h.cphi[k] = at(s.cphi, i);
-        h.Sphi[k] = at(s.Sphi, i);
-        h.dphidx[k] = at(s.dphidx, i);
-        h.dphidy[k] = at(s.dphidy, i);
+        h.phi[k] = valueOrZero(s.phi, i);
+        h.cphi[k] = valueOrZero(s.cphi, i);
+        h.Sphi[k] = valueOrZero(s.Sphi, i);
+        h.dphidx[k] = valueOrZero(s.dphidx, i);
+        h.dphidy[k] = valueOrZero(s.dphidy, i);
     }
     h.region = c.regionValue;
     h.omega = c.omega;
@@ -335,7 +335,7 @@ void assignHost(HostValues& dst, const HostValues& src) {
     std::vector<double>* to[5] = {&phi, &cphi, &Sphi, &dx, &dy};
     for (int a = 0; a < 5; ++a)
         for (size_t k = 0; k < to[a]->size(); ++k)
-            (*to[a])[k] = at(*from[a], k);
+            (*to[a])[k] = valueOrZero(*from[a], k);
     HostValues tmp = src;
     tmp.phi.clear();
     tmp.cphi.clear();
