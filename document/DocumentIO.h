@@ -1,101 +1,14 @@
 #pragma once
-// Reading and writing the project document (".TVL"): the frame (header,
-// single-value lines, section dispatch, status codes) and the helpers that
-// every section reader and writer shares.
-#include "document/Document.h"
-#include "mesh/AdjustMeshSize.h"
+// Reading and writing the project document (".TVL") as a whole: the header,
+// the single-value lines, the dispatch to the sections, and the file itself.
+#include "document/DocumentFrame.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarvo {
-
-// Status codes of the writer.
-enum SaveCode : int { saveOK = 0, saveCannotCreate = 1, saveWriteError = 2 };
-// Status codes of the reader.
-enum LoadCode : int {
-    loadOK = 0,
-    loadCannotOpen = 1,
-    loadNotDocument = 2,
-    loadTooNew = 3,
-    loadReadError = 4,
-};
-
-// Documents of this version or above are refused (code 3).
-constexpr int32_t kFirstRefusedVersion = 1020000;
-// Bounds on what the reader takes in; beyond them the file is not read.
-constexpr size_t kMaxDocumentBytes = 128u * 1024u * 1024u;
-constexpr size_t kMaxDocumentLineBytes = 4u * 1024u * 1024u;
-// Lines are counted too: a file of empty lines would otherwise cost far more
-// memory as a list than as bytes.
-constexpr size_t kMaxDocumentLines = 8u * 1024u * 1024u;
-
-// The most divisions a segment may have is the domain model's own limit.
-using ::kMaxSegmentDivision;
-
-// Thrown by section readers for a missing item, an item that does not
-// convert, or a truncated section; the reader turns it into code 4.
-struct DocumentReadError {
-    std::string what;
-};
-
-// The lines of a document held in memory; a leading UTF-8 byte-order mark
-// is skipped, and CR LF, LF and a lone CR all end a line.
-class DocumentLineReader {
-public:
-    explicit DocumentLineReader(std::string_view text);
-    // The next line without its end; false at the end of the text.
-    bool next(std::string& line);
-    // The next line; throws DocumentReadError at the end of the text.
-    std::string nextRaw();
-    // The next line split as comma text; throws at the end of the text.
-    std::vector<std::string> nextItems(char quote = '"');
-    bool atEnd() const { return pos_ >= text_.size(); }
-
-private:
-    std::string_view text_;
-    size_t pos_ = 0;
-    size_t lines_ = 0;
-};
-
-// The document text being written; every line ends with CR LF.
-class DocumentTextWriter {
-public:
-    void line(std::string_view text);
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-// A raw line counts as the end line when it reads "$END" in any case, with
-// nothing before or after it.
-bool IsEndLine(std::string_view raw);
-// Upper-cases ASCII letters only.
-std::string UpperAscii(std::string_view text);
-
-// Item k of a split line as text, integer or real; throws when it is missing
-// or does not convert.
-const std::string& ItemText(const std::vector<std::string>& items, size_t k);
-int32_t ItemInt(const std::vector<std::string>& items, size_t k);
-double ItemReal(const std::vector<std::string>& items, size_t k);
-
-// Raw lines up to the end line (not included); throws at the end of the text.
-RStringList ReadRawSection(DocumentLineReader& in);
-// A text line of a raw-line section as written: unchanged, but for a line
-// that would read as the end line, which gets a trailing blank.
-std::string RawLineText(const std::string& line);
-// A keyword line, the list's lines as raw lines, the end line.
-void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines);
-
-// "%23.14E".
-std::string Real23(double value);
-// A "%<width>d" field; a value as wide as the field or wider gets one blank
-// before it, so that neighbouring fields never run together.
-std::string FixedInt(int width, long long value);
 
 // The whole document as text, header included, in the order the file keeps.
 std::string WriteDocumentText(const RDocument& doc, int32_t version);

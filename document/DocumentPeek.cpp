@@ -1,7 +1,7 @@
 #include "document/DocumentPeek.h"
 
 #include "document/CommaText.h"
-#include "document/DocumentIO.h"
+#include "document/DocumentFrame.h"
 #include "platform/TextFile.h"
 #include "platform/NumberFormat.h"
 

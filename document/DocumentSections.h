@@ -1,9 +1,10 @@
 #pragma once
-// The sections of the project document beyond the frame: user-added scalars,
-// boundary and region conditions; geometry, mesh and integral tables; plot
-// settings and styles. Each Read* returns false when the keyword is not one
-// of its own, and throws DocumentReadError on a bad line.
-#include "document/DocumentIO.h"
+// The sections of the project document beyond the header and single-value
+// lines: user-added scalars, boundary and region conditions; geometry, mesh
+// and integral tables; plot settings and styles. Each Read* returns false
+// when the keyword is not one of its own, and throws DocumentReadError on a
+// bad line.
+#include "document/DocumentFrame.h"
 #include "document/PlotDefinition.h"
 
 namespace tarvo {

@@ -12,7 +12,7 @@ RConnector::RConnector(RTriangleMesh& m) : m_(m) {
         registerPoint(static_cast<int>(i));
 }
 
-int RConnector::find(int i) {
+int RConnector::rootOf(int i) {
     while (parent_[i] != i) {
         parent_[i] = parent_[parent_[i]];
         i = parent_[i];
@@ -71,7 +71,7 @@ void RConnector::clearSelection() {
 void RConnector::connect(int p1, int p2, int region) {
     while (parent_.size() < m_.points.size())
         registerPoint(static_cast<int>(parent_.size()));
-    const int r1 = find(p1), r2 = find(p2);
+    const int r1 = rootOf(p1), r2 = rootOf(p2);
     if (r1 == r2) {
         clearSelection();
         m_.createOutline(static_cast<int>(m_.segments.size()) - 1, region);
@@ -103,7 +103,7 @@ void RConnector::connect(int p1, int p2, int region) {
 
 void RConnector::finish() {
     for (size_t i = 0; i < m_.points.size() && i < parent_.size(); ++i)
-        m_.points[i].group = label_[find(static_cast<int>(i))];
+        m_.points[i].group = label_[rootOf(static_cast<int>(i))];
 }
 
 int DivisionCount(double v) {

@@ -32,7 +32,7 @@ public:
     void finish();
 
 private:
-    int find(int i);
+    int rootOf(int i); // the set's root, halving the path on the way
     void registerPoint(int i);
     void clearSelection();
 

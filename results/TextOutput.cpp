@@ -82,7 +82,7 @@ struct ExprRunner {
     std::vector<char> compiled;
 };
 
-double at(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
+double valueOrZero(const std::vector<double>& v, size_t i) { return i < v.size() ? v[i] : 0.0; }
 
 // Scalar groups present in the record: group 0 temperature, k user scalar k.
 int uasCount(const RResultModel& m) {
@@ -216,7 +216,7 @@ void assignHost(RHostValues& dst, const RHostValues& src) {
     std::vector<double>* to[5] = {&phi, &cphi, &Sphi, &dx, &dy};
     for (int a = 0; a < 5; ++a)
         for (size_t k = 0; k < to[a]->size(); ++k)
-            (*to[a])[k] = at(*from[a], k);
+            (*to[a])[k] = valueOrZero(*from[a], k);
     RHostValues tmp = src;
     tmp.phi.clear();
     tmp.cphi.clear();

@@ -73,7 +73,8 @@ enum class TStartup { startOK = 0, notADocument = 1, alreadyOpened = 2, loadFail
 
 // The domain editor's side of the main window: the canvas's pictures and
 // what follows a new document. The editor installs it; without it the
-// canvas stays blank.
+// canvas stays blank. Only the pictures are required; the other hooks are
+// empty unless the editor takes them.
 class TEditorHooks {
 public:
     virtual ~TEditorHooks() = default;
@@ -81,7 +82,7 @@ public:
     virtual void drawDomain(QPainter& canvas) = 0;
     virtual void drawMesh(QPainter& canvas) = 0;
     // After New, Open or a read: the model was replaced.
-    virtual void DocumentReset() = 0;
+    virtual void DocumentReset() {}
     // The live view of a running solver, and the conditional-select panel's
     // attribute choice.
     virtual void drawVelocity(QPainter&) {}

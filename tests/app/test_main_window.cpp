@@ -8,6 +8,8 @@
 #include "tests/app/temp_home_support.h"
 
 #include <QGroupBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QSettings>
 #include <QStackedWidget>
 
@@ -420,3 +422,29 @@ TEST_F(MainWindowTest, TheLockFollowsTheSavedFile) {
 }
 
 } // namespace
+
+// Editor hooks that give only the pictures: a read goes through with them
+// installed, and the canvas's paint reaches them.
+TEST_F(MainWindowTest, PicturesAloneAreEnoughEditorHooks) {
+    struct PicturesOnly : TEditorHooks {
+        int* painted;
+        explicit PicturesOnly(int* p) : painted(p) {}
+        void PaintBox1Paint(QPainter&) override { ++*painted; }
+        void drawDomain(QPainter&) override {}
+        void drawMesh(QPainter&) override {}
+    };
+    ScriptedPrompt prompts;
+    TTarvoMain w;
+    int painted = 0;
+    w.editorHooks = std::make_unique<PicturesOnly>(&painted);
+    writeDocument("hooks.TVL", 77);
+    ASSERT_EQ(w.loadfile(dir, "hooks.TVL"), tarvo::loadOK);
+    EXPECT_EQ(w.doc.lmax, 77);
+    EXPECT_EQ(w.windowTitle().toStdString(), w.doc.docFileName);
+    QPixmap pixmap(8, 8);
+    QPainter canvas(&pixmap);
+    w.PaintBox1Paint(canvas);
+    w.drawVelocity(canvas); // no live view: nothing, and no crash
+    w.ComboBox2Click();
+    EXPECT_EQ(painted, 1);
+}

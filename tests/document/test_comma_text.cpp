@@ -1,6 +1,6 @@
 // Comma text: the items of a document line, quoting and fixed-width fields.
 #include "document/CommaText.h"
-#include "document/DocumentIO.h"
+#include "document/DocumentFrame.h"
 
 #include <gtest/gtest.h>
 
