@@ -69,7 +69,7 @@ void DefineHostNames(REquationEval& e, int scalars, RHostValues& v, bool segment
 
 void BindHostCell(const RResultModel& m, RHostValues& v, size_t i) {
     const RCellResult& c = m.resultCells[i];
-    auto at = [i](const std::vector<double>& a) { return i < a.size() ? a[i] : 0.0; };
+    auto cellValue = [i](const std::vector<double>& a) { return i < a.size() ? a[i] : 0.0; };
     v.time = m.resultTime;
     v.x = (m.resultGrids[static_cast<size_t>(c.node[0])].x +
            m.resultGrids[static_cast<size_t>(c.node[1])].x +
@@ -90,20 +90,20 @@ void BindHostCell(const RResultModel& m, RHostValues& v, size_t i) {
     v.S = c.S;
     if (!m.resultScalars.empty()) {
         const auto& g0 = m.resultScalars[0];
-        v.T = at(g0.phi);
-        v.lambda = at(g0.cphi);
-        v.Cp = at(g0.Cp);
-        v.H = at(g0.H);
-        v.q = at(g0.Sphi);
+        v.T = cellValue(g0.phi);
+        v.lambda = cellValue(g0.cphi);
+        v.Cp = cellValue(g0.Cp);
+        v.H = cellValue(g0.H);
+        v.q = cellValue(g0.Sphi);
     }
     for (size_t k = 0; k < v.phi.size(); ++k) {
         if (k + 1 >= m.resultScalars.size()) break;
         const auto& g = m.resultScalars[k + 1];
-        v.phi[k] = at(g.phi);
-        v.cphi[k] = at(g.cphi);
-        v.Sphi[k] = at(g.Sphi);
-        v.dphidx[k] = at(g.dphidx);
-        v.dphidy[k] = at(g.dphidy);
+        v.phi[k] = cellValue(g.phi);
+        v.cphi[k] = cellValue(g.cphi);
+        v.Sphi[k] = cellValue(g.Sphi);
+        v.dphidx[k] = cellValue(g.dphidx);
+        v.dphidy[k] = cellValue(g.dphidy);
     }
     v.region = c.regionValue;
     v.omega = c.omega;
