@@ -173,6 +173,23 @@ private:
     int edgeSlot(int cell, int p, int q) const;
     // Slot of cell `d` that faces cell `c` across their shared edge.
     int backSlot(int d, int c, int oppositeCorner) const;
+    // The steps of MeshInsertPoint.
+    // Slots of the edge between cells t and u that a point on it splits: ea
+    // the corner of t, eb the corner of u opposite it, ec the corner of u at
+    // t's corner after ea's successor; false when the edge cannot be split.
+    bool sharedEdgeSlots(int t, int u, int corner, int otherCorner, int& ea, int& eb,
+                         int& ec) const;
+    // Appends the new grid point, in the region of the innermost outline
+    // around it unless the caller's code holds; its index.
+    int appendInsertedPoint(double x, double y, int drawnPoint, int kind, int code, double size);
+    // Whether every cell the split makes turns as the cells it replaces.
+    bool splitKeepsTurn(int loc, int t, int u, int ea, int eb, int ec, int P) const;
+    // Cell t split into three at its inner point P.
+    void splitCellAt(int t, int P);
+    // Cells t and u split into four at P on their shared edge.
+    void splitEdgeAt(int t, int u, int ea, int eb, int ec, int P);
+    // The outer cell across `slot` of `old` now faces `now`, with P opposite.
+    void relinkOuter(const RCellTriangle& old, int slot, int oldIndex, int now, int P);
     // Smoothing passes of the graded refinements: at most 10, ending early
     // when no point moved by more than the square root of tol.
     bool smoothUntilSettled(int type);
