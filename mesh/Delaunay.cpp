@@ -723,6 +723,19 @@ void copySlot(RCellTriangle& c, int k, const RCellTriangle& from, int j) {
     c.opposite[k] = from.opposite[j];
     c.boundary[k] = from.boundary[j];
 }
+// Cell c as the corners v0, v1 and the new point P: its edge v0-v1 keeps the
+// links of slot `keep` of the cell it came from, its other two edges are new
+// inner edges facing nb0 and nb1 with op0 and op1 opposite.
+void shapeSplitCell(RCellTriangle& c, int v0, int v1, int P, const RCellTriangle& from, int keep,
+                    int nb0, int op0, int nb1, int op1) {
+    c.vertex[0] = v0;
+    c.vertex[1] = v1;
+    c.vertex[2] = P;
+    copySlot(c, 2, from, keep);
+    setSlot(c, 0, nb0, op0, -1);
+    setSlot(c, 1, nb1, op1, -1);
+    c.keyEdge = -1;
+}
 } // namespace
 
 int RDelaunayKernel::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code,
@@ -817,50 +830,35 @@ void RDelaunayKernel::relinkOuter(const RCellTriangle& old, int slot, int oldInd
     mesh->cells[d].opposite[j] = P;
 }
 
-void RDelaunayKernel::splitCellAt(int t, int P) {
+void RDelaunayKernel::appendSplitCell(RCellTriangle& c, const RCellTriangle& from) {
+    c.aux1 = from.aux1;
+    c.aux2 = from.aux2;
     auto& cells = mesh->cells;
-    const int N = static_cast<int>(cells.size());
-    const RCellTriangle T = cells[t];
+    cells.push_back(c);
+    const int n = static_cast<int>(cells.size()) - 1;
+    push(n);
+    keyAndFile(n);
+}
+
+void RDelaunayKernel::reshapeSplitCell(int cell, int v0, int v1, int P, const RCellTriangle& from,
+                                       int keep, int nb0, int op0, int nb1, int op1) {
+    if (mesh->cells[cell].keyEdge >= 0) delTriangleSeq(cell);
+    shapeSplitCell(mesh->cells[cell], v0, v1, P, from, keep, nb0, op0, nb1, op1);
+    push(cell);
+    keyAndFile(cell);
+}
+
+void RDelaunayKernel::splitCellAt(int t, int P) {
+    const int N = static_cast<int>(mesh->cells.size());
+    const RCellTriangle T = mesh->cells[t];
     const int K0 = T.vertex[0], K1 = T.vertex[1], K2 = T.vertex[2];
     RCellTriangle a;
-    a.vertex[0] = K0;
-    a.vertex[1] = K1;
-    a.vertex[2] = P;
-    copySlot(a, 2, T, 2);
-    setSlot(a, 0, N + 1, K2, -1);
-    setSlot(a, 1, t, K2, -1);
-    a.aux1 = T.aux1;
-    a.aux2 = T.aux2;
-    a.keyEdge = -1;
-    cells.push_back(a);
-    push(N);
-    keyAndFile(N);
-
+    shapeSplitCell(a, K0, K1, P, T, 2, N + 1, K2, t, K2);
+    appendSplitCell(a, T);
     RCellTriangle b;
-    b.vertex[0] = K1;
-    b.vertex[1] = K2;
-    b.vertex[2] = P;
-    copySlot(b, 2, T, 0);
-    setSlot(b, 0, t, K0, -1);
-    setSlot(b, 1, N, K0, -1);
-    b.aux1 = T.aux1;
-    b.aux2 = T.aux2;
-    b.keyEdge = -1;
-    cells.push_back(b);
-    push(N + 1);
-    keyAndFile(N + 1);
-
-    if (cells[t].keyEdge >= 0) delTriangleSeq(t);
-    RCellTriangle& c = cells[t];
-    c.vertex[0] = K2;
-    c.vertex[1] = K0;
-    c.vertex[2] = P;
-    copySlot(c, 2, T, 1);
-    setSlot(c, 0, N, K1, -1);
-    setSlot(c, 1, N + 1, K1, -1);
-    c.keyEdge = -1;
-    push(t);
-    keyAndFile(t);
+    shapeSplitCell(b, K1, K2, P, T, 0, t, K0, N, K0);
+    appendSplitCell(b, T);
+    reshapeSplitCell(t, K2, K0, P, T, 1, N, K1, N + 1, K1);
 
     relinkOuter(T, 0, t, N + 1, P);
     relinkOuter(T, 1, t, t, P);
@@ -872,69 +870,20 @@ void RDelaunayKernel::splitCellAt(int t, int P) {
 }
 
 void RDelaunayKernel::splitEdgeAt(int t, int u, int ea, int eb, int ec, int P) {
-    auto& cells = mesh->cells;
-    const int N = static_cast<int>(cells.size());
-    const RCellTriangle T = cells[t];
-    const RCellTriangle U = cells[u];
+    const int N = static_cast<int>(mesh->cells.size());
+    const RCellTriangle T = mesh->cells[t];
+    const RCellTriangle U = mesh->cells[u];
     const int a = ea, b = eb, c = ec;
     const int i1 = (a + 1) % 3, i2 = (a + 2) % 3;
     const int d = 3 - b - c;
-
     RCellTriangle n0;
-    n0.vertex[0] = T.vertex[i2];
-    n0.vertex[1] = T.vertex[a];
-    n0.vertex[2] = P;
-    copySlot(n0, 2, T, i1);
-    setSlot(n0, 0, t, T.vertex[i1], -1);
-    setSlot(n0, 1, u, U.vertex[b], -1);
-    n0.aux1 = T.aux1;
-    n0.aux2 = T.aux2;
-    n0.keyEdge = -1;
-    cells.push_back(n0);
-    push(N);
-    keyAndFile(N);
-
+    shapeSplitCell(n0, T.vertex[i2], T.vertex[a], P, T, i1, t, T.vertex[i1], u, U.vertex[b]);
+    appendSplitCell(n0, T);
     RCellTriangle n1;
-    n1.vertex[0] = U.vertex[d];
-    n1.vertex[1] = U.vertex[b];
-    n1.vertex[2] = P;
-    copySlot(n1, 2, U, c);
-    setSlot(n1, 0, u, U.vertex[c], -1);
-    setSlot(n1, 1, t, T.vertex[a], -1);
-    n1.aux1 = U.aux1;
-    n1.aux2 = U.aux2;
-    n1.keyEdge = -1;
-    cells.push_back(n1);
-    push(N + 1);
-    keyAndFile(N + 1);
-
-    if (cells[t].keyEdge >= 0) delTriangleSeq(t);
-    {
-        RCellTriangle& C = cells[t];
-        C.vertex[0] = T.vertex[a];
-        C.vertex[1] = T.vertex[i1];
-        C.vertex[2] = P;
-        copySlot(C, 2, T, i2);
-        setSlot(C, 0, N + 1, U.vertex[b], -1);
-        setSlot(C, 1, N, T.vertex[i2], -1);
-        C.keyEdge = -1;
-    }
-    push(t);
-    keyAndFile(t);
-
-    if (cells[u].keyEdge >= 0) delTriangleSeq(u);
-    {
-        RCellTriangle& C = cells[u];
-        C.vertex[0] = U.vertex[b];
-        C.vertex[1] = U.vertex[c];
-        C.vertex[2] = P;
-        copySlot(C, 2, U, d);
-        setSlot(C, 0, N, T.vertex[a], -1);
-        setSlot(C, 1, N + 1, T.vertex[i1], -1);
-        C.keyEdge = -1;
-    }
-    push(u);
-    keyAndFile(u);
+    shapeSplitCell(n1, U.vertex[d], U.vertex[b], P, U, c, u, U.vertex[c], t, T.vertex[a]);
+    appendSplitCell(n1, U);
+    reshapeSplitCell(t, T.vertex[a], T.vertex[i1], P, T, i2, N + 1, U.vertex[b], N, T.vertex[i2]);
+    reshapeSplitCell(u, U.vertex[b], U.vertex[c], P, U, d, N, T.vertex[a], N + 1, T.vertex[i1]);
 
     relinkOuter(T, i1, t, N, P);
     relinkOuter(T, i2, t, t, P);

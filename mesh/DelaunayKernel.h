@@ -175,8 +175,8 @@ private:
     int backSlot(int d, int c, int oppositeCorner) const;
     // The steps of MeshInsertPoint.
     // Slots of the edge between cells t and u that a point on it splits: ea
-    // the corner of t, eb the corner of u opposite it, ec the corner of u at
-    // t's corner after ea's successor; false when the edge cannot be split.
+    // t's corner opposite it, eb u's corner opposite it, ec u's slot of the
+    // corner two after ea in t; false when the edge cannot be split.
     bool sharedEdgeSlots(int t, int u, int corner, int otherCorner, int& ea, int& eb,
                          int& ec) const;
     // Appends the new grid point, in the region of the innermost outline
@@ -188,6 +188,11 @@ private:
     void splitCellAt(int t, int P);
     // Cells t and u split into four at P on their shared edge.
     void splitEdgeAt(int t, int u, int ea, int eb, int ec, int P);
+    // Files a new cell of a split, in the orientation and origin of `from`.
+    void appendSplitCell(RCellTriangle& c, const RCellTriangle& from);
+    // Cell `cell` becomes the split's cell v0, v1, P in place (see shapeSplitCell).
+    void reshapeSplitCell(int cell, int v0, int v1, int P, const RCellTriangle& from, int keep,
+                          int nb0, int op0, int nb1, int op1);
     // The outer cell across `slot` of `old` now faces `now`, with P opposite.
     void relinkOuter(const RCellTriangle& old, int slot, int oldIndex, int now, int P);
     // Smoothing passes of the graded refinements: at most 10, ending early
