@@ -185,16 +185,18 @@ private:
     // Whether every cell the split makes turns as the cells it replaces.
     bool splitKeepsTurn(int loc, int t, int u, int ea, int eb, int ec, int P) const;
     // Cell t split into three at its inner point P.
-    void splitCellAt(int t, int P);
+    [[gnu::always_inline]] inline void splitCellAt(int t, int P);
     // Cells t and u split into four at P on their shared edge.
-    void splitEdgeAt(int t, int u, int ea, int eb, int ec, int P);
+    [[gnu::always_inline]] inline void splitEdgeAt(int t, int u, int ea, int eb, int ec, int P);
     // Files a new cell of a split, in the orientation and origin of `from`.
-    void appendSplitCell(RCellTriangle& c, const RCellTriangle& from);
+    [[gnu::always_inline]] inline void appendSplitCell(RCellTriangle& c, const RCellTriangle& from);
     // Cell `cell` becomes the split's cell v0, v1, P in place (see shapeSplitCell).
-    void reshapeSplitCell(int cell, int v0, int v1, int P, const RCellTriangle& from, int keep,
-                          int nb0, int op0, int nb1, int op1);
+    [[gnu::always_inline]] inline void reshapeSplitCell(int cell, int v0, int v1, int P,
+                                                        const RCellTriangle& from, int keep,
+                                                        int nb0, int op0, int nb1, int op1);
     // The outer cell across `slot` of `old` now faces `now`, with P opposite.
-    void relinkOuter(const RCellTriangle& old, int slot, int oldIndex, int now, int P);
+    [[gnu::always_inline]] inline void relinkOuter(const RCellTriangle& old, int slot, int oldIndex,
+                                                   int now, int P);
     // Smoothing passes of the graded refinements: at most 10, ending early
     // when no point moved by more than the square root of tol.
     bool smoothUntilSettled(int type);
