@@ -147,6 +147,17 @@ private:
     int translate(const std::string& compact, int pos, int& errorCode, int baseDepth,
                   bool stopAtClose);
     bool decode(int g);
+    // The steps of decode: one instruction at pos (left on its last byte),
+    // a store's target, a reserved code's storage slot, the jump targets as
+    // instruction indexes, and the stack depth on every path. Inlined where
+    // a call per instruction would slow the decoding of every cell's program.
+    [[gnu::always_inline]] inline bool decodeInstruction(const std::vector<int8_t>& code, int& pos,
+                                                         Instr& in, long long& target);
+    bool decodeStore(const std::vector<int8_t>& code, int& pos, Instr& in);
+    bool decodeReservedSlot(int c, int& pos, Instr& in);
+    static bool resolveJumps(Program& prog, std::vector<int>& startOf,
+                             const std::vector<long long>& jumpByte, int size);
+    [[gnu::always_inline]] static inline bool stackDepthsFit(const Program& prog);
     int run(Program& program);
     double elementIndexGuard(double index, int size, int pointer, int& slot);
 

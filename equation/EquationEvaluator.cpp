@@ -54,6 +54,60 @@ void REquationEval::printLine(int pointer, double value) {
                       " Value:" + eqtext::formatE(value, 15, 8));
 }
 
+namespace {
+
+// Reads a base-100 operand after pos; false when it is malformed.
+bool readOperand(const REquationEval& e, int& pos, int& value) {
+    value = e.getadd(pos);
+    return value >= 0;
+}
+
+// Reads an operand that numbers an entry of a list of `count`, from 1.
+bool readListOperand(const REquationEval& e, int& pos, int& value, size_t count) {
+    return readOperand(e, pos, value) && value >= 1 && value <= static_cast<int>(count);
+}
+
+// Stack slots an instruction needs on entry and how it changes the depth.
+void stackEffect(EvalOp op, int fn, int& need, int& delta) {
+    need = 0;
+    delta = 0;
+    switch (op) {
+    case EvalOp::Reserved:
+    case EvalOp::Variable:
+    case EvalOp::Constant:
+        delta = 1;
+        break;
+    case EvalOp::Function: {
+        const int a = functionArgs(fn);
+        need = a;
+        delta = a == 2 ? -1 : 0;
+        break;
+    }
+    case EvalOp::Element:
+        need = 1;
+        break;
+    case EvalOp::Jump:
+        break;
+    case EvalOp::JumpIfFalse:
+    case EvalOp::StoreVariable:
+    case EvalOp::StoreReserved:
+    case EvalOp::Print:
+        need = 1;
+        delta = -1;
+        break;
+    case EvalOp::StoreElement:
+        need = 2;
+        delta = -2;
+        break;
+    default:
+        need = 2;
+        delta = -1;
+        break; // binary operators
+    }
+}
+
+} // namespace
+
 // Decodes group g's byte code and checks it: every operand well formed and
 // referring to something that exists, every jump landing on an instruction,
 // and the stack never below empty or above its 100 slots on any path.
@@ -76,123 +130,124 @@ bool REquationEval::decode(int g) {
     const int size = static_cast<int>(code.size());
     std::vector<int> startOf(static_cast<size_t>(size) + 1, -1);
     std::vector<long long> jumpByte; // per instruction: target byte for jumps
-    auto operand = [&](int& pos, int& value) {
-        value = getadd(pos);
-        return value >= 0;
-    };
-    auto slotOf = [&](int c, int index) -> double* const* {
-        auto& slots = reservedAddress[static_cast<size_t>(c)];
-        if (index < 0 || index >= static_cast<int>(slots.size())) return nullptr;
-        return &slots[static_cast<size_t>(index)];
-    };
-
     for (int pos = 0; pos < size;) {
         const int start = pos;
-        const int op = code[static_cast<size_t>(pos)];
         Instr in{};
         in.pointer = start;
         long long target = -1;
-        int value = 0;
-        if (isReservedCode(op)) {
-            if (reservedAddress[static_cast<size_t>(op)].empty()) return false;
-            int index = 0;
-            if (reservedSize[static_cast<size_t>(op)] >= 1) {
-                if (!operand(pos, index) || index < 1) return false;
-            }
-            in.op = EvalOp::Reserved;
-            in.slot = slotOf(op, index);
-            if (!in.slot) return false;
-        } else if (op >= 31 && op <= 45) {
-            static constexpr EvalOp kBinary[] = {
-                EvalOp::Add,   EvalOp::Sub,       EvalOp::Mul,     EvalOp::Div,
-                EvalOp::Pow,   EvalOp::IntPow,    EvalOp::Greater, EvalOp::GreaterEqual,
-                EvalOp::Equal, EvalOp::LessEqual, EvalOp::Less,    EvalOp::Near,
-                EvalOp::And,   EvalOp::Or,        EvalOp::NotEqual};
-            in.op = kBinary[op - 31];
-        } else {
-            switch (op) {
-            case 51:
-                if (pos + 1 >= size) return false;
-                ++pos;
-                in.op = EvalOp::Function;
-                in.fn = static_cast<uint8_t>(code[static_cast<size_t>(pos)]);
-                in.pointer = pos;
-                break;
-            case 52:
-            case 54:
-                if (!operand(pos, value) || value < 1 || value > static_cast<int>(localVar.size()))
-                    return false;
-                in.op = EvalOp::Variable;
-                in.var = &localVar[static_cast<size_t>(value) - 1].value;
-                break;
-            case 53:
-                if (!operand(pos, value) || value < 1 ||
-                    value > static_cast<int>(constantPool.size()))
-                    return false;
-                in.op = EvalOp::Constant;
-                in.k = constantPool[static_cast<size_t>(value) - 1];
-                break;
-            case 55:
-                if (!operand(pos, value) || value < 1 ||
-                    value > static_cast<int>(localArray.size()))
-                    return false;
-                in.op = EvalOp::Element;
-                in.index = value - 1;
-                in.pointer = pos;
-                break;
-            case 101:
-            case 102:
-            case 103:
-            case 104:
-                if (!operand(pos, value)) return false;
-                in.op = (op == 101 || op == 102) ? EvalOp::Jump : EvalOp::JumpIfFalse;
-                target = (op == 101 || op == 103) ? static_cast<long long>(pos) + 1 + value
-                                                  : static_cast<long long>(pos) + 1 - value;
-                if (target < 0) return false;
-                break;
-            case 121: {
-                if (pos + 1 >= size) return false;
-                ++pos;
-                const int kind = code[static_cast<size_t>(pos)];
-                if (kind == 52 || kind == 54) {
-                    if (!operand(pos, value) || value < 1 ||
-                        value > static_cast<int>(localVar.size()))
-                        return false;
-                    in.op = EvalOp::StoreVariable;
-                    in.var = &localVar[static_cast<size_t>(value) - 1].value;
-                } else if (kind == 55) {
-                    if (!operand(pos, value) || value < 1 ||
-                        value > static_cast<int>(localArray.size()))
-                        return false;
-                    in.op = EvalOp::StoreElement;
-                    in.index = value - 1;
-                    in.pointer = pos;
-                } else if (isReservedCode(kind) &&
-                           !reservedAddress[static_cast<size_t>(kind)].empty()) {
-                    int index = 0;
-                    if (reservedSize[static_cast<size_t>(kind)] >= 1) {
-                        if (!operand(pos, index) || index < 1) return false;
-                    }
-                    in.op = EvalOp::StoreReserved;
-                    in.slot = slotOf(kind, index);
-                    if (!in.slot) return false;
-                } else {
-                    return false;
-                }
-                break;
-            }
-            case 122:
-                in.op = EvalOp::Print;
-                break;
-            default:
-                return false;
-            }
-        }
+        if (!decodeInstruction(code, pos, in, target)) return false;
         startOf[static_cast<size_t>(start)] = static_cast<int>(prog.ins.size());
         prog.ins.push_back(in);
         jumpByte.push_back(target);
         pos += 1;
     }
+    if (!resolveJumps(prog, startOf, jumpByte, size)) return false;
+    if (!stackDepthsFit(prog)) return false;
+    prog.valid = true;
+    return true;
+}
+
+bool REquationEval::decodeInstruction(const std::vector<int8_t>& code, int& pos, Instr& in,
+                                      long long& target) {
+    const int size = static_cast<int>(code.size());
+    const int op = code[static_cast<size_t>(pos)];
+    int value = 0;
+    if (isReservedCode(op)) {
+        if (reservedAddress[static_cast<size_t>(op)].empty()) return false;
+        in.op = EvalOp::Reserved;
+        return decodeReservedSlot(op, pos, in);
+    }
+    if (op >= 31 && op <= 45) {
+        static constexpr EvalOp kBinary[] = {
+            EvalOp::Add,   EvalOp::Sub,       EvalOp::Mul,     EvalOp::Div,
+            EvalOp::Pow,   EvalOp::IntPow,    EvalOp::Greater, EvalOp::GreaterEqual,
+            EvalOp::Equal, EvalOp::LessEqual, EvalOp::Less,    EvalOp::Near,
+            EvalOp::And,   EvalOp::Or,        EvalOp::NotEqual};
+        in.op = kBinary[op - 31];
+        return true;
+    }
+    switch (op) {
+    case 51:
+        if (pos + 1 >= size) return false;
+        ++pos;
+        in.op = EvalOp::Function;
+        in.fn = static_cast<uint8_t>(code[static_cast<size_t>(pos)]);
+        in.pointer = pos;
+        return true;
+    case 52:
+    case 54:
+        if (!readListOperand(*this, pos, value, localVar.size())) return false;
+        in.op = EvalOp::Variable;
+        in.var = &localVar[static_cast<size_t>(value) - 1].value;
+        return true;
+    case 53:
+        if (!readListOperand(*this, pos, value, constantPool.size())) return false;
+        in.op = EvalOp::Constant;
+        in.k = constantPool[static_cast<size_t>(value) - 1];
+        return true;
+    case 55:
+        if (!readListOperand(*this, pos, value, localArray.size())) return false;
+        in.op = EvalOp::Element;
+        in.index = value - 1;
+        in.pointer = pos;
+        return true;
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+        if (!readOperand(*this, pos, value)) return false;
+        in.op = (op == 101 || op == 102) ? EvalOp::Jump : EvalOp::JumpIfFalse;
+        target = (op == 101 || op == 103) ? static_cast<long long>(pos) + 1 + value
+                                          : static_cast<long long>(pos) + 1 - value;
+        return target >= 0;
+    case 121:
+        return decodeStore(code, pos, in);
+    case 122:
+        in.op = EvalOp::Print;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool REquationEval::decodeStore(const std::vector<int8_t>& code, int& pos, Instr& in) {
+    if (pos + 1 >= static_cast<int>(code.size())) return false;
+    ++pos;
+    const int kind = code[static_cast<size_t>(pos)];
+    int value = 0;
+    if (kind == 52 || kind == 54) {
+        if (!readListOperand(*this, pos, value, localVar.size())) return false;
+        in.op = EvalOp::StoreVariable;
+        in.var = &localVar[static_cast<size_t>(value) - 1].value;
+        return true;
+    }
+    if (kind == 55) {
+        if (!readListOperand(*this, pos, value, localArray.size())) return false;
+        in.op = EvalOp::StoreElement;
+        in.index = value - 1;
+        in.pointer = pos;
+        return true;
+    }
+    if (isReservedCode(kind) && !reservedAddress[static_cast<size_t>(kind)].empty()) {
+        in.op = EvalOp::StoreReserved;
+        return decodeReservedSlot(kind, pos, in);
+    }
+    return false;
+}
+
+bool REquationEval::decodeReservedSlot(int c, int& pos, Instr& in) {
+    int index = 0;
+    if (reservedSize[static_cast<size_t>(c)] >= 1) {
+        if (!readOperand(*this, pos, index) || index < 1) return false;
+    }
+    auto& slots = reservedAddress[static_cast<size_t>(c)];
+    if (index < 0 || index >= static_cast<int>(slots.size())) return false;
+    in.slot = &slots[static_cast<size_t>(index)];
+    return true;
+}
+
+bool REquationEval::resolveJumps(Program& prog, std::vector<int>& startOf,
+                                 const std::vector<long long>& jumpByte, int size) {
     const int count = static_cast<int>(prog.ins.size());
     startOf[static_cast<size_t>(size)] = count;
     for (int i = 0; i < count; ++i) {
@@ -202,8 +257,12 @@ bool REquationEval::decode(int g) {
         if (index < 0) return false;
         prog.ins[static_cast<size_t>(i)].index = index;
     }
+    return true;
+}
 
-    // Stack depth on every path (jumps may merge paths: depths must agree).
+// Stack depth on every path (jumps may merge paths: depths must agree).
+bool REquationEval::stackDepthsFit(const Program& prog) {
+    const int count = static_cast<int>(prog.ins.size());
     std::vector<int> depthAt(static_cast<size_t>(count) + 1, -1);
     std::vector<int> work;
     depthAt[0] = 0;
@@ -222,39 +281,7 @@ bool REquationEval::decode(int g) {
         const Instr& in = prog.ins[static_cast<size_t>(i)];
         const int d = depthAt[static_cast<size_t>(i)];
         int need = 0, delta = 0;
-        switch (in.op) {
-        case EvalOp::Reserved:
-        case EvalOp::Variable:
-        case EvalOp::Constant:
-            delta = 1;
-            break;
-        case EvalOp::Function: {
-            const int a = functionArgs(in.fn);
-            need = a;
-            delta = a == 2 ? -1 : 0;
-            break;
-        }
-        case EvalOp::Element:
-            need = 1;
-            break;
-        case EvalOp::Jump:
-            break;
-        case EvalOp::JumpIfFalse:
-        case EvalOp::StoreVariable:
-        case EvalOp::StoreReserved:
-        case EvalOp::Print:
-            need = 1;
-            delta = -1;
-            break;
-        case EvalOp::StoreElement:
-            need = 2;
-            delta = -2;
-            break;
-        default:
-            need = 2;
-            delta = -1;
-            break; // binary operators
-        }
+        stackEffect(in.op, in.fn, need, delta);
         if (d < need || d + delta > kStackSize) return false;
         const int after = d + delta;
         if (in.op == EvalOp::Jump) {
@@ -264,7 +291,6 @@ bool REquationEval::decode(int g) {
         if (in.op == EvalOp::JumpIfFalse && !reach(in.index, after)) return false;
         if (!reach(i + 1, after)) return false;
     }
-    prog.valid = true;
     return true;
 }
 

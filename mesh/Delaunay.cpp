@@ -712,6 +712,32 @@ int RDelaunayKernel::windingOf(double x, double y, const OutlineWalk& w) {
 // ---------------------------------------------------------------------------
 // Insertion
 
+namespace {
+void setSlot(RCellTriangle& c, int k, int nb, int op, int bd) {
+    c.neighbor[k] = nb;
+    c.opposite[k] = op;
+    c.boundary[k] = bd;
+}
+void copySlot(RCellTriangle& c, int k, const RCellTriangle& from, int j) {
+    c.neighbor[k] = from.neighbor[j];
+    c.opposite[k] = from.opposite[j];
+    c.boundary[k] = from.boundary[j];
+}
+// Cell c as the corners v0, v1 and the new point P: its edge v0-v1 keeps the
+// links of slot `keep` of the cell it came from, its other two edges are new
+// inner edges facing nb0 and nb1 with op0 and op1 opposite.
+void shapeSplitCell(RCellTriangle& c, int v0, int v1, int P, const RCellTriangle& from, int keep,
+                    int nb0, int op0, int nb1, int op1) {
+    c.vertex[0] = v0;
+    c.vertex[1] = v1;
+    c.vertex[2] = P;
+    copySlot(c, 2, from, keep);
+    setSlot(c, 0, nb0, op0, -1);
+    setSlot(c, 1, nb1, op1, -1);
+    c.keyEdge = -1;
+}
+} // namespace
+
 int RDelaunayKernel::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code,
                                double size) {
     stackCount = 0;
@@ -719,20 +745,41 @@ int RDelaunayKernel::MeshInsertPoint(double x, double y, int drawnPoint, int kin
     int t = -1, u = -1, corner = -1, otherCorner = -1;
     int loc = WhereIsThisPt(x, y, t, u, corner, otherCorner);
     if (loc != 0 && loc != 2) return 1;
-    auto& cells = mesh->cells;
     int ea = -1, eb = -1, ec = -1;
-    if (loc == 2) {
-        // An edge without a cell behind it, or links that do not agree, take no point.
-        if (u < 0 || otherCorner < 0) return 1;
-        const RCellTriangle& T = cells[t];
-        const RCellTriangle& U = cells[u];
-        ea = getSubScr(T.vertex[0], T.vertex[1], T.vertex[2], corner);
-        eb = getSubScr(U.vertex[0], U.vertex[1], U.vertex[2], otherCorner);
-        if (ea < 0 || eb < 0) return 1;
-        ec = getSubScr(U.vertex[0], U.vertex[1], U.vertex[2], T.vertex[(ea + 2) % 3]);
-        if (ec < 0 || ec == eb) return 1;
-    }
+    if (loc == 2 && !sharedEdgeSlots(t, u, corner, otherCorner, ea, eb, ec)) return 1;
 
+    const int P = appendInsertedPoint(x, y, drawnPoint, kind, code, size);
+    // A point so close to a corner or an edge that a new cell would come out
+    // flat or turned over is refused like a point on a grid point.
+    if (!splitKeepsTurn(loc, t, u, ea, eb, ec, P)) {
+        mesh->gridPoints.pop_back();
+        return 1;
+    }
+    if (loc == 0)
+        splitCellAt(t, P);
+    else
+        splitEdgeAt(t, u, ea, eb, ec, P);
+    swapTriangle();
+    return 0;
+}
+
+bool RDelaunayKernel::sharedEdgeSlots(int t, int u, int corner, int otherCorner, int& ea, int& eb,
+                                      int& ec) const {
+    // An edge without a cell behind it, or links that do not agree, take no point.
+    if (u < 0 || otherCorner < 0) return false;
+    const auto& cells = mesh->cells;
+    const RCellTriangle& T = cells[t];
+    const RCellTriangle& U = cells[u];
+    ea = getSubScr(T.vertex[0], T.vertex[1], T.vertex[2], corner);
+    eb = getSubScr(U.vertex[0], U.vertex[1], U.vertex[2], otherCorner);
+    if (ea < 0 || eb < 0) return false;
+    ec = getSubScr(U.vertex[0], U.vertex[1], U.vertex[2], T.vertex[(ea + 2) % 3]);
+    if (ec < 0 || ec == eb) return false;
+    return true;
+}
+
+int RDelaunayKernel::appendInsertedPoint(double x, double y, int drawnPoint, int kind, int code,
+                                         double size) {
     RGridPoint g;
     g.x = x;
     g.y = y;
@@ -754,176 +801,99 @@ int RDelaunayKernel::MeshInsertPoint(double x, double y, int drawnPoint, int kin
         }
     }
     mesh->gridPoints.push_back(std::move(g));
-    const int P = static_cast<int>(mesh->gridPoints.size()) - 1;
-    {
-        // A point so close to a corner or an edge that a new cell would come out
-        // flat or turned over is refused like a point on a grid point.
-        bool ok;
-        const RCellTriangle& T = cells[t];
-        if (loc == 0) {
-            ok = turnsAs(T.vertex[0], T.vertex[1], P, T.aux1) &&
-                 turnsAs(T.vertex[1], T.vertex[2], P, T.aux1) &&
-                 turnsAs(T.vertex[2], T.vertex[0], P, T.aux1);
-        } else {
-            const RCellTriangle& U = cells[u];
-            const int i1 = (ea + 1) % 3, i2 = (ea + 2) % 3, d = 3 - eb - ec;
-            ok = turnsAs(T.vertex[i2], T.vertex[ea], P, T.aux1) &&
-                 turnsAs(T.vertex[ea], T.vertex[i1], P, T.aux1) &&
-                 turnsAs(U.vertex[d], U.vertex[eb], P, U.aux1) &&
-                 turnsAs(U.vertex[eb], U.vertex[ec], P, U.aux1);
-        }
-        if (!ok) {
-            mesh->gridPoints.pop_back();
-            return 1;
-        }
-    }
-    const int N = static_cast<int>(cells.size());
+    return static_cast<int>(mesh->gridPoints.size()) - 1;
+}
 
-    auto setSlot = [](RCellTriangle& c, int k, int nb, int op, int bd) {
-        c.neighbor[k] = nb;
-        c.opposite[k] = op;
-        c.boundary[k] = bd;
-    };
-    auto copySlot = [](RCellTriangle& c, int k, const RCellTriangle& from, int j) {
-        c.neighbor[k] = from.neighbor[j];
-        c.opposite[k] = from.opposite[j];
-        c.boundary[k] = from.boundary[j];
-    };
-    // The outer cell across `slot` of `old` now faces `now`, with P opposite.
-    auto relink = [&](const RCellTriangle& old, int slot, int oldIndex, int now) {
-        int d = old.neighbor[slot];
-        if (d < 0) return;
-        int j = backSlot(d, oldIndex, old.opposite[slot]);
-        if (j < 0) return;
-        cells[d].neighbor[j] = now;
-        cells[d].opposite[j] = P;
-    };
-
+bool RDelaunayKernel::splitKeepsTurn(int loc, int t, int u, int ea, int eb, int ec, int P) const {
+    const auto& cells = mesh->cells;
+    const RCellTriangle& T = cells[t];
     if (loc == 0) {
-        const RCellTriangle T = cells[t];
-        const int K0 = T.vertex[0], K1 = T.vertex[1], K2 = T.vertex[2];
-        RCellTriangle a;
-        a.vertex[0] = K0;
-        a.vertex[1] = K1;
-        a.vertex[2] = P;
-        copySlot(a, 2, T, 2);
-        setSlot(a, 0, N + 1, K2, -1);
-        setSlot(a, 1, t, K2, -1);
-        a.aux1 = T.aux1;
-        a.aux2 = T.aux2;
-        a.keyEdge = -1;
-        cells.push_back(a);
-        push(N);
-        keyAndFile(N);
-
-        RCellTriangle b;
-        b.vertex[0] = K1;
-        b.vertex[1] = K2;
-        b.vertex[2] = P;
-        copySlot(b, 2, T, 0);
-        setSlot(b, 0, t, K0, -1);
-        setSlot(b, 1, N, K0, -1);
-        b.aux1 = T.aux1;
-        b.aux2 = T.aux2;
-        b.keyEdge = -1;
-        cells.push_back(b);
-        push(N + 1);
-        keyAndFile(N + 1);
-
-        if (cells[t].keyEdge >= 0) delTriangleSeq(t);
-        RCellTriangle& c = cells[t];
-        c.vertex[0] = K2;
-        c.vertex[1] = K0;
-        c.vertex[2] = P;
-        copySlot(c, 2, T, 1);
-        setSlot(c, 0, N, K1, -1);
-        setSlot(c, 1, N + 1, K1, -1);
-        c.keyEdge = -1;
-        push(t);
-        keyAndFile(t);
-
-        relink(T, 0, t, N + 1);
-        relink(T, 1, t, t);
-        relink(T, 2, t, N);
-        notePoint(P);
-        noteCell(t);
-        noteCell(N);
-        noteCell(N + 1);
-    } else {
-        const RCellTriangle T = cells[t];
-        const RCellTriangle U = cells[u];
-        const int a = ea, b = eb, c = ec;
-        const int i1 = (a + 1) % 3, i2 = (a + 2) % 3;
-        const int d = 3 - b - c;
-
-        RCellTriangle n0;
-        n0.vertex[0] = T.vertex[i2];
-        n0.vertex[1] = T.vertex[a];
-        n0.vertex[2] = P;
-        copySlot(n0, 2, T, i1);
-        setSlot(n0, 0, t, T.vertex[i1], -1);
-        setSlot(n0, 1, u, U.vertex[b], -1);
-        n0.aux1 = T.aux1;
-        n0.aux2 = T.aux2;
-        n0.keyEdge = -1;
-        cells.push_back(n0);
-        push(N);
-        keyAndFile(N);
-
-        RCellTriangle n1;
-        n1.vertex[0] = U.vertex[d];
-        n1.vertex[1] = U.vertex[b];
-        n1.vertex[2] = P;
-        copySlot(n1, 2, U, c);
-        setSlot(n1, 0, u, U.vertex[c], -1);
-        setSlot(n1, 1, t, T.vertex[a], -1);
-        n1.aux1 = U.aux1;
-        n1.aux2 = U.aux2;
-        n1.keyEdge = -1;
-        cells.push_back(n1);
-        push(N + 1);
-        keyAndFile(N + 1);
-
-        if (cells[t].keyEdge >= 0) delTriangleSeq(t);
-        {
-            RCellTriangle& C = cells[t];
-            C.vertex[0] = T.vertex[a];
-            C.vertex[1] = T.vertex[i1];
-            C.vertex[2] = P;
-            copySlot(C, 2, T, i2);
-            setSlot(C, 0, N + 1, U.vertex[b], -1);
-            setSlot(C, 1, N, T.vertex[i2], -1);
-            C.keyEdge = -1;
-        }
-        push(t);
-        keyAndFile(t);
-
-        if (cells[u].keyEdge >= 0) delTriangleSeq(u);
-        {
-            RCellTriangle& C = cells[u];
-            C.vertex[0] = U.vertex[b];
-            C.vertex[1] = U.vertex[c];
-            C.vertex[2] = P;
-            copySlot(C, 2, U, d);
-            setSlot(C, 0, N, T.vertex[a], -1);
-            setSlot(C, 1, N + 1, T.vertex[i1], -1);
-            C.keyEdge = -1;
-        }
-        push(u);
-        keyAndFile(u);
-
-        relink(T, i1, t, N);
-        relink(T, i2, t, t);
-        relink(U, c, u, N + 1);
-        relink(U, d, u, u);
-        notePoint(P);
-        noteCell(t);
-        noteCell(u);
-        noteCell(N);
-        noteCell(N + 1);
+        return turnsAs(T.vertex[0], T.vertex[1], P, T.aux1) &&
+               turnsAs(T.vertex[1], T.vertex[2], P, T.aux1) &&
+               turnsAs(T.vertex[2], T.vertex[0], P, T.aux1);
     }
-    swapTriangle();
-    return 0;
+    const RCellTriangle& U = cells[u];
+    const int i1 = (ea + 1) % 3, i2 = (ea + 2) % 3, d = 3 - eb - ec;
+    return turnsAs(T.vertex[i2], T.vertex[ea], P, T.aux1) &&
+           turnsAs(T.vertex[ea], T.vertex[i1], P, T.aux1) &&
+           turnsAs(U.vertex[d], U.vertex[eb], P, U.aux1) &&
+           turnsAs(U.vertex[eb], U.vertex[ec], P, U.aux1);
+}
+
+void RDelaunayKernel::relinkOuter(const RCellTriangle& old, int slot, int oldIndex, int now,
+                                  int P) {
+    int d = old.neighbor[slot];
+    if (d < 0) return;
+    int j = backSlot(d, oldIndex, old.opposite[slot]);
+    if (j < 0) return;
+    mesh->cells[d].neighbor[j] = now;
+    mesh->cells[d].opposite[j] = P;
+}
+
+void RDelaunayKernel::appendSplitCell(RCellTriangle& c, const RCellTriangle& from) {
+    c.aux1 = from.aux1;
+    c.aux2 = from.aux2;
+    auto& cells = mesh->cells;
+    cells.push_back(c);
+    const int n = static_cast<int>(cells.size()) - 1;
+    push(n);
+    keyAndFile(n);
+}
+
+void RDelaunayKernel::reshapeSplitCell(int cell, int v0, int v1, int P, const RCellTriangle& from,
+                                       int keep, int nb0, int op0, int nb1, int op1) {
+    if (mesh->cells[cell].keyEdge >= 0) delTriangleSeq(cell);
+    shapeSplitCell(mesh->cells[cell], v0, v1, P, from, keep, nb0, op0, nb1, op1);
+    push(cell);
+    keyAndFile(cell);
+}
+
+void RDelaunayKernel::splitCellAt(int t, int P) {
+    const int N = static_cast<int>(mesh->cells.size());
+    const RCellTriangle T = mesh->cells[t];
+    const int K0 = T.vertex[0], K1 = T.vertex[1], K2 = T.vertex[2];
+    RCellTriangle a;
+    shapeSplitCell(a, K0, K1, P, T, 2, N + 1, K2, t, K2);
+    appendSplitCell(a, T);
+    RCellTriangle b;
+    shapeSplitCell(b, K1, K2, P, T, 0, t, K0, N, K0);
+    appendSplitCell(b, T);
+    reshapeSplitCell(t, K2, K0, P, T, 1, N, K1, N + 1, K1);
+
+    relinkOuter(T, 0, t, N + 1, P);
+    relinkOuter(T, 1, t, t, P);
+    relinkOuter(T, 2, t, N, P);
+    notePoint(P);
+    noteCell(t);
+    noteCell(N);
+    noteCell(N + 1);
+}
+
+void RDelaunayKernel::splitEdgeAt(int t, int u, int ea, int eb, int ec, int P) {
+    const int N = static_cast<int>(mesh->cells.size());
+    const RCellTriangle T = mesh->cells[t];
+    const RCellTriangle U = mesh->cells[u];
+    const int a = ea, b = eb, c = ec;
+    const int i1 = (a + 1) % 3, i2 = (a + 2) % 3;
+    const int d = 3 - b - c;
+    RCellTriangle n0;
+    shapeSplitCell(n0, T.vertex[i2], T.vertex[a], P, T, i1, t, T.vertex[i1], u, U.vertex[b]);
+    appendSplitCell(n0, T);
+    RCellTriangle n1;
+    shapeSplitCell(n1, U.vertex[d], U.vertex[b], P, U, c, u, U.vertex[c], t, T.vertex[a]);
+    appendSplitCell(n1, U);
+    reshapeSplitCell(t, T.vertex[a], T.vertex[i1], P, T, i2, N + 1, U.vertex[b], N, T.vertex[i2]);
+    reshapeSplitCell(u, U.vertex[b], U.vertex[c], P, U, d, N, T.vertex[a], N + 1, T.vertex[i1]);
+
+    relinkOuter(T, i1, t, N, P);
+    relinkOuter(T, i2, t, t, P);
+    relinkOuter(U, c, u, N + 1, P);
+    relinkOuter(U, d, u, u, P);
+    notePoint(P);
+    noteCell(t);
+    noteCell(u);
+    noteCell(N);
+    noteCell(N + 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -173,6 +173,30 @@ private:
     int edgeSlot(int cell, int p, int q) const;
     // Slot of cell `d` that faces cell `c` across their shared edge.
     int backSlot(int d, int c, int oppositeCorner) const;
+    // The steps of MeshInsertPoint.
+    // Slots of the edge between cells t and u that a point on it splits: ea
+    // t's corner opposite it, eb u's corner opposite it, ec u's slot of the
+    // corner two after ea in t; false when the edge cannot be split.
+    bool sharedEdgeSlots(int t, int u, int corner, int otherCorner, int& ea, int& eb,
+                         int& ec) const;
+    // Appends the new grid point, in the region of the innermost outline
+    // around it unless the caller's code holds; its index.
+    int appendInsertedPoint(double x, double y, int drawnPoint, int kind, int code, double size);
+    // Whether every cell the split makes turns as the cells it replaces.
+    bool splitKeepsTurn(int loc, int t, int u, int ea, int eb, int ec, int P) const;
+    // Cell t split into three at its inner point P.
+    [[gnu::always_inline]] inline void splitCellAt(int t, int P);
+    // Cells t and u split into four at P on their shared edge.
+    [[gnu::always_inline]] inline void splitEdgeAt(int t, int u, int ea, int eb, int ec, int P);
+    // Files a new cell of a split, in the orientation and origin of `from`.
+    [[gnu::always_inline]] inline void appendSplitCell(RCellTriangle& c, const RCellTriangle& from);
+    // Cell `cell` becomes the split's cell v0, v1, P in place (see shapeSplitCell).
+    [[gnu::always_inline]] inline void reshapeSplitCell(int cell, int v0, int v1, int P,
+                                                        const RCellTriangle& from, int keep,
+                                                        int nb0, int op0, int nb1, int op1);
+    // The outer cell across `slot` of `old` now faces `now`, with P opposite.
+    [[gnu::always_inline]] inline void relinkOuter(const RCellTriangle& old, int slot, int oldIndex,
+                                                   int now, int P);
     // Smoothing passes of the graded refinements: at most 10, ending early
     // when no point moved by more than the square root of tol.
     bool smoothUntilSettled(int type);
