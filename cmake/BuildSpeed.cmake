@@ -50,6 +50,22 @@ function(tarvo_build_speed target group)
   tarvo_pch(${target} ${group})
 endfunction()
 
+# Build-speed settings of a test program's own code. The layers under test
+# keep both sanitizers at their optimisation; the test code is glue around
+# them, and UndefinedBehaviorSanitizer's checks plus optimising its large
+# assertion-heavy bodies cost two thirds of its compile time, so it builds
+# unoptimised with AddressSanitizer alone. `pch` names the header group to
+# reuse (empty for none).
+function(tarvo_test_speed target pch)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  if(TARVO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  if(pch)
+    tarvo_pch(${target} ${pch})
+  endif()
+endfunction()
+
 # One precompiled header per group of targets with the same compile flags and
 # definitions (GCC refuses, and -Winvalid-pch reports, a header made with
 # others): the first target of a group makes it, the rest reuse it. Groups:
@@ -70,10 +86,12 @@ function(tarvo_pch target group)
   elseif(group STREQUAL "qt")
     target_precompile_headers(${target} PRIVATE ${TARVO_PCH_STD} ${TARVO_PCH_QT})
   else()
-    # No Qt here: core headers that tests include name members "emit" and
-    # "slots", which Qt's keywords would take over.
+    # Qt too: most test programs drive windows, and parsing Qt's widget
+    # headers was most of each such test file's compile time.
     target_precompile_headers(${target} PRIVATE
-      <gtest/gtest.h> <iostream> <random> <thread> <unistd.h> ${TARVO_PCH_STD})
+      <gtest/gtest.h> <iostream> <random> <thread> <unistd.h> ${TARVO_PCH_STD}
+      ${TARVO_PCH_QT} <QMainWindow> <QPlainTextEdit> <QProcess> <QStatusBar>
+      <QTableWidget> <QListWidget>)
   endif()
 endfunction()
 

@@ -27,7 +27,7 @@ public:
     // "Version %d.%d.%d.%d" of a version number.
     static std::string VersionText(int version);
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void LinkLabel1LinkClick(const QString& link);
     void Button1Click();

@@ -28,7 +28,7 @@ public:
     static std::string LinesToText(const RStringList& lines);
     static RStringList TextToLines(const std::string& text);
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void Button1Click();
     void Button2Click();

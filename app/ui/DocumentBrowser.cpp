@@ -106,13 +106,13 @@ void TThumbnail::paintEvent(QPaintEvent*) {
 }
 
 void TThumbnail::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) emit clicked(this);
+    if (event->button() == Qt::LeftButton) Q_EMIT clicked(this);
     QWidget::mousePressEvent(event);
 }
 
 void TThumbnail::mouseDoubleClickEvent(QMouseEvent* event) {
     // Not passed on: the base class would take it for a further press.
-    if (event->button() == Qt::LeftButton) emit doubleClicked(this);
+    if (event->button() == Qt::LeftButton) Q_EMIT doubleClicked(this);
     event->accept();
 }
 

@@ -33,7 +33,7 @@ public:
     QImage picture;
     int tag = -1;
 
-signals:
+Q_SIGNALS:
     void clicked(TThumbnail* sender);
     void doubleClicked(TThumbnail* sender);
 
@@ -113,7 +113,7 @@ public:
     void drawArcSegment(QPainter& canvas, double x1, double y1, double x2, double y2, double r,
                         double hx, double hy);
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void Edit1Change();
     void TreeView1Change(QTreeWidgetItem* node);

@@ -53,7 +53,7 @@ public:
     static QColor ToQColor(TColor color);
     static TColor FromQColor(const QColor& color);
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void Button1Click();
     void Button2Click();

@@ -57,7 +57,7 @@ void TForm24::FormShow() {
     const std::string site = tarvo::NormalizeSiteAddress(siteAddress);
     if (site.empty()) {
         WebBrowser1->setPlainText(QStringLiteral("Sorry, try later"));
-        emit pageShown();
+        Q_EMIT pageShown();
         return;
     }
     QNetworkReply* reply =
@@ -78,7 +78,7 @@ void TForm24::replyFinished(QNetworkReply* reply) {
         QStringDecoder decode(encoding.value_or(QStringConverter::Utf8));
         WebBrowser1->setHtml(decode(body));
     }
-    emit pageShown();
+    Q_EMIT pageShown();
 }
 
 void TForm24::abortFetch() {

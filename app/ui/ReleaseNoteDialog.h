@@ -29,10 +29,10 @@ public:
     std::string siteAddress;
     RNoteBrowser* WebBrowser1 = nullptr;
 
-signals:
+Q_SIGNALS:
     void pageShown();
 
-public slots:
+public Q_SLOTS:
     void FormShow();
 
 protected:

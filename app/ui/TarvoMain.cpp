@@ -120,12 +120,12 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
-    emit paint(canvas);
+    Q_EMIT paint(canvas);
 }
 
 void TPaintBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    emit resized(width(), height());
+    Q_EMIT resized(width(), height());
 }
 
 // ------------------------------------------------------------ status bar

@@ -49,7 +49,7 @@ class TPaintBox : public QWidget {
 public:
     explicit TPaintBox(QWidget* parent);
 
-signals:
+Q_SIGNALS:
     void paint(QPainter& canvas);
     void resized(int width, int height);
 

@@ -171,7 +171,7 @@ void TForm23::DocumentComplete(const std::string& html, bool loaded) {
             SpeedButton1->setEnabled(false);
         }
     }
-    emit checkFinished();
+    Q_EMIT checkFinished();
 }
 
 std::string TForm23::DownloadAddress() const {

@@ -45,10 +45,10 @@ public:
     // Largest page read; a longer answer is cut off and counts as a failure.
     static constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
 
-signals:
+Q_SIGNALS:
     void checkFinished();
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void SpeedButton1Click();
     void SpeedButton2Click();

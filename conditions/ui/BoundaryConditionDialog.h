@@ -49,7 +49,7 @@ public:
     std::vector<std::unique_ptr<RBCPanel>> bp;
     std::unique_ptr<RCoord> coord;
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void PaintBox1Paint(QPainter& canvas);
     void SpeedButton1Click();

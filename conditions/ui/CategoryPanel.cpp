@@ -34,9 +34,9 @@ void RCategoryPanel::SetCollapsed(bool c) {
     collapsed_ = c;
     place();
     if (c)
-        emit collapsed();
+        Q_EMIT collapsed();
     else
-        emit expanded();
+        Q_EMIT expanded();
 }
 
 void RCategoryPanel::place() {

@@ -23,7 +23,7 @@ public:
     void SetCollapsed(bool collapsed);
     static constexpr int kHeaderHeight = 24;
 
-signals:
+Q_SIGNALS:
     void collapsed();
     void expanded();
 

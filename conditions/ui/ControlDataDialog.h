@@ -53,7 +53,7 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void CheckBox1Click();
     void CheckBox5Click();

@@ -60,7 +60,7 @@ public:
     std::vector<TLabeledEdit*> fluidPhiEdits, solidPhiEdits;
     std::unique_ptr<RCoord> coord;
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void DisplayData();
     int SaveData1();

@@ -32,7 +32,7 @@ public:
     std::array<RExtraMemo*, 8> memo{}; // from show to close
     TForm26* reservedNameWindow = nullptr;
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void SpeedButton1Click();
     void PageControl1Change();

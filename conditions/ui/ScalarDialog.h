@@ -58,7 +58,7 @@ public:
     std::array<RExtraMemo*, 2> memo{};
     TForm26* reservedNameWindow = nullptr;
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void DisplayUAS();
     int SaveData();

@@ -86,8 +86,8 @@ QWidget* TPropertyDelegate::createEditor(QWidget* parent, const QStyleOptionView
         box->addItems(picks);
         connect(box, &QComboBox::activated, this, [this, box] {
             box->setProperty(kEdited, true);
-            emit const_cast<TPropertyDelegate*>(this)->commitData(box);
-            emit const_cast<TPropertyDelegate*>(this)->closeEditor(box);
+            Q_EMIT const_cast<TPropertyDelegate*>(this)->commitData(box);
+            Q_EMIT const_cast<TPropertyDelegate*>(this)->closeEditor(box);
         });
         return box;
     }

@@ -48,18 +48,18 @@ TMemoFindDialog::TMemoFindDialog(QWidget* owner, bool replace)
 
     connect(FindEdit, &QLineEdit::textChanged, this, &TMemoFindDialog::updateButtons);
     connect(FindNextButton, &QPushButton::clicked, this, [this] {
-        if (!FindText().isEmpty()) emit findNext();
+        if (!FindText().isEmpty()) Q_EMIT findNext();
     });
     if (replace) {
         connect(ReplaceButton, &QPushButton::clicked, this, [this] {
             if (FindText().isEmpty()) return;
             replaceAll = false;
-            emit replaceClicked(false);
+            Q_EMIT replaceClicked(false);
         });
         connect(ReplaceAllButton, &QPushButton::clicked, this, [this] {
             if (FindText().isEmpty()) return;
             replaceAll = true;
-            emit replaceClicked(true);
+            Q_EMIT replaceClicked(true);
         });
     }
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::close);

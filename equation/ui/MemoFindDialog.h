@@ -33,7 +33,7 @@ public:
     QPushButton* ReplaceAllButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
-signals:
+Q_SIGNALS:
     void findNext();
     void replaceClicked(bool all);
 

@@ -30,7 +30,7 @@ public:
     // The list's items for a context, in order.
     static QStringList ItemsFor(int32_t context, bool withScalars);
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void ListBox1DblClick();
 

@@ -25,7 +25,7 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void RadioButton1Click();
     void RadioButton2Click();

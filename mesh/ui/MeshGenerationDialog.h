@@ -26,7 +26,7 @@ public:
     // The worker's body. Never lets an exception out of the thread.
     void Execute();
 
-public slots:
+public Q_SLOTS:
     // End handler, on the UI thread after Execute has returned.
     void DelaunayMeshDone(QObject* sender);
 
@@ -60,7 +60,7 @@ public:
     void showStage(const std::string& text) override;
     void showProgress(int position) override;
 
-public slots:
+public Q_SLOTS:
     void FormShow(QObject* sender);
     void Button1Click(QObject* sender);
 

@@ -33,6 +33,6 @@ public:
     QCheckBox* DataRate;
     QSpinBox* DataRateValue;
 
-public slots:
+public Q_SLOTS:
     void CompressorChange();
 };

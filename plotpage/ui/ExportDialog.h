@@ -88,7 +88,7 @@ public:
     // The folder chooser ("Select destination folder"); empty when cancelled.
     static std::function<std::string(QWidget* parent)>& FolderChooser();
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void Button1Click();
     void Button2Click();

@@ -176,7 +176,7 @@ public:
     // The smallest zoom (percent) that zooming out can reach.
     static constexpr double kMinZoom = 0.001;
 
-public slots:
+public Q_SLOTS:
     void File1Click();
     void Edit1Click();
     void Export1Click();

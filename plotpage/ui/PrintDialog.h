@@ -51,7 +51,7 @@ public:
     // Asked for a PDF file when no printer is installed; empty cancels.
     static std::function<std::string()>& PdfFileChooser();
 
-public slots:
+public Q_SLOTS:
     void FormShow();
     void FormClose();
     void Button1Click();

@@ -55,7 +55,7 @@ TEST_F(DefaultFolder, ExecuteOnAnUntitledDocumentMakesTheFolderAndRuns) {
     w.doc.delt = 0.01;
     w.doc.tend = 0.03;
 
-    emit w.Run1->aboutToShow();
+    Q_EMIT w.Run1->aboutToShow();
     ASSERT_TRUE(w.Execute1->isEnabled());
     w.Execute1->trigger();
     platform::WaitFor([&] { return !w.run.InProgress(); });
@@ -64,7 +64,7 @@ TEST_F(DefaultFolder, ExecuteOnAnUntitledDocumentMakesTheFolderAndRuns) {
     for (const char* name : {"$.TVO", "$.TVR", "$.LOG"})
         EXPECT_TRUE(fs::is_regular_file(tarvoFolder() + name)) << name;
     // The results are there to be looked at.
-    emit w.Result1->aboutToShow();
+    Q_EMIT w.Result1->aboutToShow();
     EXPECT_TRUE(w.ShowLog1->isEnabled());
     EXPECT_TRUE(w.ShowContour1->isEnabled());
 }

@@ -24,7 +24,7 @@ namespace {
 // Chooses a list item as the user does: the list changes, then its handler runs.
 void choose(QComboBox* combo, int index) {
     combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    Q_EMIT combo->activated(index);
 }
 
 class BCDialog : public ::testing::Test {

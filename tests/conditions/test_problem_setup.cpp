@@ -28,7 +28,7 @@ namespace {
 
 void choose(QComboBox* combo, int index) {
     combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    Q_EMIT combo->activated(index);
 }
 
 template <class Form> std::unique_ptr<Form> open(RDocument& doc, int32_t& accepted) {

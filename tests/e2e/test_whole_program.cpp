@@ -145,7 +145,7 @@ void pick(TTarvoMain& w, const QString& menuTitle, const QString& caption) {
     for (QAction* top : w.menuBar()->actions()) {
         QMenu* menu = top->menu();
         if (!menu || plain(top->text()) != menuTitle) continue;
-        emit menu->aboutToShow();
+        Q_EMIT menu->aboutToShow();
         for (QAction* a : menu->actions()) {
             if (plain(a->text()) != caption) continue;
             ASSERT_TRUE(a->isEnabled()) << caption.toStdString();
@@ -305,7 +305,7 @@ void draw(TTarvoMain& w) {
 
 void choose(QComboBox* combo, int index) {
     combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    Q_EMIT combo->activated(index);
 }
 
 // States the physics through the Run menu's definition dialogs.

@@ -529,7 +529,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     EXPECT_EQ(ed.Delete1->shortcut(), QKeySequence("Del"));
     EXPECT_EQ(ed.SelectAll1->shortcut(), QKeySequence("Ctrl+A"));
 
-    emit w.Edit1->aboutToShow();
+    Q_EMIT w.Edit1->aboutToShow();
     EXPECT_FALSE(ed.Undo1->isEnabled()); // the oldest frame
     EXPECT_FALSE(ed.Redo1->isEnabled());
     EXPECT_FALSE(ed.Delete1->isEnabled());
@@ -538,7 +538,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     clickAt(w, 0, 0);
     EXPECT_EQ(m.selPoints, std::vector<int>{c});
     ed.showMoveCopyDialog = nullptr; // as if the move/copy dialog were not installed
-    emit w.Edit1->aboutToShow();
+    Q_EMIT w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Delete1->isEnabled());
     EXPECT_FALSE(ed.Move1->isEnabled()); // no move/copy dialog installed
     EXPECT_FALSE(ed.Copy1->isEnabled());
@@ -549,7 +549,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
         captions.push_back(caption);
         e.main.dialogAccepted = caption == "Copy" ? 1 : 0;
     };
-    emit w.Edit1->aboutToShow();
+    Q_EMIT w.Edit1->aboutToShow();
     EXPECT_TRUE(ed.Move1->isEnabled());
     EXPECT_TRUE(ed.Copy1->isEnabled());
     EXPECT_FALSE(ed.Divide1->isEnabled());
@@ -560,7 +560,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     EXPECT_TRUE(w.doc.modified);
     EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
     ed.showMoveCopyDialog = nullptr;
-    emit w.Edit1->aboutToShow();
+    Q_EMIT w.Edit1->aboutToShow();
     ed.Delete1->trigger();
     EXPECT_EQ(m.undoCount, 1); // one frame for the point and its three segments
     EXPECT_TRUE(m.segments.empty());
@@ -570,7 +570,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     // Saved, then undone: the document is modified again, so a close asks.
     w.doc.modified = false;
     w.StatusBar1.SetText(0, "");
-    emit w.Edit1->aboutToShow();
+    Q_EMIT w.Edit1->aboutToShow();
     ASSERT_TRUE(ed.Undo1->isEnabled());
     ed.Undo1->trigger();
     EXPECT_EQ(m.segments.size(), 3u);
@@ -582,7 +582,7 @@ TEST(EditorWindow, EditMenuUndoDeleteAndTheSaveQuestion) {
     w.FormCloseQuery(canClose);
     EXPECT_FALSE(canClose);
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Save current document?"});
-    emit w.Edit1->aboutToShow();
+    Q_EMIT w.Edit1->aboutToShow();
     EXPECT_FALSE(ed.Undo1->isEnabled());
     EXPECT_TRUE(ed.Redo1->isEnabled());
     ed.Redo1->trigger();
@@ -903,7 +903,7 @@ TEST(EditorWindow, CavityExampleMakeGridAndExecute) {
         ASSERT_EQ(w.startup, TStartup::startOK);
         resizeCanvas(w, 500, 400);
         ASSERT_EQ(w.doc.mesh->state, 1);
-        emit w.Run1->aboutToShow();
+        Q_EMIT w.Run1->aboutToShow();
         EXPECT_FALSE(w.Execute1->isEnabled());
         w.ToolButton1->click();
         ASSERT_EQ(w.doc.mesh->state, 2);
@@ -916,7 +916,7 @@ TEST(EditorWindow, CavityExampleMakeGridAndExecute) {
         EXPECT_EQ(match.captured(1).toULongLong(), w.doc.mesh->gridPoints.size());
         EXPECT_EQ(match.captured(2).toULongLong(), w.doc.mesh->cells.size());
         EXPECT_GT(w.doc.mesh->cells.size(), 0u);
-        emit w.Run1->aboutToShow();
+        Q_EMIT w.Run1->aboutToShow();
         ASSERT_TRUE(w.Execute1->isEnabled());
         w.doc.tend = w.doc.tstart + 2 * w.doc.delt;
         w.Execute1Click();

@@ -319,7 +319,7 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
     writeBytes(folder.file("run.LOG"), "log\r\n");
     writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
                                            fieldfixture::RecordText(mesh, zeroRecord(0)));
-    emit w->Result1->aboutToShow();
+    Q_EMIT w->Result1->aboutToShow();
     EXPECT_TRUE(w->ShowLog1->isEnabled());
     EXPECT_TRUE(w->ShowContour1->isEnabled());
     EXPECT_TRUE(w->ConfigureGraphicPlot1->isEnabled());
@@ -361,7 +361,7 @@ TEST_F(ResultWindowTest, OpeningTheMenuSetsTheItemsAndShowLogOpensTheLog) {
     // A broken field file: the message, and only "Show Graphic Plot" goes.
     writeBytes(folder.file("run.TVO"), "garbage\r\n");
     prompt.answer(platform::resOK);
-    emit w->Result1->aboutToShow();
+    Q_EMIT w->Result1->aboutToShow();
     EXPECT_EQ(prompt.texts().back(), "Result file is invalid.");
     EXPECT_FALSE(w->ShowContour1->isEnabled());
     EXPECT_TRUE(w->ConfigureGraphicPlot1->isEnabled());
@@ -380,7 +380,7 @@ TEST_F(ResultWindowTest, OutputTextFileReadsTheFieldFileWhenNoMeshWasRead) {
     w->doc.mesh->state = 1; // geometry only: opening the menu reads nothing
     writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
                                            fieldfixture::RecordText(mesh, zeroRecord(0)));
-    emit w->Result1->aboutToShow();
+    Q_EMIT w->Result1->aboutToShow();
     ASSERT_TRUE(w->OutputTextFile1->isEnabled());
     ASSERT_FALSE(viewer->model.HasMesh());
 
@@ -444,7 +444,7 @@ TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
     writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
                                            fieldfixture::RecordText(mesh, record(0)) +
                                            fieldfixture::RecordText(mesh, record(1)) + cut);
-    emit w->Result1->aboutToShow();
+    Q_EMIT w->Result1->aboutToShow();
     ASSERT_TRUE(w->ShowContour1->isEnabled());
 
     const std::string note =

@@ -61,7 +61,7 @@ TEST_F(PlotRunWindowTest, CavityPagesShowBandsAndArrows) {
     w.doc.docFileName = "Cavity.TVL";
     TResultViewer* viewer = ResultViewerOf(w);
     ASSERT_NE(viewer, nullptr);
-    emit w.Result1->aboutToShow();
+    Q_EMIT w.Result1->aboutToShow();
     ASSERT_TRUE(w.ShowContour1->isEnabled());
 
     // What the plot settings dialog stores: the field definitions and the
