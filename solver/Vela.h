@@ -476,6 +476,16 @@ private:
     std::vector<double> before_;
     void cellProperties(int c);
     void cellFluxes(int c, double& courantMax, double& fourierMax);
+    // Steps of cellFluxes: per edge the momentum, heat and scalar terms,
+    // then the sums per volume and the velocity gradients from the faces.
+    struct FluxCell;
+    struct FluxEdge;
+    FluxEdge fluxEdge(const FluxCell& x, int k) const;
+    void edgeMomentum(const FluxCell& x, const FluxEdge& e);
+    void edgeHeat(const FluxCell& x, const FluxEdge& e, double& fourierMax);
+    void edgeScalar(const FluxCell& x, const FluxEdge& e, int q, double& fourierMax);
+    void sumsPerVolume(CVAR& s, double V) const;
+    void faceVelocityGradients(RVelaCell& cl) const;
     void cellGradients();
     void faceTerm(int f, double& in, double& out);
 };
