@@ -403,6 +403,15 @@ public:
 
 private:
     int meshError(const std::string& text);
+    // Steps of GetMeshData, each with its result code.
+    int checkMeshLinks(const RTriangleMesh& m, int nGrid);
+    void copyMeshLinks(const RTriangleMesh& m);
+    int cellShape(int c, const double xs[3], const double ys[3]);
+    void cellRegion(int c, const RTriangleMesh& m);
+    void cellEdges(int c, const RTriangleMesh& m, const double xs[3], const double ys[3]);
+    int numberCellFaces(int c, int& nextFace);
+    void faceWeights();
+    int buildNodeFans();
     int failed(int code, const char* text) {
         failText = text;
         return code;
