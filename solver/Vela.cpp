@@ -375,9 +375,8 @@ void RVela::copyMeshLinks(const RTriangleMesh& m) {
 
 int RVela::cellShape(int c, const double xs[3], const double ys[3]) {
     RVelaCell& cl = cell[c];
-    const double a =
-        -0.5 * ((ys[0] + ys[2]) * (xs[0] - xs[2]) + (ys[1] + ys[2]) * (xs[2] - xs[1]) +
-                (xs[1] - xs[0]) * (ys[0] + ys[1]));
+    const double a = -0.5 * ((ys[0] + ys[2]) * (xs[0] - xs[2]) + (ys[1] + ys[2]) * (xs[2] - xs[1]) +
+                             (xs[1] - xs[0]) * (ys[0] + ys[1]));
     if (a < 0.0) {
         errorText = "Illegal triangle definition (must be counter-clockwise)";
         return 1;

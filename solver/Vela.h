@@ -487,14 +487,17 @@ private:
     void cellFluxes(int c, double& courantMax, double& fourierMax);
     // Steps of cellFluxes: per edge the momentum, heat and scalar terms,
     // then the sums per volume and the velocity gradients from the faces.
+    // Inline, defined with cellFluxes only: the pass runs them per cell.
     struct FluxCell;
     struct FluxEdge;
-    FluxEdge fluxEdge(const FluxCell& x, int k) const;
-    void edgeMomentum(const FluxCell& x, const FluxEdge& e);
-    void edgeHeat(const FluxCell& x, const FluxEdge& e, double& fourierMax);
-    void edgeScalar(const FluxCell& x, const FluxEdge& e, int q, double& fourierMax);
-    void sumsPerVolume(CVAR& s, double V) const;
-    void faceVelocityGradients(RVelaCell& cl) const;
+    [[gnu::always_inline]] inline FluxEdge fluxEdge(const FluxCell& x, int k) const;
+    [[gnu::always_inline]] inline void edgeMomentum(const FluxCell& x, const FluxEdge& e);
+    [[gnu::always_inline]] inline void edgeHeat(const FluxCell& x, const FluxEdge& e,
+                                                double& fourierMax);
+    [[gnu::always_inline]] inline void edgeScalar(const FluxCell& x, const FluxEdge& e, int q,
+                                                  double& fourierMax);
+    [[gnu::always_inline]] inline void sumsPerVolume(CVAR& s, double V) const;
+    [[gnu::always_inline]] inline void faceVelocityGradients(RVelaCell& cl) const;
     void cellGradients();
     void faceTerm(int f, double& in, double& out);
 };

@@ -271,8 +271,12 @@ void RVela::cellFluxes(int c, double& courant, double& fourier) {
     // this cell.
     SetCellVarAddress(c);
     courant = std::max(courant, std::hypot(s.u, s.v) * delt / cl.lengthScale);
-    const FluxCell x{c, cl, s, cellRows.empty() ? nullptr : &cellRows[c],
-                     cl.area * cellFactor(c), heat ? temperatureOffset(s, s.rho) : 0.0};
+    const FluxCell x{c,
+                     cl,
+                     s,
+                     cellRows.empty() ? nullptr : &cellRows[c],
+                     cl.area * cellFactor(c),
+                     heat ? temperatureOffset(s, s.rho) : 0.0};
     const bool fluid = cl.region <= 999;
 
     for (int k = 0; k < 3; ++k) {
@@ -315,8 +319,8 @@ RVela::FluxEdge RVela::fluxEdge(const FluxCell& x, int k) const {
     const double d = nb ? (nb->x - cl.x) * nx + (nb->y - cl.y) * ny : 0.0;
     const auto& corner = nodeXY[cl.node[(k + 1) % 3]];
     const double dm = (corner[0] - cl.x) * nx + (corner[1] - cl.y) * ny;
-    return FluxEdge{k,  f,  fc, nb, cond,  kind,  fv,       nx,     ny,       L, H,
-                    un, mn, nbRho, nbMu, nbEps, nbLambda, nbCphi, d, dm};
+    return FluxEdge{k, f,  fc, nb,    cond, kind,  fv,       nx,     ny, L,
+                    H, un, mn, nbRho, nbMu, nbEps, nbLambda, nbCphi, d,  dm};
 }
 
 void RVela::edgeMomentum(const FluxCell& x, const FluxEdge& e) {
