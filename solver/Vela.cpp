@@ -50,6 +50,17 @@ RBoundarySet copyWithoutTexts(const RBoundarySet& from) {
     return to;
 }
 
+// Slot j of triangle u whose edge joins grid points a0 and a1 and leads
+// back to cell c; -1 when there is none.
+int sharedEdgeSlot(const RCellTriangle& u, int c, int a0, int a1) {
+    for (int j = 0; j < 3; ++j) {
+        const int b0 = u.vertex[(j + 1) % 3];
+        const int b1 = u.vertex[(j + 2) % 3];
+        if (u.neighbor[j] == c && ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0))) return j;
+    }
+    return -1;
+}
+
 } // namespace
 
 void CVAR::resizeScalars(int count) {
@@ -293,7 +304,30 @@ int RVela::GetMeshData() {
     if (static_cast<int>(m.cells.size()) != nCell || nGrid - 3 != nNode ||
         static_cast<int>(face.size()) != nFace)
         return meshError("Illegal grid data: the mesh changed after the solver was built");
+    if (const int r = checkMeshLinks(m, nGrid); r != 0) return r;
 
+    copyMeshLinks(m);
+    flowSolved = false;
+    int nextFace = 0;
+    for (int c = 0; c < nCell; ++c) {
+        const RVelaCell& cl = cell[c];
+        double xs[3], ys[3];
+        for (int k = 0; k < 3; ++k) {
+            xs[k] = nodeXY[cl.node[k]][0];
+            ys[k] = nodeXY[cl.node[k]][1];
+        }
+        if (const int r = cellShape(c, xs, ys); r != 0) return r;
+        cellRegion(c, m);
+        cellEdges(c, m, xs, ys);
+        if (const int r = numberCellFaces(c, nextFace); r != 0) return r;
+    }
+    if (nextFace != nFace) return meshError("Illegal grid data: fewer edges than faces");
+
+    faceWeights();
+    return buildNodeFans();
+}
+
+int RVela::checkMeshLinks(const RTriangleMesh& m, int nGrid) {
     // A mesh from a document is outside input: check every index and link
     // before anything is written through it.
     for (int c = 0; c < nCell; ++c) {
@@ -315,19 +349,14 @@ int RVela::GetMeshData() {
         for (int k = 0; k < 3; ++k) {
             const int b = t.neighbor[k];
             if (b < 0) continue;
-            const int a0 = t.vertex[(k + 1) % 3];
-            const int a1 = t.vertex[(k + 2) % 3];
-            const RCellTriangle& u = m.cells[b];
-            bool linked = false;
-            for (int j = 0; j < 3 && !linked; ++j) {
-                const int b0 = u.vertex[(j + 1) % 3];
-                const int b1 = u.vertex[(j + 2) % 3];
-                linked = u.neighbor[j] == c && ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0));
-            }
-            if (!linked) return meshError("Illegal grid data: one-sided neighbour link" + where);
+            if (sharedEdgeSlot(m.cells[b], c, t.vertex[(k + 1) % 3], t.vertex[(k + 2) % 3]) < 0)
+                return meshError("Illegal grid data: one-sided neighbour link" + where);
         }
     }
+    return 0;
+}
 
+void RVela::copyMeshLinks(const RTriangleMesh& m) {
     for (int i = 0; i < nNode; ++i) {
         nodeXY[i][0] = m.gridPoints[i + 3].x;
         nodeXY[i][1] = m.gridPoints[i + 3].y;
@@ -342,97 +371,95 @@ int RVela::GetMeshData() {
             cl.face[k] = -1;
         }
     }
-    flowSolved = false;
+}
 
-    int nextFace = 0;
-    for (int c = 0; c < nCell; ++c) {
-        RVelaCell& cl = cell[c];
-        double xs[3], ys[3];
-        for (int k = 0; k < 3; ++k) {
-            xs[k] = nodeXY[cl.node[k]][0];
-            ys[k] = nodeXY[cl.node[k]][1];
-        }
-        const double a =
-            -0.5 * ((ys[0] + ys[2]) * (xs[0] - xs[2]) + (ys[1] + ys[2]) * (xs[2] - xs[1]) +
-                    (xs[1] - xs[0]) * (ys[0] + ys[1]));
-        if (a < 0.0) {
-            errorText = "Illegal triangle definition (must be counter-clockwise)";
-            return 1;
-        }
-        // A cell without area would divide by zero in every term.
-        if (!(a > 0.0))
-            return meshError("Illegal grid data: cell without area in cell " + std::to_string(c));
-        cl.area = a;
-        cl.x = (xs[0] + xs[1] + xs[2]) / 3.0;
-        cl.y = (ys[0] + ys[1] + ys[2]) / 3.0;
-        double nx[3], ny[3];
-        vnormal(nx, ny, xs, ys);
-        for (int k = 0; k < 3; ++k) {
-            cl.normal[k][0] = nx[k];
-            cl.normal[k][1] = ny[k];
-        }
+int RVela::cellShape(int c, const double xs[3], const double ys[3]) {
+    RVelaCell& cl = cell[c];
+    const double a = -0.5 * ((ys[0] + ys[2]) * (xs[0] - xs[2]) + (ys[1] + ys[2]) * (xs[2] - xs[1]) +
+                             (xs[1] - xs[0]) * (ys[0] + ys[1]));
+    if (a < 0.0) {
+        errorText = "Illegal triangle definition (must be counter-clockwise)";
+        return 1;
+    }
+    // A cell without area would divide by zero in every term.
+    if (!(a > 0.0))
+        return meshError("Illegal grid data: cell without area in cell " + std::to_string(c));
+    cl.area = a;
+    cl.x = (xs[0] + xs[1] + xs[2]) / 3.0;
+    cl.y = (ys[0] + ys[1] + ys[2]) / 3.0;
+    double nx[3], ny[3];
+    vnormal(nx, ny, xs, ys);
+    for (int k = 0; k < 3; ++k) {
+        cl.normal[k][0] = nx[k];
+        cl.normal[k][1] = ny[k];
+    }
+    return 0;
+}
 
-        cl.region = -1;
-        double best = 1e30;
-        for (int k = 0; k < static_cast<int>(m.outlines.size()); ++k) {
-            const double area = std::fabs(m.outlines[k].area);
-            if (area < best && m.isInbound(cl.x, cl.y, k)) {
-                best = area;
-                cl.region = m.outlines[k].region;
-                if (cl.region <= 999) flowSolved = true;
-            }
-        }
-        cl.regionValue = cl.region;
-
-        double longest = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            const int p = (k + 1) % 3;
-            const int q = (k + 2) % 3;
-            cl.edgeLength[k] = TVSqrt(TVPower(xs[q] - xs[p], 2.0) + TVPower(ys[q] - ys[p], 2.0));
-            longest = std::max(longest, cl.edgeLength[k]);
-            cl.nbEdge[k] = 3;
-            const int b = cl.neighbor[k];
-            if (b >= 0) {
-                // The slot of the shared edge (checked above).
-                const RCellTriangle& u = m.cells[b];
-                const int a0 = cl.node[p] + 3;
-                const int a1 = cl.node[q] + 3;
-                for (int j = 0; j < 3; ++j) {
-                    const int b0 = u.vertex[(j + 1) % 3];
-                    const int b1 = u.vertex[(j + 2) % 3];
-                    if (u.neighbor[j] == c && ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0))) {
-                        cl.nbEdge[k] = j;
-                        break;
-                    }
-                }
-            }
-        }
-        cl.lengthScale = longest > 0.0 ? 2.0 * cl.area / longest : 0.0;
-
-        for (int k = 0; k < 3; ++k) {
-            if (cl.face[k] != -1) continue;
-            if (nextFace >= nFace) return meshError("Illegal grid data: more edges than faces");
-            const int f = nextFace++;
-            RVelaFace& fc = face[f];
-            fc.cell = c;
-            fc.edge = k;
-            fc.node[0] = cl.node[(k + 1) % 3];
-            fc.node[1] = cl.node[(k + 2) % 3];
-            fc.neighbor = cl.neighbor[k];
-            fc.bcCode = cl.bcCode[k];
-            fc.normal[0] = cl.normal[k][0];
-            fc.normal[1] = cl.normal[k][1];
-            fc.length = cl.edgeLength[k];
-            fc.nbEdge = 0;
-            cl.face[k] = f;
-            if (cl.neighbor[k] >= 0) {
-                cell[cl.neighbor[k]].face[cl.nbEdge[k]] = f;
-                fc.nbEdge = cl.nbEdge[k];
-            }
+void RVela::cellRegion(int c, const RTriangleMesh& m) {
+    // The smallest outline around the centroid decides, as nested outlines
+    // cut holes and islands out of the larger ones.
+    RVelaCell& cl = cell[c];
+    cl.region = -1;
+    double best = 1e30;
+    for (int k = 0; k < static_cast<int>(m.outlines.size()); ++k) {
+        const double area = std::fabs(m.outlines[k].area);
+        if (area < best && m.isInbound(cl.x, cl.y, k)) {
+            best = area;
+            cl.region = m.outlines[k].region;
+            if (cl.region <= 999) flowSolved = true;
         }
     }
-    if (nextFace != nFace) return meshError("Illegal grid data: fewer edges than faces");
+    cl.regionValue = cl.region;
+}
 
+void RVela::cellEdges(int c, const RTriangleMesh& m, const double xs[3], const double ys[3]) {
+    RVelaCell& cl = cell[c];
+    double longest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const int p = (k + 1) % 3;
+        const int q = (k + 2) % 3;
+        cl.edgeLength[k] = TVSqrt(TVPower(xs[q] - xs[p], 2.0) + TVPower(ys[q] - ys[p], 2.0));
+        longest = std::max(longest, cl.edgeLength[k]);
+        cl.nbEdge[k] = 3;
+        const int b = cl.neighbor[k];
+        // The slot of the shared edge in the neighbour (checked to exist).
+        if (b < 0) continue;
+        const int j = sharedEdgeSlot(m.cells[b], c, cl.node[p] + 3, cl.node[q] + 3);
+        if (j >= 0) cl.nbEdge[k] = j;
+    }
+    cl.lengthScale = longest > 0.0 ? 2.0 * cl.area / longest : 0.0;
+}
+
+int RVela::numberCellFaces(int c, int& nextFace) {
+    // A face is numbered by the first cell in cell order that has it; its
+    // neighbour learns the number through the shared edge's slot.
+    RVelaCell& cl = cell[c];
+    for (int k = 0; k < 3; ++k) {
+        if (cl.face[k] != -1) continue;
+        if (nextFace >= nFace) return meshError("Illegal grid data: more edges than faces");
+        const int f = nextFace++;
+        RVelaFace& fc = face[f];
+        fc.cell = c;
+        fc.edge = k;
+        fc.node[0] = cl.node[(k + 1) % 3];
+        fc.node[1] = cl.node[(k + 2) % 3];
+        fc.neighbor = cl.neighbor[k];
+        fc.bcCode = cl.bcCode[k];
+        fc.normal[0] = cl.normal[k][0];
+        fc.normal[1] = cl.normal[k][1];
+        fc.length = cl.edgeLength[k];
+        fc.nbEdge = 0;
+        cl.face[k] = f;
+        if (cl.neighbor[k] >= 0) {
+            cell[cl.neighbor[k]].face[cl.nbEdge[k]] = f;
+            fc.nbEdge = cl.nbEdge[k];
+        }
+    }
+    return 0;
+}
+
+void RVela::faceWeights() {
     for (RVelaFace& fc : face) {
         if (fc.neighbor < 0) {
             fc.weight[0] = 0.0;
@@ -444,7 +471,9 @@ int RVela::GetMeshData() {
             fc.weight[1] = own / (own + nb);
         }
     }
+}
 
+int RVela::buildNodeFans() {
     // Nodes: the first cell of each node in cell order, then the walk around it.
     std::vector<int> firstCell(static_cast<std::size_t>(nNode), -1);
     for (int c = nCell - 1; c >= 0; --c)

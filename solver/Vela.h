@@ -403,6 +403,15 @@ public:
 
 private:
     int meshError(const std::string& text);
+    // Steps of GetMeshData, each with its result code.
+    int checkMeshLinks(const RTriangleMesh& m, int nGrid);
+    void copyMeshLinks(const RTriangleMesh& m);
+    int cellShape(int c, const double xs[3], const double ys[3]);
+    void cellRegion(int c, const RTriangleMesh& m);
+    void cellEdges(int c, const RTriangleMesh& m, const double xs[3], const double ys[3]);
+    int numberCellFaces(int c, int& nextFace);
+    void faceWeights();
+    int buildNodeFans();
     int failed(int code, const char* text) {
         failText = text;
         return code;
@@ -476,6 +485,19 @@ private:
     std::vector<double> before_;
     void cellProperties(int c);
     void cellFluxes(int c, double& courantMax, double& fourierMax);
+    // Steps of cellFluxes: per edge the momentum, heat and scalar terms,
+    // then the sums per volume and the velocity gradients from the faces.
+    // Inline, defined with cellFluxes only: the pass runs them per cell.
+    struct FluxCell;
+    struct FluxEdge;
+    [[gnu::always_inline]] inline FluxEdge fluxEdge(const FluxCell& x, int k) const;
+    [[gnu::always_inline]] inline void edgeMomentum(const FluxCell& x, const FluxEdge& e);
+    [[gnu::always_inline]] inline void edgeHeat(const FluxCell& x, const FluxEdge& e,
+                                                double& fourierMax);
+    [[gnu::always_inline]] inline void edgeScalar(const FluxCell& x, const FluxEdge& e, int q,
+                                                  double& fourierMax);
+    [[gnu::always_inline]] inline void sumsPerVolume(CVAR& s, double V) const;
+    [[gnu::always_inline]] inline void faceVelocityGradients(RVelaCell& cl) const;
     void cellGradients();
     void faceTerm(int f, double& in, double& out);
 };

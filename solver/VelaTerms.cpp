@@ -224,248 +224,328 @@ void RVela::cellProperties(int c) {
     }
 }
 
+// One cell as its flux steps see it.
+struct RVela::FluxCell {
+    int c;
+    RVelaCell& cl;
+    CVAR& s;
+    RCellRows* rows; // only with heat or scalars, which alone use it
+    double V;        // area times the radius factor
+    double offC;     // temperature offset of the cell, 0 without heat
+};
+
+// One edge of a cell: its face, condition and flux, and the neighbour with
+// the properties the cell reads of it.
+struct RVela::FluxEdge {
+    int k;
+    int f;
+    const RVelaFace& fc;
+    const RVelaCell* nb; // null on the boundary
+    const RBC& cond;
+    int kind;
+    const double* fv;
+    double nx, ny, L, H;
+    double un, mn; // volume and mass flux per length, outward
+    double nbRho, nbMu, nbEps, nbLambda;
+    const double* nbCphi;
+    double d;  // centroid to neighbour centroid along the normal
+    double dm; // centroid to the edge along the normal
+};
+
+namespace {
+
+// Temperature of a cell as its enthalpy per volume over rho Cp plus an
+// offset, taken at the current iterate, so that the implicit rows give the
+// same temperature as the explicit update when H has an offset.
+double temperatureOffset(const CVAR& x, double rho) {
+    const double rc = rho * x.Cp;
+    return rc != 0.0 ? x.T - x.rhoH / rc : 0.0;
+}
+
+} // namespace
+
 void RVela::cellFluxes(int c, double& courant, double& fourier) {
-    {
-        RVelaCell& cl = cell[c];
-        CVAR& s = cl.cur;
-        // The edges' own evaluations (inlet density, outside enthalpy) see
-        // this cell.
-        SetCellVarAddress(c);
-        courant = std::max(courant, std::hypot(s.u, s.v) * delt / cl.lengthScale);
-        // Only with heat or scalars, which alone use it.
-        RCellRows* rows = cellRows.empty() ? nullptr : &cellRows[c];
+    RVelaCell& cl = cell[c];
+    CVAR& s = cl.cur;
+    // The edges' own evaluations (inlet density, outside enthalpy) see
+    // this cell.
+    SetCellVarAddress(c);
+    courant = std::max(courant, std::hypot(s.u, s.v) * delt / cl.lengthScale);
+    const FluxCell x{c,
+                     cl,
+                     s,
+                     cellRows.empty() ? nullptr : &cellRows[c],
+                     cl.area * cellFactor(c),
+                     heat ? temperatureOffset(s, s.rho) : 0.0};
+    const bool fluid = cl.region <= 999;
 
-        const bool fluid = cl.region <= 999;
-        const double V = cl.area * cellFactor(c);
-        // Temperature of a cell as its enthalpy per volume over rho Cp plus an
-        // offset, taken at the current iterate, so that the implicit rows give
-        // the same temperature as the explicit update when H has an offset.
-        auto offset = [](const CVAR& x, double rho) {
-            const double rc = rho * x.Cp;
-            return rc != 0.0 ? x.T - x.rhoH / rc : 0.0;
-        };
-        const double offC = heat ? offset(s, s.rho) : 0.0;
-
-        for (int k = 0; k < 3; ++k) {
-            const int f = cl.face[k];
-            const RVelaFace& fc = face[f];
-            const int b = cl.neighbor[k];
-            const double nx = cl.normal[k][0];
-            const double ny = cl.normal[k][1];
-            const double L = cl.edgeLength[k];
-            const double H = faceFactor(f);
-            const RBC& cond = bc.at(static_cast<std::size_t>(fc.bcCode));
-            const int kind = cond.flow.type;
-            const double* fv = fc.cur;
-            const double un = nx * fv[fvUf] + ny * fv[fvVf];
-            const double mn = nx * fv[fvRhoUf] + ny * fv[fvRhoVf];
-            const RVelaCell* nb = b >= 0 ? &cell[b] : nullptr;
-            const double* old =
-                nb && b > c ? before_.data() + static_cast<std::size_t>(b) * (4 + nUAS) : nullptr;
-            const double nbRho = nb ? (old ? old[0] : nb->cur.rho) : 0.0;
-            const double nbMu = nb ? (old ? old[1] : nb->cur.mu) : 0.0;
-            const double nbEps = nb ? (old ? old[2] : nb->cur.epsilon) : 0.0;
-            const double nbLambda = nb ? (old ? old[3] : nb->cur.lambda) : 0.0;
-            const double* nbCphi = nb ? (old ? old + 4 : nb->cur.cphi.data()) : nullptr;
-            const double d = nb ? (nb->x - cl.x) * nx + (nb->y - cl.y) * ny : 0.0;
-            const auto& corner = nodeXY[cl.node[(k + 1) % 3]];
-            const double dm = (corner[0] - cl.x) * nx + (corner[1] - cl.y) * ny;
-
-            if (fluid) {
-                s.volDiv += L * un * H;
-                s.massDiv += L * mn * H;
-                const int m = fc.marker >= 0 ? fc.marker : c;
-                const double vb = nx * fv[fvUBar] + ny * fv[fvVBar];
-                s.convX += cell[m].cur.rhoU * L * vb * H;
-                s.convY += cell[m].cur.rhoV * L * vb * H;
-                double muF = s.mu, gx = 0.0, gy = 0.0;
-                bool viscous = true;
-                if (kind < fkNonSlip || kind > fkFreeSlip) {
-                    if (nb) {
-                        viscous = harmonicMean(cl.area, nb->area, s.mu, nbMu, muF);
-                        gx = (nb->cur.u - s.u) / d;
-                        gy = (nb->cur.v - s.v) / d;
-                        s.divgradrho += std::min(s.epsilon, nbEps) *
-                                        (nbRho - s.rho) / d * L * H;
-                    } else {
-                        viscous = false; // frozen flow: no wall is stated here
-                    }
-                } else if (kind == fkInlet) {
-                    const double vn = G(cond.flow, 0);
-                    const double vt = G(cond.flow, 1);
-                    gx = (-vn * nx - vt * ny - s.u) / dm;
-                    gy = (-vn * ny + vt * nx - s.v) / dm;
-                } else if (kind == fkOutlet) {
-                    gx = gy = 0.0;
-                } else if (kind == fkFreeSlip) {
-                    const double um = (ny * ny - nx * nx) * s.u - 2.0 * nx * ny * s.v;
-                    const double vm = (nx * nx - ny * ny) * s.v - 2.0 * nx * ny * s.u;
-                    gx = (um - s.u) / (2.0 * dm);
-                    gy = (vm - s.v) / (2.0 * dm);
-                } else {
-                    gx = -2.0 * s.u / (2.0 * dm);
-                    gy = -2.0 * s.v / (2.0 * dm);
-                }
-                if (viscous) {
-                    s.diffX += muF * gx * L * H;
-                    s.diffY += muF * gy * L * H;
-                }
-            }
-
-            if (heat) {
-                double e = s.epsilon;
-                const RBoundarySet& tc = cond.temp;
-                const double scale = L * H * delt / V;
-                if (tc.type == 1) {
-                    double hOut = 0.0, rhoOut = 0.0;
-                    enthalpyAtOutside(f, c, hOut, rhoOut);
-                    if (mn > 0.0) {
-                        s.heatConv += mn * s.H * L * H;
-                        rows->heatCoef[0] += un * scale;
-                    } else {
-                        s.heatConv += mn * hOut * L * H;
-                        rows->heatCoef[4] -= mn * hOut * scale;
-                    }
-                    const double T0 = G(tc, 2);
-                    s.heatCond += (T0 - s.T) / dm * s.lambda * L * H * e;
-                    const double kappa = e * s.lambda * scale / dm;
-                    rows->heatCoef[0] += kappa / (s.rho * s.Cp);
-                    rows->heatCoef[4] += kappa * (T0 - offC);
-                } else {
-                    const int up = UpwindCell(f);
-                    s.heatConv += mn * cell[up].cur.H * L * H;
-                    rows->heatCoef[up == c ? 0 : k + 1] += un * scale;
-                    if (tc.type == 2) {
-                        const double alpha = G(tc, 3);
-                        const double beta = G(tc, 4);
-                        if (nb) e = std::min(e, nbEps);
-                        const double ka = alpha * e * scale;
-                        rows->heatCoef[0] += ka / (s.rho * s.Cp);
-                        rows->heatCoef[4] += beta * e * scale;
-                        if (!nb) {
-                            const double T0 = G(tc, 2);
-                            s.heatCond += (beta + alpha * (T0 - s.T)) * L * H * e;
-                            rows->heatCoef[4] += ka * (T0 - offC);
-                        } else {
-                            s.heatCond += (beta + alpha * (nb->cur.T - s.T)) * L * H * e;
-                            rows->heatCoef[k + 1] -= ka / (nbRho * nb->cur.Cp);
-                            rows->heatCoef[4] += ka * (offset(nb->cur, nbRho) - offC);
-                        }
-                    } else if (tc.type == 0 && nb) {
-                        e = std::min(e, nbEps);
-                        double lf = 0.0;
-                        if (harmonicMean(cl.area, nb->area, s.lambda, nbLambda, lf)) {
-                            s.heatCond += (nb->cur.T - s.T) / d * lf * L * H * e;
-                            fourier = std::max(fourier, lf * delt / (s.rho * s.Cp * d * d));
-                            const double kappa = lf * e * scale / d;
-                            rows->heatCoef[0] += kappa / (s.rho * s.Cp);
-                            rows->heatCoef[k + 1] -= kappa / (nbRho * nb->cur.Cp);
-                            rows->heatCoef[4] += kappa * (offset(nb->cur, nbRho) - offC);
-                        }
-                    }
-                }
-            }
-
-            for (int q = 0; q < nUAS; ++q) {
-                const RUAS& sc = uas[q];
-                const RBoundarySet& pc = scalarCondition(fc.bcCode, q);
-                const double scale = L * H * delt / V;
-                double Q = s.epsilon;
-                if (nb && (pc.type == 2 || pc.type == 0)) Q = std::min(s.epsilon, nbEps);
-                double D = 1.0, S = 1.0, be = 0.0, W = 0.0;
-                if (sc.type == 0) {
-                    D = S = s.rho;
-                    be = W = un;
-                } else if (sc.convection == 1) {
-                    be = un;
-                    W = nx * (fv[fvUf] + sc.u0) + ny * (fv[fvVf] + sc.v0);
-                }
-                RScalarValues& coef0 = rows->phiCoef[0];
-                RScalarValues& coefRhs = rows->phiCoef[4];
-                if (pc.type == 2) {
-                    const double alpha = G(pc, 3);
-                    const double beta = G(pc, 4);
-                    if (kind != fkOutlet) W = be;
-                    // Inflow through a boundary face carries the cell's own value
-                    // (zero gradient): no neighbour exists to take it from. Inside,
-                    // both paths take the upwind cell.
-                    const bool fromNeighbour = W <= 0.0 && nb;
-                    s.phiConv[q] += (fromNeighbour ? nb->cur.phiCons[q] : s.phiCons[q]) * W * L * H;
-                    rows->phiCoef[fromNeighbour ? k + 1 : 0][q] += W * scale;
-                    coef0[q] += alpha * Q * scale / D;
-                    coefRhs[q] += beta * Q * scale;
-                    if (!nb) {
-                        const double phi0 = G(pc, 2);
-                        s.phiDiff[q] += (alpha * (phi0 - s.phi[q]) + beta) * L * H * Q;
-                        coefRhs[q] += alpha * phi0 * Q * scale;
-                    } else {
-                        s.phiDiff[q] += (alpha * (nb->cur.phi[q] - s.phi[q]) + beta) * L * H * Q;
-                        rows->phiCoef[k + 1][q] -= alpha * Q * scale / D;
-                    }
-                } else if (pc.type == 1) {
-                    const double phi0 = G(pc, 2);
-                    double F = kind == fkInlet ? W : be;
-                    if (kind == fkInlet && sc.type == 0) {
-                        D = S = rhoAtInlet(f, c);
-                        F = W;
-                    }
-                    if (F <= 0.0) {
-                        s.phiConv[q] += S * phi0 * F * L * H;
-                        coefRhs[q] -= F * phi0 * D * scale;
-                    } else {
-                        s.phiConv[q] += s.phiCons[q] * F * L * H;
-                        coef0[q] += F * scale;
-                    }
-                    s.phiDiff[q] += (phi0 - s.phi[q]) / dm * s.cphi[q] * L * H * Q;
-                    coef0[q] += s.cphi[q] * Q * scale / (D * dm);
-                    coefRhs[q] += Q * s.cphi[q] * scale * phi0 / dm;
-                } else if (pc.type == 0) {
-                    if (W > 0.0) {
-                        s.phiConv[q] += s.phiCons[q] * W * L * H;
-                        coef0[q] += W * scale;
-                    } else if (nb) {
-                        s.phiConv[q] += nb->cur.phiCons[q] * W * L * H;
-                        rows->phiCoef[k + 1][q] += W * scale;
-                    }
-                    double cf = 0.0;
-                    if (nb && harmonicMean(cl.area, nb->area, s.cphi[q], nbCphi[q], cf)) {
-                        s.phiDiff[q] += (nb->cur.phi[q] - s.phi[q]) / d * cf * L * H * Q;
-                        const double fd = sc.type == 0 ? s.rho : 1.0;
-                        fourier = std::max(fourier, cf * delt / (d * d * fd));
-                        coef0[q] += cf * Q * scale / (D * d);
-                        rows->phiCoef[k + 1][q] -= cf * Q * scale / (D * d);
-                    }
-                }
-            }
-        }
-
-        const double inv = 1.0 / V;
-        s.volDiv *= inv;
-        s.massDiv *= inv;
-        s.convX *= inv;
-        s.convY *= inv;
-        s.diffX *= inv;
-        s.diffY *= inv;
-        s.heatConv *= inv;
-        s.heatCond *= inv;
-        for (int q = 0; q < nUAS; ++q) {
-            s.phiConv[q] *= inv;
-            s.phiDiff[q] *= inv;
-        }
-        s.divgradrho *= inv;
-
-        double mx[3], my[3], fu[3], fvv[3];
-        for (int k = 0; k < 3; ++k) {
-            const auto& a = nodeXY[cl.node[(k + 1) % 3]];
-            const auto& z = nodeXY[cl.node[(k + 2) % 3]];
-            mx[k] = 0.5 * (a[0] + z[0]);
-            my[k] = 0.5 * (a[1] + z[1]);
-            fu[k] = face[cl.face[k]].cur[fvUf];
-            fvv[k] = face[cl.face[k]].cur[fvVf];
-        }
-        gradient(mx, my, fu, s.dudx, s.dudy);
-        gradient(mx, my, fvv, s.dvdx, s.dvdy);
+    for (int k = 0; k < 3; ++k) {
+        const FluxEdge e = fluxEdge(x, k);
+        if (fluid) edgeMomentum(x, e);
+        if (heat) edgeHeat(x, e, fourier);
+        for (int q = 0; q < nUAS; ++q)
+            edgeScalar(x, e, q, fourier);
     }
+
+    sumsPerVolume(s, x.V);
+    faceVelocityGradients(cl);
+}
+
+RVela::FluxEdge RVela::fluxEdge(const FluxCell& x, int k) const {
+    const int c = x.c;
+    const RVelaCell& cl = x.cl;
+    const int f = cl.face[k];
+    const RVelaFace& fc = face[f];
+    const int b = cl.neighbor[k];
+    const double nx = cl.normal[k][0];
+    const double ny = cl.normal[k][1];
+    const double L = cl.edgeLength[k];
+    const double H = faceFactor(f);
+    const RBC& cond = bc.at(static_cast<std::size_t>(fc.bcCode));
+    const int kind = cond.flow.type;
+    const double* fv = fc.cur;
+    const double un = nx * fv[fvUf] + ny * fv[fvVf];
+    const double mn = nx * fv[fvRhoUf] + ny * fv[fvRhoVf];
+    const RVelaCell* nb = b >= 0 ? &cell[b] : nullptr;
+    // A neighbour later in cell order has its properties of this pass
+    // already, but the cell must see them as they were before it.
+    const double* old =
+        nb && b > c ? before_.data() + static_cast<std::size_t>(b) * (4 + nUAS) : nullptr;
+    const double nbRho = nb ? (old ? old[0] : nb->cur.rho) : 0.0;
+    const double nbMu = nb ? (old ? old[1] : nb->cur.mu) : 0.0;
+    const double nbEps = nb ? (old ? old[2] : nb->cur.epsilon) : 0.0;
+    const double nbLambda = nb ? (old ? old[3] : nb->cur.lambda) : 0.0;
+    const double* nbCphi = nb ? (old ? old + 4 : nb->cur.cphi.data()) : nullptr;
+    const double d = nb ? (nb->x - cl.x) * nx + (nb->y - cl.y) * ny : 0.0;
+    const auto& corner = nodeXY[cl.node[(k + 1) % 3]];
+    const double dm = (corner[0] - cl.x) * nx + (corner[1] - cl.y) * ny;
+    return FluxEdge{k, f,  fc, nb,    cond, kind,  fv,       nx,     ny, L,
+                    H, un, mn, nbRho, nbMu, nbEps, nbLambda, nbCphi, d,  dm};
+}
+
+void RVela::edgeMomentum(const FluxCell& x, const FluxEdge& e) {
+    const RVelaCell& cl = x.cl;
+    CVAR& s = x.s;
+    const RVelaFace& fc = e.fc;
+    const RVelaCell* nb = e.nb;
+    const double* fv = e.fv;
+    const double nx = e.nx, ny = e.ny, L = e.L, H = e.H, d = e.d, dm = e.dm;
+    const int kind = e.kind;
+
+    s.volDiv += L * e.un * H;
+    s.massDiv += L * e.mn * H;
+    const int m = fc.marker >= 0 ? fc.marker : x.c;
+    const double vb = nx * fv[fvUBar] + ny * fv[fvVBar];
+    s.convX += cell[m].cur.rhoU * L * vb * H;
+    s.convY += cell[m].cur.rhoV * L * vb * H;
+    double muF = s.mu, gx = 0.0, gy = 0.0;
+    bool viscous = true;
+    if (kind < fkNonSlip || kind > fkFreeSlip) {
+        if (nb) {
+            viscous = harmonicMean(cl.area, nb->area, s.mu, e.nbMu, muF);
+            gx = (nb->cur.u - s.u) / d;
+            gy = (nb->cur.v - s.v) / d;
+            s.divgradrho += std::min(s.epsilon, e.nbEps) * (e.nbRho - s.rho) / d * L * H;
+        } else {
+            viscous = false; // frozen flow: no wall is stated here
+        }
+    } else if (kind == fkInlet) {
+        const double vn = G(e.cond.flow, 0);
+        const double vt = G(e.cond.flow, 1);
+        gx = (-vn * nx - vt * ny - s.u) / dm;
+        gy = (-vn * ny + vt * nx - s.v) / dm;
+    } else if (kind == fkOutlet) {
+        gx = gy = 0.0;
+    } else if (kind == fkFreeSlip) {
+        const double um = (ny * ny - nx * nx) * s.u - 2.0 * nx * ny * s.v;
+        const double vm = (nx * nx - ny * ny) * s.v - 2.0 * nx * ny * s.u;
+        gx = (um - s.u) / (2.0 * dm);
+        gy = (vm - s.v) / (2.0 * dm);
+    } else {
+        gx = -2.0 * s.u / (2.0 * dm);
+        gy = -2.0 * s.v / (2.0 * dm);
+    }
+    if (viscous) {
+        s.diffX += muF * gx * L * H;
+        s.diffY += muF * gy * L * H;
+    }
+}
+
+void RVela::edgeHeat(const FluxCell& x, const FluxEdge& edge, double& fourier) {
+    const int c = x.c;
+    const RVelaCell& cl = x.cl;
+    CVAR& s = x.s;
+    RCellRows* rows = x.rows;
+    const double offC = x.offC;
+    const int f = edge.f, k = edge.k;
+    const RVelaCell* nb = edge.nb;
+    const double L = edge.L, H = edge.H, un = edge.un, mn = edge.mn, d = edge.d, dm = edge.dm;
+    const double nbRho = edge.nbRho, nbEps = edge.nbEps;
+
+    double e = s.epsilon;
+    const RBoundarySet& tc = edge.cond.temp;
+    const double scale = L * H * delt / x.V;
+    if (tc.type == 1) {
+        double hOut = 0.0, rhoOut = 0.0;
+        enthalpyAtOutside(f, c, hOut, rhoOut);
+        if (mn > 0.0) {
+            s.heatConv += mn * s.H * L * H;
+            rows->heatCoef[0] += un * scale;
+        } else {
+            s.heatConv += mn * hOut * L * H;
+            rows->heatCoef[4] -= mn * hOut * scale;
+        }
+        const double T0 = G(tc, 2);
+        s.heatCond += (T0 - s.T) / dm * s.lambda * L * H * e;
+        const double kappa = e * s.lambda * scale / dm;
+        rows->heatCoef[0] += kappa / (s.rho * s.Cp);
+        rows->heatCoef[4] += kappa * (T0 - offC);
+        return;
+    }
+    const int up = UpwindCell(f);
+    s.heatConv += mn * cell[up].cur.H * L * H;
+    rows->heatCoef[up == c ? 0 : k + 1] += un * scale;
+    if (tc.type == 2) {
+        const double alpha = G(tc, 3);
+        const double beta = G(tc, 4);
+        if (nb) e = std::min(e, nbEps);
+        const double ka = alpha * e * scale;
+        rows->heatCoef[0] += ka / (s.rho * s.Cp);
+        rows->heatCoef[4] += beta * e * scale;
+        if (!nb) {
+            const double T0 = G(tc, 2);
+            s.heatCond += (beta + alpha * (T0 - s.T)) * L * H * e;
+            rows->heatCoef[4] += ka * (T0 - offC);
+        } else {
+            s.heatCond += (beta + alpha * (nb->cur.T - s.T)) * L * H * e;
+            rows->heatCoef[k + 1] -= ka / (nbRho * nb->cur.Cp);
+            rows->heatCoef[4] += ka * (temperatureOffset(nb->cur, nbRho) - offC);
+        }
+    } else if (tc.type == 0 && nb) {
+        e = std::min(e, nbEps);
+        double lf = 0.0;
+        if (harmonicMean(cl.area, nb->area, s.lambda, edge.nbLambda, lf)) {
+            s.heatCond += (nb->cur.T - s.T) / d * lf * L * H * e;
+            fourier = std::max(fourier, lf * delt / (s.rho * s.Cp * d * d));
+            const double kappa = lf * e * scale / d;
+            rows->heatCoef[0] += kappa / (s.rho * s.Cp);
+            rows->heatCoef[k + 1] -= kappa / (nbRho * nb->cur.Cp);
+            rows->heatCoef[4] += kappa * (temperatureOffset(nb->cur, nbRho) - offC);
+        }
+    }
+}
+
+void RVela::edgeScalar(const FluxCell& x, const FluxEdge& e, int q, double& fourier) {
+    const int c = x.c;
+    const RVelaCell& cl = x.cl;
+    CVAR& s = x.s;
+    RCellRows* rows = x.rows;
+    const int f = e.f, k = e.k, kind = e.kind;
+    const RVelaCell* nb = e.nb;
+    const double* fv = e.fv;
+    const double nx = e.nx, ny = e.ny, L = e.L, H = e.H, un = e.un, d = e.d, dm = e.dm;
+
+    const RUAS& sc = uas[q];
+    const RBoundarySet& pc = scalarCondition(e.fc.bcCode, q);
+    const double scale = L * H * delt / x.V;
+    double Q = s.epsilon;
+    if (nb && (pc.type == 2 || pc.type == 0)) Q = std::min(s.epsilon, e.nbEps);
+    double D = 1.0, S = 1.0, be = 0.0, W = 0.0;
+    if (sc.type == 0) {
+        D = S = s.rho;
+        be = W = un;
+    } else if (sc.convection == 1) {
+        be = un;
+        W = nx * (fv[fvUf] + sc.u0) + ny * (fv[fvVf] + sc.v0);
+    }
+    RScalarValues& coef0 = rows->phiCoef[0];
+    RScalarValues& coefRhs = rows->phiCoef[4];
+    if (pc.type == 2) {
+        const double alpha = G(pc, 3);
+        const double beta = G(pc, 4);
+        if (kind != fkOutlet) W = be;
+        // Inflow through a boundary face carries the cell's own value
+        // (zero gradient): no neighbour exists to take it from. Inside,
+        // both paths take the upwind cell.
+        const bool fromNeighbour = W <= 0.0 && nb;
+        s.phiConv[q] += (fromNeighbour ? nb->cur.phiCons[q] : s.phiCons[q]) * W * L * H;
+        rows->phiCoef[fromNeighbour ? k + 1 : 0][q] += W * scale;
+        coef0[q] += alpha * Q * scale / D;
+        coefRhs[q] += beta * Q * scale;
+        if (!nb) {
+            const double phi0 = G(pc, 2);
+            s.phiDiff[q] += (alpha * (phi0 - s.phi[q]) + beta) * L * H * Q;
+            coefRhs[q] += alpha * phi0 * Q * scale;
+        } else {
+            s.phiDiff[q] += (alpha * (nb->cur.phi[q] - s.phi[q]) + beta) * L * H * Q;
+            rows->phiCoef[k + 1][q] -= alpha * Q * scale / D;
+        }
+    } else if (pc.type == 1) {
+        const double phi0 = G(pc, 2);
+        double F = kind == fkInlet ? W : be;
+        if (kind == fkInlet && sc.type == 0) {
+            D = S = rhoAtInlet(f, c);
+            F = W;
+        }
+        if (F <= 0.0) {
+            s.phiConv[q] += S * phi0 * F * L * H;
+            coefRhs[q] -= F * phi0 * D * scale;
+        } else {
+            s.phiConv[q] += s.phiCons[q] * F * L * H;
+            coef0[q] += F * scale;
+        }
+        s.phiDiff[q] += (phi0 - s.phi[q]) / dm * s.cphi[q] * L * H * Q;
+        coef0[q] += s.cphi[q] * Q * scale / (D * dm);
+        coefRhs[q] += Q * s.cphi[q] * scale * phi0 / dm;
+    } else if (pc.type == 0) {
+        if (W > 0.0) {
+            s.phiConv[q] += s.phiCons[q] * W * L * H;
+            coef0[q] += W * scale;
+        } else if (nb) {
+            s.phiConv[q] += nb->cur.phiCons[q] * W * L * H;
+            rows->phiCoef[k + 1][q] += W * scale;
+        }
+        double cf = 0.0;
+        if (nb && harmonicMean(cl.area, nb->area, s.cphi[q], e.nbCphi[q], cf)) {
+            s.phiDiff[q] += (nb->cur.phi[q] - s.phi[q]) / d * cf * L * H * Q;
+            const double fd = sc.type == 0 ? s.rho : 1.0;
+            fourier = std::max(fourier, cf * delt / (d * d * fd));
+            coef0[q] += cf * Q * scale / (D * d);
+            rows->phiCoef[k + 1][q] -= cf * Q * scale / (D * d);
+        }
+    }
+}
+
+void RVela::sumsPerVolume(CVAR& s, double V) const {
+    const double inv = 1.0 / V;
+    s.volDiv *= inv;
+    s.massDiv *= inv;
+    s.convX *= inv;
+    s.convY *= inv;
+    s.diffX *= inv;
+    s.diffY *= inv;
+    s.heatConv *= inv;
+    s.heatCond *= inv;
+    for (int q = 0; q < nUAS; ++q) {
+        s.phiConv[q] *= inv;
+        s.phiDiff[q] *= inv;
+    }
+    s.divgradrho *= inv;
+}
+
+void RVela::faceVelocityGradients(RVelaCell& cl) const {
+    CVAR& s = cl.cur;
+    double mx[3], my[3], fu[3], fvv[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto& a = nodeXY[cl.node[(k + 1) % 3]];
+        const auto& z = nodeXY[cl.node[(k + 2) % 3]];
+        mx[k] = 0.5 * (a[0] + z[0]);
+        my[k] = 0.5 * (a[1] + z[1]);
+        fu[k] = face[cl.face[k]].cur[fvUf];
+        fvv[k] = face[cl.face[k]].cur[fvVf];
+    }
+    gradient(mx, my, fu, s.dudx, s.dudy);
+    gradient(mx, my, fvv, s.dvdx, s.dvdy);
 }
 
 void RVela::cellGradients() {
