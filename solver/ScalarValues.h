@@ -13,10 +13,10 @@
 class RScalarValues {
 public:
     RScalarValues() = default;
-    RScalarValues(const RScalarValues& other) { assign(other.begin(), other.end()); }
+    RScalarValues(const RScalarValues& other) { copyValues(other.begin(), other.end()); }
     RScalarValues(RScalarValues&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
     RScalarValues& operator=(const RScalarValues& other) {
-        if (this != &other) assign(other.begin(), other.end());
+        if (this != &other) copyValues(other.begin(), other.end());
         return *this;
     }
     RScalarValues& operator=(RScalarValues&& other) noexcept {
@@ -24,7 +24,7 @@ public:
         return *this;
     }
     RScalarValues& operator=(std::initializer_list<double> values) {
-        assign(values.begin(), values.end());
+        copyValues(values.begin(), values.end());
         return *this;
     }
     ~RScalarValues() { release(); }
@@ -43,12 +43,12 @@ public:
     const double* end() const { return data() + size(); }
 
     // n copies of value; the old values are gone.
-    void assign(std::size_t n, double value) {
+    void setValues(std::size_t n, double value) {
         reserveExactly(n);
         std::fill(begin(), end(), value);
     }
     template <class It>
-    void assign(It first, It last) {
+    void copyValues(It first, It last) {
         const std::size_t n = static_cast<std::size_t>(std::distance(first, last));
         if (n == size()) {
             std::copy(first, last, begin());

@@ -67,13 +67,13 @@ void CVAR::resizeScalars(int count) {
     const std::size_t n = static_cast<std::size_t>(count);
     for (RScalarValues* a :
          {&phi, &phiCons, &cphi, &Sphi, &phiConv, &phiDiff, &dphidx, &dphidy})
-        a->assign(n, 0.0);
+        a->setValues(n, 0.0);
 }
 
 void CVARPrev::resizeScalars(int count) {
     const std::size_t n = static_cast<std::size_t>(count);
     for (RScalarValues* a : {&phi, &phiCons, &cphi, &Sphi})
-        a->assign(n, 0.0);
+        a->setValues(n, 0.0);
 }
 
 void RVela::sizeCellRows() {
@@ -84,10 +84,10 @@ void RVela::sizeCellRows() {
     for (std::size_t c = had; c < n; ++c) {
         RCellRows& r = cellRows[c];
         for (auto& coef : r.phiCoef)
-            coef.assign(static_cast<std::size_t>(nUAS), 0.0);
-        r.phiChange.assign(static_cast<std::size_t>(nUAS), 0.0);
-        r.phiSrcSlope.assign(static_cast<std::size_t>(nUAS), 0.0);
-        r.phiSrcBase.assign(static_cast<std::size_t>(nUAS), 0.0);
+            coef.setValues(static_cast<std::size_t>(nUAS), 0.0);
+        r.phiChange.setValues(static_cast<std::size_t>(nUAS), 0.0);
+        r.phiSrcSlope.setValues(static_cast<std::size_t>(nUAS), 0.0);
+        r.phiSrcBase.setValues(static_cast<std::size_t>(nUAS), 0.0);
     }
 }
 

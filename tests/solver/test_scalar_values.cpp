@@ -18,20 +18,20 @@ TEST(ScalarValues, EmptyHoldsNothing) {
     EXPECT_TRUE(a.empty());
     EXPECT_EQ(a.data(), nullptr);
     EXPECT_EQ(a.begin(), a.end());
-    a.assign(0, 1.0);
+    a.setValues(0, 1.0);
     EXPECT_EQ(a.data(), nullptr);
     RScalarValues b = a;
     EXPECT_EQ(b.data(), nullptr);
 }
 
-TEST(ScalarValues, AssignResizeAndIndex) {
+TEST(ScalarValues, SetCopyResizeAndIndex) {
     RScalarValues a;
-    a.assign(3, 2.5);
+    a.setValues(3, 2.5);
     EXPECT_EQ(values(a), (std::vector<double>{2.5, 2.5, 2.5}));
     a[1] = -1.0;
     const double* storage = a.data();
     const std::vector<double> same{7.0, 8.0, 9.0};
-    a.assign(same.begin(), same.end()); // same count: in place
+    a.copyValues(same.begin(), same.end()); // same count: in place
     EXPECT_EQ(a.data(), storage);
     EXPECT_EQ(values(a), same);
     a.resize(5); // the leading values stay, the new ones are 0
