@@ -44,7 +44,8 @@ void LogToCapture(void* avcl, int level, const char* fmt, va_list args) {
     int prefix = 0; // the "[codec @ address]" prefix means nothing to a user
     av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
     std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
     if (text.empty() || capturedLog->find(text) != std::string::npos) return;
     if (!capturedLog->empty()) *capturedLog += "; ";
     *capturedLog += text;
@@ -70,18 +71,24 @@ struct LogCapture {
 std::string RVideoCodec::FrameSizeRefusal(int width, int height) const {
     if (width < 1 || height < 1) return "no picture";
     if (Uncompressed()) return {};
+    {
+        LogCapture said; // libavcodec's own words for a picture it cannot hold
+        if (av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                nullptr) < 0)
+            return said.text.empty() ? "takes no picture of " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " pixels"
+                                     : said.text;
+    }
     if (evenSize && (width % 2 != 0 || height % 2 != 0)) return "needs an even width and height";
     if (maxSide > 0 && (width > maxSide || height > maxSide))
         return "takes at most " + std::to_string(maxSide) + " pixels a side";
-    LogCapture quiet;
-    if (av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) < 0)
-        return "takes no picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     return {};
 }
 
 const std::vector<RVideoCodec>& AviCodecs() {
     static const std::vector<RVideoCodec> codecs = [] {
-        std::vector<RVideoCodec> v{{"Full Frames (Uncompressed)", "DIB ", "", false, false, false, 0, false, 0}};
+        std::vector<RVideoCodec> v{
+            {"Full Frames (Uncompressed)", "DIB ", "", false, false, false, 0, false, 0}};
         const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
         struct Candidate {
             const char* name;
@@ -154,6 +161,10 @@ bool RVideoEncoder::Fail(const std::string& what, int averror, const std::string
 bool RVideoEncoder::Open(const RVideoCodec& codec, int width, int height, int fps,
                          const RVideoOptions& o) {
     if (codec.Uncompressed()) return Fail("no encoder");
+    // The sizes an encoder is known to refuse are refused here, with the same
+    // reason the chooser gives (libx264 also leaks on that path).
+    if (const std::string why = codec.FrameSizeRefusal(width, height); !why.empty())
+        return Fail(why);
     s_->codec = avcodec_find_encoder_by_name(codec.encoder.c_str());
     if (!s_->codec) return Fail("no encoder " + codec.encoder);
     s_->ctx = avcodec_alloc_context3(s_->codec);
@@ -263,7 +274,8 @@ bool RVideoEncoder::Encode(const RPixels& px, const Sink& sink) {
     ++s_->next;
     {
         LogCapture log;
-        if (const int r = avcodec_send_frame(s_->ctx, f); r < 0) return Fail("encoding", r, log.text);
+        if (const int r = avcodec_send_frame(s_->ctx, f); r < 0)
+            return Fail("encoding", r, log.text);
     }
     return Drain(sink);
 }

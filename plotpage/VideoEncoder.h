@@ -15,9 +15,9 @@ struct RVideoCodec {
     std::string fourcc;  // stream handler and frame compression; "DIB " for uncompressed
     std::string encoder; // libavcodec encoder; empty for uncompressed frames
     bool quality = false, keyFrames = false, dataRate = false; // settings it takes
-    int maxSide = 0;        // largest width or height; 0 when only the picture-size bound holds
-    bool evenSize = false;  // width and height must be even
-    int maxDataRate = 0;    // KB per second the data-rate setting may reach
+    int maxSide = 0;       // largest width or height; 0 when only the picture-size bound holds
+    bool evenSize = false; // width and height must be even
+    int maxDataRate = 0;   // KB per second the data-rate setting may reach
     bool Uncompressed() const { return encoder.empty(); }
     // Empty when the encoder takes frames of width x height, else why not.
     std::string FrameSizeRefusal(int width, int height) const;

@@ -18,7 +18,8 @@ TCompressorDialog::TCompressorDialog(QWidget* parent, QSize frame) : QDialog(par
     auto* items = qobject_cast<QStandardItemModel*>(Compressor->model());
     for (const RVideoCodec& c : AviCodecs()) {
         Compressor->addItem(QString::fromStdString(c.name));
-        const std::string refusal = frame.isEmpty() ? std::string() : c.FrameSizeRefusal(frame.width(), frame.height());
+        const std::string refusal =
+            frame.isEmpty() ? std::string() : c.FrameSizeRefusal(frame.width(), frame.height());
         if (!refusal.empty() && items) {
             // Shown, so the user learns why it cannot be had at this size.
             QStandardItem* item = items->item(Compressor->count() - 1);

@@ -79,13 +79,13 @@ QLineEdit* DigitsEdit(QWidget* parent, const QString& text) {
 } // namespace
 
 std::function<bool(QWidget*, QSize, RAviChoice&)>& TQuillExportForm::CompressorChooser() {
-    static std::function<bool(QWidget*, QSize, RAviChoice&)> chooser = [](QWidget* parent, QSize frame,
-                                                                         RAviChoice& choice) {
-        TCompressorDialog d(parent, frame);
-        if (d.exec() != QDialog::Accepted) return false;
-        choice = d.Choice();
-        return true;
-    };
+    static std::function<bool(QWidget*, QSize, RAviChoice&)> chooser =
+        [](QWidget* parent, QSize frame, RAviChoice& choice) {
+            TCompressorDialog d(parent, frame);
+            if (d.exec() != QDialog::Accepted) return false;
+            choice = d.Choice();
+            return true;
+        };
     return chooser;
 }
 

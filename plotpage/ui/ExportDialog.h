@@ -84,7 +84,8 @@ public:
 
     // The "Compressor" choice for AVI (TCompressorDialog) for frames of
     // `frame`; false when cancelled. Tests replace it.
-    static std::function<bool(QWidget* parent, QSize frame, RAviChoice& choice)>& CompressorChooser();
+    static std::function<bool(QWidget* parent, QSize frame, RAviChoice& choice)>&
+    CompressorChooser();
     // The folder chooser ("Select destination folder"); empty when cancelled.
     static std::function<std::string(QWidget* parent)>& FolderChooser();
 

@@ -184,7 +184,9 @@ TEST(ExportDialog, RangeReturnsAfterTheVideoFormat) {
             if (chosen == 3) d->RadioButton3->click();
             d->formatButtons[then]->click();
             EXPECT_TRUE(d->RadioButton1->isEnabled()) << then;
-            QRadioButton* expected = chosen == 3 ? d->RadioButton3 : chosen == 2 ? d->RadioButton2 : d->RadioButton1;
+            QRadioButton* expected = chosen == 3   ? d->RadioButton3
+                                     : chosen == 2 ? d->RadioButton2
+                                                   : d->RadioButton1;
             EXPECT_TRUE(expected->isChecked()) << then << " " << chosen;
             EXPECT_EQ(d->Edit2->isEnabled(), chosen == 3) << then << " " << chosen;
             if (chosen == 0) {
@@ -203,7 +205,8 @@ TEST(ExportDialog, RangeReturnsAfterTheVideoFormat) {
     d->Button1Click();
     const std::string ps = Slurp(f.At("doc.PS"));
     size_t pages = 0;
-    for (size_t at = 0; (at = ps.find("%%Page:", at)) != std::string::npos; ++at) ++pages;
+    for (size_t at = 0; (at = ps.find("%%Page:", at)) != std::string::npos; ++at)
+        ++pages;
     EXPECT_EQ(pages, 1u);
     EXPECT_TRUE(prompt.asked.empty());
 }
@@ -619,7 +622,8 @@ TEST(ExportDialog, AviLowerQualityOrDataRateGivesSmallerFile) {
 // The files of a folder, by name.
 std::vector<std::string> Listing(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -633,12 +637,18 @@ TEST(ExportDialog, CompressorOffersWhatTheEncoderTakes) {
         bool offered;
     };
     const Case cases[] = {
-        {"Full Frames (Uncompressed)", 641, 481, true}, {"Full Frames (Uncompressed)", 16384, 16384, true},
-        {"Motion JPEG", 641, 481, true},                {"Motion JPEG", 16384, 16384, false},
-        {"MPEG-4 Part 2", 641, 481, true},              {"MPEG-4 Part 2", 8191, 64, true},
-        {"MPEG-4 Part 2", 8192, 64, false},             {"MPEG-4 Part 2", 16384, 16384, false},
-        {"H.264", 640, 480, true},                      {"H.264", 641, 480, false},
-        {"H.264", 640, 481, false},                     {"H.264", 16384, 16384, false},
+        {"Full Frames (Uncompressed)", 641, 481, true},
+        {"Full Frames (Uncompressed)", 16384, 16384, true},
+        {"Motion JPEG", 641, 481, true},
+        {"Motion JPEG", 16384, 16384, false},
+        {"MPEG-4 Part 2", 641, 481, true},
+        {"MPEG-4 Part 2", 8191, 64, true},
+        {"MPEG-4 Part 2", 8192, 64, false},
+        {"MPEG-4 Part 2", 16384, 16384, false},
+        {"H.264", 640, 480, true},
+        {"H.264", 641, 480, false},
+        {"H.264", 640, 481, false},
+        {"H.264", 16384, 16384, false},
     };
     for (const Case& c : cases) {
         if (!HasCodec(c.codec)) continue;
@@ -647,7 +657,8 @@ TEST(ExportDialog, CompressorOffersWhatTheEncoderTakes) {
         ASSERT_GE(at, 0) << c.codec;
         const auto* model = qobject_cast<QStandardItemModel*>(d.Compressor->model());
         ASSERT_NE(model, nullptr);
-        EXPECT_EQ(model->item(at)->isEnabled(), c.offered) << c.codec << " " << c.width << "x" << c.height;
+        EXPECT_EQ(model->item(at)->isEnabled(), c.offered)
+            << c.codec << " " << c.width << "x" << c.height;
         EXPECT_EQ(model->item(at)->toolTip().isEmpty(), c.offered) << c.codec; // why not
     }
     // The data rate reaches what each compressor accepts: its largest value
@@ -665,8 +676,26 @@ TEST(ExportDialog, CompressorOffersWhatTheEncoderTakes) {
         ASSERT_GT(choice.options.dataRate, 0) << codec.name;
         ChooseCompressor(codec.name, choice.options);
         const fs::path avi = ExportAvi(f, "rate" + std::to_string(n++), "1", "3", "64", "48", "1");
-        EXPECT_EQ(FfProbe(avi).frames, "3") << codec.name << " at " << choice.options.dataRate << " KB/s";
+        EXPECT_EQ(FfProbe(avi).frames, "3")
+            << codec.name << " at " << choice.options.dataRate << " KB/s";
     }
+}
+
+// The chooser learns the frame size the video will have.
+TEST(ExportDialog, CompressorChooserGetsTheFrameSize) {
+    ExportFixture f(2);
+    QSize seen;
+    TQuillExportForm::CompressorChooser() = [&seen](QWidget*, QSize frame, RAviChoice&) {
+        seen = frame;
+        return false;
+    };
+    auto d = f.Dialog();
+    d->SetFormat(TQuillExportForm::fmtAVI);
+    d->LabeledEdit2->setText("641");
+    d->LabeledEdit3->setText("359");
+    d->Button1Click();
+    EXPECT_EQ(seen, QSize(641, 359));
+    EXPECT_FALSE(fs::exists(f.At("doc.AVI")));
 }
 
 // An encoder that still refuses its settings says so, with its own reason,
@@ -681,14 +710,21 @@ TEST(ExportDialog, AviEncoderRefusalIsShown) {
         RVideoOptions options;
         const char* reason; // as libavcodec words it
     };
+    // Sizes known beforehand are refused in the chooser's words, the rest in
+    // libavcodec's.
     const Case cases[] = {
-        {"MPEG-4 Part 2", "8192", "64", "30", {50, 0, 0}, "dimensions too large"},
-        {"MPEG-4 Part 2", "16384", "16384", "30", {50, 0, 0}, "Picture size 16384x16384 is invalid"},
-        {"MPEG-4 Part 2", "64", "48", "2", {50, 0, 524288}, "VBV buffer too small"},
-        {"Motion JPEG", "64", "48", "1", {50, 0, 1000000}, "VBV buffer too small"},
+        {"MPEG-4 Part 2", "8192", "64", "30", {50, 0, 0}, "takes at most 8191 pixels a side"},
+        {"MPEG-4 Part 2",
+         "16384",
+         "16384",
+         "30",
+         {50, 0, 0},
+         "Picture size 16384x16384 is invalid"},
+        {"MPEG-4 Part 2", "64", "48", "2", {50, 0, 524288}, "VBV buffer too small for bitrate"},
+        {"Motion JPEG", "64", "48", "1", {50, 0, 1000000}, "VBV buffer too small for bitrate"},
         {"Motion JPEG", "16384", "16384", "30", {50, 0, 0}, "Picture size 16384x16384 is invalid"},
-        {"H.264", "65", "48", "30", {50, 0, 0}, "width not divisible by 2"},
-        {"H.264", "64", "49", "30", {50, 0, 0}, "height not divisible by 2"},
+        {"H.264", "65", "48", "30", {50, 0, 0}, "needs an even width and height"},
+        {"H.264", "64", "49", "30", {50, 0, 0}, "needs an even width and height"},
         {"H.264", "16384", "16384", "30", {50, 0, 0}, "Picture size 16384x16384 is invalid"},
     };
     for (const Case& c : cases) {
@@ -704,7 +740,8 @@ TEST(ExportDialog, AviEncoderRefusalIsShown) {
         d->Button1Click();
         ASSERT_EQ(prompt.texts().size(), 1u) << c.codec << " " << c.width << "x" << c.height;
         const std::string said = prompt.texts()[0];
-        EXPECT_EQ(said.rfind(std::string("Unable to compress with ") + c.codec + ": ", 0), 0u) << said;
+        EXPECT_EQ(said.rfind(std::string("Unable to compress with ") + c.codec + ": ", 0), 0u)
+            << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_EQ(Listing(f.dir), std::vector<std::string>{}) << c.codec;
     }

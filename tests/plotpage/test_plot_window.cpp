@@ -91,7 +91,8 @@ TEST(PlotWindow, HugeStartRatioStillFitsTheScreen) {
     const double a4w = 297 * 96 / 25.4, a4h = 210 * 96 / 25.4;
     for (const double ratio : {1e9, 1e12, 1e30, 1e300, std::numeric_limits<double>::max()}) {
         for (const QSize screen : {QSize(1920, 1080), QSize(1024, 768)}) {
-            const auto s = TQuillMainForm::ComputeStartSize(0, ratio, screen.width(), screen.height());
+            const auto s =
+                TQuillMainForm::ComputeStartSize(0, ratio, screen.width(), screen.height());
             EXPECT_LE(s.width, screen.width()) << ratio;
             EXPECT_LE(s.height, screen.height()) << ratio;
             ASSERT_TRUE(std::isfinite(s.zoom)) << ratio;
