@@ -150,11 +150,11 @@ bool RGifWriter::Close() {
 
 // ---- AVI -----------------------------------------------------------------------
 
+RAviWriter::RAviWriter() = default;
+
 RAviWriter::~RAviWriter() {
-    if (f_) {
-        std::fclose(f_);
-        std::remove(working_.c_str());
-    }
+    if (f_) std::fclose(f_);
+    if (file_) file_->discard();
 }
 
 bool RAviWriter::Fail(const std::string& what) {
@@ -162,8 +162,8 @@ bool RAviWriter::Fail(const std::string& what) {
     if (f_) {
         std::fclose(f_);
         f_ = nullptr;
-        std::remove(working_.c_str());
     }
+    if (file_) file_->discard();
     return false;
 }
 
@@ -185,10 +185,16 @@ bool RAviWriter::Open(const std::string& path, int width, int height, int fps,
                       const std::string& fourcc, int32_t quality, uint32_t bytesPerSecond) {
     if (width < 1 || height < 1 || width > 32767 || height > 32767 || fps < 1 || fourcc.size() != 4)
         return Fail("bad options");
-    target_ = path;
-    working_ = path + ".part";
-    f_ = std::fopen(working_.c_str(), "wb+");
-    if (!f_) return Fail(std::strerror(errno));
+    file_ = std::make_unique<platform::AtomicFile>(path);
+    if (!file_->open()) return Fail(file_->errorText());
+    // A stream of our own on the working file, for the seeks; AtomicFile
+    // keeps its descriptor to sync and rename it.
+    const int fd = dup(file_->descriptor());
+    if (fd < 0 || !(f_ = fdopen(fd, "wb"))) {
+        const int err = errno;
+        if (fd >= 0) close(fd);
+        return Fail(std::strerror(err));
+    }
     width_ = width;
     height_ = height;
     fps_ = fps;
@@ -301,15 +307,12 @@ bool RAviWriter::Close() {
         Patch32(bufferSizeAt_, largest_);
         Patch32(streamBufferAt_, largest_);
     }
-    const bool bad = std::ferror(f_) != 0;
-    const bool synced = std::fflush(f_) == 0 && fsync(fileno(f_)) == 0;
+    const bool flushed = std::fflush(f_) == 0 && std::ferror(f_) == 0;
+    const int err = errno;
     const bool closed = std::fclose(f_) == 0;
     f_ = nullptr;
-    if (bad || !synced || !closed || std::rename(working_.c_str(), target_.c_str()) != 0) {
-        std::remove(working_.c_str());
-        if (error_.empty()) error_ = std::strerror(errno);
-        return false;
-    }
+    if (!flushed || !closed) return Fail(std::strerror(flushed ? errno : err));
+    if (file_->commit() != platform::WriteStatus::Ok) return Fail(file_->errorText());
     return true;
 }
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class AtomicFile;
+}
+
 // Pixels as the page rasters hold them: 0xAARRGGBB words, `stride` words a row.
 struct RPixels {
     const uint32_t* data = nullptr;
@@ -40,7 +44,7 @@ private:
 
 class RAviWriter {
 public:
-    RAviWriter() = default;
+    RAviWriter();
     ~RAviWriter(); // an unfinished file is discarded
     RAviWriter(const RAviWriter&) = delete;
     RAviWriter& operator=(const RAviWriter&) = delete;
@@ -70,8 +74,11 @@ private:
     void PutFourCC(const char* c);
     void Patch32(long at, uint32_t v);
 
+    // The working file comes from AtomicFile (a unique name beside the
+    // target, renamed over it by Close); f_ writes it, seeking back to patch
+    // the sizes the headers learn only at the end.
+    std::unique_ptr<platform::AtomicFile> file_;
     std::FILE* f_ = nullptr;
-    std::string target_, working_;
     int width_ = 0, height_ = 0, fps_ = 0;
     bool compressed_ = false;
     long riffSizeAt_ = 0, totalFramesAt_ = 0, lengthAt_ = 0, moviSizeAt_ = 0, moviStart_ = 0;

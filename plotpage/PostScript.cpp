@@ -279,7 +279,8 @@ int32_t SavePostScript(const std::string& path, std::string_view title,
     }
     platform::AtomicFile file(path);
     if (!file.open()) {
-        platform::ShowMessage("PostScript file open error!");
+        // The system's reason after the message, so the user can act on it.
+        platform::ShowMessage("PostScript file open error!\n" + file.errorText());
         return psCannotOpen;
     }
     std::vector<PSSheetBox> boxes;

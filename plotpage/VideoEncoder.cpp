@@ -9,7 +9,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
 
 namespace {
 std::string FourCC(unsigned tag) {
@@ -17,22 +21,91 @@ std::string FourCC(unsigned tag) {
     for (int k = 0; k < 4; ++k) s[static_cast<size_t>(k)] = static_cast<char>((tag >> (8 * k)) & 0xFF);
     return s;
 }
+
+// The data-rate setting's reach, KB per second. The MPEG encoders of
+// libavcodec keep their rate buffer (one second of data) in an int of bits,
+// and refuse a buffer smaller than a frame: within 2^31 bits a second every
+// frame rate is taken.
+constexpr int kMaxDataRate = 1000000;
+constexpr int kMpegMaxDataRate = INT32_MAX / (1024 * 8);
+
+// libavcodec says why it refuses settings only through its log; while a
+// LogCapture lives on this thread, its errors are kept for the user instead
+// of going to stderr.
+thread_local std::string* capturedLog = nullptr;
+
+void LogToCapture(void* avcl, int level, const char* fmt, va_list args) {
+    if (!capturedLog) {
+        av_log_default_callback(avcl, level, fmt, args);
+        return;
+    }
+    if (level > AV_LOG_ERROR) return;
+    char line[1024] = {};
+    int prefix = 0; // the "[codec @ address]" prefix means nothing to a user
+    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    if (text.empty() || capturedLog->find(text) != std::string::npos) return;
+    if (!capturedLog->empty()) *capturedLog += "; ";
+    *capturedLog += text;
+}
+
+struct LogCapture {
+    std::string text;
+    std::string* outer = capturedLog;
+    LogCapture() {
+        static std::once_flag installed;
+        std::call_once(installed, [] {
+            av_log_set_level(AV_LOG_ERROR); // the libraries' progress notes are not for the user
+            av_log_set_callback(&LogToCapture);
+        });
+        capturedLog = &text;
+    }
+    ~LogCapture() { capturedLog = outer; }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+};
 } // namespace
+
+std::string RVideoCodec::FrameSizeRefusal(int width, int height) const {
+    if (width < 1 || height < 1) return "no picture";
+    if (Uncompressed()) return {};
+    {
+        LogCapture said; // libavcodec's own words for a picture it cannot hold
+        if (av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                nullptr) < 0)
+            return said.text.empty() ? "takes no picture of " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " pixels"
+                                     : said.text;
+    }
+    if (evenSize && (width % 2 != 0 || height % 2 != 0)) return "needs an even width and height";
+    if (maxSide > 0 && (width > maxSide || height > maxSide))
+        return "takes at most " + std::to_string(maxSide) + " pixels a side";
+    return {};
+}
 
 const std::vector<RVideoCodec>& AviCodecs() {
     static const std::vector<RVideoCodec> codecs = [] {
-        std::vector<RVideoCodec> v{{"Full Frames (Uncompressed)", "DIB ", "", false, false, false}};
+        std::vector<RVideoCodec> v{
+            {"Full Frames (Uncompressed)", "DIB ", "", false, false, false, 0, false, 0}};
         const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
         struct Candidate {
             const char* name;
             AVCodecID id;
             std::vector<const char*> encoders;
             bool temporal;
+            int maxSide;
+            bool evenSize;
+            int maxDataRate;
         };
+        // The bounds each encoder checks when it opens: MPEG-4 Part 2 codes
+        // a side in 13 bits; H.264 codes 4:2:0 pictures in whole chroma
+        // samples; the data rates as above.
         const Candidate candidates[] = {
-            {"Motion JPEG", AV_CODEC_ID_MJPEG, {"mjpeg"}, false},
-            {"MPEG-4 Part 2", AV_CODEC_ID_MPEG4, {"mpeg4"}, true},
-            {"H.264", AV_CODEC_ID_H264, {"libx264", "libopenh264"}, true},
+            {"Motion JPEG", AV_CODEC_ID_MJPEG, {"mjpeg"}, false, 0, false, kMpegMaxDataRate},
+            {"MPEG-4 Part 2", AV_CODEC_ID_MPEG4, {"mpeg4"}, true, 8191, false, kMpegMaxDataRate},
+            {"H.264", AV_CODEC_ID_H264, {"libx264", "libopenh264"}, true, 0, true, kMaxDataRate},
         };
         for (const Candidate& c : candidates) {
             if (!avi || avformat_query_codec(avi, c.id, FF_COMPLIANCE_NORMAL) != 1) continue;
@@ -40,7 +113,8 @@ const std::vector<RVideoCodec>& AviCodecs() {
             if (tag == 0) continue;
             for (const char* e : c.encoders) {
                 if (!avcodec_find_encoder_by_name(e)) continue;
-                v.push_back({c.name, FourCC(tag), e, true, c.temporal, true});
+                v.push_back({c.name, FourCC(tag), e, true, c.temporal, true, c.maxSide, c.evenSize,
+                             c.maxDataRate});
                 break;
             }
         }
@@ -70,13 +144,15 @@ struct RVideoEncoder::State {
 RVideoEncoder::RVideoEncoder() : s_(std::make_unique<State>()) {}
 RVideoEncoder::~RVideoEncoder() = default;
 
-bool RVideoEncoder::Fail(const std::string& what, int averror) {
+bool RVideoEncoder::Fail(const std::string& what, int averror, const std::string& said) {
     if (error_.empty()) {
         error_ = what;
-        if (averror < 0) {
+        if (!said.empty()) {
+            error_ += (error_.empty() ? "" : ": ") + said;
+        } else if (averror < 0) {
             char buf[AV_ERROR_MAX_STRING_SIZE] = {};
             av_strerror(averror, buf, sizeof buf);
-            error_ += std::string(": ") + buf;
+            error_ += (error_.empty() ? "" : ": ") + std::string(buf);
         }
     }
     return false;
@@ -85,7 +161,10 @@ bool RVideoEncoder::Fail(const std::string& what, int averror) {
 bool RVideoEncoder::Open(const RVideoCodec& codec, int width, int height, int fps,
                          const RVideoOptions& o) {
     if (codec.Uncompressed()) return Fail("no encoder");
-    av_log_set_level(AV_LOG_ERROR); // the libraries' progress notes are not for the user
+    // The sizes an encoder is known to refuse are refused here, with the same
+    // reason the chooser gives (libx264 also leaks on that path).
+    if (const std::string why = codec.FrameSizeRefusal(width, height); !why.empty())
+        return Fail(why);
     s_->codec = avcodec_find_encoder_by_name(codec.encoder.c_str());
     if (!s_->codec) return Fail("no encoder " + codec.encoder);
     s_->ctx = avcodec_alloc_context3(s_->codec);
@@ -135,7 +214,12 @@ bool RVideoEncoder::Open(const RVideoCodec& codec, int width, int height, int fp
         av_opt_set_int(c, "sc_threshold", x264 ? 0 : 1000000000, AV_OPT_SEARCH_CHILDREN);
         s_->keyEvery = o.keyFrameEvery;
     }
-    if (const int r = avcodec_open2(c, s_->codec, nullptr); r < 0) return Fail("cannot open " + codec.encoder, r);
+    {
+        LogCapture log;
+        // The encoder's own words are the reason; the error code alone says
+        // little ("Invalid argument").
+        if (const int r = avcodec_open2(c, s_->codec, nullptr); r < 0) return Fail("", r, log.text);
+    }
     s_->frame->format = c->pix_fmt;
     s_->frame->width = width;
     s_->frame->height = height;
@@ -155,9 +239,10 @@ bool RVideoEncoder::Open(const RVideoCodec& codec, int width, int height, int fp
 
 bool RVideoEncoder::Drain(const Sink& sink) {
     for (;;) {
+        LogCapture log;
         const int r = avcodec_receive_packet(s_->ctx, s_->packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-        if (r < 0) return Fail("encoding", r);
+        if (r < 0) return Fail("encoding", r, log.text);
         const bool ok = sink(s_->packet->data, static_cast<size_t>(s_->packet->size),
                              (s_->packet->flags & AV_PKT_FLAG_KEY) != 0);
         av_packet_unref(s_->packet);
@@ -187,13 +272,20 @@ bool RVideoEncoder::Encode(const RPixels& px, const Sink& sink) {
     f->pict_type = s_->keyEvery > 0 && s_->next % s_->keyEvery == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     f->quality = s_->quality;
     ++s_->next;
-    if (const int r = avcodec_send_frame(s_->ctx, f); r < 0) return Fail("encoding", r);
+    {
+        LogCapture log;
+        if (const int r = avcodec_send_frame(s_->ctx, f); r < 0)
+            return Fail("encoding", r, log.text);
+    }
     return Drain(sink);
 }
 
 bool RVideoEncoder::Flush(const Sink& sink) {
     if (!s_->ctx) return false;
-    if (const int r = avcodec_send_frame(s_->ctx, nullptr); r < 0 && r != AVERROR_EOF)
-        return Fail("encoding", r);
+    {
+        LogCapture log;
+        if (const int r = avcodec_send_frame(s_->ctx, nullptr); r < 0 && r != AVERROR_EOF)
+            return Fail("encoding", r, log.text);
+    }
     return Drain(sink);
 }

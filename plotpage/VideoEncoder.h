@@ -15,7 +15,12 @@ struct RVideoCodec {
     std::string fourcc;  // stream handler and frame compression; "DIB " for uncompressed
     std::string encoder; // libavcodec encoder; empty for uncompressed frames
     bool quality = false, keyFrames = false, dataRate = false; // settings it takes
+    int maxSide = 0;       // largest width or height; 0 when only the picture-size bound holds
+    bool evenSize = false; // width and height must be even
+    int maxDataRate = 0;   // KB per second the data-rate setting may reach
     bool Uncompressed() const { return encoder.empty(); }
+    // Empty when the encoder takes frames of width x height, else why not.
+    std::string FrameSizeRefusal(int width, int height) const;
 };
 
 // Uncompressed first, then Motion JPEG, MPEG-4 Part 2 and H.264, each when
@@ -45,11 +50,12 @@ public:
     bool Encode(const RPixels& pixels, const Sink& sink);
     // The frames the encoder still holds.
     bool Flush(const Sink& sink);
+    // What failed, with libavcodec's own words where it gave any.
     const std::string& Error() const { return error_; }
 
 private:
     bool Drain(const Sink& sink);
-    bool Fail(const std::string& what, int averror = 0);
+    bool Fail(const std::string& what, int averror = 0, const std::string& said = {});
     struct State;
     std::unique_ptr<State> s_;
     std::string error_;

@@ -7,15 +7,27 @@
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 
 #include <algorithm>
 
-TCompressorDialog::TCompressorDialog(QWidget* parent) : QDialog(parent) {
+TCompressorDialog::TCompressorDialog(QWidget* parent, QSize frame) : QDialog(parent) {
     setWindowTitle("Compressor");
     auto* l = new QGridLayout(this);
     Compressor = new QComboBox(this);
-    for (const RVideoCodec& c : AviCodecs()) Compressor->addItem(QString::fromStdString(c.name));
-    Compressor->setCurrentIndex(0); // uncompressed
+    auto* items = qobject_cast<QStandardItemModel*>(Compressor->model());
+    for (const RVideoCodec& c : AviCodecs()) {
+        Compressor->addItem(QString::fromStdString(c.name));
+        const std::string refusal =
+            frame.isEmpty() ? std::string() : c.FrameSizeRefusal(frame.width(), frame.height());
+        if (!refusal.empty() && items) {
+            // Shown, so the user learns why it cannot be had at this size.
+            QStandardItem* item = items->item(Compressor->count() - 1);
+            item->setEnabled(false);
+            item->setToolTip(QString::fromStdString(refusal));
+        }
+    }
+    Compressor->setCurrentIndex(0); // uncompressed, which takes every size
     l->addWidget(new QLabel("Compressor:", this), 0, 0);
     l->addWidget(Compressor, 0, 1, 1, 2);
     QualityLabel = new QLabel("Quality", this);
@@ -68,6 +80,7 @@ void TCompressorDialog::CompressorChange() {
     KeyFrameEvery->setEnabled(c.keyFrames && KeyFrames->isChecked());
     DataRate->setEnabled(c.dataRate);
     DataRateValue->setEnabled(c.dataRate && DataRate->isChecked());
+    if (c.dataRate) DataRateValue->setMaximum(c.maxDataRate);
 }
 
 RAviChoice TCompressorDialog::Choice() const {

@@ -78,13 +78,14 @@ QLineEdit* DigitsEdit(QWidget* parent, const QString& text) {
 }
 } // namespace
 
-std::function<bool(QWidget*, RAviChoice&)>& TQuillExportForm::CompressorChooser() {
-    static std::function<bool(QWidget*, RAviChoice&)> chooser = [](QWidget* parent, RAviChoice& choice) {
-        TCompressorDialog d(parent);
-        if (d.exec() != QDialog::Accepted) return false;
-        choice = d.Choice();
-        return true;
-    };
+std::function<bool(QWidget*, QSize, RAviChoice&)>& TQuillExportForm::CompressorChooser() {
+    static std::function<bool(QWidget*, QSize, RAviChoice&)> chooser =
+        [](QWidget* parent, QSize frame, RAviChoice& choice) {
+            TCompressorDialog d(parent, frame);
+            if (d.exec() != QDialog::Accepted) return false;
+            choice = d.Choice();
+            return true;
+        };
     return chooser;
 }
 
@@ -254,6 +255,7 @@ void TQuillExportForm::FormShow() {
     silentRange_ = true;
     formatButtons[fmtBMP]->setChecked(true);
     RadioButton1->setChecked(true);
+    rangeGaveWay_ = false;
     Edit2->setText("1");
     Edit3->setText(QString::number(pages));
     Edit4->setText("1");
@@ -336,7 +338,15 @@ void TQuillExportForm::RadioGroup1Click() {
     const bool several = owner_->PageCount() > 1;
     Label1->setText(QString::fromStdString(PageText()));
     RadioButton1->setEnabled(f != fmtAVI);
-    if (f == fmtAVI && RadioButton1->isChecked()) RadioButton2->setChecked(true);
+    if (f == fmtAVI && RadioButton1->isChecked()) {
+        RadioButton2->setChecked(true);
+        rangeGaveWay_ = true;
+    } else if (f != fmtAVI && rangeGaveWay_) {
+        // "All pages" stood only because a video has no single-page form;
+        // the user's own choice returns with a format that has one.
+        RadioButton1->setChecked(true);
+        rangeGaveWay_ = false;
+    }
     RadioButton2->setEnabled(several);
     RadioButton3->setEnabled(several);
     LabeledEdit1->setEnabled(f == fmtBMP || f == fmtJPEG || f == fmtGIF);
@@ -365,6 +375,7 @@ void TQuillExportForm::RadioGroup1Click() {
 }
 
 void TQuillExportForm::RangeClick() {
+    rangeGaveWay_ = false; // the range is now the user's
     const bool from = RadioButton3->isChecked();
     for (QLineEdit* e : {Edit2, Edit3, Edit4}) e->setEnabled(from);
     Label1->setText(QString::fromStdString(PageText()));
@@ -512,19 +523,30 @@ int TQuillExportForm::SaveAVI(const std::string& path) {
         return 1;
     }
     RAviChoice choice{AviCodecs().front(), {}};
-    if (!CompressorChooser() || !CompressorChooser()(this, choice)) return 2;
+    if (!CompressorChooser() || !CompressorChooser()(this, QSize(W, H), choice)) return 2;
     const RVideoOptions& o = choice.options;
+    // The encoder first: when it refuses the settings, no file is begun.
+    const bool compressed = !choice.codec.Uncompressed();
+    RVideoEncoder encoder;
+    const std::string cannotCompress = "Unable to compress with " + choice.codec.name + ": ";
+    if (compressed && !encoder.Open(choice.codec, W, H, R, o)) {
+        platform::ShowMessage(cannotCompress + encoder.Error());
+        return 2;
+    }
     RAviWriter avi;
     if (!avi.Open(path, W, H, R, choice.codec.fourcc, o.quality < 0 ? -1 : o.quality * 100,
                   static_cast<uint32_t>(std::max(0, o.dataRate)) * 1024u)) {
         platform::ShowMessage("Unable to open " + path);
         return 3;
     }
-    const bool compressed = !choice.codec.Uncompressed();
-    RVideoEncoder encoder;
-    if (compressed && !encoder.Open(choice.codec, W, H, R, o)) return 2;
     const RVideoEncoder::Sink toFile = [&avi](const uint8_t* data, size_t size, bool key) {
         return avi.AddFrame(data, size, key);
+    };
+    // A failure of the file, else of the encoder, with its reason.
+    const auto refused = [&] {
+        platform::ShowMessage(compressed && avi.Error().empty() ? cannotCompress + encoder.Error()
+                                                                : "Unable to write " + path);
+        return 3;
     };
     QImage bitmap(W, H, QImage::Format_RGB32);
     if (bitmap.isNull()) {
@@ -557,13 +579,11 @@ int TQuillExportForm::SaveAVI(const std::string& path) {
             RAviWriter::Bgr24Rows(PixelsOf(bitmap), W, H, frame);
             ok = avi.AddFrame(frame.data(), frame.size());
         }
-        if (!ok) {
-            platform::ShowMessage("Unable to write " + path);
-            return 3;
-        }
+        if (!ok) return refused();
         SetProgress(double(1 + k * step) / (last - first));
     }
-    if ((compressed && !encoder.Flush(toFile)) || !avi.Close()) {
+    if (compressed && !encoder.Flush(toFile)) return refused();
+    if (!avi.Close()) {
         platform::ShowMessage("Unable to write " + path);
         return 3;
     }

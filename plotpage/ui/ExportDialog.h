@@ -82,9 +82,10 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
-    // The "Compressor" choice for AVI (TCompressorDialog); false when
-    // cancelled. Tests replace it.
-    static std::function<bool(QWidget* parent, RAviChoice& choice)>& CompressorChooser();
+    // The "Compressor" choice for AVI (TCompressorDialog) for frames of
+    // `frame`; false when cancelled. Tests replace it.
+    static std::function<bool(QWidget* parent, QSize frame, RAviChoice& choice)>&
+    CompressorChooser();
     // The folder chooser ("Select destination folder"); empty when cancelled.
     static std::function<std::string(QWidget* parent)>& FolderChooser();
 
@@ -114,4 +115,7 @@ private:
     TQuillMainForm* owner_;
     bool shown_ = false;
     bool silentRange_ = false;
+    // "Current page" gave way to "All pages" when the video was chosen, and
+    // the user has not chosen a range since.
+    bool rangeGaveWay_ = false;
 };

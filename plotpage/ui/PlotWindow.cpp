@@ -402,7 +402,13 @@ TQuillMainForm::StartSize TQuillMainForm::ComputeStartSize(int fitWindow, double
         s.zoom = 100 * e;
         return s;
     }
-    const double ratio = startupRatio > 0 && std::isfinite(startupRatio) ? startupRatio : 100.0;
+    // The ratio comes from the settings as stored: keep it within the zooms
+    // the window itself allows, so halving always brings the page onto the
+    // screen.
+    const double maxRatio = kZoomLimit * 100 / (kA4W * 96 / 25.4);
+    const double ratio = startupRatio > 0 && std::isfinite(startupRatio)
+                             ? std::clamp(startupRatio, kMinZoom, maxRatio)
+                             : 100.0;
     auto wide = [&] { return std::floor(ratio * e * 0.01 * kA4W * 96 / 25.4 + 41.5); };
     auto high = [&] { return std::floor(ratio * e * 0.01 * kA4H * 96 / 25.4 + 152.5); };
     for (int k = 0; k < 64 && (wide() > W || high() > H) && ratio * e / 2 >= kMinZoom; ++k) e /= 2;

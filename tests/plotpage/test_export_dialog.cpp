@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <cstdio>
@@ -165,6 +167,48 @@ std::vector<QRect> Places(TQuillExportForm& d) {
         if (w->isVisible() && w->parentWidget() && w->parentWidget()->isVisible())
             v.emplace_back(w->mapTo(&d, QPoint(0, 0)), w->size());
     return v;
+}
+
+// "Current page" gives way to "All pages" only while the video is chosen: a
+// user who leaves it for another format gets the single page back, unless
+// they chose a range themselves in between.
+TEST(ExportDialog, RangeReturnsAfterTheVideoFormat) {
+    ExportFixture f;
+    for (const int then : {int(TQuillExportForm::fmtBMP), int(TQuillExportForm::fmtJPEG),
+                           int(TQuillExportForm::fmtPostScript), int(TQuillExportForm::fmtGIF)}) {
+        for (const int chosen : {0, 2, 3}) { // 0: none; 2: "All pages"; 3: "From"
+            auto d = f.Dialog();
+            d->formatButtons[TQuillExportForm::fmtAVI]->click();
+            ASSERT_TRUE(d->RadioButton2->isChecked());
+            if (chosen == 2) d->RadioButton2->click();
+            if (chosen == 3) d->RadioButton3->click();
+            d->formatButtons[then]->click();
+            EXPECT_TRUE(d->RadioButton1->isEnabled()) << then;
+            QRadioButton* expected = chosen == 3   ? d->RadioButton3
+                                     : chosen == 2 ? d->RadioButton2
+                                                   : d->RadioButton1;
+            EXPECT_TRUE(expected->isChecked()) << then << " " << chosen;
+            EXPECT_EQ(d->Edit2->isEnabled(), chosen == 3) << then << " " << chosen;
+            if (chosen == 0) {
+                const char* suffix[] = {".bmp", ".jpg", ".PS", ".GIF"};
+                EXPECT_EQ(d->Label1->text().toStdString(), suffix[then]) << then;
+                EXPECT_FALSE(d->numbered) << then;
+            }
+        }
+    }
+    // What the user meant reaches the file: one page of PostScript.
+    ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    auto d = f.Dialog();
+    d->formatButtons[TQuillExportForm::fmtAVI]->click();
+    d->formatButtons[TQuillExportForm::fmtPostScript]->click();
+    d->Button1Click();
+    const std::string ps = Slurp(f.At("doc.PS"));
+    size_t pages = 0;
+    for (size_t at = 0; (at = ps.find("%%Page:", at)) != std::string::npos; ++at)
+        ++pages;
+    EXPECT_EQ(pages, 1u);
+    EXPECT_TRUE(prompt.asked.empty());
 }
 
 TEST(ExportDialog, ControlsKeepTheirPlaceAcrossFormats) {
@@ -386,7 +430,7 @@ Probe FfProbe(const fs::path& file) {
 
 // Chooses `codec` with `options` in place of the "Compressor" dialog.
 void ChooseCompressor(const std::string& codec, RVideoOptions options = {}) {
-    TQuillExportForm::CompressorChooser() = [codec, options](QWidget*, RAviChoice& c) {
+    TQuillExportForm::CompressorChooser() = [codec, options](QWidget*, QSize, RAviChoice& c) {
         for (const RVideoCodec& k : AviCodecs())
             if (k.name == codec) c = {k, options};
         return c.codec.name == codec;
@@ -415,7 +459,7 @@ void DetailedPages(ExportFixture& f, int count) {
 
 // Writes pages `from`..`to` as <name>.AVI with the frame size and rate given.
 fs::path ExportAvi(ExportFixture& f, const std::string& name, const char* from, const char* to,
-                   const char* w = "64", const char* h = "48") {
+                   const char* w = "64", const char* h = "48", const char* fps = "12") {
     ScriptedPrompt prompt;
     prompt.answer(platform::resOK);
     auto d = f.Dialog();
@@ -424,7 +468,7 @@ fs::path ExportAvi(ExportFixture& f, const std::string& name, const char* from, 
     From(*d, from, to, "1");
     d->LabeledEdit2->setText(w);
     d->LabeledEdit3->setText(h);
-    d->LabeledEdit4->setText("12");
+    d->LabeledEdit4->setText(fps);
     d->Button1Click();
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{"AVI File Completed"}) << name;
     return f.At(name + ".AVI");
@@ -522,7 +566,7 @@ TEST(ExportDialog, AviWithEachCompressor) {
             << codec.name;
     }
     // Cancelling the compressor choice writes nothing, silently.
-    TQuillExportForm::CompressorChooser() = [](QWidget*, RAviChoice&) { return false; };
+    TQuillExportForm::CompressorChooser() = [](QWidget*, QSize, RAviChoice&) { return false; };
     ScriptedPrompt prompt;
     auto d = f.Dialog();
     d->Edit1->setText("none");
@@ -572,6 +616,152 @@ TEST(ExportDialog, AviLowerQualityOrDataRateGivesSmallerFile) {
             size[k] = fs::file_size(avi);
         }
         EXPECT_LT(size[0] * 3 / 2, size[1]) << c.codec << " " << size[0] << " " << size[1];
+    }
+}
+
+// The files of a folder, by name.
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The chooser lists every compressor but lets the user pick only those that
+// take the frame size, and the data rate only as far as the compressor goes.
+TEST(ExportDialog, CompressorOffersWhatTheEncoderTakes) {
+    struct Case {
+        const char* codec;
+        int width, height;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"Full Frames (Uncompressed)", 641, 481, true},
+        {"Full Frames (Uncompressed)", 16384, 16384, true},
+        {"Motion JPEG", 641, 481, true},
+        {"Motion JPEG", 16384, 16384, false},
+        {"MPEG-4 Part 2", 641, 481, true},
+        {"MPEG-4 Part 2", 8191, 64, true},
+        {"MPEG-4 Part 2", 8192, 64, false},
+        {"MPEG-4 Part 2", 16384, 16384, false},
+        {"H.264", 640, 480, true},
+        {"H.264", 641, 480, false},
+        {"H.264", 640, 481, false},
+        {"H.264", 16384, 16384, false},
+    };
+    for (const Case& c : cases) {
+        if (!HasCodec(c.codec)) continue;
+        TCompressorDialog d(nullptr, QSize(c.width, c.height));
+        const int at = d.Compressor->findText(c.codec);
+        ASSERT_GE(at, 0) << c.codec;
+        const auto* model = qobject_cast<QStandardItemModel*>(d.Compressor->model());
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->item(at)->isEnabled(), c.offered)
+            << c.codec << " " << c.width << "x" << c.height;
+        EXPECT_EQ(model->item(at)->toolTip().isEmpty(), c.offered) << c.codec; // why not
+    }
+    // The data rate reaches what each compressor accepts: its largest value
+    // makes a video that ffprobe reads, at the slowest frame rate too.
+    if (Shell("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
+    ExportFixture f(3);
+    int n = 0;
+    for (const RVideoCodec& codec : AviCodecs()) {
+        if (!codec.dataRate) continue;
+        TCompressorDialog d(nullptr, QSize(64, 48));
+        d.Compressor->setCurrentText(QString::fromStdString(codec.name));
+        d.DataRate->setChecked(true);
+        d.DataRateValue->setValue(d.DataRateValue->maximum());
+        const RAviChoice choice = d.Choice();
+        ASSERT_GT(choice.options.dataRate, 0) << codec.name;
+        ChooseCompressor(codec.name, choice.options);
+        const fs::path avi = ExportAvi(f, "rate" + std::to_string(n++), "1", "3", "64", "48", "1");
+        EXPECT_EQ(FfProbe(avi).frames, "3")
+            << codec.name << " at " << choice.options.dataRate << " KB/s";
+    }
+}
+
+// The chooser learns the frame size the video will have.
+TEST(ExportDialog, CompressorChooserGetsTheFrameSize) {
+    ExportFixture f(2);
+    QSize seen;
+    TQuillExportForm::CompressorChooser() = [&seen](QWidget*, QSize frame, RAviChoice&) {
+        seen = frame;
+        return false;
+    };
+    auto d = f.Dialog();
+    d->SetFormat(TQuillExportForm::fmtAVI);
+    d->LabeledEdit2->setText("641");
+    d->LabeledEdit3->setText("359");
+    d->Button1Click();
+    EXPECT_EQ(seen, QSize(641, 359));
+    EXPECT_FALSE(fs::exists(f.At("doc.AVI")));
+}
+
+// An encoder that still refuses its settings says so, with its own reason,
+// and no file is left behind.
+TEST(ExportDialog, AviEncoderRefusalIsShown) {
+    ExportFixture f(2);
+    struct Case {
+        const char* codec;
+        const char* width;
+        const char* height;
+        const char* fps;
+        RVideoOptions options;
+        const char* reason; // as libavcodec words it
+    };
+    // Sizes known beforehand are refused in the chooser's words, the rest in
+    // libavcodec's.
+    const Case cases[] = {
+        {"MPEG-4 Part 2", "8192", "64", "30", {50, 0, 0}, "takes at most 8191 pixels a side"},
+        {"MPEG-4 Part 2",
+         "16384",
+         "16384",
+         "30",
+         {50, 0, 0},
+         "Picture size 16384x16384 is invalid"},
+        {"MPEG-4 Part 2", "64", "48", "2", {50, 0, 524288}, "VBV buffer too small for bitrate"},
+        {"Motion JPEG", "64", "48", "1", {50, 0, 1000000}, "VBV buffer too small for bitrate"},
+        {"Motion JPEG", "16384", "16384", "30", {50, 0, 0}, "Picture size 16384x16384 is invalid"},
+        {"H.264", "65", "48", "30", {50, 0, 0}, "needs an even width and height"},
+        {"H.264", "64", "49", "30", {50, 0, 0}, "needs an even width and height"},
+        {"H.264", "16384", "16384", "30", {50, 0, 0}, "Picture size 16384x16384 is invalid"},
+    };
+    for (const Case& c : cases) {
+        if (!HasCodec(c.codec)) continue;
+        ChooseCompressor(c.codec, c.options);
+        ScriptedPrompt prompt;
+        prompt.answer(platform::resOK);
+        auto d = f.Dialog();
+        d->SetFormat(TQuillExportForm::fmtAVI);
+        d->LabeledEdit2->setText(c.width);
+        d->LabeledEdit3->setText(c.height);
+        d->LabeledEdit4->setText(c.fps);
+        d->Button1Click();
+        ASSERT_EQ(prompt.texts().size(), 1u) << c.codec << " " << c.width << "x" << c.height;
+        const std::string said = prompt.texts()[0];
+        EXPECT_EQ(said.rfind(std::string("Unable to compress with ") + c.codec + ": ", 0), 0u)
+            << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(Listing(f.dir), std::vector<std::string>{}) << c.codec;
+    }
+}
+
+// The video's working file is a name of its own: a file the user keeps
+// beside the target under the old fixed working name stays as it was.
+TEST(ExportDialog, AviLeavesOtherFilesAlone) {
+    ExportFixture f(3);
+    ChooseCompressor("Full Frames (Uncompressed)");
+    const fs::path mine = f.At("doc.AVI.part");
+    {
+        std::ofstream out(mine, std::ios::binary);
+        out << "the user's own file";
+    }
+    ExportAvi(f, "doc", "1", "3");
+    EXPECT_EQ(Slurp(mine), "the user's own file");
+    EXPECT_EQ(Listing(f.dir), (std::vector<std::string>{"doc.AVI", "doc.AVI.part"}));
+    if (!Shell("command -v ffprobe").empty()) {
+        EXPECT_EQ(FfProbe(f.At("doc.AVI")).frames, "3");
     }
 }
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -80,6 +82,34 @@ struct Window {
         v->PBMouseUp(b, p);
     }
 };
+
+// A start ratio from a damaged or hand-edited settings file: the window still
+// opens on the screen, halved as for any ratio until the page fits.
+TEST(PlotWindow, HugeStartRatioStillFitsTheScreen) {
+    std::array<TPenAttr, 10> pens{};
+    std::array<TFontAttr, 10> fonts{};
+    const double a4w = 297 * 96 / 25.4, a4h = 210 * 96 / 25.4;
+    for (const double ratio : {1e9, 1e12, 1e30, 1e300, std::numeric_limits<double>::max()}) {
+        for (const QSize screen : {QSize(1920, 1080), QSize(1024, 768)}) {
+            const auto s =
+                TQuillMainForm::ComputeStartSize(0, ratio, screen.width(), screen.height());
+            EXPECT_LE(s.width, screen.width()) << ratio;
+            EXPECT_LE(s.height, screen.height()) << ratio;
+            ASSERT_TRUE(std::isfinite(s.zoom)) << ratio;
+            // The first halving that fits: twice the zoom would not.
+            EXPECT_TRUE(std::floor(2 * s.zoom * 0.01 * a4w + 41.5) > screen.width() ||
+                        std::floor(2 * s.zoom * 0.01 * a4h + 152.5) > screen.height())
+                << ratio << " " << s.zoom;
+            TQuillMainForm form(nullptr, pens.data(), fonts.data(), 0, ratio, screen);
+            EXPECT_LE(form.width(), screen.width()) << ratio;
+            EXPECT_LE(form.height(), screen.height()) << ratio;
+            EXPECT_EQ(form.zoom, s.zoom);
+        }
+    }
+    // A vanishing ratio still shows the page at the window's smallest zoom.
+    const auto tiny = TQuillMainForm::ComputeStartSize(0, 1e-300, 1920, 1080);
+    EXPECT_GE(tiny.zoom, TQuillMainForm::kMinZoom);
+}
 
 TEST(PlotWindow, PagesTabsAndGlobal) {
     Window w;

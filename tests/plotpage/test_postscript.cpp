@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -253,14 +255,41 @@ TEST(PostScript, RangeOverwriteAndFailures) {
         EXPECT_NE(odd.find("%%Page: 3\r\n"), std::string::npos);
         EXPECT_EQ(odd.find("%%Page: 2\r\n"), std::string::npos);
     }
+}
+
+// A file that cannot be made says so, followed by the system's reason.
+TEST(PostScript, OpenErrorGivesTheReason) {
+    TempDir dir;
+    Book b;
+    b.book.plsizeEx(297, 210, "MM")->plexitEx();
     {
+        std::ofstream plain(dir.path / "plain");
+        plain << "a file, not a folder";
+    }
+    fs::create_directories(dir.path / "readonly");
+    fs::permissions(dir.path / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        fs::path path;
+        int err;
+        bool needsNonRoot; // root writes into any folder
+    };
+    const Case cases[] = {
+        {dir.path / "no" / "such" / "x.ps", ENOENT, false},
+        {dir.path / "plain" / "x.ps", ENOTDIR, false},
+        {dir.path / "readonly" / "x.ps", EACCES, true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && geteuid() == 0) continue;
         platform::ScriptedPrompt prompt;
         prompt.answer(platform::resOK);
-        const std::string nowhere = (dir.path / "no" / "such" / "x.ps").string();
-        EXPECT_EQ(SavePostScript(nowhere, "t", b.Pages(), 0, 1, 1), psCannotOpen);
-        EXPECT_EQ(prompt.texts(), std::vector<std::string>{"PostScript file open error!"});
-        EXPECT_FALSE(fs::exists(nowhere));
+        EXPECT_EQ(SavePostScript(c.path.string(), "t", b.Pages(), 0, 1, 1), psCannotOpen) << c.path;
+        ASSERT_EQ(prompt.texts().size(), 1u) << c.path;
+        const std::string said = prompt.texts()[0];
+        EXPECT_EQ(said.rfind("PostScript file open error!\n", 0), 0u) << said;
+        EXPECT_NE(said.find(std::strerror(c.err)), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(c.path));
     }
+    fs::permissions(dir.path / "readonly", fs::perms::owner_all);
 }
 
 int RunShell(const std::string& cmd) {
