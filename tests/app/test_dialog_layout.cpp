@@ -148,6 +148,7 @@ TEST_P(DialogLayout, AboutFitsItsTextsWithoutAnEmptyPicture) {
         QApplication::setWindowIcon(QIcon());
         TForm20 about(nullptr);
         EXPECT_GE(checkCaptions(about, "About"), 5);
+        checkTitle(about, "About");
         // No picture: nothing stands in its place.
         EXPECT_FALSE(about.Image1->isVisible());
         EXPECT_LT(about.Label1->x(), 40);
@@ -175,6 +176,7 @@ TEST_P(DialogLayout, DescriptionWrapsItsLines) {
     int accepted = 0;
     TForm21 form(nullptr, doc, accepted);
     EXPECT_GE(checkCaptions(form, "Description"), 2);
+    checkTitle(form, "Description");
     ASSERT_NE(form.memo, nullptr);
     EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     const QTextBlock first = form.memo->document()->firstBlock();
@@ -205,6 +207,7 @@ TEST_P(DialogLayout, UpdateCheckSaysItsResultInsideTheWindow) {
     form.Label1->setText("Version 1.1.1(01) is the Latest.");
     form.SpeedButton1->setText("Checking update...");
     EXPECT_GE(checkCaptions(form, "Check update"), 4);
+    checkTitle(form, "Check update");
     form.close();
 
     TForm24 notes(nullptr);
@@ -227,12 +230,14 @@ TEST_P(DialogLayout, BrowserPreferenceAndMeshSize) {
     {
         TForm30 browser(nullptr, settings, accepted, [](const std::string&) {});
         EXPECT_GE(checkCaptions(browser, "Browser"), 8);
+        checkTitle(browser, "Browser");
         EXPECT_EQ(browser.StatusPanel0->text().toStdString(), "1 TVL file");
         browser.close();
     }
     {
         TForm31 preference(nullptr, settings);
         EXPECT_GE(checkCaptions(preference, "Preference"), 16);
+        checkTitle(preference, "Preference");
         // The font previews are captions too, each in its own font.
         for (QLabel* label : preference.fontLabels)
             ASSERT_NE(label, nullptr);
@@ -244,6 +249,7 @@ TEST_P(DialogLayout, BrowserPreferenceAndMeshSize) {
         int meshAccepted = 0;
         TForm18 mesh(nullptr, doc.mesh.get(), delp, meshAccepted);
         EXPECT_GE(checkCaptions(mesh, "Adjust mesh size"), 4);
+        checkTitle(mesh, "Adjust mesh size");
         EXPECT_EQ(mesh.RadioButton2->text().toStdString(), "ratio to current length");
         mesh.Button2->click();
     }
@@ -261,6 +267,7 @@ TEST_P(DialogLayout, InitialConditionAndControlData) {
             EXPECT_GE(checkCaptions(initial, "Initial condition, page " + std::to_string(page)),
                       4);
         }
+        checkTitle(initial, "Initial condition");
         EXPECT_EQ(initial.Label3->text().toStdString(), "Initial File Encoding :");
         // The encoding list stays right of its caption.
         EXPECT_GE(initial.ComboBox1->x(), initial.Label3->x() + initial.Label3->width());
@@ -269,6 +276,7 @@ TEST_P(DialogLayout, InitialConditionAndControlData) {
     {
         TForm10 control(nullptr, doc, accepted, [] { return true; });
         EXPECT_GE(checkCaptions(control, "Control data"), 12);
+        checkTitle(control, "Control data");
         EXPECT_EQ(control.SpeedButton2->text().toStdString(), "Remove");
         control.Button2->click();
     }
