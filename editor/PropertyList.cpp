@@ -220,14 +220,17 @@ bool LabelAllowed(const std::string& label) {
     return true;
 }
 
-bool PropertyConvert(const std::string& key, const std::string& value, std::string& converted) {
-    if (key.empty()) return false;
+RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
+                               std::string& converted) {
+    if (key.empty()) return RPropertyValue::Nothing;
     if (key == "label") {
         converted = value;
-        return true;
+        return RPropertyValue::Apply;
     }
     const std::string t = trimmed(value);
-    if (t.empty()) return false;
+    if (t.empty()) return RPropertyValue::Nothing;
+    // A value that does not convert would be taken as 0 and move every
+    // selected point or straighten every selected arc: it is refused.
     bool readable = true;
     if (isRealKey(key)) {
         double d = 0;
@@ -236,8 +239,9 @@ bool PropertyConvert(const std::string& key, const std::string& value, std::stri
         int n = 0;
         readable = platform::TryStrToInt(t, n);
     }
-    converted = readable ? t : std::string(1, '0');
-    return true;
+    if (!readable) return RPropertyValue::Refused;
+    converted = t;
+    return RPropertyValue::Apply;
 }
 
 void RRollbackSnapshot::Push(const RTriangleMesh& m) {

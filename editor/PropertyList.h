@@ -31,10 +31,17 @@ bool PropertyCharAllowed(char32_t c);
 // valid UTF-8.
 bool LabelAllowed(const std::string& label);
 
-// Steps 2 and 3 of the validation: false when the value leaves everything
-// alone (empty after trimming, for every key but "label"); otherwise the
-// value to apply, "0" when it does not convert to the key's number kind.
-bool PropertyConvert(const std::string& key, const std::string& value, std::string& converted);
+// Steps 2 and 3 of the validation: what a typed value does.
+enum class RPropertyValue {
+    Nothing, // empty after trimming (every key but "label"): everything stays
+    Apply,   // `converted` holds the value to apply
+    Refused, // does not convert to the key's number kind: refused with a message
+};
+RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
+                               std::string& converted);
+
+// The message a refused value shows, as the geometry dialogs word it.
+inline constexpr const char* kInvalidPropertyValue = "Invalid Value";
 
 // The one-level rollback snapshot of points, segments, outlines, paths and
 // the group count.

@@ -1,9 +1,9 @@
 #pragma once
-// What the canvas draws of one segment, in world coordinates: the straight
-// line or the arc as cubic Bézier pieces, the division marks and the
-// direction mark. Kept apart from the painter so that it can be checked
-// without a window.
+// What the canvas draws of one segment besides its shape: the handle's spot
+// and the direction mark. Kept apart from the painter so that it can be
+// checked without a window.
 #include "mesh/Coord.h"
+#include "mesh/SegmentShape.h"
 #include "mesh/TriangleMesh.h"
 
 #include <array>
@@ -11,34 +11,12 @@
 
 namespace editor {
 
-struct RBezier {
-    std::array<double, 4> x{};
-    std::array<double, 4> y{};
-};
-
-struct RSegmentPicture {
-    bool straight = true;
-    double sx = 0, sy = 0, ex = 0, ey = 0; // start and end
-    double cx = 0, cy = 0;                 // arc centre
-    double radius = 0;                     // the radius drawn (signed)
-    double mx = 0, my = 0;                 // arc midpoint, opposite the centre
-    std::vector<RBezier> pieces;           // arcs only: one or two pieces
-    std::vector<std::array<double, 2>> marks;
-};
-
-// The picture of segment s. False when there is nothing to draw: an end
-// point that does not exist, a zero-length chord or a value that is not
-// finite. An arc whose |radius| is below half its chord is drawn as the
-// checks and the mesh generator see it: the half circle about the chord's
-// midpoint. Marks (division points by the bias law) only when asked; their
-// number is bounded by the project's division limit.
-bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPicture& out);
-
-// The Bézier pieces of the arc P1 -> P2 with signed radius r (|r| at least
-// half the chord) whose midpoint is (hx, hy): one piece up to a quarter
-// circle, otherwise two pieces meeting at the midpoint.
-std::vector<RBezier> ArcPieces(double x1, double y1, double x2, double y2, double r, double hx,
-                               double hy);
+// The segment's shape lives with the domain model, so that every picture
+// of the domain draws it alike.
+using ::ArcPieces;
+using ::RBezier;
+using ::RSegmentPicture;
+using ::SegmentPicture;
 
 // Where the canvas puts segment s's handle: its direction mark, its hit
 // spot and its place in a band. The model's handle point, except for an arc

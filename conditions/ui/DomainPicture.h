@@ -11,13 +11,14 @@ class QPainter;
 // Kept apart from the editor canvas's drawing functions of the same name.
 namespace conditions {
 
-// Folds every point and segment handle of `mesh` (hidden ones included) into
-// `coord`'s box and fits it.
+// Folds every point and segment handle of `mesh` (hidden ones included), and
+// the middle of every arc as it is drawn, into `coord`'s box and fits it.
 void FitDomainPicture(const RTriangleMesh& mesh, RCoord& coord);
 
-// Draws segment `s` with a pen of `width` pixels in `colour`. An arc whose
-// radius is below half its chord is drawn straight. With `mask` the pixels
-// become the pen colour AND what was there (raster surfaces only).
+// Draws segment `s` with a pen of `width` pixels in `colour`, in the shape
+// the editor's canvas gives it (an arc whose radius is below half its chord
+// as its half circle). With `mask` the pixels become the pen colour AND what
+// was there (raster surfaces only).
 void drawSegment(const RTriangleMesh& mesh, const RCoord& coord, int s, int width,
                  const QColor& colour, QPainter& canvas, bool mask = false);
 

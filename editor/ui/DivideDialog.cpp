@@ -6,11 +6,15 @@
 #include "editor/ui/DomainEditor.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
+#include "platform/ui/WindowTitle.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <exception>
@@ -19,26 +23,41 @@ TForm13* Form13 = nullptr;
 
 TForm13::TForm13(QWidget* owner, TTarvoMain& m) : QDialog(owner), main(m) {
     setWindowTitle("Divide selected segments");
-    setFixedSize(260, 230);
     QLineEdit** edits[] = {&LabeledEdit1, &LabeledEdit2, &LabeledEdit3, &LabeledEdit4,
                            &LabeledEdit5};
     const char* labels[] = {"start x", "start y", "end x", "end y", "radius"};
     const char* texts[] = {"0", "0", "0", "1", "0"};
+    // Laid out by the captions' own sizes, so that none is cut whatever the font.
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(7);
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(labels[i], this);
-        l->setGeometry(8, 12 + 28 * i, 60, 21);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         *edits[i] = new QLineEdit(texts[i], this);
-        (*edits[i])->setGeometry(76, 12 + 28 * i, 170, 21);
+        (*edits[i])->setMinimumWidth(170);
+        fields->addWidget(l, i, 0, Qt::AlignRight | Qt::AlignVCenter);
+        fields->addWidget(*edits[i], i, 1);
     }
     SpeedButton1 = new QPushButton("Click on 2 points", this);
-    SpeedButton1->setGeometry(76, 154, 170, 25);
     SpeedButton1->setAutoDefault(false);
+    SpeedButton1->setMinimumHeight(25);
+    fields->addWidget(SpeedButton1, 5, 1);
     Button2 = new QPushButton("OK", this);
-    Button2->setGeometry(76, 192, 80, 27);
     Button2->setDefault(true);
     Button1 = new QPushButton("Cancel", this);
-    Button1->setGeometry(166, 192, 80, 27);
+    for (QPushButton* b : {Button2, Button1})
+        b->setMinimumWidth(80);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 12, 14, 11);
+    layout->setSpacing(12);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    platform::ui::FitDialog(*this);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });

@@ -597,6 +597,14 @@ int TDomainEditor::AddSegment(int start, int end, double radius, double bias, in
 
 void TDomainEditor::AdjustMeshSizeDone() {
     if (!main.doc.mesh || main.dialogAccepted != 1) return;
+    // The mesh was dropped: the domain is drawn again, with its tools, as
+    // after every other change that drops it.
+    if (meshViewShown()) {
+        main.ToolButton1->setChecked(false);
+        setViewTools(true);
+        checkMeshMode();
+    }
+    main.StatusBar1.SetText(2, "");
     Repaint();
     ComboBox2Click();
 }

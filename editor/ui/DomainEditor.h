@@ -88,7 +88,8 @@ public:
     void EditDone();
 
     // After "Adjust Mesh Size ...": when the dialog was accepted, the
-    // picture, the property list and the conditional-select group anew.
+    // domain view ("make grid" released, status panel 2 cleared), the
+    // property list and the conditional-select group anew.
     void AdjustMeshSizeDone();
 
     // The checked append (0 appended, 1 bad argument, 2 "Invalid Outline!",

@@ -3,69 +3,107 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
 #include "platform/Prompt.h"
+#include "platform/ui/WindowTitle.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include <exception>
 
 TForm6* Form6 = nullptr;
 
 namespace {
-// An edit with its label on the left, at (x, y) of `parent`.
-QLineEdit* labeledEdit(QWidget* parent, const char* label, const char* text, int x, int y,
+// An edit with its label on the left, in the next row of `grid`.
+QLineEdit* labeledEdit(QWidget* parent, QGridLayout* grid, const char* label, const char* text,
                        QLabel** labelOut = nullptr) {
     auto* l = new QLabel(label, parent);
-    l->setGeometry(x, y, 104, 21);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* e = new QLineEdit(text, parent);
-    e->setGeometry(x + 110, y, 130, 21);
+    e->setMinimumWidth(130);
+    const int row = grid->rowCount();
+    grid->addWidget(l, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(e, row, 1);
     if (labelOut) *labelOut = l;
     return e;
+}
+
+// A card of the transform's edits, laid out by their captions.
+QGridLayout* cardLayout(QWidget* card) {
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(0, 4, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    grid->setColumnStretch(1, 1);
+    return grid;
 }
 } // namespace
 
 TForm6::TForm6(QWidget* owner, TTarvoMain& m) : QDialog(owner), main(m) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(277, 210);
     RadioButton1 = new QRadioButton("Pararell", this);
-    RadioButton1->setGeometry(12, 8, 80, 21);
     RadioButton1->setChecked(true);
     RadioButton2 = new QRadioButton("Mirror", this);
-    RadioButton2->setGeometry(96, 8, 80, 21);
     RadioButton3 = new QRadioButton("Rotate", this);
-    RadioButton3->setGeometry(180, 8, 80, 21);
     CardPanel1 = new QStackedWidget(this);
-    CardPanel1->setGeometry(8, 34, 261, 112);
     auto* card0 = new QWidget;
-    LabeledEdit1 = labeledEdit(card0, "delta x", "0", 0, 4);
-    LabeledEdit2 = labeledEdit(card0, "delta y", "0", 0, 30);
-    LabeledEdit3 = labeledEdit(card0, "repeat", "1", 0, 56, &Label3);
+    QGridLayout* grid0 = cardLayout(card0);
+    LabeledEdit1 = labeledEdit(card0, grid0, "delta x", "0");
+    LabeledEdit2 = labeledEdit(card0, grid0, "delta y", "0");
+    LabeledEdit3 = labeledEdit(card0, grid0, "repeat", "1", &Label3);
+    grid0->setRowStretch(grid0->rowCount(), 1);
     auto* card1 = new QWidget;
-    LabeledEdit4 = labeledEdit(card1, "x start", "0", 0, 4);
-    LabeledEdit5 = labeledEdit(card1, "y start", "0", 0, 30);
-    LabeledEdit6 = labeledEdit(card1, "x end", "0", 0, 56);
-    LabeledEdit7 = labeledEdit(card1, "y end", "0", 0, 82);
+    QGridLayout* grid1 = cardLayout(card1);
+    LabeledEdit4 = labeledEdit(card1, grid1, "x start", "0");
+    LabeledEdit5 = labeledEdit(card1, grid1, "y start", "0");
+    LabeledEdit6 = labeledEdit(card1, grid1, "x end", "0");
+    LabeledEdit7 = labeledEdit(card1, grid1, "y end", "0");
+    grid1->setRowStretch(grid1->rowCount(), 1);
     auto* card2 = new QWidget;
-    LabeledEdit8 = labeledEdit(card2, "x center", "0", 0, 4);
-    LabeledEdit9 = labeledEdit(card2, "y center", "0", 0, 30);
-    LabeledEdit10 = labeledEdit(card2, "angle (degree)", "0", 0, 56);
-    LabeledEdit11 = labeledEdit(card2, "repeat", "1", 0, 82, &Label11);
+    QGridLayout* grid2 = cardLayout(card2);
+    LabeledEdit8 = labeledEdit(card2, grid2, "x center", "0");
+    LabeledEdit9 = labeledEdit(card2, grid2, "y center", "0");
+    LabeledEdit10 = labeledEdit(card2, grid2, "angle (degree)", "0");
+    LabeledEdit11 = labeledEdit(card2, grid2, "repeat", "1", &Label11);
+    grid2->setRowStretch(grid2->rowCount(), 1);
     CardPanel1->addWidget(card0);
     CardPanel1->addWidget(card1);
     CardPanel1->addWidget(card2);
     CheckBox1 = new QCheckBox("auto connect", this);
-    CheckBox1->setGeometry(12, 150, 120, 21);
     Button1 = new QPushButton("OK", this);
-    Button1->setGeometry(100, 176, 80, 27);
     Button1->setDefault(true);
     Button2 = new QPushButton("Cancel", this);
-    Button2->setGeometry(188, 176, 80, 27);
+    for (QPushButton* b : {Button1, Button2})
+        b->setMinimumWidth(80);
+
+    // Laid out by the captions' own sizes, so that none is cut whatever the font.
+    auto* radios = new QHBoxLayout;
+    radios->setSpacing(12);
+    radios->addWidget(RadioButton1);
+    radios->addWidget(RadioButton2);
+    radios->addWidget(RadioButton3);
+    radios->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addLayout(radios);
+    layout->addWidget(CardPanel1);
+    layout->addWidget(CheckBox1);
+    layout->addSpacing(4);
+    layout->addLayout(buttons);
+    platform::ui::FitDialog(*this);
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
         connect(r, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -75,6 +113,12 @@ TForm6::TForm6(QWidget* owner, TTarvoMain& m) : QDialog(owner), main(m) {
 
 TForm6::~TForm6() {
     if (Form6 == this) Form6 = nullptr;
+}
+
+void TForm6::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The opener sets the caption ("Move" or "Copy") after construction.
+    if (event->type() == QEvent::WindowTitleChange) platform::ui::FitDialog(*this);
 }
 
 void TForm6::showEvent(QShowEvent* event) {

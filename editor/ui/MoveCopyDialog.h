@@ -53,6 +53,7 @@ public:
     void Button2Click();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -3,31 +3,56 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
 #include "platform/NumberFormat.h"
+#include "platform/ui/WindowTitle.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* owner, TTarvoMain& m) : QDialog(owner), main(m) {
     setWindowTitle("Point data");
-    setFixedSize(225, 147);
     auto* lx = new QLabel("x", this);
-    lx->setGeometry(16, 20, 20, 21);
     LabeledEdit1 = new QLineEdit(this);
-    LabeledEdit1->setGeometry(40, 20, 169, 21);
     auto* ly = new QLabel("y", this);
-    ly->setGeometry(16, 56, 20, 21);
     LabeledEdit2 = new QLineEdit(this);
-    LabeledEdit2->setGeometry(40, 56, 169, 21);
+    for (QLineEdit* e : {LabeledEdit1, LabeledEdit2})
+        e->setMinimumWidth(169);
     Button1 = new QPushButton("OK", this);
-    Button1->setGeometry(24, 104, 80, 27);
     Button1->setDefault(true);
     Button2 = new QPushButton("Cancel", this);
-    Button2->setGeometry(120, 104, 80, 27);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabeledEdit1, LabeledEdit2, Button1, Button2})
-        w->setFocusPolicy(Qt::ClickFocus); // no tab stops
+    for (QPushButton* b : {Button1, Button2})
+        b->setMinimumWidth(80);
+
+    // Laid out by the texts' own sizes, so that no caption is cut whatever
+    // the font; the labels stand left of their edits.
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(15);
+    fields->addWidget(lx, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    fields->addWidget(LabeledEdit1, 0, 1);
+    fields->addWidget(ly, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    fields->addWidget(LabeledEdit2, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 20, 16, 16);
+    layout->setSpacing(24);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    // Tab goes through the fields as they stand, then the buttons.
+    setTabOrder(LabeledEdit1, LabeledEdit2);
+    setTabOrder(LabeledEdit2, Button1);
+    setTabOrder(Button1, Button2);
+    platform::ui::FitDialog(*this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     Form2 = this;

@@ -2,6 +2,7 @@
 
 #include "editor/Selection.h"
 #include "editor/ui/DomainEditor.h"
+#include "platform/Prompt.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QValidator>
+
+#include <exception>
 
 namespace {
 
@@ -36,6 +39,36 @@ TPropertyList::TPropertyList(TDomainEditor& editor, QTableWidget* g)
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->installEventFilter(this);
+}
+
+bool TPropertyList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != grid || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        return QObject::eventFilter(watched, event);
+    // Enter on a row that is not being edited applies the row's value as
+    // it stands; an open cell editor commits through its delegate instead
+    // (its Enter reaches the grid too, ignored by the editor).
+    const int row = grid->currentRow();
+    if (row < 0 || !grid->isEnabled()) return QObject::eventFilter(watched, event);
+    const QModelIndex keyIndex = grid->model()->index(row, 0);
+    const QModelIndex valueIndex = grid->model()->index(row, 1);
+    if (grid->indexWidget(keyIndex) || grid->indexWidget(valueIndex))
+        return QObject::eventFilter(watched, event);
+    const QTableWidgetItem* key = grid->item(row, 0);
+    const QTableWidgetItem* value = grid->item(row, 1);
+    if (!key || !value || !(value->flags() & Qt::ItemIsEditable))
+        return QObject::eventFilter(watched, event);
+    const std::string k0 = key->text().toStdString();
+    const std::string v0 = value->text().toStdString();
+    try {
+        ed.ValueListEditor1Validate(k0, v0);
+    } catch (const std::exception& e) {
+        platform::ShowMessage(e.what());
+    }
+    return true;
 }
 
 QStringList TPropertyList::GetPickList(const QString& key) {
@@ -155,7 +188,16 @@ void TDomainEditor::PopMW() {
 void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::string& value) {
     if (!main.doc.mesh || main.RunShown() || meshViewShown()) return;
     std::string converted;
-    if (!editor::PropertyConvert(key, value, converted)) return;
+    switch (editor::PropertyConvert(key, value, converted)) {
+    case editor::RPropertyValue::Nothing:
+        return;
+    case editor::RPropertyValue::Refused:
+        platform::ShowMessage(editor::kInvalidPropertyValue);
+        Repaint(); // the old value again
+        return;
+    case editor::RPropertyValue::Apply:
+        break;
+    }
     // A pasted text is not filtered per key: the whole label is checked, as
     // the document stores labels as unquoted items.
     if (key == "label" && !editor::LabelAllowed(converted)) {

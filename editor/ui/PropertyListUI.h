@@ -29,6 +29,10 @@ public:
     TDomainEditor& ed;
     QTableWidget* grid;
 
+protected:
+    // Enter on a row whose value is not being edited: the row's value.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::vector<editor::RPropertyRow> rows_;
 };

@@ -5,10 +5,13 @@
 #include "editor/RoundCorner.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
+#include "platform/ui/WindowTitle.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -16,17 +19,30 @@ TForm14* Form14 = nullptr;
 
 TForm14::TForm14(QWidget* owner, TTarvoMain& m) : QDialog(owner), main(m) {
     setWindowTitle("Round corner");
-    setFixedSize(220, 100);
     auto* l = new QLabel("Radius", this);
-    l->setGeometry(8, 16, 50, 21);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabeledEdit1 = new QLineEdit("0", this);
-    LabeledEdit1->setGeometry(66, 16, 140, 21);
+    LabeledEdit1->setMinimumWidth(140);
     Button1 = new QPushButton("OK", this);
-    Button1->setGeometry(36, 60, 80, 27);
     Button1->setDefault(true);
     Button2 = new QPushButton("Cancel", this);
-    Button2->setGeometry(126, 60, 80, 27);
+    for (QPushButton* b : {Button1, Button2})
+        b->setMinimumWidth(80);
+    // Laid out by the captions' own sizes, so that none is cut whatever the font.
+    auto* field = new QHBoxLayout;
+    field->setSpacing(8);
+    field->addWidget(l);
+    field->addWidget(LabeledEdit1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 16, 14, 13);
+    layout->setSpacing(23);
+    layout->addLayout(field);
+    layout->addLayout(buttons);
+    platform::ui::FitDialog(*this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     Form14 = this;

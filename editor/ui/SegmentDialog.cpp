@@ -4,49 +4,79 @@
 #include "editor/EditCommands.h"
 #include "editor/SegmentPicture.h"
 #include "platform/NumberFormat.h"
+#include "platform/ui/WindowTitle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <iterator>
 
 TForm3* Form3 = nullptr;
 
-namespace {
-QLineEdit* labeledEdit(QWidget* parent, const char* caption, int y) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(8, y, 90, 21);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* edit = new QLineEdit(parent);
-    edit->setGeometry(104, y, 100, 21);
-    edit->setFocusPolicy(Qt::ClickFocus); // no tab stop
-    return edit;
-}
-} // namespace
-
 TForm3::TForm3(QWidget* owner, TTarvoMain& m) : QDialog(owner), main(m) {
     setWindowTitle("Segment data");
-    setFixedSize(260, 236);
-    LabeledEdit1 = labeledEdit(this, "radius", 12);
-    LabeledEdit2 = labeledEdit(this, "bias", 42);
-    LabeledEdit3 = labeledEdit(this, "division", 72);
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(9);
+    int row = 0;
+    // An edit with its label on the left, in the next row.
+    auto labeledEdit = [&](const char* caption) {
+        auto* label = new QLabel(caption, this);
+        auto* edit = new QLineEdit(this);
+        edit->setMinimumWidth(100);
+        fields->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        fields->addWidget(edit, row, 1);
+        ++row;
+        return edit;
+    };
+    LabeledEdit1 = labeledEdit("radius");
+    LabeledEdit2 = labeledEdit("bias");
+    LabeledEdit3 = labeledEdit("division");
     CheckBox1 = new QCheckBox("standard", this);
-    CheckBox1->setGeometry(208, 72, 50, 21);
+    // Its room is kept while it is hidden: the dialog does not jump when
+    // the division is edited.
+    QSizePolicy keep = CheckBox1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    CheckBox1->setSizePolicy(keep);
     CheckBox1->setVisible(false);
+    fields->addWidget(CheckBox1, row - 1, 2);
     Label1 = new QLabel("type", this);
-    Label1->setGeometry(8, 102, 90, 21);
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ComboBox1 = new QComboBox(this);
-    ComboBox1->setGeometry(104, 102, 100, 23);
     ComboBox1->addItems({"Inner border", "Outline"});
     ComboBox1->setCurrentIndex(1);
-    LabeledEdit4 = labeledEdit(this, "boundary code", 134);
+    fields->addWidget(Label1, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    fields->addWidget(ComboBox1, row, 1);
+    ++row;
+    LabeledEdit4 = labeledEdit("boundary code");
     Button1 = new QPushButton("OK", this);
-    Button1->setGeometry(40, 190, 80, 27);
     Button1->setDefault(true);
     Button2 = new QPushButton("Cancel", this);
-    Button2->setGeometry(140, 190, 80, 27);
+    for (QPushButton* b : {Button1, Button2})
+        b->setMinimumWidth(80);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 12, 8, 16);
+    layout->setSpacing(28);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    // Tab goes through the fields as they stand: down the column, the
+    // "standard" box beside the division when shown, then the buttons.
+    QWidget* order[] = {LabeledEdit1, LabeledEdit2, LabeledEdit3, CheckBox1,
+                        ComboBox1,    LabeledEdit4, Button1,      Button2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    platform::ui::FitDialog(*this);
     connect(LabeledEdit1, &QLineEdit::textChanged, this, [this] { LabeledEdit1Change(); });
     connect(LabeledEdit3, &QLineEdit::textChanged, this, [this] { LabeledEdit3Change(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -1,12 +1,17 @@
 #include "platform/ui/QtPrompt.h"
 
 #include "platform/ui/UiThread.h"
+#include "platform/ui/WindowTitle.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QString>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -87,6 +92,12 @@ int ShowMessageBox(const PromptRequest& r, QWidget* parent) {
         box.setEscapeButton(QMessageBox::Ok);
     else if (buttons & btnAbort)
         box.setEscapeButton(QMessageBox::Abort);
+    // The box's own width guess leaves a longer title cut by a window
+    // manager's title font ("Calcu...inate"): keep the title's room.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleRoomWidth(box.windowTitle()), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     box.exec();
     QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
     for (const auto& b : kButtons)

@@ -1,7 +1,9 @@
-// The shell's dialogs at the normal font size and at one and a half times
-// it: each is shown and grabbed offscreen, and every caption (labels,
-// buttons, group titles) must have the room its text needs and lie inside
-// its dialog. Also the description window's wrapping and About's picture.
+// The shell's and the editor's dialogs at the normal font size and at one and
+// a half times it: each is shown and grabbed offscreen, and every caption
+// (labels, buttons, group titles) must have the room its text needs and lie
+// inside its dialog; every title the program sets, the dialogs' and the
+// message boxes', must have the room a window manager's title bar needs.
+// Also the description window's wrapping and About's picture.
 #include "document/DocumentIO.h"
 #include "app/ui/AboutDialog.h"
 #include "conditions/ui/ControlDataDialog.h"
@@ -13,6 +15,13 @@
 #include "app/ui/ReleaseNoteDialog.h"
 #include "app/ui/UpdateCheckDialog.h"
 #include "mesh/ui/AdjustMeshSizeDialog.h"
+#include "app/ui/TarvoMain.h"
+#include "editor/ui/DivideDialog.h"
+#include "editor/ui/MoveCopyDialog.h"
+#include "editor/ui/PointDialog.h"
+#include "editor/ui/RoundCornerDialog.h"
+#include "editor/ui/SegmentDialog.h"
+#include "platform/ui/QtPrompt.h"
 #include "platform/Prompt.h"
 #include "tests/app/temp_home_support.h"
 #include "tests/app/run_examples_support.h"
@@ -23,6 +32,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QCheckBox>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -108,6 +122,21 @@ int checkCaptions(QDialog& dialog, const std::string& name) {
     return checked;
 }
 
+// The width a window needs for its whole title under a window manager: the
+// title in a bold font of the application's size, beside the window's icon
+// and three title-bar buttons, each at least a line of that font wide.
+int titleNeeds(const QString& title) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(title) + 4 * fm.height();
+}
+
+void checkTitle(const QWidget& window, const std::string& name) {
+    EXPECT_GE(window.width(), titleNeeds(window.windowTitle()))
+        << name << ": title \"" << window.windowTitle().toStdString() << "\"";
+}
+
 class DialogLayout : public TempHomeTest, public ::testing::WithParamInterface<double> {
 protected:
     DialogLayout() : TempHomeTest("/tmp/tarvo-layout") {}
@@ -119,6 +148,7 @@ TEST_P(DialogLayout, AboutFitsItsTextsWithoutAnEmptyPicture) {
         QApplication::setWindowIcon(QIcon());
         TForm20 about(nullptr);
         EXPECT_GE(checkCaptions(about, "About"), 5);
+        checkTitle(about, "About");
         // No picture: nothing stands in its place.
         EXPECT_FALSE(about.Image1->isVisible());
         EXPECT_LT(about.Label1->x(), 40);
@@ -146,6 +176,7 @@ TEST_P(DialogLayout, DescriptionWrapsItsLines) {
     int accepted = 0;
     TForm21 form(nullptr, doc, accepted);
     EXPECT_GE(checkCaptions(form, "Description"), 2);
+    checkTitle(form, "Description");
     ASSERT_NE(form.memo, nullptr);
     EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     const QTextBlock first = form.memo->document()->firstBlock();
@@ -176,6 +207,7 @@ TEST_P(DialogLayout, UpdateCheckSaysItsResultInsideTheWindow) {
     form.Label1->setText("Version 1.1.1(01) is the Latest.");
     form.SpeedButton1->setText("Checking update...");
     EXPECT_GE(checkCaptions(form, "Check update"), 4);
+    checkTitle(form, "Check update");
     form.close();
 
     TForm24 notes(nullptr);
@@ -198,12 +230,14 @@ TEST_P(DialogLayout, BrowserPreferenceAndMeshSize) {
     {
         TForm30 browser(nullptr, settings, accepted, [](const std::string&) {});
         EXPECT_GE(checkCaptions(browser, "Browser"), 8);
+        checkTitle(browser, "Browser");
         EXPECT_EQ(browser.StatusPanel0->text().toStdString(), "1 TVL file");
         browser.close();
     }
     {
         TForm31 preference(nullptr, settings);
         EXPECT_GE(checkCaptions(preference, "Preference"), 16);
+        checkTitle(preference, "Preference");
         // The font previews are captions too, each in its own font.
         for (QLabel* label : preference.fontLabels)
             ASSERT_NE(label, nullptr);
@@ -215,6 +249,7 @@ TEST_P(DialogLayout, BrowserPreferenceAndMeshSize) {
         int meshAccepted = 0;
         TForm18 mesh(nullptr, doc.mesh.get(), delp, meshAccepted);
         EXPECT_GE(checkCaptions(mesh, "Adjust mesh size"), 4);
+        checkTitle(mesh, "Adjust mesh size");
         EXPECT_EQ(mesh.RadioButton2->text().toStdString(), "ratio to current length");
         mesh.Button2->click();
     }
@@ -232,6 +267,7 @@ TEST_P(DialogLayout, InitialConditionAndControlData) {
             EXPECT_GE(checkCaptions(initial, "Initial condition, page " + std::to_string(page)),
                       4);
         }
+        checkTitle(initial, "Initial condition");
         EXPECT_EQ(initial.Label3->text().toStdString(), "Initial File Encoding :");
         // The encoding list stays right of its caption.
         EXPECT_GE(initial.ComboBox1->x(), initial.Label3->x() + initial.Label3->width());
@@ -240,8 +276,95 @@ TEST_P(DialogLayout, InitialConditionAndControlData) {
     {
         TForm10 control(nullptr, doc, accepted, [] { return true; });
         EXPECT_GE(checkCaptions(control, "Control data"), 12);
+        checkTitle(control, "Control data");
         EXPECT_EQ(control.SpeedButton2->text().toStdString(), "Remove");
         control.Button2->click();
+    }
+}
+
+TEST_P(DialogLayout, EditorDialogs) {
+    FontScale scale(GetParam());
+    TTarvoMain main(nullptr, {});
+    {
+        TForm2 point(&main, main);
+        EXPECT_GE(checkCaptions(point, "Point data"), 4);
+        checkTitle(point, "Point data");
+        point.Button2->click();
+    }
+    {
+        TForm3 segment(&main, main);
+        segment.show();
+        // "standard" shows once the division is typed.
+        segment.LabeledEdit3->setText("4");
+        ASSERT_TRUE(segment.CheckBox1->isVisible());
+        EXPECT_GE(checkCaptions(segment, "Segment data"), 8);
+        checkTitle(segment, "Segment data");
+        segment.Button2->click();
+    }
+    for (const char* caption : {"Move", "Copy"}) {
+        TForm6 form(&main, main);
+        form.setWindowTitle(caption);
+        for (QRadioButton* r : {form.RadioButton1, form.RadioButton2, form.RadioButton3}) {
+            r->click();
+            const std::string name = std::string(caption) + ", " + r->text().toStdString();
+            EXPECT_GE(checkCaptions(form, name), 7);
+            checkTitle(form, name);
+        }
+        EXPECT_EQ(form.CheckBox1->isVisible(), std::string(caption) == "Copy");
+        form.Button2->click();
+    }
+    {
+        TForm13 divide(&main, main);
+        EXPECT_GE(checkCaptions(divide, "Divide"), 8);
+        checkTitle(divide, "Divide");
+        divide.Button1->click();
+    }
+    {
+        TForm14 round(&main, main);
+        EXPECT_GE(checkCaptions(round, "Round corner"), 3);
+        checkTitle(round, "Round corner");
+        round.Button2->click();
+    }
+}
+
+// The message boxes with the captions the program gives them: each is as
+// wide as its title needs.
+TEST_P(DialogLayout, MessageBoxesKeepRoomForTheirTitles) {
+    FontScale scale(GetParam());
+    struct Box {
+        const char* caption;
+        const char* text;
+        unsigned buttons;
+    };
+    const Box boxes[] = {
+        {"Calculation terminate", "Save result ?", platform::btnYesNo},
+        {"Warning", "You should remake grid again, OK?", platform::btnYesNo},
+        {"Tarvo", "Save current document?", platform::btnYesNoCancel},
+        {"", "Invalid Value", platform::btnOK},
+    };
+    for (const Box& b : boxes) {
+        int width = 0, needs = 0;
+        QString title;
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            timer->stop();
+            timer->deleteLater();
+            title = box->windowTitle();
+            width = box->width();
+            needs = titleNeeds(title);
+            box->reject();
+        });
+        timer->start();
+        platform::PromptRequest request;
+        request.caption = b.caption;
+        request.text = b.text;
+        request.buttons = b.buttons;
+        platform::ui::ShowMessageBox(request);
+        EXPECT_EQ(title.toStdString(), *b.caption ? std::string(b.caption) : "Tarvo");
+        EXPECT_GE(width, needs) << "title \"" << title.toStdString() << "\"";
     }
 }
 

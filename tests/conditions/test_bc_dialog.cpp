@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -203,7 +204,8 @@ TEST_F(BCDialog, PictureColoursSegmentsByTheirPanels) {
     const int s0 = domaintest::connect(m, a, b);
     const int s1 = domaintest::connect(m, b, c);
     const int s2 = domaintest::connect(m, c, d);
-    // An arc whose radius is below half its chord: drawn as a straight line.
+    // An arc whose radius is below half its chord: drawn as the half circle
+    // over its chord, bulging left of d -> a, as the editor's canvas draws it.
     const int s3 = domaintest::connect(m, d, a, 0, 1.0);
     m.segments[s0].boundaryCode = 0;
     m.segments[s1].boundaryCode = 1;
@@ -214,8 +216,12 @@ TEST_F(BCDialog, PictureColoursSegmentsByTheirPanels) {
 
     auto colourAt = [&](int s) {
         const RSegment& seg = m.segments[s];
-        const double x = (m.points[seg.start].x + m.points[seg.end].x) / 2;
-        const double y = (m.points[seg.start].y + m.points[seg.end].y) / 2;
+        double x = (m.points[seg.start].x + m.points[seg.end].x) / 2;
+        double y = (m.points[seg.start].y + m.points[seg.end].y) / 2;
+        if (s == s3) { // the top of the half circle from (0, 6) to (0, 0)
+            x = 3;
+            y = 3;
+        }
         const QImage image = form->PaintBox1->grab().toImage();
         const QPoint at(form->coord->calcPX(x), form->coord->calcPY(y));
         return image.pixelColor(at).rgb() & 0xFFFFFF;
@@ -264,6 +270,40 @@ TEST_F(BCDialog, ArcsAreDrawnOnTheirBulgingSide) {
     };
     EXPECT_TRUE(limeNear(bottom));
     EXPECT_TRUE(limeNear(top));
+}
+
+// The canvas draws an arc whose radius is below half its chord as the half
+// circle over the chord; the picture here shows the same shape, not the chord.
+TEST_F(BCDialog, ShortRadiusIsTheHalfCircleTheCanvasDraws) {
+    RTriangleMesh& m = *doc->mesh;
+    const int a = domaintest::addPoint(m, 0, 0);
+    const int b = domaintest::addPoint(m, 4, 0);
+    const int c = domaintest::addPoint(m, 4, 4);
+    const int d = domaintest::addPoint(m, 0, 4);
+    // Chord 4, radius 1 and -1: half circles of radius 2 about (2, 0) and
+    // (2, 4), the first bulging left of a -> b, the second right of c -> d:
+    // both up.
+    domaintest::connect(m, a, b, 0, 1.0);
+    domaintest::connect(m, b, c);
+    domaintest::connect(m, c, d, 0, -1.0);
+    domaintest::connect(m, d, a);
+    open();
+    const QImage image = form->PaintBox1->grab().toImage();
+    auto limeNear = [&](double x, double y) {
+        const QPoint at(form->coord->calcPX(x), form->coord->calcPY(y));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if ((image.pixelColor(at + QPoint(dx, dy)).rgb() & 0xFFFFFF) == 0x00FF00)
+                    return true;
+        return false;
+    };
+    // On the half circles, not on their chords.
+    EXPECT_TRUE(limeNear(2, 2));
+    EXPECT_TRUE(limeNear(2 - std::sqrt(2.0), std::sqrt(2.0)));
+    EXPECT_FALSE(limeNear(2, 0));
+    EXPECT_FALSE(limeNear(1, 0));
+    EXPECT_TRUE(limeNear(2 + std::sqrt(2.0), 4 + std::sqrt(2.0)));
+    EXPECT_FALSE(limeNear(3, 4));
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -192,6 +194,39 @@ TEST_F(InitialDialog, PictureDrawsTheShownRegionRedAndASharedSegmentInTheAndOfBo
     EXPECT_EQ(image.pixel(at(right)) & 0xFFFFFF, bg & 0x808080);
     EXPECT_EQ(image.pixel(at(shared)) & 0xFFFFFF, bg & 0xFF0000 & 0x808080);
     EXPECT_NE(bg & 0xFF0000 & 0x808080, bg & 0xFF0000); // the AND is visible
+}
+
+// An arc whose radius is below half its chord is shown as the half circle
+// the editor's canvas draws, in the region's colour, not as its chord.
+TEST_F(InitialDialog, ShortRadiusIsTheHalfCircleTheCanvasDraws) {
+    RTriangleMesh& m = *doc.mesh;
+    const int a = domaintest::addPoint(m, 0, 0);
+    const int b = domaintest::addPoint(m, 4, 0);
+    const int c = domaintest::addPoint(m, 4, 4);
+    const int d = domaintest::addPoint(m, 0, 4);
+    // Chord 4, radius 0.5: the half circle of radius 2 about (2, 0), bulging
+    // left of a -> b, into the square.
+    domaintest::connect(m, a, b, 0, 0.5);
+    domaintest::connect(m, b, c, 0);
+    domaintest::connect(m, c, d, 0);
+    domaintest::connect(m, d, a, 0);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    m.outlines[0].region = 0;
+    doc.fluid.resize(1);
+    open();
+    const QImage image = form->PaintBox1->grab().toImage();
+    const QRgb bg = image.pixel(1, 1) & 0xFFFFFF;
+    auto redNear = [&](double x, double y) {
+        const QPoint at(form->coord->calcPX(x), form->coord->calcPY(y));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if ((image.pixel(at + QPoint(dx, dy)) & 0xFFFFFF) == (bg & 0xFF0000)) return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(2, 2));
+    EXPECT_TRUE(redNear(2 + std::sqrt(2.0), std::sqrt(2.0)));
+    EXPECT_FALSE(redNear(2, 0.3));
+    EXPECT_TRUE(redNear(4, 2)); // a straight side as before
 }
 
 } // namespace

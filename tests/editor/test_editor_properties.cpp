@@ -148,45 +148,145 @@ struct EditCase {
     const char* value;
     double expectRadius, expectBias;
     int expectDivision, expectCode;
+    bool refused; // does not convert: a message, nothing changed
 };
 
 TEST(PropertyList, EditTable) {
     const EditCase cases[] = {
-        {"bias", "1.5", 0, 0.999, 4, 1},
-        {"bias", "-1", 0, -0.999, 4, 1},
-        {"bias", "0.25", 0, 0.25, 4, 1},
-        {"number of mesh", "2.5", 0, 0, 1, 1},
-        {"number of mesh", "7", 0, 0, 7, 1},
-        {"number of mesh", "abc", 0, 0, 1, 1},
-        {"number of mesh", "999999999", 0, 0, 100000, 1},
-        {"radius", "letters", 0, 0, 4, 1},
-        {"radius", "0.6", 0.6, 0, 4, 1},
-        {"boundary code", "-3", 0, 0, 4, 0},
-        {"boundary code", "12", 0, 0, 4, 12},
-        {"boundary code", "1,5", 0, 0, 4, 0},
+        {"bias", "1.5", 0, 0.999, 4, 1, false},
+        {"bias", "-1", 0, -0.999, 4, 1, false},
+        {"bias", "0.25", 0, 0.25, 4, 1, false},
+        {"bias", "O.5", 0, 0, 4, 1, true},
+        {"number of mesh", "2.5", 0, 0, 4, 1, true},
+        {"number of mesh", "7", 0, 0, 7, 1, false},
+        {"number of mesh", "abc", 0, 0, 4, 1, true},
+        {"number of mesh", "999999999", 0, 0, 100000, 1, false},
+        {"radius", "letters", 0.75, 0, 4, 1, true},
+        {"radius", "O.5", 0.75, 0, 4, 1, true},
+        {"radius", "0.6", 0.6, 0, 4, 1, false},
+        {"boundary code", "-3", 0, 0, 4, 0, false},
+        {"boundary code", "12", 0, 0, 4, 12, false},
+        {"boundary code", "1,5", 0, 0, 4, 1, true},
     };
     for (const EditCase& c : cases) {
         Window win;
         platform::ScriptedPrompt prompt;
         fixture(win.m());
-        win.m().segments[4].boundaryCode = 1;
+        RSegment& seg = win.m().segments[4];
+        seg.boundaryCode = 1;
+        if (std::string(c.key) == "radius") {
+            // An arc, so that a value taken as 0 would show.
+            seg.radius = 0.75;
+            RTriangleMesh::segmentHandle(5, 0, 6, 0, seg.radius, seg.hx, seg.hy);
+        }
+        const std::string shown = std::string(c.key) == "radius" ? "0.75"
+                                  : std::string(c.key) == "number of mesh" ? "4"
+                                  : std::string(c.key) == "boundary code"  ? "1"
+                                                                           : "0";
         win.w.doc.modified = false;
         win.select({}, {4});
+        ASSERT_EQ(win.cell(c.key), shown) << c.key;
         win.ed.ValueListEditor1Validate(c.key, c.value);
         const RSegment& s = win.m().segments[4];
-        EXPECT_DOUBLE_EQ(s.radius, c.expectRadius) << c.key << " " << c.value;
-        EXPECT_DOUBLE_EQ(s.bias, c.expectBias) << c.key << " " << c.value;
-        EXPECT_EQ(s.division, c.expectDivision) << c.key << " " << c.value;
-        EXPECT_EQ(s.boundaryCode, c.expectCode) << c.key << " " << c.value;
-        EXPECT_TRUE(win.w.doc.modified);
-        EXPECT_EQ(win.w.StatusBar1.Text(0), "Changed");
-        EXPECT_TRUE(prompt.texts().empty());
+        const std::string what = std::string(c.key) + " " + c.value;
+        EXPECT_DOUBLE_EQ(s.radius, c.expectRadius) << what;
+        EXPECT_DOUBLE_EQ(s.bias, c.expectBias) << what;
+        EXPECT_EQ(s.division, c.expectDivision) << what;
+        EXPECT_EQ(s.boundaryCode, c.expectCode) << what;
+        if (c.refused) {
+            EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Invalid Value"}) << what;
+            EXPECT_FALSE(win.w.doc.modified) << what;
+            EXPECT_EQ(win.w.StatusBar1.Text(0), "") << what;
+            EXPECT_EQ(win.m().undoCount, 0) << what;
+            EXPECT_EQ(win.cell(c.key), shown) << what << ": the old value again";
+            continue;
+        }
+        EXPECT_TRUE(win.w.doc.modified) << what;
+        EXPECT_EQ(win.w.StatusBar1.Text(0), "Changed") << what;
+        EXPECT_TRUE(prompt.texts().empty()) << what;
         EXPECT_EQ(win.m().undoCount, 1) << "one undo frame";
         // The list shows the stored value again.
         if (std::string(c.key) == "number of mesh") {
             EXPECT_EQ(win.cell("number of mesh"), std::to_string(c.expectDivision));
         }
     }
+}
+
+// The grid as the user works it: Enter on a row that is not being edited
+// applies the value it shows; a typed value that does not convert is
+// refused with a message and the old value shows again.
+TEST(PropertyList, EnterOnARowAndRefusedTextThroughTheGrid) {
+    Window win;
+    AnswerAll prompt;
+    fixture(win.m());
+    RSegment& seg = win.m().segments[4];
+    seg.radius = 0.75;
+    RTriangleMesh::segmentHandle(5, 0, 6, 0, seg.radius, seg.hx, seg.hy);
+    QTableWidget* g = win.w.ValueListEditor1;
+    auto rowOf = [g](const char* key) {
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 0)->text() == key) return r;
+        return -1;
+    };
+    win.w.show();
+    win.select({}, {4});
+    const int radius = rowOf("radius");
+    ASSERT_GE(radius, 0);
+
+    // Enter without an open editor: the same value applied, the document changed.
+    win.w.doc.modified = false;
+    g->setCurrentCell(radius, 1);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompt.texts().empty());
+    EXPECT_DOUBLE_EQ(win.m().segments[4].radius, 0.75);
+    EXPECT_TRUE(win.w.doc.modified);
+    EXPECT_EQ(win.w.StatusBar1.Text(0), "Changed");
+    EXPECT_EQ(win.m().undoCount, 1);
+    EXPECT_EQ(win.cell("radius"), "0.75");
+
+    // "O.5" (a letter O) typed as the radius: refused, the arc stays.
+    auto typeInto = [&](int row, const char* text) {
+        g->setCurrentCell(row, 1);
+        g->editItem(g->item(row, 1));
+        auto* edit = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(row, 1)));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    win.w.doc.modified = false;
+    win.w.StatusBar1.SetText(0, "");
+    typeInto(radius, "O.5");
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Invalid Value"});
+    EXPECT_DOUBLE_EQ(win.m().segments[4].radius, 0.75);
+    EXPECT_FALSE(win.w.doc.modified);
+    EXPECT_EQ(win.m().undoCount, 1);
+    EXPECT_EQ(win.cell("radius"), "0.75");
+
+    // The same for "x" of the free segment's ends: no point moves to 0.
+    prompt.clear();
+    win.select({4, 5});
+    const int x = rowOf("x");
+    ASSERT_GE(x, 0);
+    typeInto(x, "O.5");
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Invalid Value"});
+    EXPECT_EQ(win.m().points[4].x, 5);
+    EXPECT_EQ(win.m().points[5].x, 6);
+    EXPECT_FALSE(win.w.doc.modified);
+    EXPECT_EQ(win.cell("x"), "");
+    // A value that converts still moves them, through the editor's Enter.
+    typeInto(rowOf("y"), "2");
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Invalid Value"});
+    EXPECT_EQ(win.m().points[4].y, 2);
+    EXPECT_EQ(win.m().points[5].y, 2);
+    EXPECT_TRUE(win.w.doc.modified);
+    EXPECT_EQ(win.cell("y"), "2");
+    win.w.doc.modified = false;
 }
 
 TEST(PropertyList, EmptyValueDoesNothingButEmptyLabelClears) {

@@ -8,6 +8,7 @@
 #include "editor/ui/DomainEditor.h"
 #include "editor/ui/PointDialog.h"
 #include "editor/ui/SegmentDialog.h"
+#include "mesh/ui/AdjustMeshSizeDialog.h"
 #include "platform/Synchronize.h"
 #include "platform/ui/UiThread.h"
 #include "solver/RunRoad.h"
@@ -26,6 +27,8 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,65 @@ TEST(EditorWindow, DrawsAUnitSquareWithClicksAndScriptedDialogs) {
     EXPECT_EQ(w.mouseMode, 3);
     clickAt(w, 5, 5, Qt::RightButton); // the right button steps back
     EXPECT_EQ(w.mouseMode, 2);
+}
+
+// The fields of the focus chain that Tab walks from the focused one, in order.
+std::vector<QWidget*> tabWalk(QDialog& d, int steps) {
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    std::vector<QWidget*> seen{QApplication::focusWidget()};
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.push_back(QApplication::focusWidget());
+    }
+    return seen;
+}
+
+// Tab goes through the dialogs' fields in the order they stand, from the
+// first, then to the buttons.
+TEST(EditorWindow, PointAndSegmentDialogsTabThroughTheirFields) {
+    Window win;
+    TTarvoMain& w = win.w;
+    ScriptedDialogs dialogs;
+    platform::ScriptedPrompt prompt;
+    w.show();
+    w.ToolButton4->click();
+    for (const int k : {0, 1}) {
+        const char* y = k == 0 ? "0" : "1";
+        dialogs.next([y](QDialog& d) {
+            auto& f = dynamic_cast<TForm2&>(d);
+            const auto seen = tabWalk(f, 4);
+            EXPECT_EQ(seen, (std::vector<QWidget*>{f.LabeledEdit1, f.LabeledEdit2, f.Button1,
+                                                   f.Button2, f.LabeledEdit1}));
+            f.LabeledEdit1->setText("0");
+            f.LabeledEdit2->setText(y);
+            f.Button1->click();
+        });
+        click(w, k == 0 ? 250 : 10, k == 0 ? 200 : 10);
+    }
+    ASSERT_EQ(win.m().points.size(), 2u);
+    win.refit();
+    w.ToolButton5->click();
+    clickAt(w, 0, 0);
+    dialogs.next([](QDialog& d) {
+        auto& f = dynamic_cast<TForm3&>(d);
+        auto seen = tabWalk(f, 7);
+        EXPECT_EQ(seen, (std::vector<QWidget*>{f.LabeledEdit1, f.LabeledEdit2, f.LabeledEdit3,
+                                               f.ComboBox1, f.LabeledEdit4, f.Button1, f.Button2,
+                                               f.LabeledEdit1}));
+        // Typed into the division, "standard" shows and joins the walk beside it.
+        f.LabeledEdit3->setFocus();
+        QTest::keyClicks(f.LabeledEdit3, "3");
+        ASSERT_TRUE(f.CheckBox1->isVisible());
+        seen = tabWalk(f, 2);
+        EXPECT_EQ(seen, (std::vector<QWidget*>{f.LabeledEdit3, f.CheckBox1, f.ComboBox1}));
+        f.Button1->click();
+    });
+    clickAt(w, 0, 1);
+    EXPECT_EQ(dialogs.shown, 3);
+    EXPECT_EQ(dialogs.leftOpen, 0);
+    EXPECT_EQ(win.m().segments.size(), 1u);
+    w.doc.modified = false;
 }
 
 TEST(EditorWindow, SegmentDialogProposesDivisionsAndStandardLength) {
@@ -928,6 +990,57 @@ TEST(EditorWindow, CavityExampleMakeGridAndExecute) {
         w.doc.modified = false;
     }
     platform::setDispatcher(nullptr);
+}
+
+// Edit > Adjust Mesh Size ... confirmed while the mesh is shown: the mesh is
+// dropped, and the canvas shows the domain again with its editing tools, as
+// after every other change that drops the mesh.
+TEST(EditorWindow, AdjustMeshSizeOnTheMeshShowsTheDomainAgain) {
+    TempFolder folder;
+    const std::string source = std::string(TARVO_SOURCE_DIR) + "/examples/Cavity.TVL";
+    std::filesystem::copy_file(source, folder.file("Cavity.TVL"));
+    AnswerAll prompts;
+    TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Cavity.TVL"))});
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    resizeCanvas(w, 500, 400);
+    const QImage domain = w.PaintBox1->grab().toImage();
+    w.ToolButton1->click();
+    ASSERT_EQ(w.doc.mesh->state, 2);
+    (void)w.PaintBox1->grab();
+    ASSERT_NE(w.StatusBar1.Text(2), "");
+
+    Q_EMIT w.Edit1->aboutToShow();
+    ASSERT_TRUE(w.AdjustMeshSize1->isEnabled());
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* form = qobject_cast<TForm18*>(QApplication::activeModalWidget());
+        if (!form) return;
+        timer->stop();
+        timer->deleteLater();
+        form->Edit1->setText("0.01");
+        form->Button1->click();
+    });
+    timer->start();
+    w.AdjustMeshSize1->trigger();
+    ASSERT_EQ(prompts.texts(), std::vector<std::string>{"You should remake grid again, OK?"});
+    EXPECT_EQ(w.doc.mesh->state, 1);
+    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
+
+    EXPECT_FALSE(w.ToolButton1->isChecked());
+    EXPECT_FALSE(w.ToolButton3->isHidden());
+    EXPECT_FALSE(w.CategoryPanelGroup1->isHidden());
+    EXPECT_EQ(w.StatusBar1.Text(2), "");
+    const QImage after = w.PaintBox1->grab().toImage();
+    EXPECT_EQ(w.StatusBar1.Text(2), "");
+    // The domain as before the mesh: the same picture, not a blank canvas.
+    int painted = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            painted += (after.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(after, domain);
+    w.doc.modified = false;
 }
 
 } // namespace

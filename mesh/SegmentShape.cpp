@@ -1,0 +1,104 @@
+#include "mesh/SegmentShape.h"
+
+#include "mesh/AdjustMeshSize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool isFinite(double v) {
+    return std::isfinite(v);
+}
+} // namespace
+
+std::vector<RBezier> ArcPieces(double x1, double y1, double x2, double y2, double r, double hx,
+                               double hy) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    const double c = L > 0 ? L : 1.0;
+    const double s = r > 0 ? 1.0 : -1.0;
+    const double h = std::sqrt(std::max(0.0, r * r - L * L / 4.0));
+    const double cx = (x1 + x2) / 2 + h * s * dy / c;
+    const double cy = (y1 + y2) / 2 - h * s * dx / c;
+    const double theta =
+        RTriangleMesh::arccos(((x2 - cx) * (x1 - cx) + (y2 - cy) * (y1 - cy)) / (r * r));
+    auto piece = [&](double ax, double ay, double bx, double by, double k) {
+        RBezier b;
+        b.x = {ax, ax + s * k * (ay - cy), bx + s * k * (cy - by), bx};
+        b.y = {ay, ay + s * k * (cx - ax), by + s * k * (bx - cx), by};
+        return b;
+    };
+    std::vector<RBezier> out;
+    if (theta > 1.570796326794895) {
+        const double k = 4.0 / 3.0 * std::tan(theta / 8.0);
+        out.push_back(piece(x1, y1, hx, hy, k));
+        out.push_back(piece(hx, hy, x2, y2, k));
+    } else {
+        out.push_back(piece(x1, y1, x2, y2, 4.0 / 3.0 * std::tan(theta / 4.0)));
+    }
+    return out;
+}
+
+bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPicture& out) {
+    out = RSegmentPicture{};
+    if (s < 0 || static_cast<size_t>(s) >= mesh.segments.size()) return false;
+    const RSegment& seg = mesh.segments[s];
+    const int n = static_cast<int>(mesh.points.size());
+    if (seg.start < 0 || seg.start >= n || seg.end < 0 || seg.end >= n) return false;
+    const RPoint& S = mesh.points[seg.start];
+    const RPoint& E = mesh.points[seg.end];
+    const double dx = E.x - S.x, dy = E.y - S.y;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (!isFinite(S.x) || !isFinite(S.y) || !isFinite(E.x) || !isFinite(E.y) ||
+        !isFinite(seg.radius) || !isFinite(L) || !(L > 0))
+        return false;
+    out.sx = S.x;
+    out.sy = S.y;
+    out.ex = E.x;
+    out.ey = E.y;
+    out.straight = seg.radius == 0;
+    if (!out.straight) {
+        // Below half the chord the model's geometry has its centre at the
+        // chord's midpoint and sweeps half a circle.
+        const double r =
+            std::fabs(seg.radius) < 0.5 * L ? std::copysign(0.5 * L, seg.radius) : seg.radius;
+        const double sg = r > 0 ? 1.0 : -1.0;
+        const double h = std::sqrt(std::max(0.0, r * r - L * L / 4.0));
+        out.radius = r;
+        out.cx = (S.x + E.x) / 2 + h * sg * dy / L;
+        out.cy = (S.y + E.y) / 2 - h * sg * dx / L;
+        // The arc's midpoint, opposite the centre.
+        out.mx = out.cx - std::fabs(r) * sg * dy / L;
+        out.my = out.cy + std::fabs(r) * sg * dx / L;
+        out.pieces = ArcPieces(S.x, S.y, E.x, E.y, r, out.mx, out.my);
+    }
+    if (withMarks) {
+        const int division = std::min(std::max(seg.division, 1), kMaxSegmentDivision);
+        const double q = isFinite(seg.bias) ? seg.bias : 0.0;
+        double theta = 0;
+        if (!out.straight)
+            theta = RTriangleMesh::arccos(
+                ((E.x - out.cx) * (S.x - out.cx) + (E.y - out.cy) * (S.y - out.cy)) /
+                (out.radius * out.radius));
+        for (int i = 1; i < division; ++i) {
+            const double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / division, q);
+            double mx, my;
+            if (out.straight) {
+                mx = S.x + t * dx;
+                my = S.y + t * dy;
+            } else {
+                const double phi = t * theta, c = std::cos(phi), sn = std::sin(phi);
+                const double ax = S.x - out.cx, ay = S.y - out.cy;
+                if (out.radius > 0) {
+                    mx = out.cx + ax * c + ay * sn;
+                    my = out.cy + ay * c - ax * sn;
+                } else {
+                    mx = out.cx + ax * c - ay * sn;
+                    my = out.cy + ay * c + ax * sn;
+                }
+            }
+            if (isFinite(mx) && isFinite(my)) out.marks.push_back({mx, my});
+        }
+    }
+    return true;
+}
