@@ -73,9 +73,9 @@ private:
     bool had_ = false;
 };
 
-class DocumentFiles : public TempHomeTest {
+class DocumentOnDisk : public TempHomeTest {
 protected:
-    DocumentFiles() : TempHomeTest("/tmp/tarvo-docfiles") {}
+    DocumentOnDisk() : TempHomeTest("/tmp/tarvo-docfiles") {}
     std::string writeDocument(const std::string& name, int lmax) {
         RDocument doc;
         doc.lmax = lmax;
@@ -91,7 +91,7 @@ protected:
 // where another user may have made our folder's name first: the user is told
 // that the lock could not be taken, which folder and whose it is, and not
 // that the document is open elsewhere.
-TEST_F(DocumentFiles, ALockFolderOfAnotherUserIsNamedNotTakenForAnOpenDocument) {
+TEST_F(DocumentOnDisk, ALockFolderOfAnotherUserIsNamedNotTakenForAnOpenDocument) {
     const std::string path = writeDocument("doc.TVL", 5);
     const std::string tmp = dir + "/tmp";
     fs::create_directory(tmp);
@@ -124,7 +124,7 @@ TEST_F(DocumentFiles, ALockFolderOfAnotherUserIsNamedNotTakenForAnOpenDocument) 
 // save) or writes into it: Save asks before overwriting that version; No
 // leaves it on disk as it is, Yes writes the document. A file nobody touched
 // is saved without a question.
-TEST_F(DocumentFiles, SaveAsksBeforeOverwritingAVersionAnotherProgramPutThere) {
+TEST_F(DocumentOnDisk, SaveAsksBeforeOverwritingAVersionAnotherProgramPutThere) {
     struct Case {
         const char* name;
         int change; // 0 untouched, 1 replaced by a rename, 2 written in place
@@ -181,10 +181,10 @@ TEST_F(DocumentFiles, SaveAsksBeforeOverwritingAVersionAnotherProgramPutThere) {
 
 // ------------------------------------------------------------ untitled results
 
-class UntitledResults : public DocumentFiles {
+class UntitledResults : public DocumentOnDisk {
 protected:
     void SetUp() override {
-        DocumentFiles::SetUp();
+        DocumentOnDisk::SetUp();
         platform::setDispatcher(&runtest::testDispatcher());
     }
     // Draws and meshes a small cavity in the window's untitled document and
@@ -235,7 +235,7 @@ TEST_F(UntitledResults, SaveAsTakesTheRunsResultsAlong) {
             EXPECT_TRUE(fs::is_regular_file(tarvoFolder() + "Cavity" + ext)) << ext;
             EXPECT_FALSE(fs::exists(tarvoFolder() + "$" + ext)) << ext;
         }
-        EXPECT_EQ(readAll(tarvoFolder() + "Cavity.TVO"), field);
+        EXPECT_TRUE(readAll(tarvoFolder() + "Cavity.TVO") == field); // the run's own file
         const Menu m = openResultMenu(w);
         EXPECT_TRUE(m.log && m.plot && m.configure && m.output);
         EXPECT_GT(shownPages(w), 0);
@@ -269,9 +269,9 @@ TEST_F(UntitledResults, SaveAsAsksBeforeReplacingResultsUnderTheNewName) {
                       tarvoFolder() + "Cavity.TVO\nReplace them?");
         if (answer == platform::resNo) {
             EXPECT_EQ(readAll(tarvoFolder() + "Cavity.TVO"), "older results\r\n");
-            EXPECT_EQ(readAll(tarvoFolder() + "$.TVO"), field);
+            EXPECT_TRUE(readAll(tarvoFolder() + "$.TVO") == field);
         } else {
-            EXPECT_EQ(readAll(tarvoFolder() + "Cavity.TVO"), field);
+            EXPECT_TRUE(readAll(tarvoFolder() + "Cavity.TVO") == field);
             EXPECT_FALSE(fs::exists(tarvoFolder() + "$.TVO"));
         }
     }
