@@ -2,8 +2,17 @@
 
 RMutexHandle RMutex::Inquire(const std::string& path) {
     auto lock = std::make_unique<platform::FileLock>();
-    if (lock->acquire(path) != platform::FileLock::Result::Acquired) return nullptr;
+    const platform::FileLock::Result result = lock->acquire(path);
+    refusal_ = result == platform::FileLock::Result::Failed ? lock->error() : std::string();
+    if (result == platform::FileLock::Result::Failed && refusal_.empty())
+        refusal_ = "the lock cannot be made";
+    if (result != platform::FileLock::Result::Acquired) return nullptr;
     return lock;
+}
+
+std::string RMutex::RefusalText(const std::string& path) const {
+    if (refusal_.empty()) return "'" + path + "' has been already opened.";
+    return "The lock of '" + path + "' could not be taken: " + refusal_ + ".";
 }
 
 void RMutex::CatchDocumentFile(RMutexHandle handle) {
@@ -13,4 +22,8 @@ void RMutex::CatchDocumentFile(RMutexHandle handle) {
 void RMutex::ReleaseDocumentFile() {
     if (held_) held_->release();
     held_.reset();
+}
+
+bool RMutex::ChangedOnDisk(const std::string& path) const {
+    return held_ && held_->changedOnDisk(path);
 }

@@ -23,6 +23,10 @@ public:
     // (here or by another instance) or cannot be made. The held lock is not
     // changed.
     RMutexHandle Inquire(const std::string& path);
+    // What to tell the user after Inquire(path) gave null: "'path' has been
+    // already opened." when another holder has it, else that the lock could
+    // not be taken and why (a lock folder that another user made, ...).
+    std::string RefusalText(const std::string& path) const;
     // The handle becomes the held lock.
     void CatchDocumentFile(RMutexHandle handle);
     // Gives up the held lock; nothing happens when none is held.
@@ -31,7 +35,11 @@ public:
     // The held lock, for a save that replaces the document's file; null when
     // none is held.
     platform::FileLock* Held() const { return held_.get(); }
+    // Whether the held document's file at `path` was replaced or written by
+    // another program since it was opened or last saved here.
+    bool ChangedOnDisk(const std::string& path) const;
 
 private:
     RMutexHandle held_;
+    std::string refusal_; // why the last Inquire could not take the lock
 };

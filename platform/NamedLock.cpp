@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,32 +18,77 @@ namespace platform {
 
 namespace {
 
+std::string errorText(int err) {
+    return std::generic_category().message(err);
+}
+
+// "nobody, uid 65534": the account's name where the system knows it.
+std::string ownerText(uid_t uid) {
+    std::string text = "uid " + std::to_string(uid);
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && found->pw_name[0])
+        text = std::string(found->pw_name) + ", " + text;
+    return text;
+}
+
 // A folder of ours for lock files: made with mode 0700 when missing, and
-// refused when it is a link, not a folder, or belongs to another user.
-bool ensurePrivateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// refused when it is a link, not a folder, or belongs to another user; then
+// `why` says so, naming the folder (and its owner).
+bool ensurePrivateFolder(const std::string& path, std::string& why) {
+    const std::string folder = "the lock folder " + path;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int err = errno;
+        why = folder + " cannot be made: " + errorText(err);
+        return false;
+    }
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
+    if (lstat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        why = folder + " cannot be read: " + errorText(err);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        why = folder + " is a link (owner " + ownerText(st.st_uid) + ")";
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = folder + " is not a folder (owner " + ownerText(st.st_uid) + ")";
+        return false;
+    }
+    if (st.st_uid != geteuid()) {
+        why = folder + " belongs to another user (" + ownerText(st.st_uid) + ")";
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) {
+        const int err = errno;
+        why = folder + " cannot be made private: " + errorText(err);
+        return false;
+    }
     return true;
 }
 
 } // namespace
 
-std::string NamedLock::lockFolder() {
+std::string NamedLock::lockFolder(std::string* why) {
+    std::string reason;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') {
         struct stat st;
         if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
             std::string folder = std::string(runtime) + "/tarvo";
-            if (ensurePrivateFolder(folder)) return folder;
+            if (ensurePrivateFolder(folder, reason)) return folder;
         }
     }
+    // The shared temporary folder: anyone may have made this name first.
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     std::string folder = base + "/tarvo-" + std::to_string(geteuid());
-    return ensurePrivateFolder(folder) ? folder : std::string();
+    if (ensurePrivateFolder(folder, reason)) return folder;
+    if (why) *why = reason;
+    return {};
 }
 
 std::string NamedLock::fileNameFor(std::string_view name) {
@@ -74,7 +121,8 @@ std::string NamedLock::fileNameFor(std::string_view name) {
 }
 
 NamedLock::NamedLock(NamedLock&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), path_(std::move(other.path_)) {
+    : fd_(other.fd_), name_(std::move(other.name_)), path_(std::move(other.path_)),
+      error_(std::move(other.error_)) {
     other.fd_ = -1;
 }
 
@@ -84,6 +132,7 @@ NamedLock& NamedLock::operator=(NamedLock&& other) noexcept {
         fd_ = other.fd_;
         name_ = std::move(other.name_);
         path_ = std::move(other.path_);
+        error_ = std::move(other.error_);
         other.fd_ = -1;
     }
     return *this;
@@ -91,18 +140,25 @@ NamedLock& NamedLock::operator=(NamedLock&& other) noexcept {
 
 NamedLock::Result NamedLock::acquire(std::string_view name) {
     release();
-    std::string folder = lockFolder();
+    error_.clear();
+    std::string folder = lockFolder(&error_);
     if (folder.empty()) return Result::Failed;
     std::string path = folder + "/" + fileNameFor(name);
     // A holder that releases removes its file; when that happens between our
     // open and our lock we hold a removed file, and try again.
     for (int attempt = 0; attempt < 20; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return Result::Failed;
+        if (fd < 0) {
+            const int err = errno;
+            error_ = "the lock file " + path + " cannot be made: " + errorText(err);
+            return Result::Failed;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             int err = errno;
             ::close(fd);
-            return err == EWOULDBLOCK ? Result::Exists : Result::Failed;
+            if (err == EWOULDBLOCK) return Result::Exists;
+            error_ = "the lock file " + path + " cannot be locked: " + errorText(err);
+            return Result::Failed;
         }
         struct stat mine, there;
         if (fstat(fd, &mine) == 0 && stat(path.c_str(), &there) == 0 &&
@@ -114,6 +170,7 @@ NamedLock::Result NamedLock::acquire(std::string_view name) {
         }
         ::close(fd);
     }
+    error_ = "the lock file " + path + " keeps being replaced";
     return Result::Failed;
 }
 
@@ -145,11 +202,36 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
+FileLock::Version FileLock::versionOf(int fd) {
+    Version v;
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return v;
+    v.known = true;
+    v.device = st.st_dev;
+    v.inode = st.st_ino;
+    v.size = st.st_size;
+    v.seconds = st.st_mtim.tv_sec;
+    v.nanoseconds = st.st_mtim.tv_nsec;
+    return v;
+}
+
+bool FileLock::changedOnDisk(const std::string& path) const {
+    if (!seen_.known) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const Version now = versionOf(fd);
+    ::close(fd);
+    return now.known &&
+           (now.device != seen_.device || now.inode != seen_.inode || now.size != seen_.size ||
+            now.seconds != seen_.seconds || now.nanoseconds != seen_.nanoseconds);
+}
+
 FileLock::Result FileLock::acquire(const std::string& path) {
     release();
     // The path itself, for this user: a document whose file was removed
     // while it is open still holds its name.
     const Result byName = pathLock_.acquire(reservationName(path));
+    error_ = pathLock_.error();
     if (byName != Result::Acquired) return byName;
     // The file may be replaced between our open and our lock (a save renames
     // over it); the lock only counts when the path still names the file.
@@ -163,6 +245,7 @@ FileLock::Result FileLock::acquire(const std::string& path) {
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
+            const Version version = versionOf(fd);
             ::close(fd);
             if (err == EWOULDBLOCK) {
                 release();
@@ -171,17 +254,24 @@ FileLock::Result FileLock::acquire(const std::string& path) {
             // A file system without flock: the file's identity in our folder.
             const Result byId = idLock_.acquire("OV_MTX_" + std::to_string(mine.st_dev) + ":" +
                                                 std::to_string(mine.st_ino));
-            if (byId != Result::Acquired) release();
+            if (byId != Result::Acquired) {
+                release();
+                error_ = idLock_.error();
+            } else {
+                seen_ = version;
+            }
             return byId;
         }
         struct stat there;
         if (stat(path.c_str(), &there) == 0 && sameFile(mine, there)) {
             fd_ = fd;
+            seen_ = versionOf(fd);
             return Result::Acquired;
         }
         ::close(fd);
     }
     release();
+    error_ = path + " keeps being replaced";
     return Result::Failed;
 }
 
@@ -193,6 +283,7 @@ void FileLock::release() {
         }
     pathLock_.release();
     idLock_.release();
+    seen_ = Version();
 }
 
 bool FileLock::lockReplacement(int fd) {
@@ -218,6 +309,7 @@ void FileLock::replacementDone(bool replaced, const std::string& path) {
     fd_ = replacement_;
     replacement_ = -1;
     idLock_.release();
+    seen_ = versionOf(fd_);
 }
 
 } // namespace platform

@@ -32,9 +32,13 @@ public:
     bool held() const { return fd_ >= 0; }
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
+    // Why the last acquire() gave Failed, naming the folder or file that
+    // stood in the way; empty after any other result.
+    const std::string& error() const { return error_; }
 
-    // The folder that holds the lock files; empty when no safe one exists.
-    static std::string lockFolder();
+    // The folder that holds the lock files; empty when no safe one exists,
+    // and then `why` (when given) says which folder was refused and why.
+    static std::string lockFolder(std::string* why = nullptr);
     // The file name a lock name is kept under: letters, digits, ".", "_" and
     // "-" stay, every other byte becomes "%XX"; a long name is cut and ends
     // with a hash of the whole name.
@@ -44,6 +48,7 @@ private:
     int fd_ = -1;
     std::string name_;
     std::string path_;
+    std::string error_;
 };
 
 // A lock on one file itself, by its identity (device and inode): flock() on a
@@ -67,6 +72,8 @@ public:
     Result acquire(const std::string& path);
     void release();
     bool held() const { return pathLock_.held(); }
+    // Why the last acquire() gave Failed; empty after any other result.
+    const std::string& error() const { return error_; }
 
     // A save replaces the file by renaming a working file over it, which
     // gives the path a new identity. The lock moves to the working file before
@@ -78,11 +85,27 @@ public:
     // again when no replacement lock was taken.
     void replacementDone(bool replaced, const std::string& path);
 
+    // Whether the file at `path` is not the version this lock last saw (when
+    // it was taken, or when a save through it replaced the file): another
+    // program put a new file in its place or wrote into it. False while no
+    // file is there, and when there was none to see.
+    bool changedOnDisk(const std::string& path) const;
+
 private:
+    // What identifies one version of the file: its identity, size and time.
+    struct Version {
+        bool known = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, seconds = 0, nanoseconds = 0;
+    };
+    static Version versionOf(int fd);
+
     int fd_ = -1;          // the file itself
     int replacement_ = -1; // the file a save is about to put in its place
     NamedLock pathLock_;   // the path, in the user's lock folder
     NamedLock idLock_;     // the file's identity where flock() is missing
+    std::string error_;
+    Version seen_;
 };
 
 } // namespace platform

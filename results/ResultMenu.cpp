@@ -71,16 +71,20 @@ std::string FieldFilePath(const RDocument& doc) {
 
 void Browse1Click(RDocument& doc, RResultModel& model, RResultMenuState& menu,
                   const std::function<bool()>& kurvoInstalled) {
+    const auto own = [&menu](const std::string& path) {
+        return !menu.ownFile || menu.ownFile(path);
+    };
     const std::string log = LogFilePath(doc);
-    menu.ShowLog1 = isFile(log) && readable(log);
+    menu.ShowLog1 = isFile(log) && readable(log) && own(log);
 
     // Anything in the field file's place counts: what cannot be read is
     // said below, and the commands that do not need the file stay usable.
     const std::string field = FieldFilePath(doc);
     std::error_code ec;
-    const bool present = std::filesystem::exists(field, ec) ||
-                         (ec && ec != std::errc::no_such_file_or_directory &&
-                          ec != std::errc::not_a_directory);
+    const bool present =
+        (std::filesystem::exists(field, ec) ||
+         (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)) &&
+        own(field);
     menu.ShowContour1 = present;
     menu.ConfigureGraphicPlot1 = present;
     menu.OutputTextFile1 = present;

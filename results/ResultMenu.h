@@ -19,6 +19,9 @@ struct RResultMenuState {
     // The field file about whose other mesh the user was told last; cleared
     // when a file matches the document's mesh again.
     std::string otherMeshToldFor;
+    // Whether a result file belongs to the document (an untitled document
+    // shares its file names with earlier untitled ones); unset: every file.
+    std::function<bool(const std::string& path)> ownFile;
 };
 
 // Runs every time the menu opens. `kurvoInstalled` tells whether the

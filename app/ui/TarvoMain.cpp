@@ -170,6 +170,7 @@ TTarvoMain::TTarvoMain(QWidget* owner, const QStringList& arguments) : QMainWind
         }
         doc.docFileName.assign(1, '$'); // not = "$": GCC 12 warns falsely on it
         SetCaption("Untitled");
+        beginUntitled();
     } else {
         startWithArgument(arguments.front());
     }
@@ -199,7 +200,7 @@ void TTarvoMain::startWithArgument(const QString& argument) {
     }
     RMutexHandle handle = documentLock.Inquire(given);
     if (!handle) {
-        platform::ShowMessage("'" + given + "' has been already opened.");
+        platform::ShowMessage(documentLock.RefusalText(given));
         startup = TStartup::alreadyOpened;
         return;
     }
@@ -420,6 +421,10 @@ void TTarvoMain::Save1Click() {
     }
     saveSucceeded = false;
     saveFailed_ = false;
+    if (!overwriteChangedFile()) {
+        saveFailed_ = true; // the changes are still only here
+        return;
+    }
     if (savefile(doc.docFolder, doc.docFileName, documentLock.Held()) != tarvo::saveOK) {
         saveFailed_ = true;
         platform::ShowMessage(saveFailureText(doc.docFolder, doc.docFileName));
@@ -456,7 +461,7 @@ void TTarvoMain::SaveAs1Click() {
     RMutexHandle handle = documentLock.Inquire(path);
     if (!handle) {
         saveFailed_ = true;
-        platform::ShowMessage("'" + path + "' has been already opened.");
+        platform::ShowMessage(documentLock.RefusalText(path));
         return;
     }
     std::string folder, name;
@@ -466,6 +471,7 @@ void TTarvoMain::SaveAs1Click() {
         platform::ShowMessage(saveFailureText(folder, name));
         return; // the new lock goes with `handle`
     }
+    if (!doc.hasFileName) takeUntitledResults(folder, name);
     if (doc.hasFileName) documentLock.ReleaseDocumentFile();
     documentLock.CatchDocumentFile(std::move(handle));
     doc.docFolder = folder;

@@ -224,6 +224,10 @@ public:
     // "Save current document?" for a modified document: false when the
     // command must stop (Cancel, or Yes and the save did not happen).
     bool AskSaveCurrent();
+    // Whether the result file at `path` belongs to this document: every file
+    // of a named document; for an untitled one, which shares its names with
+    // every earlier untitled document, only what it wrote itself.
+    bool OwnResultFile(const std::string& path) const;
 
     // ---- other menu commands and the dialog protocol (TarvoMainMenus.cpp)
     QAction* OpenFromPreviewList1 = nullptr;
@@ -304,6 +308,21 @@ private:
     void restoreEditingButtons();
     void emptyUndoRing();
     void startWithArgument(const QString& argument);
+    // An untitled document begins: the untitled results already on disk
+    // are an earlier document's (TarvoMainFile.cpp).
+    void beginUntitled();
+    // Save As of the untitled document to `folder` + `name`, written: its
+    // own results go along under the new name.
+    void takeUntitledResults(const std::string& folder, const std::string& name);
+    // Save: when another program replaced or wrote the document's file since
+    // it was opened or saved here, asks before overwriting; false: keep it.
+    bool overwriteChangedFile();
+    struct TFileVersion {
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, seconds = 0, nanoseconds = 0;
+        bool operator==(const TFileVersion&) const = default;
+    };
+    std::vector<TFileVersion> foreignResults_; // see beginUntitled
     bool shownOnce_ = false;
     bool saveFailed_ = false; // the last Save or Save As was tried and failed
     std::string saveFailure_; // why the last save failed

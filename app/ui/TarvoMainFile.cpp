@@ -1,7 +1,10 @@
 // The File menu's document commands: New, Open, Save As's sibling commands,
-// a dropped document and the save question that guards them.
+// a dropped document and the save question that guards them; the results
+// that an untitled document owns and takes along when it is saved, and the
+// question before Save overwrites another program's version of the file.
 #include "document/DocumentIO.h"
 #include "app/ui/TarvoMain.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 
 #include <QAction>
@@ -10,6 +13,14 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +49,37 @@ std::string upperExtension(const std::string& path) {
 }
 
 constexpr int kMaxDroppedPathLength = 1024;
+
+// The files a run leaves beside its document: field, restart and log file.
+constexpr const char* kResultExtensions[] = {".TVO", ".TVR", ".LOG"};
+
+// `name` with its extension (if any) replaced by `extension`.
+std::string withExtension(const std::string& name, const std::string& extension) {
+    const size_t dot = name.find_last_of('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+}
+
+// Moves a result file to its new name; the rename replaces the target in one
+// step. Across file systems the copy goes through a working file beside the
+// target. Empty on success, else the system's reason.
+std::string moveResultFile(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return {};
+    if (errno != EXDEV) return std::strerror(errno);
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return std::strerror(errno);
+    const platform::WriteStatus status = platform::ReplaceFile(to, [&in](platform::AtomicFile& f) {
+        std::vector<char> buffer(1 << 16);
+        while (in) {
+            in.read(buffer.data(), std::streamsize(buffer.size()));
+            if (in.gcount() > 0 && !f.write(buffer.data(), size_t(in.gcount()))) return false;
+        }
+        return in.eof();
+    });
+    if (status != platform::WriteStatus::Ok) return "the copy could not be written";
+    std::error_code ec;
+    std::filesystem::remove(from, ec);
+    return {};
+}
 
 } // namespace
 
@@ -105,6 +147,82 @@ void TTarvoMain::emptyUndoRing() {
     doc.mesh->undoCount = 0;
 }
 
+bool TTarvoMain::overwriteChangedFile() {
+    const bool separated = !doc.docFolder.empty() && doc.docFolder.back() == '/';
+    const std::string path = separated ? doc.docFolder + doc.docFileName
+                                       : tarvo::DocumentPath(doc.docFolder, doc.docFileName);
+    if (!documentLock.ChangedOnDisk(path)) return true;
+    return platform::MessageBox("'" + path +
+                                    "' has been changed by another program since it was opened "
+                                    "or saved here.\nSave over that version?",
+                                "Tarvo", platform::btnYesNo,
+                                platform::PromptIcon::Warning) == platform::resYes;
+}
+
+namespace {
+// The version of the regular file at `path`: identity, size and time.
+template <class Version> bool fileVersion(const std::string& path, Version& v) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    v.device = st.st_dev;
+    v.inode = st.st_ino;
+    v.size = st.st_size;
+    v.seconds = st.st_mtim.tv_sec;
+    v.nanoseconds = st.st_mtim.tv_nsec;
+    return true;
+}
+} // namespace
+
+void TTarvoMain::beginUntitled() {
+    foreignResults_.clear();
+    for (const char* extension : kResultExtensions) {
+        TFileVersion v;
+        if (fileVersion(doc.docFolder + withExtension(doc.docFileName, extension), v))
+            foreignResults_.push_back(v);
+    }
+}
+
+bool TTarvoMain::OwnResultFile(const std::string& path) const {
+    if (doc.hasFileName) return true;
+    // A run of this document puts new files in place, so a file that is
+    // still the version seen when the document began is an earlier one's.
+    TFileVersion v;
+    if (!fileVersion(path, v)) return true;
+    return std::find(foreignResults_.begin(), foreignResults_.end(), v) == foreignResults_.end();
+}
+
+void TTarvoMain::takeUntitledResults(const std::string& folder, const std::string& name) {
+    struct Move {
+        std::string from, to;
+    };
+    std::vector<Move> moves;
+    std::string existing;
+    for (const char* extension : kResultExtensions) {
+        const std::string from = doc.docFolder + withExtension(doc.docFileName, extension);
+        const std::string to = folder + withExtension(name, extension);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(from, ec) || !OwnResultFile(from)) continue;
+        if (std::filesystem::equivalent(from, to, ec)) continue; // named so already
+        if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) existing += "\n" + to;
+        moves.push_back({from, to});
+    }
+    if (moves.empty()) return;
+    if (!existing.empty() &&
+        platform::MessageBox("The results of this document go with it under its new name, "
+                             "and these files exist already:" +
+                                 existing + "\nReplace them?",
+                             "Tarvo", platform::btnYesNo,
+                             platform::PromptIcon::Question) != platform::resYes)
+        return;
+    std::string failures;
+    for (const Move& m : moves) {
+        const std::string why = moveResultFile(m.from, m.to);
+        if (!why.empty()) failures += "\n" + m.from + " to " + m.to + ": " + why;
+    }
+    if (!failures.empty())
+        platform::ShowMessage("The results could not all be moved with the document:" + failures);
+}
+
 void TTarvoMain::New1Click() {
     if (!AskSaveCurrent()) return;
     documentLock.ReleaseDocumentFile();
@@ -119,6 +237,7 @@ void TTarvoMain::New1Click() {
     }
     doc.docFileName.assign(1, '$'); // untitled
     SetCaption("Untitled");
+    beginUntitled();
     emptyUndoRing();
     doc.modified = false;
     StatusBar1.SetText(0, "");
@@ -139,10 +258,7 @@ void TTarvoMain::Open1Click() {
 bool TTarvoMain::openLocked(const std::string& path) {
     RMutexHandle handle = documentLock.Inquire(path);
     if (!handle) {
-        std::string message = "'";
-        message += path;
-        message += "' has been already opened.";
-        platform::ShowMessage(message);
+        platform::ShowMessage(documentLock.RefusalText(path));
         return false;
     }
     doc.NewDomainModel();

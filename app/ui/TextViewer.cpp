@@ -1,9 +1,11 @@
 #include "app/ui/TextViewer.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -51,4 +53,12 @@ bool ShowTextFileWindow(QWidget* owner, const QString& path, QString& error) {
     window->resize(720, 540);
     window->show();
     return true;
+}
+
+bool OpenTextFile(QWidget* owner, const QString& path,
+                  const std::function<bool(const QUrl&)>& shellOpen, QString& error) {
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (shellOpen ? shellOpen(url) : QDesktopServices::openUrl(url)) return true;
+    // No graphical program for it on this desktop: our own plain viewer.
+    return ShowTextFileWindow(owner, path, error);
 }

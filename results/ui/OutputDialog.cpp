@@ -2,6 +2,7 @@
 
 #include "equation/ui/ExtraMemo.h"
 #include "equation/ui/ReservedNameWindow.h"
+#include "app/ui/TextViewer.h"
 #include "platform/Prompt.h"
 #include "results/ui/CellSelectDialog.h"
 
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -125,6 +125,14 @@ TForm16::TForm16(QWidget* owner, RDocument& d, RResultModel& m,
 }
 
 TForm16::~TForm16() {
+    // Text windows opened from here stay open after the dialog, with its owner.
+    if (QWidget* owner = parentWidget())
+        for (QWidget* viewer :
+             findChildren<QWidget*>(QStringLiteral("TextViewer"), Qt::FindDirectChildrenOnly)) {
+            const bool shown = viewer->isVisible();
+            viewer->setParent(owner, viewer->windowFlags());
+            if (shown) viewer->show();
+        }
     if (Form16 == this) Form16 = nullptr;
 }
 
@@ -239,10 +247,13 @@ void TForm16::Button1Click() {
     else
         result = output.SaveTecplotFileSegment(path, encoding, currentItem - 1);
     if (result == ROutputResult::Completed && openTextFile) {
-        // The desktop's viewer for the file, never a command line.
-        const QUrl url = QUrl::fromLocalFile(r.path);
-        const bool opened = shellOpen ? shellOpen(url) : QDesktopServices::openUrl(url);
-        if (!opened) platform::ShowMessage("can not use 'notepad'");
+        // The desktop's viewer for the file, never a command line; without
+        // one, our own read-only window, which the user can read while this
+        // dialog stays open.
+        QString why;
+        if (!OpenTextFile(this, r.path, shellOpen, why))
+            platform::ShowMessage("The text file " + path +
+                                  " could not be opened: " + why.toStdString() + ".");
     }
 }
 

@@ -5,12 +5,11 @@
 #include "platform/Prompt.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QMenu>
-#include <QUrl>
 
 TResultViewer::TResultViewer(TTarvoMain& owner) : QObject(&owner), main(owner) {
     setObjectName("ResultViewer");
+    menu.ownFile = [this](const std::string& path) { return main.OwnResultFile(path); };
     if (main.Result1) connect(main.Result1, &QMenu::aboutToShow, this, [this] { Browse1Click(); });
     if (main.ShowLog1)
         connect(main.ShowLog1, &QAction::triggered, this, [this] { ShowLog1Click(); });
@@ -41,12 +40,8 @@ void TResultViewer::Browse1Click() {
 
 void TResultViewer::ShowLog1Click() {
     const QString path = QString::fromStdString(LogFilePath(main.doc));
-    const QUrl url = QUrl::fromLocalFile(path);
-    const bool started = main.shellOpen ? main.shellOpen(url) : QDesktopServices::openUrl(url);
-    if (started) return;
-    // No graphical program for it on this desktop: our own plain viewer.
     QString why;
-    if (!ShowTextFileWindow(&main, path, why))
+    if (!OpenTextFile(&main, path, main.shellOpen, why))
         platform::ShowMessage("The run log " + path.toStdString() +
                               " could not be opened: " + why.toStdString() + ".");
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +131,101 @@ TEST_F(DocumentLockFiles, AnotherUserMeetsTheLockInAReadOnlyFolder) {
     holder.ReleaseDocumentFile();
     EXPECT_EQ(childSays(path), 0);
     fs::permissions(dir + "/sub", fs::perms::owner_all, fs::perm_options::add);
+}
+
+// Without a runtime folder the locks live under the shared temporary folder,
+// where anyone may have put something in our folder's place first: the lock
+// is not taken, and the text says so and why, naming the folder and its
+// owner; a lock that another holder has is "already opened" as before.
+TEST_F(DocumentLockFiles, ALockThatCannotBeTakenSaysWhy) {
+    const std::string savedRuntime =
+        std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    const std::string tmp = dir + "/tmp";
+    fs::create_directory(tmp);
+    fs::create_directory(dir + "/elsewhere");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string folder = tmp + "/tarvo-" + std::to_string(geteuid());
+    const std::string doc = dir + "/Cavity.TVL";
+
+    struct Case {
+        const char* name;
+        std::function<bool()> make; // false: cannot be made here
+        std::string because;        // the reason's start
+        std::string owner;          // in the reason
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [&] {
+             fs::create_directory(folder);
+             return chown(folder.c_str(), 65534, 65534) == 0;
+         },
+         "the lock folder " + folder + " belongs to another user (", "uid 65534)"},
+        {"a file in its place",
+         [&] {
+             std::ofstream(folder) << "x";
+             return true;
+         },
+         "the lock folder " + folder + " is not a folder (owner ",
+         "uid " + std::to_string(geteuid()) + ")"},
+        {"a link in its place",
+         [&] {
+             fs::create_directory_symlink(dir + "/elsewhere", folder);
+             return true;
+         },
+         "the lock folder " + folder + " is a link (owner ",
+         "uid " + std::to_string(geteuid()) + ")"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        if (!c.make()) {
+            std::cout << "skipped (needs root): " << c.name << "\n";
+            continue;
+        }
+        RMutex probe;
+        EXPECT_FALSE(probe.Inquire(doc)) << c.name;
+        const std::string text = probe.RefusalText(doc);
+        EXPECT_EQ(text.rfind("The lock of '" + doc + "' could not be taken: " + c.because, 0), 0u)
+            << text;
+        EXPECT_NE(text.find(c.owner + "."), std::string::npos) << text;
+    }
+
+    fs::remove_all(folder);
+    RMutex holder, second;
+    RMutexHandle held = holder.Inquire(doc);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(second.Inquire(doc));
+    EXPECT_EQ(second.RefusalText(doc), "'" + doc + "' has been already opened.");
+
+    if (savedRuntime.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    if (savedTmp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+}
+
+// A save through the lock is the version it knows; a file that another
+// program put in the document's place or wrote into is not.
+TEST_F(DocumentLockFiles, TheLockSeesAnotherProgramsVersion) {
+    const std::string path = dir + "/Cavity.TVL";
+    RMutex holder;
+    holder.CatchDocumentFile(holder.Inquire(path));
+    ASSERT_TRUE(holder.Holds());
+    EXPECT_FALSE(holder.ChangedOnDisk(path));
+    std::ofstream(dir + "/new.tmp") << "$TARVO 01010101\r\n";
+    fs::rename(dir + "/new.tmp", path); // same bytes, another file
+    EXPECT_TRUE(holder.ChangedOnDisk(path));
+    holder.ReleaseDocumentFile();
+    holder.CatchDocumentFile(holder.Inquire(path));
+    EXPECT_FALSE(holder.ChangedOnDisk(path));
+    std::ofstream(path, std::ios::app) << "more\r\n";
+    EXPECT_TRUE(holder.ChangedOnDisk(path));
+    fs::remove(path);
+    EXPECT_FALSE(holder.ChangedOnDisk(path)); // nothing there to overwrite
 }
 
 TEST(DocumentLock, InquireCatchRelease) {

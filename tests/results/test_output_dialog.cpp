@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 
@@ -197,12 +198,37 @@ TEST_F(OutputDialogTest, OutputHeaderFooterAndOpenTextFile) {
                                             "</field_data>\r\n</result>\r\n");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(answerPath));
-    // A desktop that cannot open it.
+    // A desktop without a program for text: our own read-only window shows
+    // the file, and no message names another system's program.
     auto g = std::make_unique<TForm16>(nullptr, doc, model, [](const QUrl&) { return false; });
     g->memo[0]->SetText("p");
     prompt.answer(platform::resOK);
     g->Button1Click();
-    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"can not use 'notepad'"}));
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{});
+    QWidget* viewer = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "TextViewer" && top->isVisible()) viewer = top;
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle().toStdString(), "out.TXT");
+    auto* text = viewer->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    std::string shown = readAll(dir.file("out.TXT"));
+    for (size_t at; (at = shown.find("\r\n")) != std::string::npos;)
+        shown.erase(at, 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(text->toPlainText().toStdString(), shown);
+    g.reset();
+    // Opened from a dialog with an owner, the window stays after the dialog.
+    QWidget owner;
+    auto h = std::make_unique<TForm16>(&owner, doc, model, [](const QUrl&) { return false; });
+    h->memo[0]->SetText("p");
+    h->Button1Click();
+    h.reset();
+    auto* kept = owner.findChild<QWidget*>("TextViewer", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{});
 }
 
 TEST_F(OutputDialogTest, CellSelectionDialogOkAndCancel) {
