@@ -97,22 +97,20 @@ std::vector<std::string> UnusablePlotLines(const RPlotSettingsEdit& edit) {
 }
 
 std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDocument& doc) {
-    // The text shown at the start stands for the stored value itself, which
-    // its 15 digits may not give back exactly.
-    double interval = edit.storedInterval;
-    if (edit.intervalText != edit.storedIntervalText) {
+    // OK is offered only for an interval in use that is a number of 0 or more.
+    if (!edit.lastStepOnly && !PlotIntervalAccepted(edit.intervalText)) {
         double typed = 0;
-        const bool converts = platform::TryStrToFloat(edit.intervalText, typed);
-        if (converts && typed >= 0) {
-            interval = typed;
-        } else if (!edit.lastStepOnly) {
-            // OK is not offered then; a negative interval is never stored.
-            if (!converts) return "'" + edit.intervalText + "' is not a valid floating point value";
-            return "The interval must be 0 or more.";
-        }
-        // With "last step only" ticked the box is disabled and the interval
-        // unused: a text that is not an interval leaves the stored one as it is.
+        if (!platform::TryStrToFloat(edit.intervalText, typed))
+            return "'" + edit.intervalText + "' is not a valid floating point value";
+        return "The interval must be 0 or more.";
     }
+    // The text shown at the start stands for the stored value itself, which
+    // its 15 digits may not give back exactly. With "last step only" ticked
+    // the box is disabled and the interval unused: a text that is not an
+    // interval leaves the stored one as it is.
+    double interval = edit.storedInterval;
+    if (edit.intervalText != edit.storedIntervalText && PlotIntervalAccepted(edit.intervalText))
+        interval = platform::StrToFloat(edit.intervalText);
     // The document reader refuses a style of more levels; repeated Adds in the
     // styles dialog can reach that.
     auto tooManyLevels = [](const RGraphicPlotStyle& style) {
