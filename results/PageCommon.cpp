@@ -11,8 +11,7 @@
 
 bool PlotRecords(RResultModel& m, const RDocument& doc, const std::function<int()>& reopen,
                  const std::function<bool()>& plot,
-                 const std::function<void(const RRecordWalk&)>& ended,
-                 RSkippedRecords* skipped) {
+                 const std::function<void(const RRecordWalk&)>& ended, RSkippedRecords* skipped) {
     const bool lastOnly = PlotLastStepOnly(doc);
     double prev = std::numeric_limits<double>::lowest();
     bool plottedOne = false;
@@ -50,9 +49,9 @@ std::vector<std::string> PlotSettingNotes(const RDocument& doc) {
         notes.push_back("\"last step only\" is " + platform::Format("%d", doc.plotLastStepOnly) +
                         " in the document: taken as ticked.");
     const size_t stored = std::min(doc.plotSettingName.size(), doc.plotSettingText.size());
-    const size_t used = std::min(
-        stored, 1 + std::min(static_cast<size_t>(std::max(0, doc.labeledSegmentCount)),
-                             doc.labeledSegments.size()));
+    const size_t used =
+        std::min(stored, 1 + std::min(static_cast<size_t>(std::max(0, doc.labeledSegmentCount)),
+                                      doc.labeledSegments.size()));
     for (size_t k = 0; k < used; ++k)
         for (const std::string& line : doc.plotSettingText[k])
             if (auto why = tarvo::UnusablePlotDefinition(line))

@@ -41,7 +41,8 @@ void TResultViewer::ShowContour1Click() {
         status += (status.empty() ? "" : " ") + note;
     };
     if (result.damaged) tell(result.note);
-    for (const std::string& note : result.notes) tell(note);
+    for (const std::string& note : result.notes)
+        tell(note);
     if (result.status != 0) {
         // Release the window (and the pages recorded so far) before telling why.
         form.reset();

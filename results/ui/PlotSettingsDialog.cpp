@@ -179,7 +179,8 @@ void TForm17::Button1Click() {
     const std::vector<std::string> unusable = UnusablePlotLines(edit);
     if (!unusable.empty()) {
         std::string text = "These plot definitions are stored but not drawn:";
-        for (const std::string& line : unusable) text += "\n" + line;
+        for (const std::string& line : unusable)
+            text += "\n" + line;
         platform::ShowMessage(text);
     }
     accept();

@@ -239,8 +239,8 @@ TEST(RunPages, ALineThePagesCannotUseIsSkippedAndNamed) {
     doc.plotSettingText.at(0).push_back("p # pressure # two");
     ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Cavity.TVL", 1010101), 0);
     const std::string pages = folder.file("pages");
-    const DriverRun r = runDriver(
-        {QString::fromStdString(folder.file("Cavity.TVL")), "--pages", QString::fromStdString(pages)});
+    const DriverRun r = runDriver({QString::fromStdString(folder.file("Cavity.TVL")), "--pages",
+                                   QString::fromStdString(pages)});
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(namesIn(pages), pictureNames(expectedPages(doc, folder.path(), "Cavity.TVL")));

@@ -71,7 +71,6 @@ TEST(DocumentRoundTrip, SegmentDivisionsBeyondTheLimitAreRefused) {
     }
 }
 
-
 // A plot setting never makes a document unopenable: a "last step only" flag
 // other than 0 or 1 and a definition the pages cannot use (its style number
 // is not an integer) are read as stored and written back unchanged; the pages
@@ -108,9 +107,9 @@ TEST(DocumentRoundTrip, PlotSettingsAreKeptWhateverTheirValues) {
         EXPECT_EQ(doc.plotLastStepOnly, c.lastStepOnly);
         EXPECT_EQ(doc.lmax, 7);
         const std::string written = WriteDocumentText(doc, 1010101);
-        EXPECT_NE(written.find(std::string("\r\nField Plot\r\nu\r\n") + c.definition +
-                               "\r\n$END\r\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            written.find(std::string("\r\nField Plot\r\nu\r\n") + c.definition + "\r\n$END\r\n"),
+            std::string::npos);
         RDocument again;
         ASSERT_EQ(ReadDocumentText(again, written), loadOK) << LastLoadErrorText();
         EXPECT_EQ(again.plotSettingText, doc.plotSettingText);

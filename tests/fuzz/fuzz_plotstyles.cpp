@@ -181,8 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // that is not an interval keeps the stored one (0 here).
     check(applied == PlotSettingsOkEnabled(edit) && doc.modified == applied);
     if (applied)
-        check(doc.plotInterval ==
-              (PlotIntervalAccepted(t[0]) ? platform::StrToFloat(t[0]) : 0.0));
+        check(doc.plotInterval == (PlotIntervalAccepted(t[0]) ? platform::StrToFloat(t[0]) : 0.0));
 
     levels(t[1], t[2], t[3]);
     axis({t[4], t[5], t[6], t[7], t[8]}, flags & 2, flags >> 2);

@@ -38,12 +38,11 @@ TEST(PlotSettings, DefinitionsMatchedByNameWithoutCase) {
     EXPECT_EQ(e.itemText[4], RStringList{"rho"});
 
     ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
-    EXPECT_EQ(doc.plotSettingName,
-              (std::vector<std::string>{"Field Plot", "wall", "Inlet", "gap", "Out", "Inlet",
-                                        "old", "Out"}));
+    EXPECT_EQ(doc.plotSettingName, (std::vector<std::string>{"Field Plot", "wall", "Inlet", "gap",
+                                                             "Out", "Inlet", "old", "Out"}));
     EXPECT_EQ(doc.plotSettingText,
-              (std::vector<RStringList>{{"T#temperature"}, {"u"}, {"v"}, {}, {"rho"}, {"p"},
-                                        {"q"}, {"mu"}}));
+              (std::vector<RStringList>{
+                  {"T#temperature"}, {"u"}, {"v"}, {}, {"rho"}, {"p"}, {"q"}, {"mu"}}));
     EXPECT_TRUE(doc.modified);
     // Opened again, every item shows what it showed.
     RPlotSettingsEdit again = LoadPlotSettings(doc);
@@ -190,7 +189,7 @@ TEST(PlotSettings, LinesThePagesCannotUseAreStoredAsTyped) {
         const std::vector<std::string> unusable = UnusablePlotLines(e);
         if (c.why) {
             EXPECT_EQ(unusable, std::vector<std::string>{std::string("\"") + c.line +
-                                                          "\" of \"wall\": " + c.why});
+                                                         "\" of \"wall\": " + c.why});
         } else {
             EXPECT_TRUE(unusable.empty());
         }

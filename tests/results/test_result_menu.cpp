@@ -496,10 +496,11 @@ TEST_F(ResultWindowTest, WhatThePagesPassOverIsSaidOnce) {
     w->doc.integTable1().push_back({"bottom", {3, 4, 5}});
     w->doc.plotVelocityPressure = 0;
     w->doc.plotSettingName = {"Field Plot", "BOTTOM", "gone"};
-    w->doc.plotSettingText = {{"p # pres", "p # pressure # two"}, {"u # along # x", "u # speed"},
-                              {"v"}};
+    w->doc.plotSettingText = {
+        {"p # pres", "p # pressure # two"}, {"u # along # x", "u # speed"}, {"v"}};
     std::string file = fieldfixture::Header(mesh, 1, 0, 0, 0);
-    for (double t : {0.0, 1.0, 0.5, 1.0, 2.0}) file += fieldfixture::RecordText(mesh, zeroRecord(t));
+    for (double t : {0.0, 1.0, 0.5, 1.0, 2.0})
+        file += fieldfixture::RecordText(mesh, zeroRecord(t));
     writeBytes(folder.file("run.TVO"), file);
     Q_EMIT w->Result1->aboutToShow();
     ASSERT_TRUE(w->ShowContour1->isEnabled());
@@ -513,7 +514,8 @@ TEST_F(ResultWindowTest, WhatThePagesPassOverIsSaidOnce) {
     viewer->showPlotWindow = [&](TQuillMainForm& f) {
         status = f.statusPanel[0]->text();
         titles.clear();
-        for (int i = 0; i < f.PageCount(); ++i) titles.push_back(PageTitle(*f.Page(i)));
+        for (int i = 0; i < f.PageCount(); ++i)
+            titles.push_back(PageTitle(*f.Page(i)));
     };
     ScriptedPrompt prompt;
     w->ShowContour1->trigger();
@@ -529,7 +531,8 @@ TEST_F(ResultWindowTest, WhatThePagesPassOverIsSaidOnce) {
                                                 "pres (time= 2.00000000E+00)", "speed"}));
     EXPECT_EQ(status.toStdString(), notes[0] + " " + notes[1] + " " + notes[2]);
     std::vector<std::string> expectedLog;
-    for (const std::string& n : notes) expectedLog.push_back(folder.file("run.TVO") + ": " + n);
+    for (const std::string& n : notes)
+        expectedLog.push_back(folder.file("run.TVO") + ": " + n);
     EXPECT_EQ(logged, expectedLog);
     // The document keeps the lines as typed.
     EXPECT_EQ(w->doc.plotSettingText[0], (RStringList{"p # pres", "p # pressure # two"}));

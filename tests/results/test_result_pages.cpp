@@ -331,11 +331,13 @@ TEST(ResultPages, RunOverRecordsWithIntervalAndLastStep) {
         int lastOnly;
         std::vector<std::string> titles;
     } cases[] = {
-        {0.6, 0,
+        {0.6,
+         0,
          {"$", "flow field (time= 0.00000000E+00)", "stream line (time= 0.00000000E+00)",
           "pressure (time= 0.00000000E+00)", "flow field (time= 1.00000000E+00)",
           "pressure (time= 1.00000000E+00)"}},
-        {0.5, 0,
+        {0.5,
+         0,
          {"$", "flow field (time= 0.00000000E+00)", "stream line (time= 0.00000000E+00)",
           "pressure (time= 0.00000000E+00)", "flow field (time= 5.00000000E-01)",
           "stream line (time= 5.00000000E-01)", "pressure (time= 5.00000000E-01)",
