@@ -46,11 +46,9 @@ void readLevels(DocumentLineReader& in, RGraphicPlotStyle& s, int32_t count) {
 
 void readSettings(DocumentLineReader& in, RDocument& doc) {
     const auto items = in.nextItems();
+    // Kept as stored whatever its value: the pages take any value but 0 as
+    // ticked and say so, and the document is written back as it was read.
     doc.plotLastStepOnly = ItemInt(items, 0);
-    // Any other value would give no field pages at all.
-    if (doc.plotLastStepOnly != 0 && doc.plotLastStepOnly != 1)
-        throw DocumentReadError{"last step only is " + std::to_string(doc.plotLastStepOnly) +
-                                " (0 or 1)"};
     doc.plotVelocityPressure = ItemInt(items, 1);
     const int32_t count = ItemInt(items, 2);
     if (count < 0) throw DocumentReadError{"negative plot definition count"};
@@ -65,10 +63,9 @@ void readSettings(DocumentLineReader& in, RDocument& doc) {
     std::vector<RStringList> texts;
     for (int32_t i = 0; i < count; ++i) {
         names.push_back(in.nextRaw());
+        // Lines are kept as typed; the pages skip and name a line they
+        // cannot use, so no definition makes the document unopenable.
         texts.push_back(ReadRawSection(in));
-        // The pages would skip such a line without a word.
-        if (auto error = PlotDefinitionsError(names.back(), texts.back()))
-            throw DocumentReadError{*error};
     }
     doc.plotSettingName = std::move(names);
     doc.plotSettingText = std::move(texts);
@@ -172,16 +169,15 @@ void SplitPlotDefinition(const std::string& line, std::string& expr, std::string
     style = trimmed(rest.substr(second + 1));
 }
 
-std::optional<std::string> PlotDefinitionsError(const std::string& name,
-                                                const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        std::string expr, title, style;
-        SplitPlotDefinition(line, expr, title, style);
-        int n = 0;
-        if (!style.empty() && !platform::TryStrToInt(style, n))
-            return "plot definition \"" + line + "\" of \"" + name +
-                   "\": the style number is not an integer";
-    }
+std::optional<std::string> UnusablePlotDefinition(const std::string& line) {
+    std::string expr, title, style;
+    SplitPlotDefinition(line, expr, title, style);
+    int n = 0;
+    if (!style.empty() && !platform::TryStrToInt(style, n))
+        return "the style number is not an integer";
+    // A blank line separates definitions; only a line with text but no
+    // expression is worth naming.
+    if (expr.empty() && !trimmed(line).empty()) return "it has no expression";
     return std::nullopt;
 }
 

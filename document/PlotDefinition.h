@@ -19,10 +19,9 @@ constexpr int32_t kMaxPlotLevels = 1000;
 void SplitPlotDefinition(const std::string& line, std::string& expr, std::string& title,
                          std::string& style);
 
-// Why the definitions of item `name` cannot be stored: the first line whose
-// style number is not an integer. The document reader refuses such a line,
-// so a dialog must not write one.
-std::optional<std::string> PlotDefinitionsError(const std::string& name,
-                                                const std::vector<std::string>& lines);
+// Why the pages cannot use a definition line that is not blank: its style
+// number is not an integer, or it has no expression. Nullopt for a usable or
+// blank line. Such lines are stored and read as typed; the pages skip them.
+std::optional<std::string> UnusablePlotDefinition(const std::string& line);
 
 } // namespace tarvo

@@ -445,11 +445,16 @@ RPageRunResult RunFieldPages(RResultModel& m, const RDocument& doc, const RPageS
         return true;
     };
 
-    PlotRecords(m, doc, reopen, fieldPages, [&](const RRecordWalk& walk) {
-        if (walk.Damaged()) {
-            r.damaged = true;
-            r.note = DamagedFieldText(walk.Complete(), walk.LastTime());
-        }
-    });
+    RSkippedRecords skipped;
+    PlotRecords(
+        m, doc, reopen, fieldPages,
+        [&](const RRecordWalk& walk) {
+            if (walk.Damaged()) {
+                r.damaged = true;
+                r.note = DamagedFieldText(walk.Complete(), walk.LastTime());
+            }
+        },
+        &skipped);
+    if (skipped.count > 0) r.notes.push_back(SkippedRecordsText(skipped));
     return r;
 }

@@ -145,7 +145,8 @@ void SetLabeledSegment(RDocument& doc, const RResultModel& model) {
     }
 
     // One plot definition per label, after "Field Plot"; a definition whose
-    // name matches a label (without regard to case) keeps its spelling and lines.
+    // name matches a label (without regard to case) is carried over under the
+    // label's spelling, so that every later lookup finds it by the label.
     std::vector<std::string> names;
     std::vector<RStringList> texts;
     if (doc.plotSettingCount() > 0) {
@@ -160,7 +161,7 @@ void SetLabeledSegment(RDocument& doc, const RResultModel& model) {
         bool found = false;
         for (int32_t j = 1; j < doc.plotSettingCount(); ++j) {
             if (SameLabel(doc.plotSettingName[static_cast<size_t>(j)], label)) {
-                names.push_back(doc.plotSettingName[static_cast<size_t>(j)]);
+                names.push_back(label);
                 texts.push_back(static_cast<size_t>(j) < doc.plotSettingText.size()
                                     ? doc.plotSettingText[static_cast<size_t>(j)]
                                     : RStringList{});

@@ -1,26 +1,76 @@
 #include "results/PageCommon.h"
 
+#include "document/PlotDefinition.h"
 #include "platform/EncodingDetect.h"
+#include "platform/NumberFormat.h"
 #include "plotpage/QuillPage.h"
 #include "results/RecordWalk.h"
 
+#include <algorithm>
 #include <limits>
 
 bool PlotRecords(RResultModel& m, const RDocument& doc, const std::function<int()>& reopen,
                  const std::function<bool()>& plot,
-                 const std::function<void(const RRecordWalk&)>& ended) {
+                 const std::function<void(const RRecordWalk&)>& ended, RSkippedRecords* skipped) {
+    const bool lastOnly = PlotLastStepOnly(doc);
     double prev = std::numeric_limits<double>::lowest();
+    bool plottedOne = false;
     RRecordWalk walk(m, reopen);
     while (walk.Next()) {
-        if (doc.plotLastStepOnly == 0 && m.resultTime > prev + doc.plotInterval * 0.999999) {
+        if (lastOnly) continue;
+        if (m.resultTime > prev + doc.plotInterval * 0.999999) {
             if (!plot()) return false;
             prev = m.resultTime;
+            plottedOne = true;
+        } else if (skipped && plottedOne && !(m.resultTime > prev)) {
+            // Within the interval is the user's choice; going back in time
+            // (a restart from an earlier record, say) is worth a word.
+            if (skipped->count++ == 0) skipped->firstTime = m.resultTime;
         }
     }
     if (ended) ended(walk);
     const bool last = walk.Complete() > 0 && (!walk.Damaged() || walk.RestoreLast());
     m.CloseReader();
-    return !(doc.plotLastStepOnly == 1 && last && !plot());
+    return !(lastOnly && last && !plot());
+}
+
+std::string SkippedRecordsText(const RSkippedRecords& skipped) {
+    if (skipped.count == 0) return {};
+    return platform::Format("%d", skipped.count) +
+           (skipped.count == 1 ? " record is" : " records are") +
+           " not plotted: their time is not after that of the record plotted before them "
+           "(the first at time=" +
+           platform::Format("%15.8E", skipped.firstTime) + ").";
+}
+
+std::vector<std::string> PlotSettingNotes(const RDocument& doc) {
+    std::vector<std::string> notes;
+    if (doc.plotLastStepOnly != 0 && doc.plotLastStepOnly != 1)
+        notes.push_back("\"last step only\" is " + platform::Format("%d", doc.plotLastStepOnly) +
+                        " in the document: taken as ticked.");
+    const size_t stored = std::min(doc.plotSettingName.size(), doc.plotSettingText.size());
+    const size_t used =
+        std::min(stored, 1 + std::min(static_cast<size_t>(std::max(0, doc.labeledSegmentCount)),
+                                      doc.labeledSegments.size()));
+    for (size_t k = 0; k < used; ++k)
+        for (const std::string& line : doc.plotSettingText[k])
+            if (auto why = tarvo::UnusablePlotDefinition(line))
+                notes.push_back("Plot definition \"" + line + "\" of \"" + doc.plotSettingName[k] +
+                                "\" is skipped: " + *why + ".");
+    auto hasText = [](const RStringList& lines) {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find_first_not_of(" \t\r") != std::string::npos;
+        });
+    };
+    std::string unused;
+    for (size_t k = std::max<size_t>(used, 1); k < stored; ++k) {
+        if (!hasText(doc.plotSettingText[k])) continue;
+        unused += (unused.empty() ? "\"" : ", \"") + doc.plotSettingName[k] + "\"";
+    }
+    if (!unused.empty())
+        notes.push_back("Plot definitions of " + unused +
+                        " are not drawn: no labelled segment of the results takes them.");
+    return notes;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class RQuillPage;
 class RRecordWalk;
@@ -25,7 +26,33 @@ struct RPageRunResult {
     // time (DamagedFieldText). The pages show the complete records before it.
     bool damaged = false;
     std::string note;
+    // What the run passed over and the user is told once (the plot window's
+    // status line and the log): definition lines the pages cannot use,
+    // definitions no labelled segment takes, records out of time order.
+    std::vector<std::string> notes;
 };
+
+// Records the plot run passed over because their time is not after that of
+// the record plotted before them.
+struct RSkippedRecords {
+    int count = 0;
+    double firstTime = 0; // time of the first one passed over
+};
+// What the user is told about them; empty when there are none.
+std::string SkippedRecordsText(const RSkippedRecords& skipped);
+
+// Whether the document asks for the last record only: any stored value but 0,
+// as the plot settings dialog shows it.
+inline bool PlotLastStepOnly(const RDocument& doc) {
+    return doc.plotLastStepOnly != 0;
+}
+
+// What the pages of the document will pass over in its plot settings, one
+// text each: a definition line they cannot use (of "Field Plot" or of a
+// labelled segment), a "last step only" value other than 0 or 1, and the
+// definitions (with text) that no labelled segment takes. Called after the
+// labelled segments were built.
+std::vector<std::string> PlotSettingNotes(const RDocument& doc);
 
 // Closes the model's field reader however the run leaves.
 struct RReaderCloser {
@@ -37,11 +64,13 @@ struct RReaderCloser {
 // plots: every record at least the interval after the last plotted one or,
 // with "last step only", the last complete record once the walk has ended
 // (read again through `reopen` after a damaged record). `ended` sees the walk
-// when the records have ended, before the last record is read again. False
-// as soon as `plot` fails.
+// when the records have ended, before the last record is read again;
+// `skipped` counts the records passed over for their time order. False as
+// soon as `plot` fails.
 bool PlotRecords(RResultModel& m, const RDocument& doc, const std::function<int()>& reopen,
                  const std::function<bool()>& plot,
-                 const std::function<void(const RRecordWalk&)>& ended = {});
+                 const std::function<void(const RRecordWalk&)>& ended = {},
+                 RSkippedRecords* skipped = nullptr);
 
 // The encoding of the document's text that is not UTF-8 (text of a document
 // written in a Windows code page, kept as read): guessed over that text,

@@ -2,6 +2,7 @@
 
 #include "document/PlotDefinition.h"
 #include "platform/NumberFormat.h"
+#include "results/LabeledSegments.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ RGraphicPlotStyle ChooseGraphicStyle(const RDocument& doc, int n, int kind) {
 
 int FindPlotSetting(const RDocument& doc, const std::string& name) {
     for (size_t i = 0; i < doc.plotSettingName.size(); ++i)
-        if (doc.plotSettingName[i] == name) return static_cast<int>(i);
+        if (SameLabel(doc.plotSettingName[i], name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -41,16 +42,31 @@ RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
         e.itemName.push_back(doc.labeledSegments[static_cast<size_t>(i)].name);
     e.itemText.assign(e.itemName.size(), {});
     const size_t stored = std::min(doc.plotSettingName.size(), doc.plotSettingText.size());
-    if (stored > 0) e.itemText[0] = doc.plotSettingText[0];
-    // A segment item takes up only a definition stored under its label as
-    // spelled; one that differs in case belongs to another label.
+    std::vector<bool> shown(stored, false);
+    if (stored > 0) {
+        e.itemText[0] = doc.plotSettingText[0];
+        shown[0] = true;
+    }
+    // A segment item takes up the first definition stored under its label,
+    // without regard to case, as the labelled segments do; OK stores it under
+    // the label's spelling.
     for (size_t item = 1; item < e.itemName.size(); ++item)
         for (size_t k = 1; k < stored; ++k)
-            if (doc.plotSettingName[k] == e.itemName[item]) {
+            if (!shown[k] && SameLabel(doc.plotSettingName[k], e.itemName[item])) {
                 e.itemText[item] = doc.plotSettingText[k];
+                shown[k] = true;
                 break;
             }
+    // What no item shows (labels of another mesh, or no mesh at all) is kept
+    // as it was.
+    for (size_t k = 1; k < stored; ++k)
+        if (!shown[k]) {
+            e.keptName.push_back(doc.plotSettingName[k]);
+            e.keptText.push_back(doc.plotSettingText[k]);
+        }
     e.intervalText = platform::FloatToStr(doc.plotInterval);
+    e.storedInterval = doc.plotInterval;
+    e.storedIntervalText = e.intervalText;
     e.lastStepOnly = doc.plotLastStepOnly != 0;
     e.velocityPressure = doc.plotVelocityPressure != 0;
     e.flowFieldContourVariable = doc.flowFieldContourVariable;
@@ -71,15 +87,30 @@ bool PlotSettingsOkEnabled(const RPlotSettingsEdit& edit) {
     return edit.lastStepOnly || PlotIntervalAccepted(edit.intervalText);
 }
 
-std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDocument& doc) {
-    double interval = 0;
-    if (!platform::TryStrToFloat(edit.intervalText, interval))
-        return "'" + edit.intervalText + "' is not a valid floating point value";
-    // Ticking "last step only" offers OK whatever the text; a negative
-    // interval is still never stored.
-    if (interval < 0) return "The interval must be 0 or more.";
+std::vector<std::string> UnusablePlotLines(const RPlotSettingsEdit& edit) {
+    std::vector<std::string> out;
     for (size_t i = 0; i < edit.itemText.size() && i < edit.itemName.size(); ++i)
-        if (auto error = tarvo::PlotDefinitionsError(edit.itemName[i], edit.itemText[i])) return error;
+        for (const std::string& line : edit.itemText[i])
+            if (auto why = tarvo::UnusablePlotDefinition(line))
+                out.push_back("\"" + line + "\" of \"" + edit.itemName[i] + "\": " + *why);
+    return out;
+}
+
+std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDocument& doc) {
+    // OK is offered only for an interval in use that is a number of 0 or more.
+    if (!edit.lastStepOnly && !PlotIntervalAccepted(edit.intervalText)) {
+        double typed = 0;
+        if (!platform::TryStrToFloat(edit.intervalText, typed))
+            return "'" + edit.intervalText + "' is not a valid floating point value";
+        return "The interval must be 0 or more.";
+    }
+    // The text shown at the start stands for the stored value itself, which
+    // its 15 digits may not give back exactly. With "last step only" ticked
+    // the box is disabled and the interval unused: a text that is not an
+    // interval leaves the stored one as it is.
+    double interval = edit.storedInterval;
+    if (edit.intervalText != edit.storedIntervalText && PlotIntervalAccepted(edit.intervalText))
+        interval = platform::StrToFloat(edit.intervalText);
     // The document reader refuses a style of more levels; repeated Adds in the
     // styles dialog can reach that.
     auto tooManyLevels = [](const RGraphicPlotStyle& style) {
@@ -91,8 +122,15 @@ std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDoc
     doc.plotInterval = interval;
     doc.plotLastStepOnly = edit.lastStepOnly ? 1 : 0;
     doc.plotVelocityPressure = edit.velocityPressure ? 1 : 0;
+    // Lines the pages cannot use are stored as typed (the pages skip and name
+    // them); the shown items first, then what the dialog did not show.
     doc.plotSettingName = edit.itemName;
     doc.plotSettingText = edit.itemText;
+    doc.plotSettingText.resize(doc.plotSettingName.size());
+    doc.plotSettingName.insert(doc.plotSettingName.end(), edit.keptName.begin(),
+                               edit.keptName.end());
+    doc.plotSettingText.insert(doc.plotSettingText.end(), edit.keptText.begin(),
+                               edit.keptText.end());
     doc.flowFieldContourVariable = edit.flowFieldContourVariable;
     CopyGraphicStyle(&edit.flowFieldStyle, &doc.flowFieldStyle);
     CopyGraphicStyle(&edit.streamLineStyle, &doc.streamLineStyle);

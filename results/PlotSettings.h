@@ -23,14 +23,21 @@ bool GetEquStr(const std::string& line, std::string& expr, std::string& title, i
 // or contour triangles that were never set.
 RGraphicPlotStyle ChooseGraphicStyle(const RDocument& doc, int n, int kind);
 
-// Index of the first plot definition named exactly `name` (case counts, as
-// in the plot settings dialog), or -1.
+// Index of the first plot definition named `name` without regard to case, as
+// the labelled segments and the plot settings dialog match them, or -1.
 int FindPlotSetting(const RDocument& doc, const std::string& name);
 
 struct RPlotSettingsEdit {
     std::vector<std::string> itemName; // "Field Plot", then the segment labels
     std::vector<RStringList> itemText; // definition lines per item
+    // Stored definitions that no item shows (their label has no labelled
+    // segment now): written back unchanged after the shown items.
+    std::vector<std::string> keptName;
+    std::vector<RStringList> keptText;
     std::string intervalText;
+    // The document's interval and the text first shown for it.
+    double storedInterval = 0;
+    std::string storedIntervalText;
     bool lastStepOnly = false;
     bool velocityPressure = false;
     RGraphicPlotStyle flowFieldStyle;
@@ -43,7 +50,8 @@ struct RPlotSettingsEdit {
 inline constexpr const char* kFieldPlotName = "Field Plot";
 
 // Takes the document's values: the field item from entry 0, each segment item
-// from the first later entry whose name equals its label regardless of case.
+// from the first later entry whose name equals its label regardless of case;
+// the entries no item takes up are kept aside unchanged.
 RPlotSettingsEdit LoadPlotSettings(const RDocument& doc);
 
 // True when the interval text is a number of 0 or more.
@@ -53,6 +61,14 @@ bool PlotIntervalAccepted(const std::string& text);
 // only for an accepted interval.
 bool PlotSettingsOkEnabled(const RPlotSettingsEdit& edit);
 
-// Writes everything back and marks the document modified. Returns the error
-// text and changes nothing when the interval is not a number of 0 or more.
+// The definition lines the pages will skip, each named with its item and the
+// reason; OK stores them as typed.
+std::vector<std::string> UnusablePlotLines(const RPlotSettingsEdit& edit);
+
+// Writes everything back (the shown items under their labels' spelling, then
+// the kept definitions) and marks the document modified. Returns the error
+// text and changes nothing when the interval, in use, is not a number of 0 or
+// more, or a style holds more levels than a document may. With "last step
+// only" ticked an interval text that is not a number of 0 or more keeps the
+// stored interval.
 std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDocument& doc);

@@ -15,7 +15,9 @@
 // segment graphs through `start`, and releases the result arrays and the
 // labelled segments whatever the outcome, so the next opening of the
 // "Result" menu reads the file anew. Status 3 with "Result file is invalid."
-// when the file cannot be read. The window and the headless driver both
+// when the file cannot be read. `notes` of the result says what the run
+// passed over (unusable definition lines, definitions no labelled segment
+// takes, records out of time order). The window and the headless driver both
 // record their pages through this.
 RPageRunResult RecordResultPages(RResultModel& m, RDocument& doc, const RPageStarter& start,
                                  double lineWidth);

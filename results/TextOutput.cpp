@@ -606,7 +606,11 @@ ROutputResult RTextOutput::run(Kind kind, const std::string& fileName,
 
     if (writtenCount == 0) {
         out.file.discard();
-        if (evalFailed) return ROutputResult::EvalFailed;
+        if (evalFailed) {
+            // The file is gone: say so after the expression's message.
+            noData();
+            return ROutputResult::EvalFailed;
+        }
         if (walk.Damaged() && walk.Complete() == 0) {
             platform::ShowMessage("Result file is invalid.");
             return ROutputResult::BadField;

@@ -43,7 +43,8 @@ struct ROutputSettings {
 enum class ROutputResult {
     Completed,  // something written, the file is in place
     NoData,     // nothing written; "No data" was shown; an older file is untouched
-    EvalFailed, // an expression failed; "[ERROR]" was shown
+    EvalFailed, // an expression failed; "[ERROR]" was shown, then "No data" when
+                // nothing had been written (no file is left)
     BadField,   // the field file could not be read; its message was shown
     WriteFailed // the file could not be written; a message naming it was shown
 };

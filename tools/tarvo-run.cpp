@@ -161,6 +161,10 @@ int writePages(RDocument& doc, const std::string& folder, int argc, char** argv)
         return book.plsizeEx(w, h, unit);
     };
     const RPageRunResult result = RecordResultPages(model, doc, start, settings.plotLineWidth);
+    // What the plot window's status line would say.
+    if (result.damaged) std::fprintf(stderr, "%s\n", result.note.c_str());
+    for (const std::string& note : result.notes)
+        std::fprintf(stderr, "%s\n", note.c_str());
     if (result.status != 0) {
         if (!result.message.empty()) std::fprintf(stderr, "%s\n", result.message.c_str());
         std::fprintf(stderr, "The result pages could not be recorded.\n");

@@ -33,9 +33,16 @@ void TResultViewer::ShowContour1Click() {
         };
         result = RecordResultPages(model, main.doc, start, main.settings.plotLineWidth);
     }
-    // A damaged field file looks like a short run unless the user is told.
-    if (result.damaged)
-        qCWarning(lcResults, "%s: %s", FieldFilePath(main.doc).c_str(), result.note.c_str());
+    // A damaged field file looks like a short run unless the user is told;
+    // so do definitions and records the pages passed over.
+    std::string status;
+    auto tell = [&](const std::string& note) {
+        qCWarning(lcResults, "%s: %s", FieldFilePath(main.doc).c_str(), note.c_str());
+        status += (status.empty() ? "" : " ") + note;
+    };
+    if (result.damaged) tell(result.note);
+    for (const std::string& note : result.notes)
+        tell(note);
     if (result.status != 0) {
         // Release the window (and the pages recorded so far) before telling why.
         form.reset();
@@ -47,7 +54,7 @@ void TResultViewer::ShowContour1Click() {
         if (!result.message.empty()) platform::ShowMessage(result.message);
         return;
     }
-    if (result.damaged) form->SetStatusNote(QString::fromStdString(result.note));
+    if (!status.empty()) form->SetStatusNote(QString::fromStdString(status));
     form->SetInteractiveMode(1);
     if (showPlotWindow) showPlotWindow(*form);
     else form->exec();

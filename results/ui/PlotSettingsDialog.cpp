@@ -112,9 +112,11 @@ TForm17::TForm17(TTarvoMain& main, bool hasFlow) : QDialog(&main), main_(main), 
 TForm17::~TForm17() = default;
 
 void TForm17::storeShownMemo() {
-    if (currentItem >= 0 && currentItem < static_cast<int>(memo.size()))
-        edit.itemText[static_cast<size_t>(currentItem)] =
-            SplitLines(memo[static_cast<size_t>(currentItem)]->Text());
+    if (currentItem < 0 || currentItem >= static_cast<int>(memo.size())) return;
+    RStringList& lines = edit.itemText[static_cast<size_t>(currentItem)];
+    const std::string text = memo[static_cast<size_t>(currentItem)]->Text();
+    // An untouched memo keeps its lines exactly, trailing empty ones included.
+    if (text != JoinLines(lines)) lines = SplitLines(text);
 }
 
 void TForm17::DisplayGraphicSetting(int item) {
@@ -173,6 +175,14 @@ void TForm17::Button1Click() {
         return;
     }
     main_.StatusBar1.SetText(0, "Changed");
+    // Stored as typed; the user learns now, not only from the pages.
+    const std::vector<std::string> unusable = UnusablePlotLines(edit);
+    if (!unusable.empty()) {
+        std::string text = "These plot definitions are stored but not drawn:";
+        for (const std::string& line : unusable)
+            text += "\n" + line;
+        platform::ShowMessage(text);
+    }
     accept();
 }
 

@@ -229,6 +229,31 @@ TEST(RunPages, EveryExampleRecordsThePagesOfItsPlotSettings) {
     }
 }
 
+// A definition whose style number is a word does not keep the document from
+// opening: the run goes ahead, the pages skip that line and the driver names
+// it once; the document keeps the line as typed.
+TEST(RunPages, ALineThePagesCannotUseIsSkippedAndNamed) {
+    TempFolder folder;
+    RDocument doc;
+    shortExample(folder, "Cavity.TVL", doc);
+    doc.plotSettingText.at(0).push_back("p # pressure # two");
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Cavity.TVL", 1010101), 0);
+    const std::string pages = folder.file("pages");
+    const DriverRun r = runDriver({QString::fromStdString(folder.file("Cavity.TVL")), "--pages",
+                                   QString::fromStdString(pages)});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(namesIn(pages), pictureNames(expectedPages(doc, folder.path(), "Cavity.TVL")));
+    const std::string note = "Plot definition \"p # pressure # two\" of \"Field Plot\" is "
+                             "skipped: the style number is not an integer.";
+    const size_t at = r.err.find(note);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
+    RDocument back;
+    ASSERT_EQ(tarvo::LoadDocument(back, folder.path() + "/", "Cavity.TVL"), tarvo::loadOK);
+    EXPECT_EQ(back.plotSettingText.at(0), doc.plotSettingText.at(0));
+}
+
 TEST(RunPages, APictureThatCannotBeWrittenNamesItsPathAndFails) {
     TempFolder folder;
     RDocument doc;

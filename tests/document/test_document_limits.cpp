@@ -1,5 +1,6 @@
 // The document reader's bounds: what it refuses on reading (counts, plot
-// settings and styles out of range) and what it keeps empty.
+// style levels beyond the bound), what it keeps as stored (plot settings the
+// pages cannot use) and what it keeps empty.
 #include "document/DocumentIO.h"
 #include "document/DocumentSections.h"
 
@@ -70,29 +71,29 @@ TEST(DocumentRoundTrip, SegmentDivisionsBeyondTheLimitAreRefused) {
     }
 }
 
-
-// Plot settings that the pages would pass over without a word are refused on
-// reading, with the reason: a "last step only" flag other than 0 or 1, and a
-// definition whose style number is not an integer.
-TEST(DocumentRoundTrip, PlotSettingsOutsideTheirRangeAreRefused) {
+// A plot setting never makes a document unopenable: a "last step only" flag
+// other than 0 or 1 and a definition the pages cannot use (its style number
+// is not an integer) are read as stored and written back unchanged; the pages
+// skip and name what they cannot use.
+TEST(DocumentRoundTrip, PlotSettingsAreKeptWhateverTheirValues) {
     const struct {
         const char* settings;
+        int lastStepOnly;
         const char* definition;
-        bool accepted;
-        const char* reason;
     } cases[] = {
-        {"0,1,1,0", "p # pressure # 2", true, ""},
-        {"1,0,1,0.5", "p # pressure # 2", true, ""},
-        {"2,1,1,0", "p", false, "last step only is 2"},
-        {"-1,1,1,0", "p", false, "last step only is -1"},
-        {"0,1,1,0", "p # pressure", true, ""},
-        {"0,1,1,0", "p # pressure #", true, ""},
-        {"0,1,1,0", "p # pressure #  -3 ", true, ""},
-        {"0,1,1,0", "#p # pressure # x", true, ""}, // the whole line is the expression
-        {"0,1,1,0", "p # pressure # x", false, "style number is not an integer"},
-        {"0,1,1,0", "p # pressure # 2.5", false, "style number is not an integer"},
-        {"0,1,1,0", "p # pressure # 2 # 3", false, "style number is not an integer"},
-        {"0,1,1,0", "p # a#b", false, "style number is not an integer"},
+        {"0,1,1,0", 0, "p # pressure # 2"},
+        {"1,0,1,0.5", 1, "p # pressure # 2"},
+        {"2,1,1,0", 2, "p"},
+        {"-1,1,1,0", -1, "p"},
+        {"0,1,1,0", 0, "p # pressure"},
+        {"0,1,1,0", 0, "p # pressure #"},
+        {"0,1,1,0", 0, "p # pressure #  -3 "},
+        {"0,1,1,0", 0, "#p # pressure # x"},
+        {"0,1,1,0", 0, "p # pressure # two"},
+        {"0,1,1,0", 0, "p # pressure # x"},
+        {"0,1,1,0", 0, "p # pressure # 2.5"},
+        {"0,1,1,0", 0, "p # pressure # 2 # 3"},
+        {"0,1,1,0", 0, "p # a#b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.settings) + " / " + c.definition);
@@ -100,17 +101,19 @@ TEST(DocumentRoundTrip, PlotSettingsOutsideTheirRangeAreRefused) {
                                  c.settings + "\r\nField Plot\r\nu\r\n" + c.definition +
                                  "\r\n$END\r\n$LMAX 7\r\n";
         RDocument doc;
-        const int code = ReadDocumentText(doc, text);
-        if (c.accepted) {
-            EXPECT_EQ(code, loadOK) << LastLoadErrorText();
-            ASSERT_EQ(doc.plotSettingText.size(), 1u);
-            EXPECT_EQ(doc.plotSettingText[0], (RStringList{"u", c.definition}));
-            EXPECT_EQ(doc.lmax, 7);
-        } else {
-            EXPECT_EQ(code, loadReadError);
-            EXPECT_NE(LastLoadErrorText().find(c.reason), std::string::npos)
-                << LastLoadErrorText();
-        }
+        ASSERT_EQ(ReadDocumentText(doc, text), loadOK) << LastLoadErrorText();
+        ASSERT_EQ(doc.plotSettingText.size(), 1u);
+        EXPECT_EQ(doc.plotSettingText[0], (RStringList{"u", c.definition}));
+        EXPECT_EQ(doc.plotLastStepOnly, c.lastStepOnly);
+        EXPECT_EQ(doc.lmax, 7);
+        const std::string written = WriteDocumentText(doc, 1010101);
+        EXPECT_NE(
+            written.find(std::string("\r\nField Plot\r\nu\r\n") + c.definition + "\r\n$END\r\n"),
+            std::string::npos);
+        RDocument again;
+        ASSERT_EQ(ReadDocumentText(again, written), loadOK) << LastLoadErrorText();
+        EXPECT_EQ(again.plotSettingText, doc.plotSettingText);
+        EXPECT_EQ(again.plotLastStepOnly, c.lastStepOnly);
     }
 }
 

@@ -2,9 +2,11 @@
 // level max / min / division, axis fields, curve label offset, arrow ratio
 // and maximum velocity) from the first lines of the input, and the
 // document's plot sections from the rest. The edits are kept or refused by
-// their own rules, levels stay strictly descending and bounded, stored axes
-// show, store again and show the same, and accepted sections load into the plot
-// settings dialog, apply and write back into a document that reads the same.
+// their own rules (the interval only while in use), levels stay strictly
+// descending and bounded, stored axes show, store again and show the same,
+// and accepted sections load into the plot settings dialog, apply (keeping
+// what the dialog does not show) and write back into a document that reads
+// the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -140,7 +142,12 @@ void sections(std::string_view text) {
         check(!PlotIntervalAccepted(edit.intervalText));
         return;
     }
-    check(applied.plotSettingName == edit.itemName && applied.plotSettingText == edit.itemText);
+    // The shown items, then the definitions no item showed, as they were.
+    std::vector<std::string> names = edit.itemName;
+    names.insert(names.end(), edit.keptName.begin(), edit.keptName.end());
+    std::vector<RStringList> texts = edit.itemText;
+    texts.insert(texts.end(), edit.keptText.begin(), edit.keptText.end());
+    check(applied.plotSettingName == names && applied.plotSettingText == texts);
     RDocument back;
     check(tarvo::ReadDocumentText(back, tarvo::WriteDocumentText(applied, 1010101)) ==
           tarvo::loadOK);
@@ -148,6 +155,7 @@ void sections(std::string_view text) {
     back.labeledSegmentCount = 2;
     const RPlotSettingsEdit again = LoadPlotSettings(back);
     check(again.itemName == edit.itemName && again.itemText == edit.itemText);
+    check(again.keptName == edit.keptName && again.keptText == edit.keptText);
     check(again.intervalText == edit.intervalText && again.lastStepOnly == edit.lastStepOnly);
     check(sameStyle(again.flowFieldStyle, edit.flowFieldStyle));
     check(sameStyle(again.streamLineStyle, edit.streamLineStyle));
@@ -169,8 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(PlotSettingsOkEnabled(edit) == (edit.lastStepOnly || PlotIntervalAccepted(t[0])));
     RDocument doc;
     const bool applied = !ApplyPlotSettings(edit, doc);
-    check(applied == PlotIntervalAccepted(t[0]) && doc.modified == applied);
-    if (applied) check(doc.plotInterval >= 0 && platform::StrToFloat(t[0]) == doc.plotInterval);
+    // Refused only while the interval is in use; with "last step only" a text
+    // that is not an interval keeps the stored one (0 here).
+    check(applied == PlotSettingsOkEnabled(edit) && doc.modified == applied);
+    if (applied)
+        check(doc.plotInterval == (PlotIntervalAccepted(t[0]) ? platform::StrToFloat(t[0]) : 0.0));
 
     levels(t[1], t[2], t[3]);
     axis({t[4], t[5], t[6], t[7], t[8]}, flags & 2, flags >> 2);

@@ -145,8 +145,10 @@ TEST(LabeledSegments, PlotDefinitionsFollowTheLabels) {
     g.label("inlet", {d(2, 0), d(3, 0)});
     g.doc.modified = false;
     SetLabeledSegment(g.doc, g.model);
+    // A definition matching a label without regard to case is carried over
+    // under the label's spelling.
     EXPECT_EQ(g.doc.plotSettingName,
-              (std::vector<std::string>{"Field Plot", "WALL", "new", "Inlet"}));
+              (std::vector<std::string>{"Field Plot", "wall", "new", "inlet"}));
     EXPECT_EQ(g.doc.plotSettingText,
               (std::vector<RStringList>{{"p#pressure"}, {"u#u along wall"}, {}, {"T"}}));
     EXPECT_EQ(g.doc.plotSettingCount(), 4);

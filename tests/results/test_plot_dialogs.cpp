@@ -132,15 +132,36 @@ TEST_F(PlotDialogTest, IntervalIsValidatedAgainWhenLastStepOnlyIsUnticked) {
     d.LabeledEdit1->setText("0");
     EXPECT_TRUE(d.Button1->isEnabled());
 
-    // Ticked with a refused text: OK reports and stores nothing.
+    // Ticked, the box is disabled and what it holds is not refused: a text
+    // that is not an interval keeps the stored one.
     d.LabeledEdit1->setText("-2");
     d.CheckBox1->setChecked(true);
+    EXPECT_FALSE(d.LabeledEdit1->isEnabled());
+    ScriptedPrompt prompt;
+    d.Button1->click();
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(w->doc.plotInterval, 0.5);
+    EXPECT_EQ(w->doc.plotLastStepOnly, 1);
+    EXPECT_TRUE(w->doc.modified);
+}
+
+// A definition line the pages cannot use is stored as typed; OK says which
+// lines the pages will skip.
+TEST_F(PlotDialogTest, OkStoresALineThePagesCannotUseAndSaysSo) {
+    TForm17 d(*w, true);
+    d.memo[0]->SetText("p\np # pressure # two");
     ScriptedPrompt prompt;
     prompt.answer(platform::resOK);
     d.Button1->click();
-    EXPECT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(w->doc.plotInterval, 0.5);
-    EXPECT_FALSE(w->doc.modified);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(w->doc.plotSettingText[0], (RStringList{"p", "p # pressure # two"}));
+    EXPECT_TRUE(w->doc.modified);
+    EXPECT_EQ(prompt.texts(),
+              (std::vector<std::string>{"These plot definitions are stored but not drawn:\n"
+                                        "\"p # pressure # two\" of \"Field Plot\": the style "
+                                        "number is not an integer"}));
+    EXPECT_EQ(prompt.unexpected, 0);
 }
 
 TEST_F(PlotDialogTest, OkKeepsDefinitionsAndCancelDiscardsStyleEdits) {
@@ -148,7 +169,7 @@ TEST_F(PlotDialogTest, OkKeepsDefinitionsAndCancelDiscardsStyleEdits) {
         TForm17 d(*w, false);
         EXPECT_FALSE(d.CheckBox2->isVisibleTo(&d));
         ASSERT_EQ(d.ComboBox1->count(), 2);
-        EXPECT_EQ(d.memo[1]->Text(), ""); // "WALL" is not the label "wall"
+        EXPECT_EQ(d.memo[1]->Text(), "u#speed"); // "WALL" is the label "wall"
         TForm17::StyleDialogFactory() = [](TForm17& f) { f.edit.graphicPlotStyles.clear(); };
         d.SpeedButton2->click();
         d.Button2->click();

@@ -1,6 +1,7 @@
-// The plot settings' working state: definitions taken up by item name, the
-// interval rules (including the path through "last step only"), and what OK
-// writes back.
+// The plot settings' working state: definitions taken up by item name
+// without regard to case, the interval rules (including the path through
+// "last step only"), and what OK writes back, definitions it does not show
+// and lines the pages cannot use included.
 #include "results/PlotSettings.h"
 
 #include "document/PlotDefinition.h"
@@ -20,7 +21,10 @@ void setLabels(RDocument& doc, std::initializer_list<const char*> labels) {
 
 } // namespace
 
-TEST(PlotSettings, DefinitionsMatchedByNameRespectingCase) {
+// A label takes up the first definition stored under it without regard to
+// case and OK stores it under the label's spelling; what no label takes up is
+// written back unchanged after the shown items.
+TEST(PlotSettings, DefinitionsMatchedByNameWithoutCase) {
     RDocument doc;
     setLabels(doc, {"wall", "Inlet", "gap", "Out"});
     doc.plotSettingName = {"anything", "WALL", "inlet", "Inlet", "old", "Out", "Out"};
@@ -28,18 +32,21 @@ TEST(PlotSettings, DefinitionsMatchedByNameRespectingCase) {
     RPlotSettingsEdit e = LoadPlotSettings(doc);
     ASSERT_EQ(e.itemName, (std::vector<std::string>{"Field Plot", "wall", "Inlet", "gap", "Out"}));
     EXPECT_EQ(e.itemText[0], RStringList{"T#temperature"});
-    EXPECT_TRUE(e.itemText[1].empty()); // "WALL" differs in case: not taken up
-    EXPECT_EQ(e.itemText[2], RStringList{"p"}); // "inlet" passed over for "Inlet"
+    EXPECT_EQ(e.itemText[1], RStringList{"u"}); // "WALL" is the label "wall"
+    EXPECT_EQ(e.itemText[2], RStringList{"v"}); // the first match, "inlet"
     EXPECT_TRUE(e.itemText[3].empty());
-    EXPECT_EQ(e.itemText[4], RStringList{"rho"}); // the first exact match wins
+    EXPECT_EQ(e.itemText[4], RStringList{"rho"});
 
-    // OK writes the shown items only: the definitions under another case go.
     ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
-    EXPECT_EQ(doc.plotSettingName, e.itemName);
-    EXPECT_TRUE(doc.plotSettingText[1].empty());
-    EXPECT_EQ(doc.plotSettingText[2], RStringList{"p"});
-    EXPECT_EQ(doc.plotSettingText[4], RStringList{"rho"});
+    EXPECT_EQ(doc.plotSettingName, (std::vector<std::string>{"Field Plot", "wall", "Inlet", "gap",
+                                                             "Out", "Inlet", "old", "Out"}));
+    EXPECT_EQ(doc.plotSettingText,
+              (std::vector<RStringList>{
+                  {"T#temperature"}, {"u"}, {"v"}, {}, {"rho"}, {"p"}, {"q"}, {"mu"}}));
     EXPECT_TRUE(doc.modified);
+    // Opened again, every item shows what it showed.
+    RPlotSettingsEdit again = LoadPlotSettings(doc);
+    EXPECT_EQ(again.itemText, e.itemText);
 }
 
 TEST(PlotSettings, SegmentDefinitionsSurviveReopening) {
@@ -72,33 +79,48 @@ TEST(PlotSettings, IntervalRules) {
     EXPECT_TRUE(PlotSettingsOkEnabled(e));
 }
 
-TEST(PlotSettings, OkRefusesIntervalsThatAreNotStored) {
-    RDocument doc;
-    setLabels(doc, {});
-    doc.plotInterval = 2;
-    doc.plotSettingName = {"Field Plot"};
-    doc.plotSettingText = {{"p"}};
-    RPlotSettingsEdit e = LoadPlotSettings(doc);
-    EXPECT_EQ(e.intervalText, "2");
-    e.lastStepOnly = true;
-    e.itemText[0] = {"changed"};
-    for (const char* text : {"abc", "-1"}) {
-        e.intervalText = text;
+// In use ("last step only" unticked), an interval that is not a number of 0
+// or more is refused and nothing changes. Ticked, the box is disabled and
+// nothing it holds is refused: a text that is not an interval keeps the
+// stored one. An untouched box keeps the stored value exactly.
+TEST(PlotSettings, IntervalIsRefusedOnlyWhileInUse) {
+    struct Case {
+        const char* text;
+        bool lastStepOnly;
+        bool stored;
+        double interval; // the document's afterwards
+    } cases[] = {{"abc", false, false, 2},  {"-1", false, false, 2}, {"0.25", false, true, 0.25},
+                 {"abc", true, true, 2},    {"-1", true, true, 2},   {"", true, true, 2},
+                 {"0.25", true, true, 0.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.lastStepOnly ? " ticked" : ""));
+        RDocument doc;
+        setLabels(doc, {});
+        doc.plotInterval = 2;
+        doc.plotSettingName = {"Field Plot"};
+        doc.plotSettingText = {{"p"}};
+        RPlotSettingsEdit e = LoadPlotSettings(doc);
+        EXPECT_EQ(e.intervalText, "2");
+        e.lastStepOnly = c.lastStepOnly;
+        e.itemText[0] = {"changed"};
+        e.intervalText = c.text;
         auto error = ApplyPlotSettings(e, doc);
-        ASSERT_TRUE(error.has_value()) << text;
-        EXPECT_EQ(doc.plotInterval, 2);
-        EXPECT_EQ(doc.plotLastStepOnly, 0);
-        EXPECT_EQ(doc.plotSettingText[0], RStringList{"p"});
-        EXPECT_FALSE(doc.modified);
+        EXPECT_EQ(!error.has_value(), c.stored);
+        EXPECT_EQ(doc.plotInterval, c.interval);
+        EXPECT_EQ(doc.plotLastStepOnly, c.stored && c.lastStepOnly ? 1 : 0);
+        EXPECT_EQ(doc.plotSettingText[0], RStringList{c.stored ? "changed" : "p"});
+        EXPECT_EQ(doc.modified, c.stored);
     }
-    RPlotSettingsEdit bad;
+    RDocument doc;
+    RPlotSettingsEdit bad = LoadPlotSettings(doc);
     bad.intervalText = "abc";
-    EXPECT_EQ(*ApplyPlotSettings(bad, doc),
-              "'abc' is not a valid floating point value");
-    e.intervalText = "0.25";
+    EXPECT_EQ(*ApplyPlotSettings(bad, doc), "'abc' is not a valid floating point value");
+
+    // 15 digits do not give every stored interval back.
+    doc.plotInterval = 0.1 + 0.2;
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
     ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
-    EXPECT_EQ(doc.plotInterval, 0.25);
-    EXPECT_EQ(doc.plotLastStepOnly, 1);
+    EXPECT_EQ(doc.plotInterval, 0.1 + 0.2);
 }
 
 TEST(PlotSettings, StylesAreWorkingCopies) {
@@ -120,20 +142,26 @@ TEST(PlotSettings, StylesAreWorkingCopies) {
     EXPECT_EQ(doc.flowFieldContourVariable, 1);
 }
 
-TEST(PlotSettings, WithoutLabelsOnlyTheFieldItemRemains) {
+// Without labelled segments (no mesh, or a mesh other than the results') the
+// dialog shows only "Field Plot"; OK keeps the segment definitions as they were.
+TEST(PlotSettings, WithoutLabelsSegmentDefinitionsAreKept) {
     RDocument doc;
     setLabels(doc, {});
-    doc.plotSettingName = {"Field Plot", "wall"};
-    doc.plotSettingText = {{"p"}, {"u"}};
+    doc.plotSettingName = {"Field Plot", "wall", "axis"};
+    doc.plotSettingText = {{"p"}, {"u", "", "v # speed # 1"}, {}};
     RPlotSettingsEdit e = LoadPlotSettings(doc);
     ASSERT_EQ(e.itemName.size(), 1u);
+    e.itemText[0] = {"T"};
     ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
-    EXPECT_EQ(doc.plotSettingName, std::vector<std::string>{"Field Plot"});
+    EXPECT_EQ(doc.plotSettingName, (std::vector<std::string>{"Field Plot", "wall", "axis"}));
+    EXPECT_EQ(doc.plotSettingText,
+              (std::vector<RStringList>{{"T"}, {"u", "", "v # speed # 1"}, {}}));
 }
 
-// The document reader refuses a definition whose style number is not an
-// integer, so OK must not store one: the document would save but not open.
-TEST(PlotSettings, StyleNumbersTheReaderRefusesAreNotStored) {
+// A definition line the pages cannot use (its style number is not an
+// integer, or it has no expression) is stored as typed: the document reader
+// takes it back, and the pages skip and name it. OK lists such lines.
+TEST(PlotSettings, LinesThePagesCannotUseAreStoredAsTyped) {
     RDocument doc;
     setLabels(doc, {"wall"});
     doc.plotSettingName = {"Field Plot", "wall"};
@@ -142,23 +170,28 @@ TEST(PlotSettings, StyleNumbersTheReaderRefusesAreNotStored) {
     e.intervalText = "1";
     struct Case {
         const char* line;
-        bool stored;
+        const char* why; // null: usable or blank
     };
-    for (const Case& c : {Case{"u # speed # 2", true}, Case{"u # speed", true}, Case{"u", true},
-                          Case{"u # speed # x", false}, Case{"u # speed # 1.5", false},
-                          Case{"u # speed # 2 3", false}}) {
+    for (const Case& c : {Case{"u # speed # 2", nullptr}, Case{"u # speed", nullptr},
+                          Case{"u", nullptr}, Case{"", nullptr}, Case{"   ", nullptr},
+                          Case{"u # speed # x", "the style number is not an integer"},
+                          Case{"u # speed # 1.5", "the style number is not an integer"},
+                          Case{"u # speed # 2 3", "the style number is not an integer"},
+                          Case{"p # pressure # two", "the style number is not an integer"},
+                          Case{" # speed", "it has no expression"}}) {
+        SCOPED_TRACE(c.line);
         doc.plotSettingText = {{"p"}, {"u"}};
         doc.modified = false;
         e.itemText[1] = {"v", c.line};
-        auto error = ApplyPlotSettings(e, doc);
-        EXPECT_EQ(!error.has_value(), c.stored) << c.line;
-        if (c.stored) {
-            EXPECT_EQ(doc.plotSettingText[1], (RStringList{"v", c.line}));
+        ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
+        EXPECT_EQ(doc.plotSettingText[1], (RStringList{"v", c.line}));
+        EXPECT_TRUE(doc.modified);
+        const std::vector<std::string> unusable = UnusablePlotLines(e);
+        if (c.why) {
+            EXPECT_EQ(unusable, std::vector<std::string>{std::string("\"") + c.line +
+                                                         "\" of \"wall\": " + c.why});
         } else {
-            EXPECT_EQ(*error, std::string("plot definition \"") + c.line +
-                                  "\" of \"wall\": the style number is not an integer");
-            EXPECT_EQ(doc.plotSettingText[1], RStringList{"u"});
-            EXPECT_FALSE(doc.modified);
+            EXPECT_TRUE(unusable.empty());
         }
     }
 }

@@ -484,3 +484,82 @@ TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
     loggedResults = nullptr;
     EXPECT_TRUE(prompt.asked.empty());
 }
+
+// What the pages pass over is said once, in the plot window's status line and
+// the log: a definition line they cannot use (named, kept in the document as
+// typed), records whose time is not after the record plotted before them, and
+// definitions that no labelled segment takes (here: the document has no mesh
+// of the results, so there are no labelled segments).
+TEST_F(ResultWindowTest, WhatThePagesPassOverIsSaidOnce) {
+    TResultViewer* viewer = openRun();
+    ASSERT_NE(viewer, nullptr);
+    w->doc.integTable1().push_back({"bottom", {3, 4, 5}});
+    w->doc.plotVelocityPressure = 0;
+    w->doc.plotSettingName = {"Field Plot", "BOTTOM", "gone"};
+    w->doc.plotSettingText = {
+        {"p # pres", "p # pressure # two"}, {"u # along # x", "u # speed"}, {"v"}};
+    std::string file = fieldfixture::Header(mesh, 1, 0, 0, 0);
+    for (double t : {0.0, 1.0, 0.5, 1.0, 2.0})
+        file += fieldfixture::RecordText(mesh, zeroRecord(t));
+    writeBytes(folder.file("run.TVO"), file);
+    Q_EMIT w->Result1->aboutToShow();
+    ASSERT_TRUE(w->ShowContour1->isEnabled());
+    ASSERT_EQ(w->doc.labeledSegmentCount, 1);
+
+    std::vector<std::string> logged;
+    loggedResults = &logged;
+    const QtMessageHandler oldHandler = qInstallMessageHandler(logCollector);
+    std::vector<std::string> titles;
+    QString status;
+    viewer->showPlotWindow = [&](TQuillMainForm& f) {
+        status = f.statusPanel[0]->text();
+        titles.clear();
+        for (int i = 0; i < f.PageCount(); ++i)
+            titles.push_back(PageTitle(*f.Page(i)));
+    };
+    ScriptedPrompt prompt;
+    w->ShowContour1->trigger();
+    const std::vector<std::string> notes = {
+        "Plot definition \"p # pressure # two\" of \"Field Plot\" is skipped: the style number "
+        "is not an integer.",
+        "Plot definition \"u # along # x\" of \"bottom\" is skipped: the style number is not an "
+        "integer.",
+        "2 records are not plotted: their time is not after that of the record plotted before "
+        "them (the first at time= 5.00000000E-01)."};
+    EXPECT_EQ(titles, (std::vector<std::string>{"run.TVL", "pres (time= 0.00000000E+00)",
+                                                "pres (time= 1.00000000E+00)",
+                                                "pres (time= 2.00000000E+00)", "speed"}));
+    EXPECT_EQ(status.toStdString(), notes[0] + " " + notes[1] + " " + notes[2]);
+    std::vector<std::string> expectedLog;
+    for (const std::string& n : notes)
+        expectedLog.push_back(folder.file("run.TVO") + ": " + n);
+    EXPECT_EQ(logged, expectedLog);
+    // The document keeps the lines as typed.
+    EXPECT_EQ(w->doc.plotSettingText[0], (RStringList{"p # pres", "p # pressure # two"}));
+
+    // No mesh in the document: no labelled segments take the definitions.
+    w->doc.mesh->state = 1;
+    logged.clear();
+    Q_EMIT w->Result1->aboutToShow();
+    w->ShowContour1->trigger();
+    const std::string unused =
+        "Plot definitions of \"bottom\" are not drawn: no labelled segment of the results takes "
+        "them.";
+    EXPECT_EQ(status.toStdString(), notes[0] + " " + unused + " " + notes[2]);
+    EXPECT_EQ(logged.size(), 3u);
+    EXPECT_EQ(titles.size(), 4u);
+
+    // Nothing passed over: nothing said.
+    w->doc.plotSettingName = {"Field Plot"};
+    w->doc.plotSettingText = {{"p # pres"}};
+    writeBytes(folder.file("run.TVO"), fieldfixture::Header(mesh, 1, 0, 0, 0) +
+                                           fieldfixture::RecordText(mesh, zeroRecord(0)) +
+                                           fieldfixture::RecordText(mesh, zeroRecord(1)));
+    logged.clear();
+    w->ShowContour1->trigger();
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_TRUE(logged.empty());
+    qInstallMessageHandler(oldHandler);
+    loggedResults = nullptr;
+    EXPECT_TRUE(prompt.asked.empty());
+}

@@ -331,16 +331,21 @@ TEST(ResultPages, RunOverRecordsWithIntervalAndLastStep) {
         int lastOnly;
         std::vector<std::string> titles;
     } cases[] = {
-        {0.6, 0,
+        {0.6,
+         0,
          {"$", "flow field (time= 0.00000000E+00)", "stream line (time= 0.00000000E+00)",
           "pressure (time= 0.00000000E+00)", "flow field (time= 1.00000000E+00)",
           "pressure (time= 1.00000000E+00)"}},
-        {0.5, 0,
+        {0.5,
+         0,
          {"$", "flow field (time= 0.00000000E+00)", "stream line (time= 0.00000000E+00)",
           "pressure (time= 0.00000000E+00)", "flow field (time= 5.00000000E-01)",
           "stream line (time= 5.00000000E-01)", "pressure (time= 5.00000000E-01)",
           "flow field (time= 1.00000000E+00)", "pressure (time= 1.00000000E+00)"}},
         {0.0, 1, {"$", "flow field (time= 1.00000000E+00)", "pressure (time= 1.00000000E+00)"}},
+        // Any stored value but 0 is "last step only", as the dialog shows it.
+        {0.0, 2, {"$", "flow field (time= 1.00000000E+00)", "pressure (time= 1.00000000E+00)"}},
+        {0.0, -1, {"$", "flow field (time= 1.00000000E+00)", "pressure (time= 1.00000000E+00)"}},
     };
     for (const auto& c : cases) {
         RResultModel m;
@@ -355,6 +360,15 @@ TEST(ResultPages, RunOverRecordsWithIntervalAndLastStep) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(Titles(b.book), c.titles) << c.interval;
         EXPECT_EQ(m.resultReader, nullptr);
+        // Said once, with the line the pages skip.
+        std::vector<std::string> notes = {
+            "Plot definition \"p # skipped # x\" of \"Field Plot\" is skipped: the style "
+            "number is not an integer."};
+        if (c.lastOnly != 0 && c.lastOnly != 1)
+            notes.insert(notes.begin(), "\"last step only\" is " + std::to_string(c.lastOnly) +
+                                            " in the document: taken as ticked.");
+        doc.plotSettingName = {"Field Plot"};
+        EXPECT_EQ(PlotSettingNotes(doc), notes) << c.lastOnly;
     }
 }
 
@@ -612,14 +626,15 @@ TEST(ResultPages, TitlesAndLabelsInTheDocumentsCodePage) {
     }
 }
 
-TEST(ResultPages, PlotDefinitionNamesRespectCase) {
+// Definition names are matched without regard to case; the first wins.
+TEST(ResultPages, PlotDefinitionNamesIgnoreCase) {
     RDocument doc;
     doc.plotSettingName = {"Field Plot", "Inlet", "wall", "inlet"};
     const struct {
         const char* name;
         int index;
-    } cases[] = {{"Field Plot", 0}, {"field plot", -1}, {"Inlet", 1}, {"INLET", -1},
-                 {"inlet", 3},      {"wall", 2},        {"Wall", -1},  {"outlet", -1}};
+    } cases[] = {{"Field Plot", 0}, {"field plot", 0}, {"Inlet", 1}, {"INLET", 1},
+                 {"inlet", 1},      {"wall", 2},       {"Wall", 2},  {"outlet", -1}};
     for (const auto& c : cases) EXPECT_EQ(FindPlotSetting(doc, c.name), c.index) << c.name;
 }
 

@@ -434,6 +434,43 @@ TEST_F(OutputTest, EvaluationErrorStopsWithoutCompletion) {
     EXPECT_EQ(completions, 1);
 }
 
+// An expression that fails before any value was written leaves no file, and
+// the user is told so after the expression's message; the same for both
+// file kinds. A file of that name from before stays as it was.
+TEST_F(OutputTest, EvaluationErrorBeforeAnyValueSaysNoData) {
+    bottomSegment("bottom");
+    out->settings.itemText = {{"nosuchname"}, {"nosuchname"}};
+    using Save = std::function<ROutputResult(const std::string&)>;
+    const std::vector<std::pair<std::string, Save>> outputs = {
+        {"text", [&](const std::string& p) { return out->SaveTextFile(p, TextEncoding::ANSI()); }},
+        {"tecplot field",
+         [&](const std::string& p) { return out->SaveTecplotFileField(p, TextEncoding::ANSI()); }},
+        {"tecplot segment", [&](const std::string& p) {
+             return out->SaveTecplotFileSegment(p, TextEncoding::ANSI(), 0);
+         }}};
+    for (const auto& [what, save] : outputs) {
+        SCOPED_TRACE(what);
+        for (bool older : {false, true}) {
+            const std::string path = dir.file("none.TXT");
+            std::remove(path.c_str());
+            if (older) writeAll(path, "older\r\n");
+            const size_t before = prompt.texts().size();
+            prompt.answer(platform::resOK);
+            prompt.answer(platform::resOK);
+            EXPECT_EQ(save(path), ROutputResult::EvalFailed);
+            ASSERT_EQ(prompt.texts().size(), before + 2);
+            EXPECT_EQ(prompt.texts()[before].rfind("[ERROR]\r", 0), 0u);
+            EXPECT_EQ(prompt.texts()[before + 1], "No data");
+            if (older) {
+                EXPECT_EQ(readAll(path), "older\r\n");
+            } else {
+                EXPECT_FALSE(std::ifstream(path).good());
+            }
+        }
+    }
+    EXPECT_EQ(prompt.unexpected, 0);
+}
+
 // The time header is typed by the user: only literal text, "%%" and one
 // floating-point conversion take effect; nothing else reaches a formatter.
 TEST_F(OutputTest, HeaderPatternIsNeverAFormat) {
@@ -575,9 +612,15 @@ TEST_F(OutputTest, NonFiniteValueStopsEveryOutputAsAnError) {
             std::remove(path.c_str());
             const size_t before = prompt.texts().size();
             prompt.answer(platform::resOK);
+            prompt.answer(platform::resOK);
             EXPECT_EQ(save(path), ROutputResult::EvalFailed) << c.expr << " " << what;
-            ASSERT_EQ(prompt.texts().size(), before + 1) << c.expr << " " << what;
-            EXPECT_EQ(prompt.texts().back().rfind("[ERROR]\r", 0), 0u) << prompt.texts().back();
+            // Nothing written: no file, and "No data" after the error.
+            const bool kept = std::ifstream(path).good();
+            ASSERT_EQ(prompt.texts().size(), before + (kept ? 1 : 2)) << c.expr << " " << what;
+            EXPECT_EQ(prompt.texts()[before].rfind("[ERROR]\r", 0), 0u) << prompt.texts()[before];
+            if (!kept) {
+                EXPECT_EQ(prompt.texts().back(), "No data");
+            }
             const std::string text = readAll(path);
             for (const char* bad : {"INF", "NAN", "inf", "nan"})
                 EXPECT_EQ(text.find(bad), std::string::npos) << c.expr << " " << what << "\n" << text;

@@ -1,0 +1,201 @@
+// Plot definitions through the program's own round: open the document, open
+// the "Result" menu, "Configure Graphic Plot ..." > OK, save, open again.
+// Nothing the user wrote is lost: a definition stored under a label spelled
+// in another case is met by the dialog and kept under the label's spelling,
+// and the definitions of labels the dialog does not show (no mesh, so no
+// labelled segments) stay as they were. Every shipped example, with and
+// without a mesh.
+#include "app/ui/TarvoMain.h"
+#include "document/DocumentIO.h"
+#include "equation/ui/ExtraMemo.h"
+#include "platform/Prompt.h"
+#include "results/ui/PlotSettingsDialog.h"
+#include "tests/app/run_examples_support.h"
+#include "tests/app/temp_home_support.h"
+#include "tests/results/field_fixture_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+using platform::ScriptedPrompt;
+
+namespace {
+
+const std::string kExamples = std::string(TARVO_SOURCE_DIR) + "/examples/";
+
+void generateMesh(RDocument& doc) {
+    RDelaunay& g = *doc.delaunay;
+    ASSERT_EQ(g.CheckPath(), 0);
+    g.clearCancel();
+    g.generate({doc.meshType, doc.meshAngle});
+    ASSERT_EQ(g.failMessage(), "");
+    ASSERT_FALSE(doc.mesh->cells.empty());
+    doc.mesh->state = 2;
+}
+
+// The document's mesh as a field file holds it (grid points 3 less).
+fieldfixture::Mesh meshOf(const RDocument& doc) {
+    fieldfixture::Mesh m;
+    const RTriangleMesh& t = *doc.mesh;
+    for (size_t i = 3; i < t.gridPoints.size(); ++i)
+        m.points.push_back({t.gridPoints[i].x, t.gridPoints[i].y});
+    for (const RCellTriangle& c : t.cells)
+        m.cells.push_back({c.vertex[0] - 3, c.vertex[1] - 3, c.vertex[2] - 3});
+    m.Build();
+    return m;
+}
+
+std::string fieldFile(const fieldfixture::Mesh& mesh) {
+    fieldfixture::Record r;
+    r.cell = [](size_t c) { return std::array<double, 10>{double(c), 1, 0, 0, 0, 0, 1, 1, 0, 0}; };
+    r.face = [](size_t) { return std::array<double, 4>{}; };
+    r.temperature = [](size_t) { return std::array<double, 5>{}; };
+    return fieldfixture::Header(mesh, 1, 0, 0, 0) + fieldfixture::RecordText(mesh, r);
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The definitions that hold text, by name; "Field Plot" among them.
+std::map<std::string, RStringList> definitions(const RDocument& doc) {
+    std::map<std::string, RStringList> out;
+    for (size_t k = 0; k < doc.plotSettingName.size() && k < doc.plotSettingText.size(); ++k)
+        if (!doc.plotSettingText[k].empty()) out[doc.plotSettingName[k]] = doc.plotSettingText[k];
+    return out;
+}
+
+// What the dialog showed when it opened: its items and their memo texts.
+struct Shown {
+    std::vector<std::string> items, texts;
+};
+
+class PlotDefinitionsKept : public TempHomeTest {
+protected:
+    PlotDefinitionsKept() : TempHomeTest("/tmp/tarvo-plot-kept") {}
+
+    // Saves `doc` as `name` in the temporary folder, with a field file of its
+    // mesh (or, without one, any field file: the menu then reads none).
+    std::string store(RDocument& doc, const std::string& name) {
+        EXPECT_EQ(tarvo::SaveDocument(doc, dir + "/", name, 1010101), tarvo::saveOK);
+        const fieldfixture::Mesh mesh =
+            doc.mesh->state == 2 ? meshOf(doc) : fieldfixture::Grid(2, 1);
+        writeBytes(dir + "/" + name.substr(0, name.size() - 4) + ".TVO", fieldFile(mesh));
+        return dir + "/" + name;
+    }
+
+    // Opens `path` in a main window, opens the "Result" menu, runs "Configure
+    // Graphic Plot ..." and presses OK in its dialog, then saves; returns what
+    // the dialog showed and the document read back from the file.
+    Shown roundTrip(const std::string& path, RDocument& back, int32_t* labelled = nullptr) {
+        Shown shown;
+        ScriptedPrompt prompt;
+        {
+            TTarvoMain w(nullptr, {QString::fromStdString(path)});
+            EXPECT_EQ(w.startup, TStartup::startOK);
+            Q_EMIT w.Result1->aboutToShow();
+            if (labelled) *labelled = w.doc.labeledSegmentCount;
+            EXPECT_TRUE(w.ConfigureGraphicPlot1->isEnabled());
+            QPointer<QTimer> timer = new QTimer;
+            timer->setInterval(5);
+            QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+                auto* d = qobject_cast<TForm17*>(QApplication::activeModalWidget());
+                if (!d) return;
+                timer->stop();
+                timer->deleteLater();
+                for (int i = 0; i < d->ComboBox1->count(); ++i) {
+                    shown.items.push_back(d->ComboBox1->itemText(i).toStdString());
+                    shown.texts.push_back(d->memo[static_cast<size_t>(i)]->Text());
+                }
+                d->Button1->click();
+            });
+            timer->start();
+            w.ConfigureGraphicPlot1->trigger();
+            if (timer) delete timer.data();
+            EXPECT_FALSE(shown.items.empty()) << "the dialog did not open";
+            EXPECT_TRUE(w.doc.modified);
+            Q_EMIT w.File1->aboutToShow();
+            EXPECT_TRUE(w.Save1->isEnabled());
+            w.Save1->trigger();
+            EXPECT_FALSE(w.doc.modified);
+        }
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.texts().front();
+        const size_t slash = path.find_last_of('/');
+        EXPECT_EQ(tarvo::LoadDocument(back, path.substr(0, slash + 1), path.substr(slash + 1)),
+                  tarvo::loadOK);
+        return shown;
+    }
+};
+
+} // namespace
+
+// A definition stored as "LID" for the label "lid": the labelled segment and
+// the dialog meet it, and after OK and saving it is there under "lid".
+TEST_F(PlotDefinitionsKept, ALabelInAnotherCaseKeepsItsDefinition) {
+    RDocument doc;
+    ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, "Cavity.TVL"), tarvo::loadOK);
+    ASSERT_EQ(doc.plotSettingName.at(1), "lid");
+    const RStringList lines = doc.plotSettingText.at(1);
+    ASSERT_FALSE(lines.empty());
+    doc.plotSettingName[1] = "LID";
+    generateMesh(doc);
+    if (HasFatalFailure()) return;
+    const std::string path = store(doc, "Case.TVL");
+
+    RDocument back;
+    int32_t labelled = 0;
+    const Shown shown = roundTrip(path, back, &labelled);
+    EXPECT_EQ(static_cast<size_t>(labelled) + 1, shown.items.size());
+    const auto lid = std::find(shown.items.begin(), shown.items.end(), "lid");
+    ASSERT_NE(lid, shown.items.end());
+    EXPECT_EQ(shown.texts[static_cast<size_t>(lid - shown.items.begin())], lines.at(0));
+    EXPECT_EQ(definitions(back), (std::map<std::string, RStringList>{
+                                     {"Field Plot", doc.plotSettingText.at(0)}, {"lid", lines}}));
+    EXPECT_EQ(std::count(back.plotSettingName.begin(), back.plotSettingName.end(), "LID"), 0);
+}
+
+// Every example keeps its definitions through the round, with its mesh (the
+// dialog shows each label) and without one (the dialog shows "Field Plot"
+// only and keeps the others as they were).
+TEST_F(PlotDefinitionsKept, EveryExampleKeepsItsDefinitions) {
+    for (const runexamples::Example& e : runexamples::all()) {
+        for (bool withMesh : {false, true}) {
+            SCOPED_TRACE(std::string(e.file) + (withMesh ? " with a mesh" : " without a mesh"));
+            RDocument doc;
+            ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, e.file), tarvo::loadOK);
+            ASSERT_GT(doc.plotSettingCount(), 1);
+            if (withMesh) {
+                generateMesh(doc);
+                if (HasFatalFailure()) return;
+            }
+            const std::string path = store(doc, e.file);
+
+            RDocument back;
+            int32_t labelled = -1;
+            const Shown shown = roundTrip(path, back, &labelled);
+            if (withMesh) {
+                EXPECT_EQ(static_cast<size_t>(labelled) + 1, shown.items.size());
+                EXPECT_GT(labelled, 0);
+            } else {
+                EXPECT_EQ(labelled, 0);
+                EXPECT_EQ(shown.items, std::vector<std::string>{"Field Plot"});
+            }
+            EXPECT_EQ(definitions(back), definitions(doc));
+            EXPECT_EQ(back.plotSettingName.at(0), "Field Plot");
+            EXPECT_EQ(back.plotInterval, doc.plotInterval);
+            EXPECT_EQ(back.plotLastStepOnly, doc.plotLastStepOnly);
+            EXPECT_EQ(back.plotVelocityPressure, doc.plotVelocityPressure);
+        }
+    }
+}
