@@ -141,8 +141,7 @@ int compareFolded(const std::collate<wchar_t>& collation, const std::wstring& a,
 
 int compareTextNoCase(const std::string& a, const std::string& b) {
     const std::locale user = userLocale();
-    return compareFolded(std::use_facet<std::collate<wchar_t>>(user), foldedText(a),
-                         foldedText(b));
+    return compareFolded(std::use_facet<std::collate<wchar_t>>(user), foldedText(a), foldedText(b));
 }
 
 void hsort(std::vector<int>& idx, const double* keys, double dir) {

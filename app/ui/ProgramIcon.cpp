@@ -24,9 +24,9 @@ QPixmap ProgramPicture(int size) {
     p.drawRoundedRect(QRectF(4, 4, 120, 120), 22, 22);
 
     // A small Delaunay-like mesh: grid points and the triangles between them.
-    const std::array<QPointF, 9> pts = {
-        QPointF(18, 26), QPointF(62, 18), QPointF(108, 28), QPointF(24, 70), QPointF(66, 62),
-        QPointF(104, 74), QPointF(20, 108), QPointF(64, 110), QPointF(110, 106)};
+    const std::array<QPointF, 9> pts = {QPointF(18, 26),  QPointF(62, 18),  QPointF(108, 28),
+                                        QPointF(24, 70),  QPointF(66, 62),  QPointF(104, 74),
+                                        QPointF(20, 108), QPointF(64, 110), QPointF(110, 106)};
     const int triangles[][3] = {{0, 1, 4}, {0, 4, 3}, {1, 2, 4}, {2, 5, 4},
                                 {3, 4, 7}, {3, 7, 6}, {4, 5, 7}, {5, 8, 7}};
     p.setBrush(Qt::NoBrush);
