@@ -84,7 +84,7 @@ Times runWindow(const QString& document) {
     // The program's own event loop, painting and all, until the run has ended.
     QEventLoop loop;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &w] {
         if (!w->run.InProgress()) loop.quit();
     });
     poll.start(5);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <locale>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 double round45(double x, int n) {
@@ -104,18 +106,42 @@ char32_t fold(char32_t c) {
     return static_cast<char32_t>(foldFacet().tolower(static_cast<wchar_t>(c)));
 }
 
+std::wstring foldedText(const std::string& s) {
+    std::wstring out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();)
+        out.push_back(static_cast<wchar_t>(fold(nextCodePoint(s, i))));
+    return out;
+}
+
+// The user's locale, whose collation orders text as the user expects
+// ("Ärger" between "apple" and "Zebra" in German or English). Looked up for
+// each sort, so it follows the environment; the C locale, and a locale this
+// system does not have, order by code points.
+std::locale userLocale() {
+    try {
+        return std::locale("");
+    } catch (...) {
+        return std::locale::classic();
+    }
+}
+
+// Case-folded texts compared under a collation; texts that it holds equal
+// fall back to code points, so that the order is total.
+int compareFolded(const std::collate<wchar_t>& collation, const std::wstring& a,
+                  const std::wstring& b) {
+    const int byLocale =
+        collation.compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
+    if (byLocale != 0) return byLocale < 0 ? -1 : 1;
+    const int byCode = a.compare(b);
+    return byCode < 0 ? -1 : (byCode > 0 ? 1 : 0);
+}
+
 } // namespace
 
 int compareTextNoCase(const std::string& a, const std::string& b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const char32_t ca = fold(nextCodePoint(a, i));
-        const char32_t cb = fold(nextCodePoint(b, j));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
+    const std::locale user = userLocale();
+    return compareFolded(std::use_facet<std::collate<wchar_t>>(user), foldedText(a), foldedText(b));
 }
 
 void hsort(std::vector<int>& idx, const double* keys, double dir) {
@@ -123,8 +149,17 @@ void hsort(std::vector<int>& idx, const double* keys, double dir) {
 }
 
 void hsort(std::vector<int>& idx, const std::string* keys, double dir) {
+    if (idx.size() <= 1) return;
     const int sign = dir > 0 ? 1 : -1;
-    heapSort(idx, [&](int a, int b) { return compareTextNoCase(keys[a], keys[b]) * sign < 0; });
+    const std::locale user = userLocale();
+    const auto& collation = std::use_facet<std::collate<wchar_t>>(user);
+    // Each key is folded once, not once per comparison.
+    std::unordered_map<int, std::wstring> folded;
+    for (int k : idx)
+        if (!folded.count(k)) folded.emplace(k, foldedText(keys[k]));
+    heapSort(idx, [&](int a, int b) {
+        return compareFolded(collation, folded.at(a), folded.at(b)) * sign < 0;
+    });
 }
 
 void bsort(std::vector<int>& idx, const double* keys, double dir) {

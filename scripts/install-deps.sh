@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-dev
   ghostscript poppler-utils ffmpeg
   python3-meshio
-  xvfb xauth qt6-qpa-plugins
+  xvfb xauth qt6-qpa-plugins openbox
   locales
 )
 

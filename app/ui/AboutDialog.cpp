@@ -1,6 +1,7 @@
 #include "app/ui/AboutDialog.h"
 
 #include "document/VersionInfo.h"
+#include "app/ui/ProgramIcon.h"
 #include "app/ui/SettingsStore.h"
 
 #include <QApplication>
@@ -22,15 +23,11 @@ TForm20::TForm20(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    // The program's own picture, or nothing: without one the texts take
-    // the whole width and no empty square is left.
+    // The program's own picture, drawn from its icon.
     Image1 = new QLabel(this);
     Image1->setFixedSize(128, 128);
     Image1->setAttribute(Qt::WA_TranslucentBackground);
-    const QIcon icon = QApplication::windowIcon();
-    const QPixmap picture = icon.isNull() ? QPixmap() : icon.pixmap(128, 128);
-    Image1->setPixmap(picture);
-    Image1->setVisible(!picture.isNull());
+    Image1->setPixmap(ProgramIcon().pixmap(128, 128));
 
     Label1 = new QLabel(QStringLiteral("Tarvo"), this);
     QFont title(QStringLiteral("Tahoma"));

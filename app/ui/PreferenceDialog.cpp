@@ -308,30 +308,33 @@ void TForm31::LabeledEdit4Change() {
 }
 
 void TForm31::Button1Click() {
+    // Every field is converted into a copy first: a field that does not
+    // convert leaves the window's settings as they were.
+    RSettings next = settings_;
     try {
-        settings_.treeRootFolder = LabeledEdit1->text().trimmed().toStdString();
-        settings_.thumbnailSortType = ComboBox1->currentIndex();
-        settings_.fitWindow = RadioButton1->isChecked() ? 1 : 0;
+        next.treeRootFolder = LabeledEdit1->text().trimmed().toStdString();
+        next.thumbnailSortType = ComboBox1->currentIndex();
+        next.fitWindow = RadioButton1->isChecked() ? 1 : 0;
         if (RadioButton2->isChecked())
-            settings_.startupRatio = platform::StrToFloat(Edit1->text().toStdString());
+            next.startupRatio = platform::StrToFloat(Edit1->text().toStdString());
         for (int i = 0; i < 4; ++i) {
             if (!fontCombos[i]) continue;
-            TFontAttr& font = settings_.plotFonts[i];
+            TFontAttr& font = next.plotFonts[i];
             font.FaceName = fontCombos[i]->currentText().toStdString();
             font.Weight = boldBoxes[i]->isChecked() ? 800 : 400;
             font.Italic = italicBoxes[i]->isChecked();
             font.PSFont = psFontEdits[i]->text().toStdString();
         }
-        settings_.plotPens[2].Width = platform::StrToFloat(LabeledEdit3->text().toStdString());
-        settings_.plotPens[2].Color = contourColor;
-        settings_.plotPens[3].Width = platform::StrToFloat(LabeledEdit4->text().toStdString());
-        settings_.plotPens[3].Color = vectorColor;
-        settings_.plotLineWidth = platform::StrToFloat(LabeledEdit2->text().toStdString());
+        next.plotPens[2].Width = platform::StrToFloat(LabeledEdit3->text().toStdString());
+        next.plotPens[2].Color = contourColor;
+        next.plotPens[3].Width = platform::StrToFloat(LabeledEdit4->text().toStdString());
+        next.plotPens[3].Color = vectorColor;
+        next.plotLineWidth = platform::StrToFloat(LabeledEdit2->text().toStdString());
     } catch (const platform::ConvertError& error) {
-        // Values stored before the bad field stay; nothing is written.
         platform::MessageDlg(error.message, platform::PromptIcon::Error, platform::btnOK);
         return;
     }
+    settings_ = next;
     if (!settings_.WritePreferences(*store_)) platform::ShowMessage("Registry error");
     accept();
 }

@@ -5,6 +5,11 @@
 
 #include <string>
 
+#include <QList>
+#include <QMargins>
+#include <QRect>
+
+class QScreen;
 class QWidget;
 
 // The main window's show handler: reads every setting into `settings` (each
@@ -12,11 +17,17 @@ class QWidget;
 // saved placement mode. The window is disabled while the settings are read.
 RWindowPlacement LoadSettingsAndPlaceWindow(QWidget* window, RSettings& settings,
                                             RSettingsStore& store);
-// Places a window: the saved rectangle and state, the whole work area, or
-// 764 x 620 centred on it; any other mode leaves the window where it is.
+// Places a window: the saved rectangle (the window's inner one) and state,
+// the whole work area, or 764 x 620 centred on it; any other mode leaves the
+// window where it is.
 void PlaceWindow(QWidget* window, const RWindowPlacement& placement);
-// The close handler's placement write. Shows "Registry error" and returns
-// false when the key cannot be opened or a value cannot be written.
+// A saved inner rectangle as it can be used: as it is while a screen shows
+// the top edge of the window, else moved (and shrunk where it is larger)
+// into the work area of the nearest screen with its `frame` around it.
+QRect OnScreenRect(const QRect& rect, const QList<QScreen*>& screens, const QMargins& frame);
+// The close handler's placement write: the window's inner rectangle, the
+// one PlaceWindow sets. Shows "Registry error" and returns false when the
+// key cannot be opened or a value cannot be written.
 bool SaveWindowPlacement(const QWidget* window, RSettingsStore& store);
 
 // The maker's web site from the settings ("SiteAddress"), normalised to an

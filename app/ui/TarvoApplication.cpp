@@ -1,5 +1,6 @@
 #include "app/ui/TarvoApplication.h"
 
+#include "app/ui/ProgramIcon.h"
 #include "platform/Prompt.h"
 
 #include <exception>
@@ -7,6 +8,7 @@
 TTarvoApplication::TTarvoApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName("Orvik");
     setApplicationName("Tarvo");
+    setWindowIcon(ProgramIcon());
 }
 
 bool TTarvoApplication::notify(QObject* receiver, QEvent* event) {

@@ -349,8 +349,15 @@ void TTarvoMain::buildControls() {
     const int widths[3] = {100, 200, 50};
     for (int i = 0; i < 3; ++i) {
         StatusBar1.Panels[i] = new QLabel(StatusBar1.bar);
-        StatusBar1.Panels[i]->setFixedWidth(widths[i]);
-        StatusBar1.bar->addWidget(StatusBar1.Panels[i]);
+        // The last panel takes the rest of the bar: its mesh size
+        // ("532 Grids, 976 Triangles") is wider than its own 50 pixels.
+        if (i < 2) {
+            StatusBar1.Panels[i]->setFixedWidth(widths[i]);
+            StatusBar1.bar->addWidget(StatusBar1.Panels[i]);
+        } else {
+            StatusBar1.Panels[i]->setMinimumWidth(widths[i]);
+            StatusBar1.bar->addWidget(StatusBar1.Panels[i], 1);
+        }
     }
 
     connect(PaintBox1, &TPaintBox::paint, this,

@@ -2,10 +2,13 @@
 #include "equation/ui/ExtraMemo.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/DescriptionDialog.h"
+#include "app/ui/ProgramIcon.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QImage>
 #include <QLabel>
+#include <QSet>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -37,6 +40,36 @@ TEST(AboutWindow, ShowsTheRunningVersionAndSiteLink) {
     EXPECT_FALSE(about.siteAddress.empty());
     about.Button1->click();
     EXPECT_FALSE(about.isVisible());
+}
+
+// The window shows the program's picture, drawn from its own icon, at
+// 128 x 128 in the top left corner, the texts to its right.
+TEST(AboutWindow, ShowsTheProgramsPicture) {
+    // Whatever icon the application object carries, the picture is the
+    // program's own.
+    QApplication::setWindowIcon(QIcon());
+    TForm20 about(nullptr);
+    about.show();
+    ASSERT_TRUE(about.Image1->isVisible());
+    const QPixmap shown = about.Image1->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(128, 128));
+    const QImage picture = shown.toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(picture, ProgramPicture(128).toImage().convertToFormat(QImage::Format_ARGB32));
+    // A drawing, not an empty square: opaque in the middle, several colours.
+    EXPECT_EQ(qAlpha(picture.pixel(64, 64)), 255);
+    QSet<QRgb> colours;
+    for (int y = 0; y < 128; y += 4)
+        for (int x = 0; x < 128; x += 4)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 10);
+    EXPECT_LE(about.Image1->x(), 20);
+    EXPECT_LE(about.Image1->y(), 16);
+    EXPECT_GE(about.Label1->x(), about.Image1->x() + 128);
+    // Every size a desktop asks for.
+    for (int size : {16, 32, 48, 128, 256})
+        EXPECT_EQ(ProgramIcon().pixmap(size, size).size(), QSize(size, size)) << size;
+    about.close();
 }
 
 TEST(DescriptionText, LinesRoundTrip) {

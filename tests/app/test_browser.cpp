@@ -26,7 +26,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <locale>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -461,6 +463,35 @@ TEST_F(Browser, SortsByNameAndDateBothWays) {
     EXPECT_GE(f->FlowPanel1->height(), f->thumbnails.back()->y() + 120);
     f->close();
     EXPECT_EQ(settings.thumbnailSortType, 3);
+}
+
+// Names sort as the user's language sorts them: an umlaut with its base
+// letter, capitals with small letters, not by code points.
+TEST_F(Browser, SortsNamesInTheUsersCollation) {
+    try {
+        std::locale german("de_DE.UTF-8");
+    } catch (...) {
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    }
+    const char* saved = std::getenv("LC_ALL");
+    const std::string old = saved ? saved : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const std::string names = root + "names";
+    fs::create_directories(names);
+    for (const char* name : {"Zebra.TVL", "\xC3\x84rger.TVL", "apple.TVL", "Banane.TVL"})
+        writeBytes(names + "/" + name, validDocumentText());
+    settings.treeRootFolder = names;
+    auto f = open();
+    const std::vector<std::string> upwards = {"apple.TVL", "\xC3\x84rger.TVL", "Banane.TVL",
+                                              "Zebra.TVL"};
+    EXPECT_EQ(shown(*f), upwards);
+    f->ToolButton3->click();
+    EXPECT_EQ(shown(*f), std::vector<std::string>(upwards.rbegin(), upwards.rend()));
+    f->close();
+    if (saved)
+        setenv("LC_ALL", old.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST_F(Browser, DrawsValidDocumentsAndGreysOutTheRest) {

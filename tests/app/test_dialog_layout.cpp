@@ -142,28 +142,14 @@ protected:
     DialogLayout() : TempHomeTest("/tmp/tarvo-layout") {}
 };
 
-TEST_P(DialogLayout, AboutFitsItsTextsWithoutAnEmptyPicture) {
+TEST_P(DialogLayout, AboutFitsItsTextsBesideThePicture) {
     FontScale scale(GetParam());
-    {
-        QApplication::setWindowIcon(QIcon());
-        TForm20 about(nullptr);
-        EXPECT_GE(checkCaptions(about, "About"), 5);
-        checkTitle(about, "About");
-        // No picture: nothing stands in its place.
-        EXPECT_FALSE(about.Image1->isVisible());
-        EXPECT_LT(about.Label1->x(), 40);
-    }
-    {
-        QPixmap picture(64, 64);
-        picture.fill(Qt::darkCyan);
-        QApplication::setWindowIcon(QIcon(picture));
-        TForm20 about(nullptr);
-        checkCaptions(about, "About with a picture");
-        EXPECT_TRUE(about.Image1->isVisible());
-        EXPECT_FALSE(about.Image1->pixmap().isNull());
-        EXPECT_GE(about.Label1->x(), about.Image1->x() + about.Image1->width());
-        QApplication::setWindowIcon(QIcon());
-    }
+    TForm20 about(nullptr);
+    EXPECT_GE(checkCaptions(about, "About"), 5);
+    checkTitle(about, "About");
+    EXPECT_TRUE(about.Image1->isVisible());
+    EXPECT_FALSE(about.Image1->pixmap().isNull());
+    EXPECT_GE(about.Label1->x(), about.Image1->x() + about.Image1->width());
 }
 
 TEST_P(DialogLayout, DescriptionWrapsItsLines) {

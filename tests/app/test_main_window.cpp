@@ -7,7 +7,9 @@
 #include "platform/Prompt.h"
 #include "tests/app/temp_home_support.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
@@ -216,10 +218,12 @@ TEST_F(MainWindowTest, CloseAsksOnlyForAModifiedDocument) {
 
 TEST_F(MainWindowTest, PlacementWrittenOnCloseIsRestoredOnShow) {
     ScriptedPrompt prompts;
+    QRect closed;
     {
         ScriptedMain w;
-        w.move(40, 30);
-        w.resize(640, 480);
+        w.show();
+        w.setGeometry(40, 30, 640, 480);
+        closed = w.geometry();
         bool canClose = true;
         w.FormCloseQuery(canClose);
         ASSERT_TRUE(canClose);
@@ -227,11 +231,30 @@ TEST_F(MainWindowTest, PlacementWrittenOnCloseIsRestoredOnShow) {
     ScriptedMain w;
     w.settings.treeRootFolder.clear();
     w.show();
-    EXPECT_EQ(w.pos(), QPoint(40, 30));
+    EXPECT_EQ(w.geometry(), closed);
     EXPECT_EQ(w.size(), QSize(640, 480));
     EXPECT_FALSE(w.CategoryPanel1->isChecked()); // the conditional-select panel starts collapsed
     w.hide();
     EXPECT_TRUE(prompts.asked.empty());
+}
+
+// The mesh size in the last status panel shows whole: the panel takes the
+// rest of the bar, at the window's design size and wider.
+TEST_F(MainWindowTest, MeshSizePanelShowsItsWholeText) {
+    ScriptedPrompt prompts;
+    TTarvoMain w;
+    w.show();
+    for (const QSize size : {QSize(790, 586), QSize(1200, 700)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        QLabel* panel = w.StatusBar1.Panels[2];
+        const int needed = panel->fontMetrics().horizontalAdvance("532 Grids, 976 Triangles");
+        EXPECT_GE(panel->contentsRect().width(), needed) << size.width();
+        // The first two panels keep their widths.
+        EXPECT_EQ(w.StatusBar1.Panels[0]->width(), 100);
+        EXPECT_EQ(w.StatusBar1.Panels[1]->width(), 200);
+    }
+    w.hide();
 }
 
 TEST_F(MainWindowTest, CloseWithModifiedDocumentAnswers) {

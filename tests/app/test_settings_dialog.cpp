@@ -259,9 +259,59 @@ TEST_F(PreferenceDialog, UnconvertibleFieldStopsOk) {
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_EQ(prompts.asked[0].text, "'abc' is not a valid floating point value");
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(settings.treeRootFolder, "/new/root"); // stored before the bad field
+    // Nothing is stored, not even the fields before the bad one, and
+    // nothing written; Cancel afterwards leaves the settings as they were.
+    EXPECT_EQ(settings.treeRootFolder, "/home/u/Documents");
     EXPECT_EQ(settings.startupRatio, 75.9);
-    EXPECT_FALSE(QFile::exists(rawSettings().fileName())); // nothing written
+    EXPECT_FALSE(QFile::exists(rawSettings().fileName()));
+    form.Button2->click();
+    EXPECT_EQ(settings.treeRootFolder, "/home/u/Documents");
+    EXPECT_FALSE(QFile::exists(rawSettings().fileName()));
+}
+
+// A bad field anywhere stops OK before anything is stored: the fields
+// before it keep their old values in the window's settings.
+TEST_F(PreferenceDialog, NoFieldIsStoredUnlessAllConvert) {
+    // The bad text goes in first; another edit's good text then enables OK.
+    struct Case {
+        QLineEdit* TForm31::*bad;
+        const char* text;
+        QLineEdit* TForm31::*other;
+    };
+    const Case cases[] = {
+        {&TForm31::Edit1, "abc", &TForm31::LabeledEdit2},
+        {&TForm31::LabeledEdit3, "x", &TForm31::LabeledEdit2},
+        {&TForm31::LabeledEdit4, "1e", &TForm31::LabeledEdit3},
+        {&TForm31::LabeledEdit2, "0,5", &TForm31::LabeledEdit4},
+    };
+    for (const Case& c : cases) {
+        TForm31 form(nullptr, settings, &store);
+        form.show();
+        form.LabeledEdit1->setText("/new/root");
+        form.ComboBox1->setCurrentIndex(0);
+        form.boldBoxes[0]->click();
+        form.Edit1->setText("50");
+        form.LabeledEdit2->setText("2");
+        form.LabeledEdit3->setText("3");
+        form.LabeledEdit4->setText("4");
+        (form.*c.bad)->setText(c.text);
+        (form.*c.other)->setText("5");
+        ASSERT_TRUE(form.Button1->isEnabled()) << c.text;
+        prompts.asked.clear();
+        prompts.answer(platform::resOK);
+        form.Button1->click();
+        ASSERT_EQ(prompts.asked.size(), 1u) << c.text;
+        EXPECT_TRUE(form.isVisible()) << c.text;
+        form.Button2->click();
+        EXPECT_EQ(settings.treeRootFolder, "/home/u/Documents") << c.text;
+        EXPECT_EQ(settings.thumbnailSortType, 2) << c.text;
+        EXPECT_EQ(settings.plotFonts[0].Weight, 400) << c.text;
+        EXPECT_DOUBLE_EQ(settings.startupRatio, 75.9) << c.text;
+        EXPECT_DOUBLE_EQ(settings.plotPens[2].Width, 0.25) << c.text;
+        EXPECT_DOUBLE_EQ(settings.plotPens[3].Width, 1.5) << c.text;
+        EXPECT_DOUBLE_EQ(settings.plotLineWidth, 0.75) << c.text;
+    }
+    EXPECT_FALSE(QFile::exists(rawSettings().fileName()));
 }
 
 TEST_F(PreferenceDialog, CancelStoresNothing) {
@@ -304,25 +354,30 @@ protected:
 TEST_F(WindowPlacement, ClosedWindowIsRestored) {
     RSettings settings;
     settings.ResetPenFont();
+    QRect closed;
     {
         QWidget first;
         first.move(40, 50);
         first.resize(640, 480);
         first.show();
+        closed = first.geometry();
         ASSERT_TRUE(SaveWindowPlacement(&first, store));
     }
+    // The window's inner rectangle, all of it.
     QSettings raw = rawSettings();
     EXPECT_EQ(raw.value("StartupWindow").toInt(), 2);
     EXPECT_EQ(raw.value("WindowState").toInt(), 0);
-    EXPECT_EQ(raw.value("WindowRight").toInt(), 40 + 640);
-    EXPECT_EQ(raw.value("WindowBottom").toInt(), 50 + 480);
+    EXPECT_EQ(raw.value("WindowLeft").toInt(), closed.left());
+    EXPECT_EQ(raw.value("WindowTop").toInt(), closed.top());
+    EXPECT_EQ(raw.value("WindowRight").toInt(), closed.left() + 640);
+    EXPECT_EQ(raw.value("WindowBottom").toInt(), closed.top() + 480);
 
     QWidget second;
     second.resize(300, 200);
     const RWindowPlacement p = LoadSettingsAndPlaceWindow(&second, settings, store);
     EXPECT_EQ(p.mode, 2);
     EXPECT_TRUE(second.isEnabled());
-    EXPECT_EQ(second.pos(), QPoint(40, 50));
+    EXPECT_EQ(second.geometry(), closed);
     EXPECT_EQ(second.size(), QSize(640, 480));
     EXPECT_EQ(settings.thumbnailSortType, 3);
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -486,4 +488,66 @@ TEST(Utils, HsortText) {
     EXPECT_EQ(compareTextNoCase("Äpfel", "äPFEL"), 0);
     EXPECT_LT(compareTextNoCase("ab", "abc"), 0);
     EXPECT_GT(compareTextNoCase("b", "A"), 0);
+}
+
+namespace {
+
+// The user's locale for the length of a test: LC_ALL set, then restored.
+class UserLocale {
+public:
+    explicit UserLocale(const char* name) {
+        if (const char* old = std::getenv("LC_ALL")) saved_ = old, hadOld_ = true;
+        setenv("LC_ALL", name, 1);
+    }
+    ~UserLocale() {
+        if (hadOld_)
+            setenv("LC_ALL", saved_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    std::string saved_;
+    bool hadOld_ = false;
+};
+
+bool localeInstalled(const char* name) {
+    try {
+        std::locale l(name);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Text keys sort as the user's language does, not by code points: an
+// umlaut sorts with its base letter, whatever the case.
+TEST(Utils, HsortTextFollowsTheUsersCollation) {
+    if (!localeInstalled("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    UserLocale german("de_DE.UTF-8");
+    const std::string keys[] = {"Zebra", "Ärger", "apple", "Banane", "ähnlich", "ZEBRA"};
+    std::vector<int> idx{0, 1, 2, 3, 4};
+    hsort(idx, keys, 1);
+    EXPECT_EQ(idx, (std::vector<int>{4, 2, 1, 3, 0})); // ähnlich apple Ärger Banane Zebra
+    hsort(idx, keys, -1);
+    EXPECT_EQ(idx, (std::vector<int>{0, 3, 1, 2, 4}));
+    EXPECT_GT(compareTextNoCase("Ärger", "apple"), 0);
+    EXPECT_LT(compareTextNoCase("Ärger", "Zebra"), 0);
+    EXPECT_EQ(compareTextNoCase("Zebra", "ZEBRA"), 0);
+    EXPECT_EQ(compareTextNoCase("Äpfel", "äPFEL"), 0);
+}
+
+// Without a collation of its own (the C locale, or one this system lacks)
+// the order is by code points, still without regard to case.
+TEST(Utils, HsortTextInTheCLocale) {
+    for (const char* name : {"C", "xx_NOWHERE.UTF-8"}) {
+        UserLocale plain(name);
+        const std::string keys[] = {"b", "Ärger", "A", "zebra"};
+        std::vector<int> idx{0, 1, 2, 3};
+        hsort(idx, keys, 1);
+        EXPECT_EQ(idx, (std::vector<int>{2, 0, 3, 1})) << name;
+        EXPECT_EQ(compareTextNoCase("ABC", "abc"), 0) << name;
+    }
 }
