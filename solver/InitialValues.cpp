@@ -308,8 +308,8 @@ int readInitialFile(const RDocument& doc, const RVela& vela,
         // A file from another mesh is still used, as stored documents expect,
         // but the run says which cells it left at 0.
         if (missing > 0 && vela.eval)
-            vela.eval->message.push_back(InitialValueGapNote(
-                path.string(), quantityName(kind), region, missing, cells));
+            vela.eval->message.push_back(
+                InitialValueGapNote(path.string(), quantityName(kind), region, missing, cells));
     };
     const std::string endMark = "</field_data>";
     auto next = [&](std::string& line) {

@@ -45,8 +45,7 @@ void TDomainEditor::drawVelocity(QPainter& canvas) {
     }
     // A step that began while this picture was drawn found no wake-up (the
     // solver does not wake the view while it draws): ask for it now.
-    if (main.run.solver && buffer.Serial() != velocityPicture_.serial &&
-        !velocityRepaintPending_) {
+    if (main.run.solver && buffer.Serial() != velocityPicture_.serial && !velocityRepaintPending_) {
         velocityRepaintPending_ = true;
         QTimer::singleShot(0, this, [this] {
             velocityRepaintPending_ = false;

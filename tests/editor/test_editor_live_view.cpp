@@ -389,8 +389,7 @@ TEST(LiveView, PictureTrailsTheMonitorByAtMostOneStep) {
         platform::WaitFor([&] { return !w.run.InProgress(); });
         EXPECT_GE(pictures.size(), 2u);
         EXPECT_GT(compared, 0);
-        EXPECT_LE(worst, delt * (1 + 1e-9)) << "the picture trails by " << worst / delt
-                                            << " steps";
+        EXPECT_LE(worst, delt * (1 + 1e-9)) << "the picture trails by " << worst / delt << " steps";
         w.doc.modified = false;
     }
     platform::setDispatcher(nullptr);

@@ -53,12 +53,14 @@ TEST_F(RunWrites, FluxConditionIsWrittenAsTheSolverComputesIt) {
     ASSERT_TRUE(view.summary.kept);
 
     const std::string log = readBytes(path("Small.LOG"));
-    EXPECT_NE(log.find("\r\nCode Temp. :Condition\r\n   0     0 :-\r\n   1     2 :flux=0*(0-T)+0\r\n"
-                       "   2     2 :flux=2*(5-T)+1\r\n"),
-              std::string::npos);
-    EXPECT_NE(log.find("\r\nCode UAS 1 :Condition\r\n   0     0 :-\r\n   1     2 :flux=0*(0-phi)+0\r\n"
-                       "   2     2 :flux=2*(5-phi)+1\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("\r\nCode Temp. :Condition\r\n   0     0 :-\r\n   1     2 :flux=0*(0-T)+0\r\n"
+                 "   2     2 :flux=2*(5-T)+1\r\n"),
+        std::string::npos);
+    EXPECT_NE(
+        log.find("\r\nCode UAS 1 :Condition\r\n   0     0 :-\r\n   1     2 :flux=0*(0-phi)+0\r\n"
+                 "   2     2 :flux=2*(5-phi)+1\r\n"),
+        std::string::npos);
 
     const RVela& s = *run.solver;
     ASSERT_GT(s.nCell, 0);
