@@ -1,12 +1,15 @@
-// live_view_bench [DOCUMENT] [--seconds S] [--division N] [--lmax L]: the live velocity
-// view through a real run in the main window (offscreen): the lid-driven
-// cavity (examples/Cavity.TVL unless named) with N divisions a side (64 gives about 10^4 cells) and
-// a step of 5e-4, watched for S seconds, then stopped. A small iteration limit L makes the steps
-// short on a slow or busy machine. Every paint of the canvas is sampled as it leaves the canvas:
-// which step's picture it shows, and the time the run monitor shows beside it. Prints the steps'
-// pace, the longest wait for a new picture and how far the picture trails the monitor, in steps.
-// Exit status 0 when a new picture came at least every 100 ms where steps are faster than that
-// (every step's picture where they are slower) and no picture trailed by more than one step.
+// live_view_bench [DOCUMENT] [--seconds S] [--division N] [--lmax L]: the
+// live velocity view through a real run in the main window (offscreen): the
+// lid-driven cavity (examples/Cavity.TVL unless named) with N divisions a
+// side (64 gives about 10^4 cells) and a step of 5e-4, watched for S seconds,
+// then stopped. A small iteration limit L makes the steps short on a slow or
+// busy machine. Every paint of the canvas is sampled as it leaves the
+// canvas: which step's picture it shows, and the time the run monitor shows
+// beside it. Prints the steps' pace, how long a step waits until its picture
+// (or a later one) is on the canvas, and how far the picture trails the
+// monitor, in steps. Exit status 0 when every step's picture came within
+// 100 ms (so, with steps faster than that, a new picture at least every
+// 100 ms) and no picture trailed by more than one step.
 #include "app/ui/TarvoMain.h"
 #include "editor/ui/DomainEditor.h"
 #include "mesh/Delaunay.h"
@@ -22,11 +25,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,7 +143,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the run did not start\n");
         return 1;
     }
-    const uint64_t firstSerial = w->run.velocityView.Serial();
+    // When each step's picture was left for the view, as another thread
+    // sees it (to the millisecond).
+    std::vector<std::pair<uint64_t, double>> begun;
+    std::atomic<bool> watching{true};
+    std::thread observer([&] {
+        uint64_t last = 0;
+        while (watching) {
+            const uint64_t now = w->run.velocityView.Serial();
+            if (now != last && now != 0)
+                begun.push_back({now, std::chrono::duration<double>(Clock::now() - start).count()});
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     const auto until = start + std::chrono::duration<double>(seconds);
     // How long the UI thread itself went without a turn of its loop: a
     // busy machine's scheduler, not the view, accounts for waits that long.
@@ -150,7 +168,8 @@ int main(int argc, char** argv) {
         longestStall = std::max(longestStall, std::chrono::duration<double>(now - turn).count());
         turn = now;
     }
-    const uint64_t lastSerial = w->run.velocityView.Serial();
+    watching = false;
+    observer.join();
     const double watched = std::chrono::duration<double>(Clock::now() - start).count();
     w->PaintBox1->removeEventFilter(&sampler);
     w->SpeedButton1Click();
@@ -165,37 +184,43 @@ int main(int argc, char** argv) {
         if (s.serial != shown) fresh.push_back(s.at);
         shown = s.serial;
     }
-    double longestWait = 0.0;
-    int longWaits = 0;
-    for (size_t i = 1; i < fresh.size(); ++i) {
-        longestWait = std::max(longestWait, fresh[i] - fresh[i - 1]);
-        if (fresh[i] - fresh[i - 1] > 0.1) {
-            if (++longWaits <= 5)
-                std::printf("wait of %.0f ms at %.3f s\n", (fresh[i] - fresh[i - 1]) * 1000.0,
-                            fresh[i - 1]);
-        }
+    double longestGap = 0.0;
+    for (size_t i = 1; i < fresh.size(); ++i)
+        longestGap = std::max(longestGap, fresh[i] - fresh[i - 1]);
+    // How long each step waited until its picture, or a later one, was on
+    // the canvas; steps begun in the last 100 ms are not judged.
+    double longestWait = 0.0, sumWait = 0.0;
+    int judged = 0;
+    for (const auto& [serial, at] : begun) {
+        if (at > watched - 0.1) break;
+        const auto seen = std::find_if(samples.begin(), samples.end(),
+                                       [&](const Sample& x) { return x.serial >= serial; });
+        const double wait = seen == samples.end() ? watched - at : seen->at - at;
+        longestWait = std::max(longestWait, wait);
+        sumWait += wait;
+        ++judged;
     }
-    if (!fresh.empty()) longestWait = std::max(longestWait, watched - fresh.back());
-    const double firstPicture = fresh.empty() ? watched : fresh.front();
-    const uint64_t steps = lastSerial >= firstSerial ? lastSerial - firstSerial : 0;
-    const double stepMs = steps > 0 ? watched * 1000.0 / static_cast<double>(steps) : 0.0;
+    const size_t steps = begun.size();
+    const double stepMs = steps > 1 ? (begun.back().second - begun.front().second) * 1000.0 /
+                                          static_cast<double>(steps - 1)
+                                    : watched * 1000.0;
 
-    std::printf("cells: %zu, watched %.2f s, steps begun %llu (%.1f ms a step)\n",
-                doc.mesh->cells.size(), watched, static_cast<unsigned long long>(steps), stepMs);
-    std::printf("paints: %zu, new pictures: %zu, first after %.0f ms, longest wait %.0f ms\n",
-                samples.size(), fresh.size(), firstPicture * 1000.0, longestWait * 1000.0);
+    std::printf("cells: %zu, watched %.2f s, steps begun %zu (%.1f ms a step)\n",
+                doc.mesh->cells.size(), watched, steps, stepMs);
+    std::printf("paints: %zu, new pictures: %zu, longest time between new pictures %.0f ms\n",
+                samples.size(), fresh.size(), longestGap * 1000.0);
+    std::printf("from a step's start to its picture on the canvas: %.1f ms on average, at most "
+                "%.0f ms\n",
+                judged ? sumWait * 1000.0 / judged : 0.0, longestWait * 1000.0);
     std::printf("picture behind the monitor: at most %.3f step(s)\n", worstTrail);
     std::printf("longest turn of the UI thread's loop: %.0f ms\n", longestStall * 1000.0);
-    std::printf("new pictures per step begun: %.2f\n",
-                steps > 0 ? static_cast<double>(fresh.size()) / static_cast<double>(steps) : 0.0);
-    // Steps faster than 100 ms: a new picture at least every 100 ms; slower
-    // ones: every step's picture (the first perhaps missed at the start).
-    const bool paced =
-        stepMs < 100.0 ? longestWait <= 0.1 && firstPicture <= 0.1 : fresh.size() + 1 >= steps;
+    // Every step's picture (or a later one) within 100 ms: with steps faster
+    // than that, a new picture at least every 100 ms.
+    const bool paced = judged > 0 && longestWait <= 0.1;
     const bool recent = worstTrail <= 1.0 + 1e-9;
     if (paced && recent)
         std::printf("OK\n");
-    else if (recent && stepMs < 100.0 && longestWait <= longestStall + 0.1)
+    else if (recent && longestWait <= longestStall + 0.1)
         std::printf("NOT MET, but the UI thread itself waited %.0f ms for a turn: a busy "
                     "machine; run again on a quieter one\n",
                     longestStall * 1000.0);
