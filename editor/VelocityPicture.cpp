@@ -1,6 +1,7 @@
 #include "editor/VelocityPicture.h"
 
 #include "platform/NumberFormat.h"
+#include "solver/RunThreads.h"
 #include "solver/Vela.h"
 
 #include <algorithm>
@@ -14,24 +15,26 @@ bool finite2(double a, double b) {
     return std::isfinite(a) && std::isfinite(b);
 }
 
-// The heat flux of cell c from the previous level; throws when a boundary
-// text has no variable.
-std::array<double, 2> heatFluxOf(const RVela& v, size_t c) {
+// The heat flux of cell c from the frame's level; the frame's boundary
+// values stand for the GLOBAL variables of the condition texts.
+std::array<double, 2> heatFluxOf(const RVela& v, const RVelocityFrame& fr, size_t c) {
     const RVelaCell& cl = v.cell[c];
-    const double Tc = cl.prev.T, lc = cl.prev.lambda, Ac = cl.area;
+    const double Tc = fr.T[c], lc = fr.lambda[c], Ac = cl.area;
+    const size_t n = fr.T.size();
     double fx = 0, fy = 0;
     for (int k = 0; k < 3; ++k) {
         const double nx = cl.normal[k][0], ny = cl.normal[k][1];
         const int f = cl.face[k];
         const int nb = cl.neighbor[k];
-        const bool hasNb = nb >= 0 && static_cast<size_t>(nb) < v.cell.size();
+        const bool hasNb = nb >= 0 && static_cast<size_t>(nb) < n;
         int type = 0;
-        const RBoundarySet* temp = nullptr;
+        const std::array<double, 3>* values = nullptr;
         if (f >= 0 && static_cast<size_t>(f) < v.face.size()) {
             const int code = v.face[static_cast<size_t>(f)].bcCode;
-            if (code >= 0 && static_cast<size_t>(code) < v.bc.size()) {
-                temp = &v.bc[static_cast<size_t>(code)].temp;
-                type = temp->type;
+            if (code >= 0 && static_cast<size_t>(code) < v.bc.size() &&
+                static_cast<size_t>(code) < fr.tempBC.size()) {
+                type = v.bc[static_cast<size_t>(code)].temp.type;
+                values = &fr.tempBC[static_cast<size_t>(code)];
             }
         }
         if (type == 1) {
@@ -39,27 +42,35 @@ std::array<double, 2> heatFluxOf(const RVela& v, size_t c) {
             if (node < 0 || static_cast<size_t>(node) >= v.nodeXY.size()) continue;
             const auto& N = v.nodeXY[static_cast<size_t>(node)];
             const double d = (N[0] - cl.x) * nx + (N[1] - cl.y) * ny;
-            const double q = lc * (v.G(*temp, 2) - Tc) / d;
+            const double q = lc * ((*values)[0] - Tc) / d;
             fx -= q * nx;
             fy -= q * ny;
         } else if (type == 2) {
-            const double Tref = hasNb ? v.cell[static_cast<size_t>(nb)].prev.T : v.G(*temp, 2);
-            const double q = v.G(*temp, 3) * (Tref - Tc) + v.G(*temp, 4);
+            const double Tref = hasNb ? fr.T[static_cast<size_t>(nb)] : (*values)[0];
+            const double q = (*values)[1] * (Tref - Tc) + (*values)[2];
             fx -= q * nx;
             fy -= q * ny;
         } else if (hasNb) {
-            const RVelaCell& n = v.cell[static_cast<size_t>(nb)];
-            const double ln = n.prev.lambda, An = n.area;
+            const RVelaCell& o = v.cell[static_cast<size_t>(nb)];
+            const double ln = fr.lambda[static_cast<size_t>(nb)], An = o.area;
             const double D = Ac * ln + An * lc;
             if (!(D > 0)) continue;
             const double le = lc * ln * (Ac + An) / D;
-            const double d = (n.x - cl.x) * nx + (n.y - cl.y) * ny;
-            const double q = le * (n.prev.T - Tc) / d;
+            const double d = (o.x - cl.x) * nx + (o.y - cl.y) * ny;
+            const double q = le * (fr.T[static_cast<size_t>(nb)] - Tc) / d;
             fx -= q * nx;
             fy -= q * ny;
         }
     }
     return {fx, fy};
+}
+
+// The cells a frame and the geometry have in common.
+size_t frameCells(const RVela& v, const RVelocityFrame& fr) {
+    size_t n = std::min(v.cell.size(), static_cast<size_t>(std::max(v.nCell, 0)));
+    for (const std::vector<double>* a : {&fr.u, &fr.v, &fr.T, &fr.lambda})
+        n = std::min(n, a->size());
+    return n;
 }
 
 } // namespace
@@ -68,31 +79,27 @@ std::string TimeText(double time) {
     return platform::Format("time=%15.7E", time);
 }
 
-void VelocityVectors(const RVela& v, bool heatFlux, std::vector<std::array<double, 2>>& out) {
-    const size_t n = std::min(v.cell.size(), static_cast<size_t>(std::max(v.nCell, 0)));
+void VelocityVectors(const RVela& v, const RVelocityFrame& fr, bool heatFlux,
+                     std::vector<std::array<double, 2>>& out) {
+    const size_t n = frameCells(v, fr);
     out.assign(n, {0.0, 0.0});
     for (size_t c = 0; c < n; ++c) {
-        std::array<double, 2> w{0.0, 0.0};
-        if (!heatFlux) {
-            w = {v.cell[c].prev.u, v.cell[c].prev.v};
-        } else {
-            try {
-                w = heatFluxOf(v, c);
-            } catch (const std::exception&) {
-                w = {0.0, 0.0};
-            }
-        }
+        const std::array<double, 2> w =
+            heatFlux ? heatFluxOf(v, fr, c) : std::array<double, 2>{fr.u[c], fr.v[c]};
         // A degenerate cell gives inf or NaN: it must not wipe out the scale.
-        if (!finite2(w[0], w[1]) || !std::isfinite(std::hypot(w[0], w[1]))) w = {0.0, 0.0};
-        out[c] = w;
+        out[c] = finite2(w[0], w[1]) && std::isfinite(std::hypot(w[0], w[1]))
+                     ? w
+                     : std::array<double, 2>{0.0, 0.0};
     }
 }
 
-void VelocityPicture(const RVela& v, RVelocityPicture& pic,
+void VelocityPicture(const RVela& v, const RVelocityFrame& fr, RVelocityPicture& pic,
                      std::vector<std::array<double, 2>>& vectors) {
-    pic.edges.clear();
-    pic.arrows.clear();
-    pic.heatFlux = !v.flowSolved;
+    pic = RVelocityPicture{};
+    if (fr.serial == 0) return;
+    pic.serial = fr.serial;
+    pic.time = fr.time;
+    pic.heatFlux = !fr.flowSolved;
     double L = 0;
     const size_t nf = std::min(v.face.size(), static_cast<size_t>(std::max(v.nFace, 0)));
     for (size_t f = 0; f < nf; ++f) {
@@ -107,7 +114,7 @@ void VelocityPicture(const RVela& v, RVelocityPicture& pic,
         if (std::isfinite(fc.length)) L = std::max(L, fc.length);
     }
     pic.longestFace = L;
-    VelocityVectors(v, pic.heatFlux, vectors);
+    VelocityVectors(v, fr, pic.heatFlux, vectors);
     double M = 0;
     for (const auto& w : vectors)
         M = std::max(M, std::hypot(w[0], w[1]));
@@ -134,7 +141,27 @@ void VelocityPicture(const RVela& v, RVelocityPicture& pic,
         }
         pic.arrows.push_back(a);
     }
-    pic.timeText = TimeText(v.time);
+    pic.timeText = TimeText(fr.time);
+}
+
+namespace {
+
+RVelocityFrame frameOf(const RVela& v) {
+    RVelocityFrame fr;
+    TakeVelocityFrame(v, fr);
+    fr.serial = 1;
+    return fr;
+}
+
+} // namespace
+
+void VelocityVectors(const RVela& v, bool heatFlux, std::vector<std::array<double, 2>>& out) {
+    VelocityVectors(v, frameOf(v), heatFlux, out);
+}
+
+void VelocityPicture(const RVela& v, RVelocityPicture& pic,
+                     std::vector<std::array<double, 2>>& vectors) {
+    VelocityPicture(v, frameOf(v), pic, vectors);
 }
 
 } // namespace editor

@@ -2,6 +2,7 @@
 
 #include "document/CommaText.h"
 #include "document/Document.h"
+#include "equation/EquationEval.h"
 #include "platform/EncodingDetect.h"
 #include "platform/NumberFormat.h"
 
@@ -257,6 +258,19 @@ double* fieldOf(RInitialValue& v, int kind) {
     }
 }
 
+std::string quantityName(int kind) {
+    switch (kind) {
+    case 1:
+        return "u";
+    case 2:
+        return "v";
+    case 3:
+        return "T";
+    default:
+        return "phi{" + std::to_string(kind - 3) + "}";
+    }
+}
+
 int readInitialFile(const RDocument& doc, const RVela& vela,
                     std::vector<RInitialValue>& initialValue, int kind, int region,
                     const std::string& file, int column) {
@@ -282,6 +296,21 @@ int readInitialFile(const RDocument& doc, const RVela& vela,
 
     const std::size_t nCell = static_cast<std::size_t>(std::max(0, vela.nCell));
     if (initialValue.size() < nCell || vela.cell.size() < nCell) return 1;
+    // Cells of the region that a data line gave a value.
+    std::vector<char> named(nCell, 0);
+    auto noteGaps = [&] {
+        int cells = 0, missing = 0;
+        for (std::size_t c = 0; c < nCell; ++c) {
+            if (vela.cell[c].region != region) continue;
+            ++cells;
+            if (!named[c]) ++missing;
+        }
+        // A file from another mesh is still used, as stored documents expect,
+        // but the run says which cells it left at 0.
+        if (missing > 0 && vela.eval)
+            vela.eval->message.push_back(
+                InitialValueGapNote(path.string(), quantityName(kind), region, missing, cells));
+    };
     const std::string endMark = "</field_data>";
     auto next = [&](std::string& line) {
         if (r.readLine(line)) return true;
@@ -299,7 +328,10 @@ int readInitialFile(const RDocument& doc, const RVela& vela,
         if (!next(line)) return 1;
     }
     for (;;) {
-        if (line == endMark) return 0;
+        if (line == endMark) {
+            noteGaps();
+            return 0;
+        }
         const std::vector<std::string> items = tarvo::SplitCommaText(line);
         int n = -1;
         if (items.empty() || !platform::TryStrToInt(items[0], n)) return 1;
@@ -312,12 +344,29 @@ int readInitialFile(const RDocument& doc, const RVela& vela,
             double* target = fieldOf(initialValue[static_cast<std::size_t>(n)], kind);
             if (!target) return 1;
             *target = v;
+            named[static_cast<std::size_t>(n)] = 1;
         }
         if (!next(line)) return 1;
     }
 }
 
 } // namespace
+
+namespace {
+constexpr const char* kGapNoteStart = "> Initial data file '";
+} // namespace
+
+std::string InitialValueGapNote(const std::string& path, const std::string& quantity, int region,
+                                int missing, int cells) {
+    return std::string(kGapNoteStart) + path + "' names " + std::to_string(cells - missing) +
+           " of the " + std::to_string(cells) + " cells of region " + std::to_string(region) +
+           ": the other " + std::to_string(missing) + " take no " + quantity +
+           " from it and start at 0.";
+}
+
+bool IsInitialValueNote(const std::string& message) {
+    return message.rfind(kGapNoteStart, 0) == 0;
+}
 
 int SetInitialValueSub(const RDocument& doc, const RVela& vela,
                        std::vector<RInitialValue>& initialValue, int kind, int region, int isFile,

@@ -61,11 +61,21 @@ std::string InitialTextForSummary(const RDocument& doc, const std::string& text)
 // text covers start from rest), with a `phi` array of uasCount entries.
 std::vector<RInitialValue> MakeInitialValues(int nCell, int uasCount);
 
+// The note of an initial-value file that names only some cells of a region:
+// the file, the quantity (u, v, T, phi{n}), the region code, how many of the
+// region's cells took no value from it and start at 0, and of how many.
+std::string InitialValueGapNote(const std::string& path, const std::string& quantity, int region,
+                                int missing, int cells);
+// True for a line of the evaluator's message list that is such a note.
+bool IsInitialValueNote(const std::string& message);
+
 // Applies one initial text to every solver cell whose region code is
 // `region`: kind 1 u, 2 v, 3 T, 4 + s the scalar s. A relative file name
 // resolves against the document's folder; the file is read in the
-// document's initial-file encoding (0 detects it). Returns 0 done, 1 when the
-// text's file cannot be used.
+// document's initial-file encoding (0 detects it). A file that names only
+// some of the region's cells is used, and a note (InitialValueGapNote) joins
+// the solver evaluator's message list, for the run to show as it starts.
+// Returns 0 done, 1 when the text's file cannot be used.
 int SetInitialValueSub(const RDocument& doc, const RVela& vela,
                        std::vector<RInitialValue>& initialValue, int kind, int region, int isFile,
                        double value, const std::string& file, int column);

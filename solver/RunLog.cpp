@@ -58,15 +58,16 @@ std::string FlowConditionText(int kind, const std::array<std::string, 10>& expr)
     }
 }
 
-// The flux reads coefficient * (value - reference) + offset: alpha (text 3),
-// the reference T0 or phi0 (text 2) and beta (text 4).
+// The flux into the cell as the solver computes it and the boundary dialog
+// shows it, alpha * (T0 - T) + beta: alpha is text 3, the reference T0 or
+// phi0 text 2 and beta text 4.
 std::string ScalarConditionText(const char* symbol, int kind,
                                 const std::array<std::string, 10>& expr) {
     switch (kind) {
     case 1:
         return std::string(symbol) + "=" + expr[2];
     case 2:
-        return "flux=" + expr[3] + "*(" + symbol + "-" + expr[2] + ")+" + expr[4];
+        return "flux=" + expr[3] + "*(" + expr[2] + "-" + symbol + ")+" + expr[4];
     default:
         return "-";
     }

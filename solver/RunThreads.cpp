@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/Synchronize.h"
 #include "solver/FieldFile.h"
+#include "solver/InitialValues.h"
 #include "solver/Restart.h"
 #include "solver/RunLog.h"
 #include "solver/Vela.h"
@@ -82,6 +83,71 @@ int RCPUStatus::GetElapsedTime(std::string& text, double& value, int unit) const
     return 0;
 }
 
+// ------------------------------------------------------------ live view
+
+void RVelocityBuffer::Clear() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    latest_.serial = 0;
+}
+
+void RVelocityBuffer::Publish(RVelocityFrame& frame) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::swap(latest_, frame);
+    latest_.serial = ++published_;
+}
+
+uint64_t RVelocityBuffer::Serial() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return latest_.serial;
+}
+
+bool RVelocityBuffer::CopyIfNew(uint64_t shown, RVelocityFrame& out) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (latest_.serial == shown) return false;
+    out.serial = latest_.serial;
+    out.time = latest_.time;
+    out.flowSolved = latest_.flowSolved;
+    if (latest_.serial == 0) return true;
+    // Assigning into the vectors already there reuses their storage.
+    out.u = latest_.u;
+    out.v = latest_.v;
+    out.T = latest_.T;
+    out.lambda = latest_.lambda;
+    out.tempBC = latest_.tempBC;
+    return true;
+}
+
+void TakeVelocityFrame(const RVela& s, RVelocityFrame& f) {
+    const size_t n = std::min(s.cell.size(), static_cast<size_t>(std::max(s.nCell, 0)));
+    f.time = s.time;
+    f.flowSolved = s.flowSolved;
+    f.u.resize(n);
+    f.v.resize(n);
+    f.T.resize(n);
+    f.lambda.resize(n);
+    for (size_t c = 0; c < n; ++c) {
+        const auto& p = s.cell[c].prev;
+        f.u[c] = p.u;
+        f.v[c] = p.v;
+        f.T[c] = p.T;
+        f.lambda[c] = p.lambda;
+    }
+    // The boundary values are those of the evaluator now, between two
+    // iterations; only the heat-flux arrows (no flow solved) use them.
+    f.tempBC.assign(s.flowSolved ? 0 : s.bc.size(), {NAN, NAN, NAN});
+    for (size_t k = 0; k < f.tempBC.size(); ++k) {
+        const RBoundarySet& t = s.bc[k].temp;
+        if (t.type != 1 && t.type != 2) continue;
+        for (int slot = 2; slot <= (t.type == 1 ? 2 : 4); ++slot) {
+            try {
+                f.tempBC[k][static_cast<size_t>(slot - 2)] = s.G(t, slot);
+            } catch (const std::exception&) {
+                // A text without a value: the arrows it touches are left out.
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------ redraw thread
 
 TTarvoVelocityDraw::TTarvoVelocityDraw(bool createSuspended, RRunEvent* runEvent, RRunView* view)
@@ -127,6 +193,9 @@ void TTarvoVelocityDraw::WaitFor() {
 
 TTarvoExec::TTarvoExec(bool createSuspended, const RRunContext& context, const RRunControl& control)
     : ctx_(context), control_(control) {
+    // Made on the UI thread before the run is shown: the live view shows
+    // nothing of a previous run.
+    if (ctx_.run) ctx_.run->velocityView.Clear();
     if (!createSuspended) Start();
 }
 
@@ -153,6 +222,7 @@ void TTarvoExec::Execute() {
                                                                platform::TextEncoding::UTF8(),
                                                                platform::TextWriter::Mode::Append);
         }
+        passStartNotes();
         runSteps();
     } catch (...) {
         std::string reason;
@@ -213,7 +283,10 @@ void TTarvoExec::runSteps() {
                 f.marker = -1;
                 f.flipCount = 0;
             }
+            // The live view draws this copy, never the solver while it iterates.
+            TakeVelocityFrame(s, viewFrame_);
         }
+        ctx_.run->velocityView.Publish(viewFrame_);
         if (ctx_.drawingVelocity->load() == 0 && ctx_.run->event) ctx_.run->event->SetEvent();
 
         int output = 0;
@@ -333,6 +406,28 @@ void TTarvoExec::afterSteps() {
         postLine();
     }
     sync(&TTarvoExec::TarvoFinalize);
+}
+
+void TTarvoExec::passStartNotes() {
+    // Notes of the preparation about the start values (an initial-value file
+    // that left cells at 0) head the run's lines; the evaluator's run-time
+    // messages keep their place at the end.
+    std::vector<std::string>& list = ctx_.run->solver->eval->message;
+    std::vector<std::string> notes;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (IsInitialValueNote(list[i]))
+            notes.push_back(std::move(list[i]));
+        else {
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    list.resize(kept);
+    for (std::string& note : notes) {
+        line = std::move(note);
+        postLine();
+    }
 }
 
 void TTarvoExec::passPrintLines() {

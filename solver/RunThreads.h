@@ -17,6 +17,8 @@
 #include "platform/TextFile.h"
 #include "solver/RunView.h"
 
+class RVela;
+
 // The run's stopwatch: wall-clock and process CPU time.
 class RCPUStatus {
 public:
@@ -54,6 +56,11 @@ struct RRunControl {
     double tstart = 0.0;
     double tend = 0.0;
 };
+
+// What the live view draws of the solver's previous level, with the time of
+// that level; run on the solver thread at a step boundary (or wherever the
+// solver stands still).
+void TakeVelocityFrame(const RVela& vela, RVelocityFrame& frame);
 
 class TTarvoVelocityDraw {
 public:
@@ -125,6 +132,7 @@ private:
     void addMemo(const std::string& text);
     void restoreLastStep();
     void passPrintLines();
+    void passStartNotes();
     bool placeResults();
     void removeWorkingFiles();
     // Solver thread: hand the monitor values, or `line` (written to the log
@@ -157,6 +165,7 @@ private:
     RRunContext ctx_;
     RRunControl control_;
     RRunSummary summary_;
+    RVelocityFrame viewFrame_;  // the next picture, filled at a step boundary
     bool timeAdvanced_ = false; // the step under way has advanced the time
     int printedThisStep_ = 0;   // %PRINT lines passed on in this step
     int droppedThisStep_ = 0;   // and dropped beyond the cap

@@ -83,6 +83,44 @@ public:
     virtual void RunEnded(const RRunSummary&) {}
 };
 
+// ---- what the live view draws --------------------------------------------------
+
+// One picture's worth of a run's state: per cell the previous time level's
+// velocity, temperature and conductivity, the temperature-condition values
+// of each boundary code (T0, alpha, beta; NaN where a text has no value) and
+// the time of the step those values belong to. The geometry is the solver's,
+// fixed for the whole run.
+struct RVelocityFrame {
+    uint64_t serial = 0; // 0: no picture (a run not yet at its first step)
+    double time = 0.0;
+    bool flowSolved = true;
+    std::vector<double> u, v, T, lambda;
+    std::vector<std::array<double, 3>> tempBC;
+};
+
+// Where the solver thread leaves the picture of each step for the live view.
+// The solver holds the velocity lock for whole iterations; this buffer's own
+// lock is held only to swap in a frame or to copy one out, so the view never
+// waits for an iteration and never shows a picture more than a step old.
+class RVelocityBuffer {
+public:
+    // A new run: no picture until its first step begins.
+    void Clear();
+    // Solver thread: makes `frame` the latest picture (its contents are
+    // swapped in, and `frame` gets the previous buffer to reuse).
+    void Publish(RVelocityFrame& frame);
+    // The latest picture's serial (0 for none).
+    uint64_t Serial() const;
+    // Copies the latest picture into `out` when its serial differs from
+    // `shown`; false when there is nothing new.
+    bool CopyIfNew(uint64_t shown, RVelocityFrame& out) const;
+
+private:
+    mutable std::mutex mutex_;
+    RVelocityFrame latest_;
+    uint64_t published_ = 0; // serials go on across runs, so no picture repeats
+};
+
 // ---- what a run owns ------------------------------------------------------------
 
 // Held by whoever starts runs (the main window, the headless driver), one run
@@ -95,6 +133,8 @@ struct RRunState {
     TTarvoVelocityDraw* draw = nullptr;
     // The solver thread; it deletes itself after its end handler.
     TTarvoExec* exec = nullptr;
+    // The live view's picture of the run, left there at every step.
+    RVelocityBuffer velocityView;
 
     // True while a run's solver thread or its end handling is under way.
     bool InProgress() const { return exec != nullptr; }
@@ -108,5 +148,5 @@ struct RRunContext {
     int32_t* bcGlobalVarCount = nullptr;
     std::string* logOverflowText = nullptr;
     std::atomic<int32_t>* drawingVelocity = nullptr;
-    std::mutex* velocityLock = nullptr; // shared with the live velocity view
+    std::mutex* velocityLock = nullptr; // held by the solver thread while it changes the solver
 };

@@ -131,8 +131,9 @@ public:
     int32_t bcGlobalVarCount = 0;
     std::string logOverflowText;
     std::atomic<int32_t> drawingVelocity{0};
-    // Held by the live velocity view for a whole picture and by the solver
-    // thread while it changes what the view reads.
+    // Held by the solver thread while it changes the solver's state (each
+    // iteration, the step boundary); readers of a solver that may be running
+    // take it. The live view draws from the run's picture buffer instead.
     std::mutex velocityLock;
     // The solver and threads of the current (or last) run.
     RRunState run;

@@ -130,6 +130,8 @@ public:
 
     // ---- live velocity view (VelocityViewUI.cpp)
     void drawVelocity(QPainter& canvas) override;
+    // What the live view drew last.
+    const editor::RVelocityPicture& VelocityPictureShown() const { return velocityPicture_; }
 
     // The world position under pixel (X, Y) as status panel 1 shows it.
     std::string CursorText(int X, int Y) const;
@@ -161,11 +163,11 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t pictureFingerprint(int view) const;
 
-    // The last complete live picture, shown again while the solver holds
-    // the lock; a repaint is then asked for a little later.
+    // The live picture last drawn and the frame it was drawn from.
     editor::RVelocityPicture velocityPicture_;
+    RVelocityFrame velocityFrame_;
     std::vector<std::array<double, 2>> velocityVectors_;
-    bool velocityRetryPending_ = false;
+    bool velocityRepaintPending_ = false;
 };
 
 // The controller of the one main window while it exists.

@@ -1,5 +1,5 @@
-// The live velocity view: drawn on the UI thread from the running solver's
-// previous time level while the solver thread goes on.
+// The live velocity view: drawn on the UI thread from the picture the
+// solver thread leaves at every step boundary, while the solver goes on.
 // The solver's headers come before Qt's, whose `slots` macro they must not meet.
 #include "solver/Vela.h"
 
@@ -9,13 +9,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <mutex>
-
 namespace {
-
-// How long a paint that found the solver inside an iteration waits before
-// it asks again.
-constexpr int kRetryMs = 15;
 
 class DrawingFlag {
 public:
@@ -34,23 +28,29 @@ void TDomainEditor::drawVelocity(QPainter& canvas) {
     canvas.fillRect(QRect(QPoint(0, 0), main.PaintBox1->size()), Qt::white);
     if (!main.coord) return;
     DrawingFlag busy(main.drawingVelocity);
-    if (main.run.solver) {
-        // The solver holds the lock for a whole iteration: never wait for it
-        // here. The last complete picture is shown and a repaint follows.
-        std::unique_lock<std::mutex> lock(main.velocityLock, std::try_to_lock);
-        if (lock.owns_lock()) {
-            try {
-                editor::VelocityPicture(*main.run.solver, velocityPicture_, velocityVectors_);
-            } catch (const std::exception&) {
-                velocityPicture_ = editor::RVelocityPicture{};
-            }
-        } else if (!velocityRetryPending_) {
-            velocityRetryPending_ = true;
-            QTimer::singleShot(kRetryMs, this, [this] {
-                velocityRetryPending_ = false;
-                if (main.RunShown() && main.PaintBox1) main.PaintBox1->update();
-            });
+    const RVelocityBuffer& buffer = main.run.velocityView;
+    // The buffer's lock is held only for the copy, never for an iteration:
+    // the picture is that of the last step begun. A new run's empty buffer
+    // shows nothing, not the previous run's last picture.
+    if (!main.run.solver) {
+        velocityPicture_ = editor::RVelocityPicture{};
+    } else if (buffer.CopyIfNew(velocityPicture_.serial, velocityFrame_)) {
+        try {
+            editor::VelocityPicture(*main.run.solver, velocityFrame_, velocityPicture_,
+                                    velocityVectors_);
+        } catch (const std::exception&) {
+            velocityPicture_ = editor::RVelocityPicture{};
+            velocityPicture_.serial = velocityFrame_.serial;
         }
+    }
+    // A step that began while this picture was drawn found no wake-up (the
+    // solver does not wake the view while it draws): ask for it now.
+    if (main.run.solver && buffer.Serial() != velocityPicture_.serial && !velocityRepaintPending_) {
+        velocityRepaintPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            velocityRepaintPending_ = false;
+            if (main.RunShown() && main.PaintBox1) main.PaintBox1->update();
+        });
     }
     const RCoord& c = *main.coord;
     const editor::RVelocityPicture& pic = velocityPicture_;

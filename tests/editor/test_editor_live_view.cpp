@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <cmath>
+#include <set>
 #include <thread>
 
 using namespace edtest;
@@ -157,6 +158,13 @@ struct LiveWindow {
         w.CardPanel1->setCurrentIndex(0);
         w.run.solver.reset();
     }
+    // What the solver thread does at a step boundary: the solver's previous
+    // level becomes the view's picture.
+    void publish() {
+        RVelocityFrame frame;
+        TakeVelocityFrame(*w.run.solver, frame);
+        w.run.velocityView.Publish(frame);
+    }
     QImage grab() { return w.PaintBox1->grab().toImage(); }
     bool near(const QImage& img, double x, double y, QColor c) const {
         const int px = w.coord->calcPX(x), py = w.coord->calcPY(y);
@@ -172,6 +180,7 @@ TEST(LiveView, GrabShowsEdgesArrowsAndTime) {
     RVela& v = *lw.w.run.solver;
     v.cell[0].prev.u = 1;
     v.cell[1].prev.v = 0.25;
+    lw.publish();
     QImage img = lw.grab();
     const QColor sky(166, 202, 240), blue(0, 0, 255), red(255, 0, 0);
     // Edge (1,0)-(1,1) is not crossed by an arrow.
@@ -197,6 +206,7 @@ TEST(LiveView, GrabShowsEdgesArrowsAndTime) {
     v.flowSolved = false;
     v.cell[0].prev.T = 1;
     v.cell[0].prev.lambda = v.cell[1].prev.lambda = 1;
+    lw.publish();
     img = lw.grab();
     const double s = 1.3 * std::sqrt(2.0) / (1.5 * std::sqrt(2.0));
     EXPECT_TRUE(lw.near(img, 2.0 / 3 - 0.3 * s * 1.5, 1.0 / 3 + 0.3 * s * 1.5, red));
@@ -207,10 +217,13 @@ TEST(LiveView, GrabShowsEdgesArrowsAndTime) {
     EXPECT_EQ(blues, 0);
 }
 
-TEST(LiveView, NeverWaitsForTheSolversLockAndRepaintsLater) {
+// The solver holds its lock for whole iterations; the view never takes it.
+// A step's picture, left at the step boundary, is shown at once, lock or no.
+TEST(LiveView, ShowsEachStepsPictureWhileTheSolverHoldsItsLock) {
     LiveWindow lw;
     RVela& v = *lw.w.run.solver;
     v.cell[0].prev.u = 1;
+    lw.publish();
     const QColor blue(0, 0, 255);
     const int row = lw.w.coord->calcPY(1.0 / 3);
     const int col = lw.w.coord->calcPX(2.0 / 3 + 0.3);
@@ -219,48 +232,37 @@ TEST(LiveView, NeverWaitsForTheSolversLockAndRepaintsLater) {
     QImage img = lw.grab();
     EXPECT_EQ(img.pixelColor(col, row), blue);
 
-    std::atomic<bool> held{false}, release{false};
+    std::atomic<int> stage{0};
     std::thread solver([&] {
         std::lock_guard<std::mutex> lock(lw.w.velocityLock);
-        v.cell[0].prev.u = 0; // the next level turns the arrow upwards
+        // An iteration changes the current level: nothing the view draws.
+        v.cell[0].cur.u = 5;
+        stage = 1;
+        while (stage != 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The next step boundary: the arrow turns upwards.
+        v.cell[0].prev.u = 0;
         v.cell[0].prev.v = 1;
         v.time = 2.5;
-        held = true;
-        while (!release)
+        lw.publish();
+        stage = 3;
+        while (stage != 4)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    while (!held)
+    while (stage != 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto t0 = std::chrono::steady_clock::now();
     img = lw.grab(); // would deadlock with a blocking lock
-    const double waited =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(waited, 2.0);
-    // The last complete picture is shown meanwhile.
     EXPECT_EQ(img.pixelColor(col, row), blue);
     EXPECT_EQ(lw.w.drawingVelocity.load(), 0);
-
-    // The repaint asked for later comes through once the lock is free.
-    int updates = 0;
-    struct Counter : QObject {
-        int* n;
-        explicit Counter(int* c) : n(c) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::UpdateLater ||
-                e->type() == QEvent::Paint)
-                ++*n;
-            return false;
-        }
-    } counter(&updates);
-    lw.w.PaintBox1->installEventFilter(&counter);
-    release = true;
-    solver.join();
-    QTest::qWait(100);
-    lw.w.PaintBox1->removeEventFilter(&counter);
-    EXPECT_GT(updates, 0);
-    img = lw.grab();
+    stage = 2;
+    while (stage != 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    img = lw.grab(); // the lock is still held
     EXPECT_NE(img.pixelColor(col, row), blue);
     EXPECT_TRUE(lw.near(img, 2.0 / 3, 1.0 / 3 + 0.5, blue));
+    EXPECT_EQ(editorOf(lw.w).VelocityPictureShown().timeText, "time=  2.5000000E+00");
+    stage = 4;
+    solver.join();
 }
 
 // A meshed cavity whose run lasts far longer than a test: the test stops it.
@@ -318,6 +320,142 @@ TEST(LiveView, PaintsWhileTheSolverRuns) {
         platform::WaitFor([&] { return !w.run.InProgress(); });
         EXPECT_FALSE(w.RunShown());
         EXPECT_EQ(w.drawingVelocity.load(), 0);
+        w.doc.modified = false;
+    }
+    platform::setDispatcher(nullptr);
+}
+
+// Delivers the canvas's paint events itself, so that `after` sees the
+// window exactly as that paint left it.
+struct AfterPaint : QObject {
+    std::function<void()> after;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        watched->event(e);
+        if (after) after();
+        return true;
+    }
+};
+
+int darkInTimeCorner(const QImage& img) {
+    int dark = 0;
+    for (int x = 10; x < 120; ++x)
+        for (int y = 10; y < 24; ++y)
+            if (img.pixelColor(x, y).lightness() < 100) ++dark;
+    return dark;
+}
+
+// Every picture the view paints during a real run is the one of the step
+// the solver began last: the monitor, which shows the time level being
+// solved, is at most one step ahead of the picture's time.
+TEST(LiveView, PictureTrailsTheMonitorByAtMostOneStep) {
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(saveLongCavityRun(folder, "Trail.TVL"));
+    platform::setDispatcher(&runtest::testDispatcher());
+    AnswerAll prompt;
+    prompt.answers["Save result ?"] = platform::resNo;
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Trail.TVL"))});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        resizeCanvas(w, 300, 300);
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.show();
+        const double delt = w.doc.delt;
+        TDomainEditor& editor = editorOf(w);
+        int compared = 0;
+        double worst = -1e300;
+        std::set<uint64_t> pictures;
+        AfterPaint sampler;
+        sampler.after = [&] {
+            const editor::RVelocityPicture& pic = editor.VelocityPictureShown();
+            if (!w.RunShown() || pic.serial == 0) return;
+            pictures.insert(pic.serial);
+            bool ok = false;
+            const double monitor = w.MonitorLabels[11]->text().trimmed().toDouble(&ok);
+            if (!ok) return;
+            ++compared;
+            // The label has six digits.
+            worst = std::max(worst, monitor - pic.time - 1e-5 * std::abs(monitor));
+        };
+        w.PaintBox1->installEventFilter(&sampler);
+        w.Execute1Click();
+        ASSERT_TRUE(w.run.InProgress());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until && w.run.InProgress() &&
+               (pictures.size() < 8 || compared < 8))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        w.PaintBox1->removeEventFilter(&sampler);
+        w.SpeedButton1Click();
+        platform::WaitFor([&] { return !w.run.InProgress(); });
+        EXPECT_GE(pictures.size(), 2u);
+        EXPECT_GT(compared, 0);
+        EXPECT_LE(worst, delt * (1 + 1e-9)) << "the picture trails by " << worst / delt << " steps";
+        w.doc.modified = false;
+    }
+    platform::setDispatcher(nullptr);
+}
+
+// A new run starts with an empty picture: until its first step begins the
+// canvas shows nothing, not the previous run's last picture.
+TEST(LiveView, ANewRunShowsNoPictureOfThePreviousRun) {
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(saveLongCavityRun(folder, "Again.TVL"));
+    platform::setDispatcher(&runtest::testDispatcher());
+    AnswerAll prompt;
+    prompt.answers["Save result ?"] = platform::resNo;
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Again.TVL"))});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        resizeCanvas(w, 300, 300);
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.show();
+        // A first run of five steps, watched to its end.
+        w.doc.tend = 0.05;
+        w.Execute1Click();
+        ASSERT_TRUE(w.run.InProgress());
+        int withTime = 0;
+        while (w.run.InProgress()) {
+            if (w.RunShown() && darkInTimeCorner(w.PaintBox1->grab().toImage()) > 0) ++withTime;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        platform::WaitFor([&] { return !w.run.InProgress(); });
+        ASSERT_GT(withTime, 0);
+
+        // The second run's solver thread waits for the lock before its first
+        // step, as it would behind a slow iteration.
+        std::atomic<bool> held{false}, release{false};
+        std::thread holder([&] {
+            std::lock_guard<std::mutex> lock(w.velocityLock);
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        w.doc.tend = 100.0;
+        w.Execute1Click();
+        ASSERT_TRUE(w.run.InProgress());
+        ASSERT_TRUE(w.RunShown());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QImage empty = w.PaintBox1->grab().toImage();
+        EXPECT_EQ(darkInTimeCorner(empty), 0);
+        int marks = 0;
+        for (int x = 0; x < empty.width(); ++x)
+            for (int y = 0; y < empty.height(); ++y)
+                if (empty.pixelColor(x, y) != QColor(Qt::white)) ++marks;
+        EXPECT_EQ(marks, 0);
+        release = true;
+        holder.join();
+        // Its own first picture follows.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < until && w.run.InProgress()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            shown = darkInTimeCorner(w.PaintBox1->grab().toImage()) > 0;
+        }
+        EXPECT_TRUE(shown);
+        w.SpeedButton1Click();
+        platform::WaitFor([&] { return !w.run.InProgress(); });
         w.doc.modified = false;
     }
     platform::setDispatcher(nullptr);

@@ -236,6 +236,35 @@ TEST_F(InitialFileTest, CellsNoLineNamesKeepZero) {
     EXPECT_EQ(iv[3].T, 9.0);
 }
 
+// Such a file is still used, but it leaves a note for the run: the file,
+// the quantity, the region and how many of its cells start at 0.
+TEST_F(InitialFileTest, CellsNoLineNamesAreCountedInANote) {
+    run.s->cell[2].region = 1000;
+    run.s->cell[3].region = 1000;
+    doc.initialFileEncodingType = 5;
+    ASSERT_TRUE(run.s->eval);
+    run.s->eval->message.clear();
+    file("part.txt", "0, 1.0\r\n2, 7.5\r\n");
+    file("all.txt", "0, 1.0\r\n1, 2.0\r\n2, 3.0\r\n3, 4.0\r\n");
+    ASSERT_EQ(apply(5, 1000, "<part.txt>"), 0);
+    ASSERT_EQ(apply(3, 0, "<part.txt>"), 0);
+    ASSERT_EQ(apply(1, 0, "<all.txt>"), 0);
+    ASSERT_EQ(apply(2, 1000, "<all.txt>"), 0);
+    EXPECT_EQ(iv[2].phi[1], 7.5);
+    EXPECT_EQ(iv[3].phi[1], 0.0);
+    const std::string part = dir.file("part.txt");
+    const std::vector<std::string> notes = {
+        "> Initial data file '" + part +
+            "' names 1 of the 2 cells of region 1000: the other 1 take no phi{2} from it and "
+            "start at 0.",
+        "> Initial data file '" + part +
+            "' names 1 of the 2 cells of region 0: the other 1 take no T from it and start at 0."};
+    EXPECT_EQ(run.s->eval->message, notes);
+    for (const std::string& n : notes)
+        EXPECT_TRUE(IsInitialValueNote(n));
+    EXPECT_FALSE(IsInitialValueNote(">DEBUG_INFO x"));
+}
+
 TEST_F(InitialFileTest, LinesOfOtherRegionsAndAfterTheEndAreSkipped) {
     run.s->cell[0].region = 1000;
     doc.initialFileEncodingType = 1;
