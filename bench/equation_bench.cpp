@@ -88,6 +88,37 @@ void BM_CompileAndGoPerCell(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileAndGoPerCell)->Unit(benchmark::kMillisecond);
 
+// One property group of 100,000 short statements, each defining a new
+// variable from the one before (a name made and a name found per
+// statement). Reports the compile time per statement ("per_statement").
+void BM_CompileManyStatements(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(n) + 1);
+    lines.emplace_back("a0 = 1");
+    for (int i = 1; i < n; ++i)
+        lines.push_back("a" + std::to_string(i) + " = A" + std::to_string(i - 1) + " + 1");
+    lines.emplace_back("rho = a" + std::to_string(n - 1));
+    for (auto _ : state) {
+        REquationEval ev(10, 100);
+        ev.DefineReservedName("rho", 7, 0);
+        ev.DefineReservedName("T", 12, 0);
+        ev.SetAllowedCode(0, 7);
+        ev.currentGroup = 0;
+        ev.abortFlag = 0;
+        ev.compile(lines);
+        if (ev.errorCount != 0 || ev.warningCount != 0) {
+            state.SkipWithError("compile error or warning");
+            return;
+        }
+        benchmark::DoNotOptimize(ev.groups[0].code.data());
+    }
+    state.counters["per_statement"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CompileManyStatements)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

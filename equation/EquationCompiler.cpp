@@ -343,7 +343,8 @@ void REquationEval::compile(const std::vector<std::string>& lines) {
 
     struct IfEntry {
         int pos;
-        int kind; // 0 %IF condition, 1 %ELSEIF condition, 2 skip to the block's end
+        int kind;               // 0 %IF condition, 1 %ELSEIF condition, 2 skip to the block's end
+        bool afterElse = false; // made by the block's %ELSE: no branch may follow
     };
     std::vector<IfEntry> ifs;
     ifs.reserve(kIfDepth);
@@ -353,7 +354,16 @@ void REquationEval::compile(const std::vector<std::string>& lines) {
     int start = 0;
     for (;;) {
         const int next = getLine(lines, start, raw, compact);
-        if (next < 0) break;
+        if (next < 0) {
+            // A statement continued past the last line is unfinished: say so
+            // rather than let it vanish.
+            if (!compact.empty()) {
+                raw = eqtext::trimRight(raw);
+                compileList.push_back({start, static_cast<int32_t>(code.size()), raw});
+                addError(raw, "(E) Syntax error");
+            }
+            break;
+        }
         compileList.push_back({start, static_cast<int32_t>(code.size()), raw});
         start = next;
         if (compact.empty()) continue;
@@ -426,6 +436,11 @@ void REquationEval::compile(const std::vector<std::string>& lines) {
             const auto [q, kc] = tokenAt(p, keyword);
             const std::string key = kc == tokencode::kIdentifier ? eqtext::upperCase(keyword) : "";
             const bool nothingFollows = q >= static_cast<int>(compact.size());
+            // After a block's %ELSE no other branch can ever run.
+            if ((key == "ELSEIF" || key == "ELSE") && !ifs.empty() && ifs.back().afterElse) {
+                addError(raw, "(E) Syntax error");
+                continue;
+            }
             const size_t need = key == "ELSEIF" ? 2 : 1;
             if ((key == "IF" || key == "ELSEIF" || key == "ELSE") && ifs.size() + need > kIfDepth) {
                 addError(raw, "(E) Too deep %IF block");
@@ -463,7 +478,7 @@ void REquationEval::compile(const std::vector<std::string>& lines) {
                     continue;
                 }
                 emit(101);
-                ifs.push_back({static_cast<int>(code.size()), 2});
+                ifs.push_back({static_cast<int>(code.size()), 2, true});
             } else if (key == "ENDIF") {
                 if (!nothingFollows) {
                     addError(raw, "(E) Syntax error");

@@ -50,10 +50,30 @@ std::string REquationEval::groupPrefix() const {
     return prefix;
 }
 
+void REquationEval::indexVars() const {
+    if (localVar.size() < varIndexed_) {
+        varIndex_.clear();
+        varIndexed_ = 0;
+    }
+    // The first of equal names wins, as a search from the front finds it.
+    for (; varIndexed_ < localVar.size(); ++varIndexed_)
+        varIndex_.try_emplace(eqtext::upperCase(localVar[varIndexed_].name),
+                              static_cast<int>(varIndexed_));
+}
+
 int REquationEval::findVar(const std::string& fullName) const {
-    for (size_t i = 0; i < localVar.size(); ++i)
-        if (eqtext::equalsNoCase(localVar[i].name, fullName)) return static_cast<int>(i);
-    return -1;
+    indexVars();
+    const std::string key = eqtext::upperCase(fullName);
+    auto hit = varIndex_.find(key);
+    if (hit == varIndex_.end()) return -1;
+    const size_t i = static_cast<size_t>(hit->second);
+    if (i < localVar.size() && eqtext::equalsNoCase(localVar[i].name, fullName)) return hit->second;
+    // The list was changed in place: index it again.
+    varIndex_.clear();
+    varIndexed_ = 0;
+    indexVars();
+    hit = varIndex_.find(key);
+    return hit == varIndex_.end() ? -1 : hit->second;
 }
 
 int REquationEval::findArray(const std::string& fullName) const {

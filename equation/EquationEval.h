@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "equation/Lexer.h"
@@ -135,6 +136,7 @@ private:
     std::vector<int8_t>* currentCode();
     std::string groupPrefix() const;
     int findVar(const std::string& fullName) const;
+    void indexVars() const;
     int findArray(const std::string& fullName) const;
     void clearGroupCode(int g);
     void markDirty(int g);
@@ -165,4 +167,11 @@ private:
     // Constants each group appended at its last compilation, so that
     // recompiling a group (compile_and_go per cell) reuses the pool's tail.
     std::vector<std::pair<size_t, size_t>> poolRange_;
+    // The first position in localVar of each upper-cased name, beside the
+    // list, so that a group of many statements does not search the whole
+    // list for every name. Hosts append to localVar or copy a whole list
+    // into a fresh evaluator; the index takes in what it has not seen yet
+    // and starts again when the list shrank or a hit no longer matches.
+    mutable std::unordered_map<std::string, int> varIndex_;
+    mutable size_t varIndexed_ = 0;
 };

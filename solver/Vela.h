@@ -379,10 +379,11 @@ public:
     void CheckFinite(bool fields) const;
     bool allFinite(bool fields) const;
     std::string cellText(int cell) const;
-    // Throws std::runtime_error for a group whose evaluation had to replace
-    // an operand (a division by zero, the root of a negative number...): its
-    // value would not have been a finite number.
-    [[noreturn]] void EvaluationFault(int group);
+    // Throws std::runtime_error for a group whose target (element `slot` of
+    // an array target) came out as `value`, not a finite number, naming the
+    // value, the cell, and the evaluator's warning when this evaluation
+    // (which began at `warningsBefore`) had to replace an operand.
+    [[noreturn]] void EvaluationFault(int group, int slot, double value, int32_t warningsBefore);
     // The reason of a square root or power that was not a finite number.
     std::string MathErrorText() const;
     int CalcPressure();

@@ -128,17 +128,26 @@ void RVela::CheckFinite(bool fields) const {
     }
 }
 
-void RVela::EvaluationFault(int group) {
+void RVela::EvaluationFault(int group, int slot, double value, int32_t warningsBefore) {
+    static const char* const kTarget[10] = {"rho",    "mu", "epsilon", "force", "S",
+                                            "lambda", "H",  "q",       "cphi",  "Sphi"};
     // The lane that evaluated: on a worker, its own evaluator and cell.
     const Lane& l = lane();
     const REquationEval* e = l.eval;
-    std::string text = groupText(group) + " gave a value that is not a finite number";
+    std::string text = group >= 0 && group < 10 ? std::string(kTarget[group]) : "The value";
+    if (slot > 0) text += platform::Format("{%d}", slot);
+    text += " of " + groupText(group) + " is not a finite number";
     if (l.boundCell >= 0 && l.boundCell < nCell) text += " in " + cellText(l.boundCell);
-    // The evaluator's own warning says what it had to replace.
-    if (e && e->warningCount < e->maxWarning)
+    if (std::isnan(value))
+        text += ": the group gave NaN, a result with no value (as INF - INF or 0 * INF)";
+    else
+        text += value > 0 ? ": the group gave INF, a result beyond the range of numbers"
+                          : ": the group gave -INF, a result beyond the range of numbers";
+    // The evaluator's own warning says what it had to replace on the way.
+    if (e && e->warningCount > warningsBefore && e->warningCount < e->maxWarning)
         for (auto m = e->message.rbegin(); m != e->message.rend(); ++m)
             if (m->rfind("? WARNING", 0) == 0) {
-                text += " (" + *m + ")";
+                text += " (after " + *m + ")";
                 break;
             }
     throw std::runtime_error(text + ".");

@@ -56,7 +56,15 @@ void RVela::evaluateGroup(int group) {
     e.currentGroup = group;
     const int32_t warnings = e.warningCount;
     e.calculate();
-    if (e.warningCount != warnings) EvaluationFault(group);
+    // Bad arithmetic is the evaluator's: a counted warning and a safe value,
+    // and the run goes on. Only a property that is not a finite number
+    // ends it.
+    const int code = e.groups[static_cast<std::size_t>(group)].allowedCode;
+    if (code <= 0 || code >= REquationEval::kCodeCount) return;
+    const std::vector<double*>& slots = e.reservedAddress[static_cast<std::size_t>(code)];
+    for (std::size_t k = slots.size() > 1 ? 1 : 0; k < slots.size(); ++k)
+        if (slots[k] && !std::isfinite(*slots[k]))
+            EvaluationFault(group, static_cast<int>(k), *slots[k], warnings);
 }
 
 double RVela::evaluateAt(int group, int targetCode, int targetIndex, double T, double start) {

@@ -76,9 +76,9 @@ TEST_P(NotANumber, StopsTheRunNamingGroupAndCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RunFaults, NotANumber,
-                         ::testing::Values(std::make_pair("mu=0/0", true),
-                                           std::make_pair("mu=SQRT(-1)", true),
-                                           std::make_pair("mu=0.01*SQRT(0.015-time)", false)));
+                         ::testing::Values(std::make_pair("mu=EXP(1000)", true),
+                                           std::make_pair("mu=EXP(1000)-EXP(1000)", true),
+                                           std::make_pair("mu=0.01+EXP(1E6*(time-0.015))", false)));
 
 // A density of zero, or a step far too long for the explicit update, used to
 // end with a bare "> FATAL ERROR :99".
@@ -210,8 +210,7 @@ TEST(MeshDivisions, BeyondTheLimitTheGeneratorRefusesNamingTheSegment) {
     ASSERT_EQ(g.CheckPath(), 0);
     g.clearCancel();
     g.generate({doc.meshType});
-    EXPECT_EQ(g.failMessage(),
-              "Segment 2 has 2147483647 divisions; at most 100000 are allowed.");
+    EXPECT_EQ(g.failMessage(), "Segment 2 has 2147483647 divisions; at most 100000 are allowed.");
     EXPECT_TRUE(doc.mesh->cells.empty());
 }
 

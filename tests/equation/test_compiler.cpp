@@ -394,17 +394,203 @@ TEST(Compiler, ContinuationLines) {
     h.compile(0, {"rho = ab &", "c"});
     EXPECT_EQ(h.ev.message, (std::vector<std::string>{"(W) Refer undefined variable :abc"}));
 
-    h.compile(0, {"rho = 1", "rho = 5 &"});
+    // A comment or blank line ends a continued statement like any other line.
+    h.compile(0, {"rho = 1 &", "# nothing more", "rho = rho + 1"});
     EXPECT_EQ(h.ev.errorCount, 0);
-    EXPECT_EQ(h.ev.compileList.size(), 1u);
     h.run(0);
-    EXPECT_DOUBLE_EQ(h.cell.rho, 1);
+    EXPECT_DOUBLE_EQ(h.cell.rho, 2);
 
     // White space goes everywhere, also inside names and numbers.
     h.compile(0, {"r h o = 1 0 0 0 . 5"});
     EXPECT_EQ(h.ev.errorCount, 0);
     h.run(0);
     EXPECT_DOUBLE_EQ(h.cell.rho, 1000.5);
+}
+
+// A statement continued past the group's last line used to vanish without a
+// word (the group compiled, and ran without it): it is a syntax error with
+// the statement's raw lines, and it is listed.
+struct Unfinished {
+    Lines lines;
+    std::string raw; // the message's echo of the statement; empty: no error
+    size_t listed;   // compileList entries
+};
+
+class UnfinishedStatement : public ::testing::TestWithParam<Unfinished> {};
+
+TEST_P(UnfinishedStatement, IsASyntaxError) {
+    const Unfinished& c = GetParam();
+    SolverHost h;
+    h.compile(1, c.lines);
+    if (c.raw.empty()) {
+        EXPECT_EQ(h.ev.errorCount, 0);
+        EXPECT_TRUE(h.ev.message.empty());
+    } else {
+        EXPECT_EQ(h.ev.errorCount, 1);
+        EXPECT_EQ(h.ev.message, (Lines{c.raw, "(E) Syntax error"}));
+        ASSERT_FALSE(h.ev.compileList.empty());
+        EXPECT_EQ(h.ev.compileList.back().text, c.raw);
+    }
+    EXPECT_EQ(h.ev.compileList.size(), c.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compiler, UnfinishedStatement,
+    ::testing::Values(Unfinished{{"mu=0.01 &"}, "mu=0.01 &", 1},
+                      Unfinished{{"mu = 1", "mu = 5 &"}, "mu = 5 &", 2},
+                      Unfinished{{"mu = 1 + &", "  2 &  "}, "mu = 1 + &\r\n  2 &", 1},
+                      Unfinished{{"mu = 1 &", "", "# done &"}, "", 2},
+                      Unfinished{{"mu = 1 &", "2", "x = 3 & # more"}, "x = 3 & # more", 2},
+                      // Nothing left unfinished: a lone mark continues an empty statement.
+                      Unfinished{{"mu = 1", "&"}, "", 1}));
+
+// After a block's %ELSE no branch may follow: %ELSEIF or a second %ELSE made
+// branches that could never run (the first %ELSE's branch ran instead).
+struct AfterElse {
+    Lines lines;
+    std::string bad; // the offending line; empty: no error
+};
+
+class BranchAfterElse : public ::testing::TestWithParam<AfterElse> {};
+
+TEST_P(BranchAfterElse, IsASyntaxError) {
+    const AfterElse& c = GetParam();
+    SolverHost h;
+    h.compile(0, c.lines);
+    if (c.bad.empty()) {
+        EXPECT_EQ(h.ev.errorCount, 0) << (h.ev.message.empty() ? "" : h.ev.message.back());
+    } else {
+        EXPECT_EQ(h.ev.errorCount, 1);
+        EXPECT_EQ(h.ev.message, (Lines{c.bad, "(E) Syntax error"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compiler, BranchAfterElse,
+    ::testing::Values(
+        AfterElse{{"%IF:T<200", "rho=1", "%ELSE", "rho=2", "%ELSEIF:T>300", "rho=3", "%ENDIF"},
+                  "%ELSEIF:T>300"},
+        AfterElse{{"%IF:T<200", "rho=1", "%ELSE", "rho=2", "%else", "rho=3", "%ENDIF"}, "%else"},
+        AfterElse{
+            {"%IF:T<200", "rho=1", "%ELSEIF:T<300", "rho=2", "%ELSE", "%ELSEIF:T>0", "%ENDIF"},
+            "%ELSEIF:T>0"},
+        // A block inside the %ELSE branch has branches of its own.
+        AfterElse{{"%IF:T<200", "rho=1", "%ELSE", "%IF:x>0", "rho=2", "%ELSEIF:x<0", "rho=3",
+                   "%ELSE", "rho=4", "%ENDIF", "%ENDIF"},
+                  ""},
+        // After the inner block's end the outer block's %ELSE is still open.
+        AfterElse{{"%IF:T<200", "%IF:x>0", "rho=1", "%ELSE", "rho=2", "%ENDIF", "%ELSE", "rho=3",
+                   "%ENDIF"},
+                  ""},
+        AfterElse{{"%IF:T<200", "%IF:x>0", "rho=1", "%ELSE", "rho=2", "%ENDIF", "%ELSE", "rho=3",
+                   "%ELSE", "rho=4", "%ENDIF"},
+                  "%ELSE"}));
+
+// Name lookup keeps the list's rules: case-insensitive, first of equal names,
+// reserved names before variables, one variable per group prefix and one
+// GLOBAL for all groups, whatever the host did to the list in between.
+// The reference is a search of the list from the front.
+int firstSlot(const REquationEval& ev, const std::string& fullName) {
+    auto upper = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return t;
+    };
+    for (size_t i = 0; i < ev.localVar.size(); ++i)
+        if (upper(ev.localVar[i].name) == upper(fullName)) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+TEST(NameLookup, SlotsFollowTheListRules) {
+    SolverHost h;
+    h.compile(
+        1, {"Alpha = 1", "ALPHA = alpha + 1", "GLOBAL::alpha = 5", "mu = aLpHa + Global::ALPHA"});
+    EXPECT_EQ(h.ev.errorCount + h.ev.warningCount, 0);
+    ASSERT_EQ(h.ev.localVar.size(), 2u);
+    EXPECT_EQ(h.ev.localVar[0].name, "E001:Alpha"); // as first written
+    EXPECT_EQ(h.ev.localVar[1].name, "G000:alpha");
+    h.run(1);
+    EXPECT_DOUBLE_EQ(h.cell.mu, 7);
+    // Recompiling finds the same slots.
+    const std::vector<int8_t> code = h.ev.groups[1].code;
+    h.compile(
+        1, {"Alpha = 1", "ALPHA = alpha + 1", "GLOBAL::alpha = 5", "mu = aLpHa + Global::ALPHA"});
+    EXPECT_EQ(h.ev.groups[1].code, code);
+    EXPECT_EQ(h.ev.localVar.size(), 2u);
+    // Reserved names are not variables, in any case; a longer name is.
+    h.compile(0, {"RHO = 1", "Rho1 = 2", "rho = rHo + RHO1", "MU = 1"});
+    EXPECT_EQ(h.ev.errorCount, 1);
+    EXPECT_EQ(h.ev.message.back(), "(E) Invalid assignment :MU");
+    EXPECT_EQ(h.ev.localVar.size(), 3u);
+    EXPECT_EQ(h.ev.localVar[2].name, "E000:Rho1");
+    // Another group has its own.
+    h.compile(5, {"alpha = 3", "lambda = GLOBAL::Alpha + ALPHA"});
+    EXPECT_EQ(h.ev.localVar.back().name, "E005:alpha");
+    h.run(5);
+    EXPECT_DOUBLE_EQ(h.cell.lambda, 8);
+    int index = 0;
+    for (const char* name : {"alpha", "ALPHA", "Alpha"}) {
+        EXPECT_EQ(h.ev.getglobal(name, index), 0);
+        EXPECT_EQ(index, firstSlot(h.ev, std::string("G000:") + name));
+        h.ev.currentGroup = 1;
+        EXPECT_EQ(h.ev.getvar(name, index), 0);
+        EXPECT_EQ(index, 1);
+        EXPECT_EQ(h.ev.regvar(name, index, 9.0), 0);
+        EXPECT_EQ(index, 1);
+        EXPECT_DOUBLE_EQ(h.ev.localVar[0].value, 2.0);
+    }
+}
+
+TEST(NameLookup, FollowsWhatTheHostDidToTheList) {
+    SolverHost h;
+    int index = 0;
+    h.ev.getglobal("a", index);
+    // Entries the host appends itself, a duplicate among them: the first wins.
+    h.ev.localVar.push_back({"G000:B", 1.0});
+    h.ev.localVar.push_back({"G000:b", 2.0});
+    EXPECT_EQ(h.ev.getglobal("b", index), 0);
+    EXPECT_EQ(index, 2);
+    // An entry renamed in place.
+    h.ev.localVar[1].name = "G000:c";
+    EXPECT_EQ(h.ev.getglobal("b", index), 0);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(h.ev.getglobal("C", index), 0);
+    EXPECT_EQ(index, 2);
+    // A shorter list.
+    h.ev.localVar.resize(1);
+    EXPECT_EQ(h.ev.getglobal("c", index), 1);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(h.ev.getglobal("A", index), 0);
+    EXPECT_EQ(index, 1);
+    // A whole list copied into another evaluator, as the solver's lanes do.
+    REquationEval copy(10, 100);
+    copy.localVar = h.ev.localVar;
+    EXPECT_EQ(copy.getglobal("C", index), 0);
+    EXPECT_EQ(index, 2);
+}
+
+TEST(NameLookup, ManyNamesKeepTheirSlots) {
+    SolverHost h;
+    Lines lines;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i)
+        lines.push_back("v" + std::to_string(i) + " = V" + std::to_string(i / 2) + " + 1");
+    lines.push_back("mu = v" + std::to_string(n - 1));
+    h.compile(1, lines);
+    EXPECT_EQ(h.ev.errorCount, 0);
+    EXPECT_EQ(h.ev.warningCount, 0); // every name read was made before
+    ASSERT_EQ(h.ev.localVar.size(), static_cast<size_t>(n));
+    int index = 0;
+    h.ev.currentGroup = 1;
+    for (int i = n - 1; i >= 0; i -= 7) {
+        const std::string name = (i % 2 ? "V" : "v") + std::to_string(i);
+        EXPECT_EQ(h.ev.getvar(name, index), 0);
+        EXPECT_EQ(index, i + 1);
+        EXPECT_EQ(index, firstSlot(h.ev, "E001:" + name));
+    }
+    // v0 = v0 + 1 = 1, v1 = 2, then one more for each halving of i.
+    h.run(1);
+    EXPECT_DOUBLE_EQ(h.cell.mu, std::floor(std::log2(n - 1)) + 2);
 }
 
 TEST(Compiler, BlankGroup) {
