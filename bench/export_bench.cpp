@@ -58,7 +58,7 @@ int RunCase(int pages, int kind, int triangles, const std::string& dir) {
         p->plexitEx();
     }
     form.SetInteractiveMode(1);
-    TQuillExportForm::CompressorChooser() = [kind](QWidget*, RAviChoice& c) {
+    TQuillExportForm::CompressorChooser() = [kind](QWidget*, QSize, RAviChoice& c) {
         c.codec = AviCodecs()[kind == 2 && AviCodecs().size() > 1 ? 1 : 0];
         return true;
     };
