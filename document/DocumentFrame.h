@@ -4,6 +4,7 @@
 // item conversion, raw-line sections and the fixed number fields.
 #include "document/Document.h"
 #include "mesh/AdjustMeshSize.h"
+#include "mesh/MeshLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -25,12 +26,64 @@ enum LoadCode : int {
 
 // Documents of this version or above are refused (code 3).
 constexpr int32_t kFirstRefusedVersion = 1020000;
-// Bounds on what the reader takes in; beyond them the file is not read.
-constexpr size_t kMaxDocumentBytes = 128u * 1024u * 1024u;
+// The largest document the program makes: a drawing and a mesh at the
+// domain model's bounds, and room for the text the user writes (equations,
+// descriptions, plot settings, labels). The reader's bounds on bytes and
+// lines follow from the widest line the writer gives each record, so that
+// whatever the program saves it opens again, and a file far beyond it is
+// refused unread.
+struct RDocumentLimits {
+    long long drawingPoints = kMaxDrawingPoints;
+    long long drawingSegments = kMaxDrawingSegments;
+    long long gridPoints = kMaxMeshGridPoints + 3; // with the enclosing corners
+    long long cells = kMaxMeshCells;
+    long long textBytes = 256LL * 1024 * 1024;
+    long long textLines = 4LL * 1024 * 1024;
+
+    // Cross references: a segment has two ends and borders two outlines at
+    // most; a grid point's links are the edges of a triangulation, at most
+    // three per point, each seen from both ends; a boundary grid point may
+    // open the run of each of two labelled segments; a cell gives each of
+    // its corners to its region's list.
+    constexpr long long pointSegmentRefs() const { return 2 * drawingSegments; }
+    constexpr long long outlines() const { return drawingSegments; }
+    constexpr long long outlineSegmentRefs() const { return 2 * drawingSegments; }
+    constexpr long long gridLinks() const { return 6 * gridPoints; }
+    constexpr long long integral1Values() const { return gridPoints + 2 * drawingSegments; }
+    constexpr long long integral2Values() const { return 3 * cells; }
+    // Names of the integral tables: one per label or region.
+    constexpr long long integralNames() const { return drawingSegments + outlines(); }
+
+    // Widest fields: an int32 in a fixed field ("%6d" and the like, a blank
+    // before a value as wide as the field) and a "%23.14E" real.
+    static constexpr long long kInt = 12, kReal = 23, kEnd = 2;
+    constexpr long long bytes() const {
+        const long long points =
+            drawingPoints * (2 * kReal + 3 * kInt + kEnd) + pointSegmentRefs() * kInt;
+        const long long segments = drawingSegments * (5 * kInt + 4 * kReal + 1 + kEnd);
+        const long long paths =
+            outlines() * (2 * kInt + 3 * kReal + 1 + kEnd) + outlineSegmentRefs() * kInt;
+        const long long grid = gridPoints * (4 * kReal + 3 * kInt + kEnd) + gridLinks() * kInt;
+        const long long triangles = cells * (15 * kInt + kReal + kEnd);
+        // An integral entry is its name (a longer one counts as text), its
+        // count and its values, a line each.
+        const long long integrals =
+            (integral1Values() + integral2Values() + 2 * integralNames()) * (kInt + kEnd);
+        return points + segments + paths + grid + triangles + integrals + textBytes + kFrame;
+    }
+    constexpr long long lines() const {
+        return drawingPoints + drawingSegments + outlines() + gridPoints + cells +
+               integral1Values() + integral2Values() + 2 * integralNames() + textLines + kFrame;
+    }
+    // Keywords, control values and section ends, in bytes and in lines.
+    static constexpr long long kFrame = 64 * 1024;
+};
+inline constexpr RDocumentLimits kDocumentLimits{};
+constexpr size_t kMaxDocumentBytes = static_cast<size_t>(kDocumentLimits.bytes());
 constexpr size_t kMaxDocumentLineBytes = 4u * 1024u * 1024u;
 // Lines are counted too: a file of empty lines would otherwise cost far more
 // memory as a list than as bytes.
-constexpr size_t kMaxDocumentLines = 8u * 1024u * 1024u;
+constexpr size_t kMaxDocumentLines = static_cast<size_t>(kDocumentLimits.lines());
 
 // The most divisions a segment may have is the domain model's own limit.
 using ::kMaxSegmentDivision;

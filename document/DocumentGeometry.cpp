@@ -21,6 +21,12 @@ int32_t itemCount(const std::vector<std::string>& items, size_t k) {
     return n;
 }
 
+// One more record of a kind than the program can make: the file is not ours.
+void checkRoom(size_t count, long long limit, const char* what) {
+    if (static_cast<long long>(count) >= limit)
+        throw DocumentReadError{"more than " + std::to_string(limit) + " " + what};
+}
+
 RTriangleMesh& meshOf(RDocument& doc) {
     if (!doc.mesh) throw DocumentReadError{"no domain model"};
     return *doc.mesh;
@@ -28,9 +34,11 @@ RTriangleMesh& meshOf(RDocument& doc) {
 
 void readPoints(DocumentLineReader& in, RTriangleMesh& m) {
     m.points.clear();
+    size_t refs = 0;
     for (;;) {
         const auto items = in.nextItems();
         if (isEndItems(items)) return;
+        checkRoom(m.points.size(), kDocumentLimits.drawingPoints, "points");
         RPoint p;
         p.x = ItemReal(items, 0);
         p.y = ItemReal(items, 1);
@@ -40,8 +48,10 @@ void readPoints(DocumentLineReader& in, RTriangleMesh& m) {
             throw DocumentReadError{"group number out of range"};
         if (p.group + 1 > m.groupCount) m.groupCount = p.group + 1;
         const int32_t n = itemCount(items, 4);
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < n; ++k) {
+            checkRoom(refs++, kDocumentLimits.pointSegmentRefs(), "segment ends");
             p.segments.push_back(ItemInt(items, 5 + size_t(k)));
+        }
         m.points.push_back(std::move(p));
     }
 }
@@ -51,6 +61,7 @@ void readSegments(DocumentLineReader& in, RTriangleMesh& m) {
     for (;;) {
         const auto items = in.nextItems();
         if (isEndItems(items)) return;
+        checkRoom(m.segments.size(), kDocumentLimits.drawingSegments, "segments");
         RSegment s;
         s.start = ItemInt(items, 0);
         s.end = ItemInt(items, 1);
@@ -68,17 +79,21 @@ void readSegments(DocumentLineReader& in, RTriangleMesh& m) {
 
 void readOutlines(DocumentLineReader& in, RTriangleMesh& m) {
     m.outlines.clear();
+    size_t refs = 0;
     for (;;) {
         const auto items = in.nextItems();
         if (isEndItems(items)) return;
+        checkRoom(m.outlines.size(), kDocumentLimits.outlines(), "outlines");
         ROutline o;
         o.region = ItemInt(items, 0);
         o.hx = ItemReal(items, 1);
         o.hy = ItemReal(items, 2);
         o.area = ItemReal(items, 3);
         const int32_t n = itemCount(items, 4);
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < n; ++k) {
+            checkRoom(refs++, kDocumentLimits.outlineSegmentRefs(), "outline segments");
             o.segments.push_back(ItemInt(items, 5 + size_t(k)));
+        }
         o.label = ItemText(items, 5 + size_t(n));
         m.outlines.push_back(std::move(o));
     }
@@ -86,9 +101,11 @@ void readOutlines(DocumentLineReader& in, RTriangleMesh& m) {
 
 void readGridPoints(DocumentLineReader& in, RTriangleMesh& m) {
     m.gridPoints.clear();
+    size_t links = 0;
     for (;;) {
         const auto items = in.nextItems();
         if (isEndItems(items)) break;
+        checkRoom(m.gridPoints.size(), kDocumentLimits.gridPoints, "grid points");
         RGridPoint g;
         g.x = ItemReal(items, 0);
         g.y = ItemReal(items, 1);
@@ -97,8 +114,10 @@ void readGridPoints(DocumentLineReader& in, RTriangleMesh& m) {
         g.code = ItemInt(items, 4);
         g.nx = ItemReal(items, 5);
         g.ny = ItemReal(items, 6);
-        for (size_t k = 7; k < items.size(); ++k)
+        for (size_t k = 7; k < items.size(); ++k) {
+            checkRoom(links++, kDocumentLimits.gridLinks(), "grid links");
             g.links.push_back(ItemInt(items, k));
+        }
         g.size = 0;
         g.flag = 0;
         m.gridPoints.push_back(std::move(g));
@@ -111,6 +130,7 @@ void readCells(DocumentLineReader& in, RTriangleMesh& m) {
     for (;;) {
         const auto items = in.nextItems();
         if (isEndItems(items)) return;
+        checkRoom(m.cells.size(), kDocumentLimits.cells, "cells");
         RCellTriangle c;
         for (int k = 0; k < 3; ++k) {
             c.vertex[k] = ItemInt(items, size_t(k));

@@ -195,6 +195,10 @@ const std::string& LastLoadErrorText() {
     return lastLoadError;
 }
 
+std::string WithLoadReason(const std::string& text) {
+    return lastLoadError.empty() ? text : text + "\n" + lastLoadError;
+}
+
 int ReadDocumentText(RDocument& doc, std::string_view text) {
     lastLoadError.clear();
     try {
@@ -226,8 +230,10 @@ int ReadDocumentText(RDocument& doc, std::string_view text) {
         lastLoadError = e.what;
         return loadReadError;
     } catch (const std::bad_alloc&) {
+        lastLoadError = "there is not enough memory to read it";
         return loadReadError;
     } catch (const std::length_error&) {
+        lastLoadError = "there is not enough memory to read it";
         return loadReadError;
     }
 }
@@ -282,6 +288,7 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
 
 int LoadDocument(RDocument& doc, const std::string& folder, const std::string& name,
                  size_t maxBytes) {
+    lastLoadError.clear();
     const std::string path = DocumentPath(folder, name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return loadCannotOpen;
@@ -294,6 +301,10 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
     }
 
     std::string text;
+    // The size on disk only sizes the buffer once; the bound is kept on what
+    // is read, since the file may still grow.
+    const auto onDisk = std::filesystem::file_size(path, ec);
+    if (!ec && onDisk <= maxBytes) text.reserve(static_cast<size_t>(onDisk));
     char buffer[65536];
     while (file) {
         file.read(buffer, sizeof buffer);
@@ -302,6 +313,9 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
             // Far beyond any document of ours: refused unread, once the first
             // line has said whether it is a document at all.
             const int code = headerCode(text);
+            if (code == loadOK)
+                lastLoadError =
+                    "the file is larger than any document (" + std::to_string(maxBytes) + " bytes)";
             return code == loadOK ? loadReadError : code;
         }
         text.append(buffer, got);

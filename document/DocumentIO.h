@@ -21,6 +21,9 @@ int ReadDocumentText(RDocument& doc, std::string_view text);
 // What made the last read on this thread give code 4, when it is known (for
 // example a segment with too many divisions); empty otherwise.
 const std::string& LastLoadErrorText();
+// `text`, followed on a line of its own by why the last load failed, when
+// the reader said why.
+std::string WithLoadReason(const std::string& text);
 
 // `folder` + "/" + `name`: a folder that already ends with a separator gives
 // a doubled one, which the file system accepts.

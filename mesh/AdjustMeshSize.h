@@ -1,14 +1,11 @@
 #pragma once
 // Setting every segment's division count at once: from a standard element
 // length, or by scaling the present element lengths by a ratio.
+#include "mesh/MeshLimits.h"
+
 #include <string>
 
 class RTriangleMesh;
-
-// Largest division count a segment may get. Values that would give more are
-// refused, so that a tiny length or ratio never overflows the count or asks
-// the mesh generator for an absurd number of boundary points.
-inline constexpr int kMaxSegmentDivision = 100000;
 
 // division := int(chord / length + 0.5), at least 1, for every segment; then
 // delp := length. False, with nothing changed, when the length is not a

@@ -742,6 +742,7 @@ int RDelaunayKernel::MeshInsertPoint(double x, double y, int drawnPoint, int kin
                                double size) {
     stackCount = 0;
     if (!std::isfinite(x) || !std::isfinite(y)) return 1;
+    if (!roomForPoint()) return 1;
     int t = -1, u = -1, corner = -1, otherCorner = -1;
     int loc = WhereIsThisPt(x, y, t, u, corner, otherCorner);
     if (loc != 0 && loc != 2) return 1;

@@ -1,8 +1,9 @@
 // Finishing a mesh: grid-point rings, boundary normals and the region table;
 // and a whole generation in the worker's order.
 #include "mesh/DelaunayKernel.h"
-#include "mesh/AdjustMeshSize.h"
+#include "mesh/MeshLimits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -159,22 +160,93 @@ void RDelaunayKernel::SetInteg2Grid() {
     }
 }
 
+namespace {
+
+std::string tooManyPoints(const char* about, long long points) {
+    return "This mesh asks for " + std::string(about) + std::to_string(points) + " grid points (" +
+           std::string(about) + std::to_string(2 * points) + " cells); at most " +
+           std::to_string(kMaxMeshGridPoints) + " grid points (" + std::to_string(kMaxMeshCells) +
+           " cells) can be made. Lower the segments' divisions (Edit > Adjust Mesh Size ...).";
+}
+
+} // namespace
+
+long long RDelaunayKernel::refinedPointEstimate(int type) const {
+    const double kSin60 = 0.866025403784;
+    const long long rough = static_cast<long long>(mesh->gridPoints.size()) - 3;
+    // The rough mesh covers exactly the domain.
+    double area = 0.0;
+    for (const RCellTriangle& c : mesh->cells) {
+        const RGridPoint& a = mesh->gridPoints[c.vertex[0]];
+        const RGridPoint& b = mesh->gridPoints[c.vertex[1]];
+        const RGridPoint& d = mesh->gridPoints[c.vertex[2]];
+        area += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    // Points of a triangular lattice of pitch h over the domain; far beyond
+    // the bound is all that matters, so the estimate saturates there.
+    auto lattice = [&](double h) {
+        const double n = h > 0.0 ? area / (kSin60 * h * h) : 0.0;
+        return n < 1e15 ? static_cast<long long>(n) : 1000000000000000LL;
+    };
+    switch (type) {
+    case 1:
+        return rough + lattice(maxDivLength);
+    case 2: {
+        long long apexes = 0;
+        for (const RSegment& s : mesh->segments)
+            if (s.division > 2) apexes += 2LL * (s.division - 2);
+        // The edge splitting stops at three times its starting count, and
+        // splits no edge down below the shortest boundary division.
+        return std::min(3 * (rough + apexes), rough + apexes + lattice(minDivLength));
+    }
+    case 4:
+        // The graded splitting stops after twenty steps per starting point.
+        return std::min(21 * rough, rough + lattice(minDivLength));
+    default:
+        return rough;
+    }
+}
+
+bool RDelaunayKernel::roomForPoint() {
+    if (static_cast<long long>(mesh->gridPoints.size()) - 3 < kMaxMeshGridPoints) return true;
+    fail(tooManyPoints("more than ", kMaxMeshGridPoints));
+    return false;
+}
+
 void RDelaunayKernel::generate() {
     // A division count beyond what the mesh-size dialog allows only makes
     // the generator run out of memory or time.
-    for (size_t i = 0; i < mesh->segments.size(); ++i)
+    long long boundary = static_cast<long long>(mesh->points.size());
+    for (size_t i = 0; i < mesh->segments.size(); ++i) {
         if (mesh->segments[i].division > kMaxSegmentDivision) {
             fail("Segment " + std::to_string(i) + " has " +
                  std::to_string(mesh->segments[i].division) + " divisions; at most " +
                  std::to_string(kMaxSegmentDivision) + " are allowed.");
             return;
         }
+        boundary += std::max(mesh->segments[i].division, 0);
+    }
+    // What a generation may make is refused before the work, from the
+    // divisions, rather than found out when memory or time runs out.
+    if (boundary > kMaxBoundaryPoints) {
+        fail("The segments' divisions ask for " + std::to_string(boundary) +
+             " boundary points; at most " + std::to_string(kMaxBoundaryPoints) +
+             " can be meshed. Lower the segments' divisions (Edit > Adjust Mesh Size ...).");
+        return;
+    }
     roughMesh();
     if (stopped()) {
         stopIndex();
         return;
     }
-    switch (refinementType(meshType, minDivLength, maxDivLength)) {
+    const int type = refinementType(meshType, minDivLength, maxDivLength);
+    const long long asked = refinedPointEstimate(type);
+    if (asked > kMaxMeshGridPoints) {
+        fail(tooManyPoints("about ", asked));
+        stopIndex();
+        return;
+    }
+    switch (type) {
     case 1:
         smallMesh_type1();
         break;

@@ -84,6 +84,11 @@ public:
 
     // --- rough mesh and boundary recovery ---
     void roughMesh();
+    // About how many grid points the refinement of `type` brings the rough
+    // mesh to; and whether the mesh may take one more point (a failure when
+    // not).
+    long long refinedPointEstimate(int type) const;
+    bool roomForPoint();
     int AddIntegTable1(const std::string& label, int row, int gridPoint);
     void removeOuterTriangle();
     void forceBoundary(int a, int b, int side, int segment);

@@ -34,6 +34,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -253,9 +254,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         g.clearCancel();
-        g.generate({doc.meshType, doc.meshAngle});
-        if (!g.failMessage().empty() || doc.mesh->cells.empty()) {
-            std::fprintf(stderr, "Mesh generation failed. %s\n", g.failMessage().c_str());
+        std::string failed;
+        try {
+            g.generate({doc.meshType, doc.meshAngle});
+            failed = g.failMessage();
+        } catch (const std::bad_alloc&) {
+            failed = "There is not enough memory for this mesh.";
+        } catch (const std::exception& e) {
+            failed = e.what();
+        }
+        if (!failed.empty() || doc.mesh->cells.empty()) {
+            std::fprintf(stderr, "Mesh generation failed. %s\n", failed.c_str());
             return 1;
         }
         doc.mesh->state = 2;

@@ -208,7 +208,8 @@ void TTarvoMain::startWithArgument(const QString& argument) {
     const int code = loadfile(doc.docFolder, doc.docFileName);
     if (code != 0) {
         documentLock.ReleaseDocumentFile();
-        platform::ShowMessage("Error occurred during load : " + std::to_string(code));
+        platform::ShowMessage(
+            tarvo::WithLoadReason("Error occurred during load : " + std::to_string(code)));
         startup = TStartup::loadFailed;
         startupLoadCode = code;
         return;

@@ -265,7 +265,7 @@ bool TTarvoMain::openLocked(const std::string& path) {
     std::string folder, name;
     splitPath(path, folder, name);
     if (loadfile(folder, name) != tarvo::loadOK) {
-        platform::ShowMessage("can't read");
+        platform::ShowMessage(tarvo::WithLoadReason("can't read"));
         handle.reset(); // the lock taken for this path goes now
         doc.modified = false;
         New1Click();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <new>
 
 TForm4* Form4 = nullptr;
 
@@ -31,6 +32,8 @@ void TDelaunayMesh::Execute() {
     // Nothing may leave the thread: an error ends the generation as failed.
     try {
         generator->generate(form ? form->options : RMeshOptions{}, form);
+    } catch (const std::bad_alloc&) {
+        errorText = "There is not enough memory for this mesh.";
     } catch (const std::exception& e) {
         errorText = e.what();
         if (errorText.empty()) errorText = "Mesh generation failed.";

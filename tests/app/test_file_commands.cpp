@@ -251,14 +251,16 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
     struct Case {
         const char* name;
         std::string path;
+        const char* message; // the reader's reason follows on a line of its own
     };
     const Case cases[] = {
-        {"not a document", write("text.TVL", "hello\r\n")},
-        {"too new", write("new.TVL", "$TARVO 01020000\r\n")},
+        {"not a document", write("text.TVL", "hello\r\n"), "can't read"},
+        {"too new", write("new.TVL", "$TARVO 01020000\r\n"), "can't read"},
         {"broken section",
          write("broken.TVL", "$TARVO 01010101\r\n$SEG_LINE\r\n0 9 0 0 0 1 1 0 0,\r\n"
-                             "$END\r\n")},
-        {"missing", dir + "/missing.TVL"},
+                             "$END\r\n"),
+         "can't read\nreference out of range"},
+        {"missing", dir + "/missing.TVL", "can't read"},
     };
     for (const auto& c : cases) {
         ScriptedPrompt prompts;
@@ -267,7 +269,7 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
         ASSERT_EQ(w.startup, TStartup::startOK);
         w.openPath = c.path;
         w.Open1Click();
-        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"can't read"}) << c.name;
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(w.windowTitle(), "Untitled") << c.name;
         EXPECT_EQ(w.doc.docFileName, "$");
         EXPECT_FALSE(w.doc.hasFileName);
@@ -424,7 +426,8 @@ TEST_F(FileCommands, DropOfAnUnreadableOrLockedDocument) {
     EXPECT_EQ(w.doc.lmax, 3);
     w.WMDropFiles({QString::fromStdString(broken)});
     EXPECT_EQ(prompts.texts(),
-              (std::vector<std::string>{"'" + taken + "' has been already opened.", "can't read"}));
+              (std::vector<std::string>{"'" + taken + "' has been already opened.",
+                                        "can't read\nnot an integer: x"}));
     EXPECT_EQ(w.doc.lmax, 1000);
     EXPECT_EQ(w.windowTitle(), "Untitled");
     EXPECT_FALSE(locked(broken));

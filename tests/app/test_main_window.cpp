@@ -171,7 +171,8 @@ TEST_F(MainWindowTest, ReportsTheReaderCodeOfAnUnreadableDocument) {
     } cases[] = {
         {"text.TVL", "hello\r\n", "Error occurred during load : 2"},
         {"new.TVL", "$TARVO 01020000\r\n", "Error occurred during load : 3"},
-        {"bad.TVL", "$TARVO 01010101\r\n$LMAX x\r\n", "Error occurred during load : 4"},
+        {"bad.TVL", "$TARVO 01010101\r\n$LMAX x\r\n",
+         "Error occurred during load : 4\nnot an integer: x"},
         {"missing.TVL", nullptr, "Error occurred during load : 1"},
     };
     for (const auto& c : cases) {

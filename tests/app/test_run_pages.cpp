@@ -5,6 +5,7 @@
 #include "tests/app/run_support.h"
 
 #include "document/DocumentIO.h"
+#include "mesh/MeshLimits.h"
 #include "platform/NumberFormat.h"
 #include "results/ResultModel.h"
 #include "results/PlotSettings.h"
@@ -280,6 +281,26 @@ TEST(RunPages, APictureThatCannotBeWrittenNamesItsPathAndFails) {
     EXPECT_NE(b.exitCode, 0);
     EXPECT_NE(b.err.find("Cannot write " + pages + "/page-002.png"), std::string::npos) << b.err;
     EXPECT_TRUE(std::filesystem::is_directory(pages + "/page-002.png"));
+}
+
+// A mesh beyond what one generation may make is a failed generation, said
+// with its counts: four sides of 100,000 divisions once aborted the driver
+// when memory ran out.
+TEST(RunPages, AGenerationBeyondTheBoundFailsWithItsCounts) {
+    TempFolder folder;
+    RDocument doc;
+    shortExample(folder, "Cavity.TVL", doc);
+    for (RSegment& s : doc.mesh->segments)
+        s.division = kMaxSegmentDivision;
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Cavity.TVL", 1010101), 0);
+    const DriverRun r = runDriver({QString::fromStdString(folder.file("Cavity.TVL")), "--remesh"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string asked = "Mesh generation failed. The segments' divisions ask for " +
+                              std::to_string(doc.mesh->points.size() +
+                                             doc.mesh->segments.size() * kMaxSegmentDivision) +
+                              " boundary points; at most 32000 can be meshed.";
+    EXPECT_NE(r.err.find(asked), std::string::npos) << r.err;
 }
 
 TEST(RunPages, PagesWithoutAFolderIsAUsageError) {
