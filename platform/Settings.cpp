@@ -46,7 +46,7 @@ bool notSettings(const std::string& path) {
                 lineStart = true;
                 continue;
             }
-            if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+            if (c < 0x20 && c != '\t') return true;
             if (lineStart && (c == ' ' || c == '\t')) continue;
             if (lineStart && c == '[')
                 inSection = true;

@@ -190,6 +190,24 @@ TEST_F(SettingsFile, AFileThatCannotBeWrittenSaysWhy) {
     EXPECT_EQ(readAll(file), before);
 }
 
+// What the program writes it reads again without a word, whatever the
+// folder's name holds: brackets, blanks, line ends, control bytes.
+TEST_F(SettingsFile, WhatTheProgramWritesReadsBackWithoutAWord) {
+    RUserSettingsStore store(file);
+    RSettings written;
+    written.ResetPenFont();
+    written.treeRootFolder = std::string("[odd\n]\t name\x01\x7f\xc3\xa4[", 17);
+    written.thumbnailSortType = 2;
+    ASSERT_TRUE(written.WritePreferences(store)) << store.LastError();
+    ASSERT_TRUE(WriteWindowPlacement(store, 0, 10, 20, 300, 200)) << store.LastError();
+    RSettings read;
+    read.ResetPenFont();
+    EXPECT_EQ(read.ReadSettings(store).mode, 2);
+    EXPECT_EQ(store.LastError(), "");
+    EXPECT_EQ(read.treeRootFolder, written.treeRootFolder);
+    EXPECT_EQ(read.thumbnailSortType, 2);
+}
+
 // A file that can be written again after a failure is written, and no message
 // is left over from the failure.
 TEST_F(SettingsFile, AGoodFileSaysNothing) {
