@@ -17,10 +17,18 @@ std::string threeDigits(int n) {
     return text;
 }
 
+// The sentence that says what went wrong with the settings file.
+std::string settingsFileError(const platform::SettingsStore& store, bool forWriting) {
+    if (store.error().empty()) return {};
+    return "The settings file \"" + store.path() + "\" cannot be " +
+           (forWriting ? "written: " : "read: ") + store.error();
+}
+
 class RUserSettingsKey : public RSettingsKey {
 public:
-    explicit RUserSettingsKey(std::unique_ptr<platform::SettingsStore> store)
-        : store_(std::move(store)) {}
+    // `lastError` is the opening store's; a failed Close() reports there.
+    RUserSettingsKey(std::unique_ptr<platform::SettingsStore> store, std::string& lastError)
+        : store_(std::move(store)), lastError_(lastError) {}
     ~RUserSettingsKey() override {
         if (store_->isOpen()) store_->close();
     }
@@ -49,10 +57,15 @@ public:
     bool WriteString(const std::string& name, const std::string& value) override {
         return store_->WriteString(name, value);
     }
-    bool Close() override { return store_->close(); }
+    bool Close() override {
+        if (store_->close()) return true;
+        lastError_ = settingsFileError(*store_, true);
+        return false;
+    }
 
 private:
     std::unique_ptr<platform::SettingsStore> store_;
+    std::string& lastError_;
 };
 
 int32_t clampToInt32(int64_t value) {
@@ -66,8 +79,12 @@ RUserSettingsStore::RUserSettingsStore(std::string path) : path_(std::move(path)
 std::unique_ptr<RSettingsKey> RUserSettingsStore::OpenKey(bool forWriting) {
     auto store = std::make_unique<platform::SettingsStore>(
         path_.empty() ? platform::SettingsStore::defaultPath() : path_);
-    if (!store->open(forWriting)) return nullptr;
-    return std::make_unique<RUserSettingsKey>(std::move(store));
+    lastError_.clear();
+    if (!store->open(forWriting)) {
+        lastError_ = settingsFileError(*store, forWriting);
+        return nullptr;
+    }
+    return std::make_unique<RUserSettingsKey>(std::move(store), lastError_);
 }
 
 bool RSettingsKey::ReadBool(const std::string& name, bool& value) const {

@@ -40,6 +40,10 @@ class RSettingsStore {
 public:
     virtual ~RSettingsStore() = default;
     virtual std::unique_ptr<RSettingsKey> OpenKey(bool forWriting) = 0;
+    // What went wrong with the last OpenKey() or the Close() of its key, as a
+    // sentence naming the store and the reason; empty when nothing did, and
+    // when a key to read was not there to open.
+    virtual std::string LastError() const { return {}; }
 };
 
 // The user's settings file, through the platform's settings store.
@@ -48,9 +52,11 @@ public:
     // An empty path means the program's own settings file.
     explicit RUserSettingsStore(std::string path = {});
     std::unique_ptr<RSettingsKey> OpenKey(bool forWriting) override;
+    std::string LastError() const override { return lastError_; }
 
 private:
     std::string path_;
+    std::string lastError_;
 };
 
 // The saved window placement as it was read. `mode` -1: nothing usable was
@@ -78,7 +84,7 @@ bool PlacementRect(const RWindowPlacement& placement, int32_t workAreaWidth, int
 
 // Writes the placement of a closing window ("StartupWindow" 2, the state and
 // the rectangle). False when the key cannot be opened or a write fails; the
-// caller shows "Registry error".
+// caller shows "Registry error" with the store's LastError().
 bool WriteWindowPlacement(RSettingsStore& store, int32_t state, int32_t left, int32_t top,
                           int32_t width, int32_t height);
 
@@ -105,7 +111,8 @@ struct RSettings {
     void ResetPenFont();
 
     // Reads every setting in its blocks, each with its own fallback, and
-    // returns the saved placement. Never reports anything.
+    // returns the saved placement. Reports nothing itself: the store's
+    // LastError() tells when its file was there but could not be read.
     RWindowPlacement ReadSettings(RSettingsStore& store);
 
     // Writes what the preference dialog edits. False when the key cannot be

@@ -39,6 +39,36 @@ std::vector<RBezier> ArcPieces(double x1, double y1, double x2, double y2, doubl
     return out;
 }
 
+bool SegmentPicture(double sx, double sy, double ex, double ey, double radius,
+                    RSegmentPicture& out) {
+    out = RSegmentPicture{};
+    const double dx = ex - sx, dy = ey - sy;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    if (!isFinite(sx) || !isFinite(sy) || !isFinite(ex) || !isFinite(ey) || !isFinite(radius) ||
+        !isFinite(L) || !(L > 0))
+        return false;
+    out.sx = sx;
+    out.sy = sy;
+    out.ex = ex;
+    out.ey = ey;
+    out.straight = radius == 0;
+    if (!out.straight) {
+        // Below half the chord the model's geometry has its centre at the
+        // chord's midpoint and sweeps half a circle.
+        const double r = std::fabs(radius) < 0.5 * L ? std::copysign(0.5 * L, radius) : radius;
+        const double sg = r > 0 ? 1.0 : -1.0;
+        const double h = std::sqrt(std::max(0.0, r * r - L * L / 4.0));
+        out.radius = r;
+        out.cx = (sx + ex) / 2 + h * sg * dy / L;
+        out.cy = (sy + ey) / 2 - h * sg * dx / L;
+        // The arc's midpoint, opposite the centre.
+        out.mx = out.cx - std::fabs(r) * sg * dy / L;
+        out.my = out.cy + std::fabs(r) * sg * dx / L;
+        out.pieces = ArcPieces(sx, sy, ex, ey, r, out.mx, out.my);
+    }
+    return true;
+}
+
 bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPicture& out) {
     out = RSegmentPicture{};
     if (s < 0 || static_cast<size_t>(s) >= mesh.segments.size()) return false;
@@ -47,31 +77,8 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
     if (seg.start < 0 || seg.start >= n || seg.end < 0 || seg.end >= n) return false;
     const RPoint& S = mesh.points[seg.start];
     const RPoint& E = mesh.points[seg.end];
+    if (!SegmentPicture(S.x, S.y, E.x, E.y, seg.radius, out)) return false;
     const double dx = E.x - S.x, dy = E.y - S.y;
-    const double L = std::sqrt(dx * dx + dy * dy);
-    if (!isFinite(S.x) || !isFinite(S.y) || !isFinite(E.x) || !isFinite(E.y) ||
-        !isFinite(seg.radius) || !isFinite(L) || !(L > 0))
-        return false;
-    out.sx = S.x;
-    out.sy = S.y;
-    out.ex = E.x;
-    out.ey = E.y;
-    out.straight = seg.radius == 0;
-    if (!out.straight) {
-        // Below half the chord the model's geometry has its centre at the
-        // chord's midpoint and sweeps half a circle.
-        const double r =
-            std::fabs(seg.radius) < 0.5 * L ? std::copysign(0.5 * L, seg.radius) : seg.radius;
-        const double sg = r > 0 ? 1.0 : -1.0;
-        const double h = std::sqrt(std::max(0.0, r * r - L * L / 4.0));
-        out.radius = r;
-        out.cx = (S.x + E.x) / 2 + h * sg * dy / L;
-        out.cy = (S.y + E.y) / 2 - h * sg * dx / L;
-        // The arc's midpoint, opposite the centre.
-        out.mx = out.cx - std::fabs(r) * sg * dy / L;
-        out.my = out.cy + std::fabs(r) * sg * dx / L;
-        out.pieces = ArcPieces(S.x, S.y, E.x, E.y, r, out.mx, out.my);
-    }
     if (withMarks) {
         const int division = std::min(std::max(seg.division, 1), kMaxSegmentDivision);
         const double q = isFinite(seg.bias) ? seg.bias : 0.0;

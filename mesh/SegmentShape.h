@@ -31,6 +31,11 @@ struct RSegmentPicture {
 // number is bounded by the project's division limit.
 bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPicture& out);
 
+// The same shape, without marks, for a segment known only by its end points
+// and its signed radius (0 straight): a drawing read apart from a mesh.
+bool SegmentPicture(double sx, double sy, double ex, double ey, double radius,
+                    RSegmentPicture& out);
+
 // The Bézier pieces of the arc P1 -> P2 with signed radius r (|r| at least
 // half the chord) whose midpoint is (hx, hy): one piece up to a quarter
 // circle, otherwise two pieces meeting at the midpoint.

@@ -9,11 +9,84 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 namespace platform {
 
 namespace {
 QString key(const std::string& name) {
     return QString::fromStdString(name);
+}
+
+const char* kNotSettings = "its contents are not settings this program can read";
+const char* kLeftAsItIs = ", and it is left as it is";
+
+// Whether the file is plainly not a settings file: it holds bytes that none
+// has (control bytes, NUL among them, other than tab and line ends), or a
+// section line that never closes. The INI reader takes almost anything else
+// as keys, and it keeps what it once parsed for as long as the file looks
+// unchanged, so its own verdict is not asked twice.
+bool notSettings(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    bool lineStart = true, inSection = false;
+    char buffer[4096];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            const auto c = static_cast<unsigned char>(buffer[i]);
+            if (c == '\n' || c == '\r') {
+                if (inSection) return true;
+                lineStart = true;
+                continue;
+            }
+            if (c < 0x20 && c != '\t') return true;
+            if (lineStart && (c == ' ' || c == '\t')) continue;
+            if (lineStart && c == '[')
+                inSection = true;
+            else if (inSection && c == ']')
+                inSection = false;
+            lineStart = false;
+        }
+    }
+    return inSection;
+}
+
+// Why the file at `path` cannot be read, or, with `forWriting`, cannot be
+// made or replaced: what stands in the way, in the system's words.
+std::string whyNot(const std::string& path, bool forWriting) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (fs::is_directory(fs::status(path, ec))) return "it is a folder";
+    if (fs::exists(status) && !fs::is_regular_file(fs::status(path, ec)))
+        return "it is not a regular file";
+    if (fs::exists(status)) {
+        const int fd = ::open(path.c_str(), (forWriting ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        if (fd < 0) return std::strerror(errno);
+        ::close(fd);
+    }
+    if (!forWriting) return fs::exists(status) ? kNotSettings : "it does not exist";
+    // The folders above it: each must be a folder, and the last writable.
+    const fs::path folder = fs::path(path).parent_path();
+    for (fs::path up = folder; !up.empty(); up = up.parent_path()) {
+        if (fs::exists(fs::symlink_status(up, ec)) && !fs::is_directory(fs::status(up, ec)))
+            return "'" + up.string() + "' is not a folder";
+        if (up == up.root_path() || fs::exists(up, ec)) break;
+    }
+    if (!fs::exists(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec) return "the folder '" + folder.string() + "' cannot be made: " + ec.message();
+    }
+    if (::access(folder.c_str(), W_OK) != 0)
+        return "the folder '" + folder.string() + "': " + std::strerror(errno);
+    return "it could not be written";
 }
 } // namespace
 
@@ -28,10 +101,28 @@ SettingsStore::~SettingsStore() = default;
 
 bool SettingsStore::open(bool create) {
     settings_.reset();
+    error_.clear();
     QFileInfo info(QString::fromStdString(path_));
-    if (!create && !info.isFile()) return false;
+    if (!info.exists() && !info.isSymLink() && !create) return false;
+    if (info.exists() && !info.isFile()) {
+        error_ = whyNot(path_, create);
+        return false;
+    }
+    if (info.isSymLink() && !info.exists() && !create) {
+        error_ = "it is a link to nothing";
+        return false;
+    }
     auto s = std::make_unique<QSettings>(QString::fromStdString(path_), QSettings::IniFormat);
-    if (s->status() != QSettings::NoError) return false;
+    // A file that is not settings is neither read nor replaced: it may be
+    // the user's own, with a mistake in it.
+    if (s->status() == QSettings::FormatError || (info.isFile() && notSettings(path_))) {
+        error_ = std::string(kNotSettings) + (create ? kLeftAsItIs : "");
+        return false;
+    }
+    if (s->status() != QSettings::NoError) {
+        error_ = whyNot(path_, false);
+        return false;
+    }
     settings_ = std::move(s);
     return true;
 }
@@ -131,9 +222,11 @@ bool SettingsStore::DeleteValue(const std::string& name) {
 bool SettingsStore::close() {
     if (!settings_) return false;
     settings_->sync();
-    bool ok = settings_->status() == QSettings::NoError;
+    const QSettings::Status status = settings_->status();
     settings_.reset();
-    return ok;
+    if (status == QSettings::FormatError) error_ = std::string(kNotSettings) + kLeftAsItIs;
+    if (status == QSettings::AccessError) error_ = whyNot(path_, true);
+    return status == QSettings::NoError;
 }
 
 } // namespace platform

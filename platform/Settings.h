@@ -30,6 +30,9 @@ public:
     bool open(bool create);
     bool isOpen() const { return settings_ != nullptr; }
     const std::string& path() const { return path_; }
+    // Why the last open() or close() failed, e.g. "it is a folder"; empty
+    // after a success, and when open() without `create` found no file.
+    const std::string& error() const { return error_; }
 
     bool valueExists(const std::string& name) const;
 
@@ -59,6 +62,7 @@ public:
 private:
     bool readText(const std::string& name, std::string& text) const;
     std::string path_;
+    std::string error_;
     std::unique_ptr<QSettings> settings_;
 };
 

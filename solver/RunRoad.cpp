@@ -278,7 +278,11 @@ std::string RunEventName(const RDocument& doc) {
 
 bool RRunEvent::Create(const std::string& name) {
     Close();
-    if (lock_.acquire(name) != platform::NamedLock::Result::Acquired) {
+    refusal_.clear();
+    const platform::NamedLock::Result result = lock_.acquire(name);
+    if (result != platform::NamedLock::Result::Acquired) {
+        if (result == platform::NamedLock::Result::Failed)
+            refusal_ = lock_.error().empty() ? "the lock cannot be made" : lock_.error();
         lock_.release();
         return false;
     }
@@ -406,7 +410,13 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     // failure below releases it again.
     auto event = std::make_unique<RRunEvent>();
     if (!event->Create(RunEventName(doc))) {
-        platform::ShowMessage("Already in execution ?");
+        // Only a run that holds the event is "in execution"; a lock that
+        // cannot be made says why.
+        if (event->Refusal().empty())
+            platform::ShowMessage("Already in execution ?");
+        else
+            platform::ShowMessage("The run lock of '" + doc.docFolder + doc.docFileName +
+                                  "' could not be taken: " + event->Refusal() + ".");
         return RRunStart::Refused;
     }
 

@@ -32,6 +32,10 @@ public:
 
     // False when an event of that name exists already or cannot be made.
     bool Create(const std::string& name);
+    // Why the last Create() could not make the event (the lock folder or
+    // file that stood in the way); empty when it succeeded or when another
+    // run holds the name.
+    const std::string& Refusal() const { return refusal_; }
     void Close();
     bool IsOpen() const { return lock_.held(); }
     // Wakes one wait; signals while nobody waits merge into one.
@@ -41,6 +45,7 @@ public:
 
 private:
     platform::NamedLock lock_;
+    std::string refusal_;
     std::mutex mutex_;
     std::condition_variable signal_;
     bool signalled_ = false;

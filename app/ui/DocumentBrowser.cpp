@@ -30,6 +30,7 @@
 #include <numeric>
 
 #include "mesh/Rounding.h"
+#include "mesh/SegmentShape.h"
 
 TForm30* Form30 = nullptr;
 
@@ -539,29 +540,35 @@ void TForm30::drawSegment(int i, int width, const QColor& colour, QPainter& canv
     canvas.setBrush(Qt::NoBrush);
     const SPrevPoint& a = previewPoints[s.start];
     const SPrevPoint& b = previewPoints[s.end];
-    const double chord = std::hypot(b.x - a.x, b.y - a.y);
-    if (chord / 2 > std::fabs(s.radius) || !std::isfinite(chord)) {
-        canvas.drawLine(
-            QPointF(pixel(previewCoord->calcPX(a.x)), pixel(previewCoord->calcPY(a.y))),
-            QPointF(pixel(previewCoord->calcPX(b.x)), pixel(previewCoord->calcPY(b.y))));
-        return;
-    }
     drawArcSegment(canvas, a.x, a.y, b.x, b.y, s.radius, s.hx, s.hy);
 }
 
+// Every segment, straight or not, in the one shape the editor's canvas and
+// the condition pictures give it: an arc too short for its chord is its half
+// circle. The stored handle is where the writer put the arc's midpoint; the
+// shape's own midpoint is used, as everywhere else.
 void TForm30::drawArcSegment(QPainter& canvas, double x1, double y1, double x2, double y2, double r,
-                             double hx, double hy) {
+                             double /*hx*/, double /*hy*/) {
     if (!previewCoord) return;
     auto at = [this](double x, double y) {
         return QPointF(pixel(previewCoord->calcPX(x)), pixel(previewCoord->calcPY(y)));
     };
-    QPainterPath path;
-    bool first = true;
-    for (const SBezierPiece& p : ArcBezierPieces(x1, y1, x2, y2, r, hx, hy)) {
-        if (first) path.moveTo(at(p.x[0], p.y[0]));
-        first = false;
-        path.cubicTo(at(p.x[1], p.y[1]), at(p.x[2], p.y[2]), at(p.x[3], p.y[3]));
+    RSegmentPicture pic;
+    const bool shaped = SegmentPicture(x1, y1, x2, y2, r, pic);
+    bool finite = shaped;
+    for (const RBezier& piece : pic.pieces)
+        for (int i = 0; i < 4; ++i)
+            finite = finite && std::isfinite(piece.x[i]) && std::isfinite(piece.y[i]);
+    if (!finite || pic.straight) {
+        // Numbers too large for any shape still show where the segment runs.
+        canvas.drawLine(at(x1, y1), at(x2, y2));
+        return;
     }
+    QPainterPath path;
+    path.moveTo(at(pic.pieces.front().x[0], pic.pieces.front().y[0]));
+    for (const RBezier& piece : pic.pieces)
+        path.cubicTo(at(piece.x[1], piece.y[1]), at(piece.x[2], piece.y[2]),
+                     at(piece.x[3], piece.y[3]));
     canvas.drawPath(path);
 }
 

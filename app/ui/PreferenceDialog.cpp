@@ -335,7 +335,7 @@ void TForm31::Button1Click() {
         return;
     }
     settings_ = next;
-    if (!settings_.WritePreferences(*store_)) platform::ShowMessage("Registry error");
+    if (!settings_.WritePreferences(*store_)) platform::ShowMessage(RegistryErrorText(*store_));
     accept();
 }
 

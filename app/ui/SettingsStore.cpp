@@ -23,9 +23,18 @@ RWindowPlacement LoadSettingsAndPlaceWindow(QWidget* window, RSettings& settings
                                             RSettingsStore& store) {
     window->setEnabled(false);
     const RWindowPlacement placement = settings.ReadSettings(store);
+    const std::string error = store.LastError();
     PlaceWindow(window, placement);
     window->setEnabled(true);
+    // Said once at start, so that a damaged file does not go unnoticed until
+    // the placement cannot be written on close.
+    if (!error.empty()) platform::ShowMessage(error + ".\nThe built-in settings are used.");
     return placement;
+}
+
+std::string RegistryErrorText(const RSettingsStore& store) {
+    const std::string error = store.LastError();
+    return error.empty() ? std::string("Registry error") : "Registry error\n" + error + ".";
 }
 
 namespace {
@@ -119,6 +128,6 @@ bool SaveWindowPlacement(const QWidget* window, RSettingsStore& store) {
     if (state != 0 && window->normalGeometry().isValid()) rect = window->normalGeometry();
     if (WriteWindowPlacement(store, state, rect.x(), rect.y(), rect.width(), rect.height()))
         return true;
-    platform::ShowMessage("Registry error");
+    platform::ShowMessage(RegistryErrorText(store));
     return false;
 }

@@ -13,8 +13,10 @@ class QScreen;
 class QWidget;
 
 // The main window's show handler: reads every setting into `settings` (each
-// block with its own fallback, nothing reported) and places `window` by the
-// saved placement mode. The window is disabled while the settings are read.
+// block with its own fallback) and places `window` by the saved placement
+// mode. The window is disabled while the settings are read. A settings file
+// that is there but cannot be read is named in a message, which says that
+// the built-in settings are used.
 RWindowPlacement LoadSettingsAndPlaceWindow(QWidget* window, RSettings& settings,
                                             RSettingsStore& store);
 // Places a window: the saved rectangle (the window's inner one) and state,
@@ -26,11 +28,15 @@ void PlaceWindow(QWidget* window, const RWindowPlacement& placement);
 // into the work area of the nearest screen with its `frame` around it.
 QRect OnScreenRect(const QRect& rect, const QList<QScreen*>& screens, const QMargins& frame);
 // The close handler's placement write: the window's inner rectangle, the
-// one PlaceWindow sets. Shows "Registry error" and returns false when the
-// key cannot be opened or a value cannot be written.
+// one PlaceWindow sets. Shows "Registry error", followed by the file and the
+// reason when the store knows them, and returns false when the key cannot be
+// opened or a value cannot be written.
 bool SaveWindowPlacement(const QWidget* window, RSettingsStore& store);
 
 // The maker's web site from the settings ("SiteAddress"), normalised to an
 // http(s) address ending with "/"; the built-in address when the setting is
 // missing, empty when it is set to something unusable.
 std::string ReadSiteAddress();
+
+// "Registry error", and on the next line what the store says went wrong.
+std::string RegistryErrorText(const RSettingsStore& store);
