@@ -360,3 +360,54 @@ TEST_F(RestartFieldFile, AFullDiskDuringTheCopySaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the check cuts a file depends on the line sources' offsets and on
+// whether the last line ended; a file behaves as the same text in memory,
+// also where a CR LF is split between two blocks of the file reader.
+TEST(FieldFileLines, OffsetsAndLineEndsAgreeInMemoryAndOnDisk) {
+    const size_t block = size_t(1) << 20;
+    const std::string pad(block - 1, 'x'); // its CR ends the first block
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ended; // after the last line
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", "a\r\nb\r\n", true},
+        {"LF", "a\nb\n", true},
+        {"no line end", "a\r\nb", false},
+        {"CR at the end", "a\r\nb\r", false},
+        {"lone CR then text", "a\rb", false},
+        {"CR LF across blocks", pad + "\r\nb\r\n", true},
+        {"CR at a block's end and the file's", pad + "\r", false},
+        {"CR at a block's end, then a line", pad + "\rb\r\n", true},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spill(dir.file("lines.TVO"), c.text);
+        fieldfile::RMemoryLines memory(c.text);
+        fieldfile::RFileLines file(dir.file("lines.TVO"));
+        ASSERT_TRUE(file.isOpen());
+        std::string_view a, b;
+        for (;;) {
+            const bool more = memory.readLine(a);
+            ASSERT_EQ(file.readLine(b), more);
+            if (!more) break;
+            EXPECT_EQ(a, b);
+            // Both say the same about the line's end, and then stand at the
+            // same byte.
+            EXPECT_EQ(memory.lastLineEnded(), file.lastLineEnded());
+            EXPECT_EQ(memory.endOfStream(), file.endOfStream());
+            EXPECT_EQ(memory.offset(), file.offset());
+            EXPECT_EQ(memory.lineNumber(), file.lineNumber());
+        }
+        EXPECT_EQ(file.lastLineEnded(), c.ended);
+        EXPECT_EQ(file.offset(), c.text.size());
+        EXPECT_TRUE(file.failure().empty());
+    }
+}
+
+} // namespace
