@@ -26,9 +26,9 @@ struct RFieldFileCheck {
     Status status = Status::Missing;
     uint64_t wholeBytes = 0; // bytes up to the end of the last whole record
     uint64_t fileBytes = 0;
-    int records = 0;          // whole records
-    double lastTime = 0.0;    // time of the last whole record (0 without one)
-    std::string reason;       // what is wrong, for Damaged, Foreign and Missing
+    int records = 0;       // whole records
+    double lastTime = 0.0; // time of the last whole record (0 without one)
+    std::string reason;    // what is wrong, for Damaged, Foreign and Missing
 
     // Whole or CutShort: a run may append behind `wholeBytes`.
     bool continuable() const { return status == Status::Whole || status == Status::CutShort; }

@@ -70,7 +70,8 @@ RFileLines::RFileLines(const std::string& path, size_t maxLine) : maxLine_(maxLi
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        openError_ = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        openError_ =
+            S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
         ::close(fd);
         return;
     }
@@ -98,7 +99,8 @@ bool RFileLines::fill() {
     if (end_ == buf_.size()) {
         if (buf_.size() >= maxLine_ + 2) {
             failed_ = true;
-            failure_ = "line " + std::to_string(lines_ + 1) + " is longer than any line a run writes";
+            failure_ =
+                "line " + std::to_string(lines_ + 1) + " is longer than any line a run writes";
             return false;
         }
         buf_.resize(std::min(buf_.size() * 2, maxLine_ + 2));

@@ -140,8 +140,8 @@ public:
     bool quoted() const { return quoted_; }
 
 private:
-    bool start(); // to the start of the next item
-    bool open();  // the same, false at a quoted item (marked) or none
+    bool start();            // to the start of the next item
+    bool open();             // the same, false at a quoted item (marked) or none
     std::string_view rest(); // the item from here, passed over
     const char* p_;
     const char* end_;

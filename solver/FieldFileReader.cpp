@@ -20,7 +20,8 @@ namespace {
 constexpr size_t kReserveCap = size_t(1) << 22;
 
 size_t reserveFor(int32_t count, size_t fileBytes, size_t minLineBytes) {
-    return std::min({static_cast<size_t>(std::max(count, 0)), fileBytes / minLineBytes, kReserveCap});
+    return std::min(
+        {static_cast<size_t>(std::max(count, 0)), fileBytes / minLineBytes, kReserveCap});
 }
 
 // Large arrays are filled once, page by page; asking for huge pages spares
@@ -455,4 +456,3 @@ void RFieldFileReader::scalarGradients(RCellResultScalar& group) {
         gradient(e.x, e.y, f, group.dphidx[i], group.dphidy[i]);
     }
 }
-

@@ -117,8 +117,7 @@ private:
 
     fieldfile::RItems items_;
     std::vector<RCellResultScalar> spareScalars_; // arrays of earlier records, for reuse
-    std::vector<double> cx_, cy_; // cell centroids: mean of the corners
+    std::vector<double> cx_, cy_;                 // cell centroids: mean of the corners
     bool meshRead_ = false;
     bool recordFailed_ = false;
 };
-

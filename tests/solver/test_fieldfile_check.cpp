@@ -35,8 +35,7 @@ void spill(const std::string& path, const std::string& bytes) {
 
 std::vector<size_t> recordStarts(const std::string& bytes) {
     std::vector<size_t> starts;
-    for (size_t at = bytes.find("time="); at != std::string::npos;
-         at = bytes.find("time=", at + 1))
+    for (size_t at = bytes.find("time="); at != std::string::npos; at = bytes.find("time=", at + 1))
         if (at == 0 || bytes[at - 1] == '\n') starts.push_back(at);
     return starts;
 }
@@ -175,8 +174,8 @@ TEST_F(RestartFieldFile, WhateverTheCheckKeepsReadsThroughWithARecordAppended) {
     const std::string& whole = kept["Small.TVO"];
     const std::vector<size_t> starts = recordStarts(whole);
     const std::string record = whole.substr(starts.back());
-    std::vector<size_t> cuts = {starts[0] - 2, starts[0] - 1, starts[0], whole.size() - 2,
-                                whole.size() - 1, whole.size()};
+    std::vector<size_t> cuts = {starts[0] - 2,    starts[0] - 1,    starts[0],
+                                whole.size() - 2, whole.size() - 1, whole.size()};
     for (size_t size = starts[0] - 40; size < whole.size(); size += 997)
         cuts.push_back(size);
     for (size_t size : cuts) {
@@ -207,17 +206,19 @@ TEST_F(RestartFieldFile, TheCopyHoldsExactlyWhatWasChecked) {
     const size_t lastStart = recordStarts(whole).back();
     struct Case {
         const char* name;
-        std::string bytes;                        // the file when it is checked
-        std::function<void()> meanwhile;          // between the check and the copy
-        std::string copied;                       // what the copy must hold
-        std::string error;                        // or why it cannot be made
+        std::string bytes;               // the file when it is checked
+        std::function<void()> meanwhile; // between the check and the copy
+        std::string copied;              // what the copy must hold
+        std::string error;               // or why it cannot be made
     };
     const std::vector<Case> cases = {
         {"a record appended", whole,
          [&] { std::ofstream(field, std::ios::binary | std::ios::app) << "time=  garbage\r\n"; },
          whole, ""},
         {"cut short, then grown", cut,
-         [&] { std::ofstream(field, std::ios::binary | std::ios::app) << "more\r\n-1,-1,-1,-1\r\n"; },
+         [&] {
+             std::ofstream(field, std::ios::binary | std::ios::app) << "more\r\n-1,-1,-1,-1\r\n";
+         },
          whole.substr(0, lastStart), ""},
         {"another file put in its place", whole,
          [&] {
