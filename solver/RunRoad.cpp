@@ -352,14 +352,17 @@ std::string TimeStepFault(double time, double tend, double delt) {
 // copy its field file would lack the mesh and the earlier records. The old
 // file must be this mesh's and read to its end, or nothing appended could be
 // read: a record cut short at its end is dropped from the copy, any other
-// fault refuses the restart. The old file itself is never changed here.
+// fault refuses the restart. The copy holds exactly what was checked. The
+// old file itself is never changed here.
 bool ContinueFieldFile(const RDocument& doc, RVela& vela, RRunView& view) {
     const std::string& old = vela.fieldFileName;
     const std::string working = old + "$";
-    const RFieldFileCheck check = CheckFieldFile(vela, old);
+    std::string copyError;
+    const RFieldFileCheck check = CheckAndCopyFieldFile(vela, old, working, copyError);
     using Status = RFieldFileCheck::Status;
     if (check.status == Status::Missing) {
-        platform::ShowMessage("Restart file was not found, or is invalid.");
+        platform::ShowMessage("Restart file was not found, or is invalid. The field file '" + old +
+                              "' cannot be used: " + check.reason + ".");
         return false;
     }
     if (check.status == Status::Damaged || check.status == Status::Foreign) {
@@ -367,14 +370,10 @@ bool ContinueFieldFile(const RDocument& doc, RVela& vela, RRunView& view) {
                               ". The restart was not started; the files were left as they are.");
         return false;
     }
-    std::error_code ec;
-    std::filesystem::copy_file(old, working, std::filesystem::copy_options::overwrite_existing,
-                               ec);
-    if (!ec && check.status == Status::CutShort)
-        std::filesystem::resize_file(working, check.wholeBytes, ec);
-    if (ec) {
+    if (!copyError.empty()) {
         platform::ShowMessage("The field file '" + old + "' could not be copied to '" + working +
-                              "': " + ec.message() + ".");
+                              "': " + copyError +
+                              ". The restart was not started; the files were left as they are.");
         return false;
     }
     if (check.status == Status::CutShort) {

@@ -273,7 +273,10 @@ TEST_F(RunEnds, RestartWithoutItsFieldFileIsRefused) {
     doc.tend = 0.05;
     EXPECT_EQ(execute(), RRunStart::Failed);
     EXPECT_EQ(prompt.texts(),
-              std::vector<std::string>{"Restart file was not found, or is invalid."});
+              std::vector<std::string>{"Restart file was not found, or is invalid. The field file '" +
+                                       path("Small.TVO") +
+                                       "' cannot be used: it cannot be opened: No such file or "
+                                       "directory."});
     EXPECT_FALSE(run.InProgress());
 }
 

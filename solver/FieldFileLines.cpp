@@ -1,14 +1,16 @@
-#include "results/FieldLines.h"
+#include "solver/FieldFileLines.h"
 
 #include "platform/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-namespace results {
+namespace fieldfile {
 
 namespace {
 
@@ -48,24 +50,41 @@ bool RMemoryLines::readLine(std::string_view& line) {
             ++pos_; // '\n'
         }
     }
+    ++lines_;
     return true;
 }
 
+bool RMemoryLines::lastLineEnded() {
+    if (pos_ == 0) return false;
+    const char last = text_[pos_ - 1];
+    return last == '\n' || (last == '\r' && pos_ < text_.size());
+}
+
 RFileLines::RFileLines(const std::string& path, size_t maxLine) : maxLine_(maxLine) {
-    // Only regular files: a folder or a device would read as nonsense or block.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) return;
+    // Opened without waiting, and kept only when it is a regular file: a pipe
+    // would block the open (and the window) until some writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        openError_ = std::strerror(errno);
+        return;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        openError_ =
+            S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        ::close(fd);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
     // The size only bounds what the arrays reserve: a file that grows while
     // it is read still reads to its end.
-    struct stat st {};
-    size_ = fstat(fileno(file_), &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    size_ = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     buf_.resize(1u << 20);
 }
 
 RFileLines::~RFileLines() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool RFileLines::fill() {
@@ -73,40 +92,58 @@ bool RFileLines::fill() {
     nextLf_ = SIZE_MAX; // the buffer moves and grows: search again
     if (begin_ > 0) {
         std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+        base_ += begin_;
         end_ -= begin_;
         begin_ = 0;
     }
     if (end_ == buf_.size()) {
         if (buf_.size() >= maxLine_ + 2) {
             failed_ = true;
+            failure_ =
+                "line " + std::to_string(lines_ + 1) + " is longer than any line a run writes";
             return false;
         }
         buf_.resize(std::min(buf_.size() * 2, maxLine_ + 2));
     }
-    const size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
-    if (n == 0) {
-        if (std::ferror(file_)) failed_ = true;
+    ssize_t n = 0;
+    do {
+        n = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        if (n < 0) {
+            failed_ = true;
+            failure_ = std::string("it cannot be read: ") + std::strerror(errno);
+        }
         eof_ = true;
         return false;
     }
-    end_ += n;
+    end_ += static_cast<size_t>(n);
     return true;
 }
 
+void RFileLines::passCr() {
+    if (begin_ == end_ && !fill()) {
+        // Nothing follows the CR (or nothing more can be read).
+        ended_ = false;
+        skipLf_ = false;
+        return;
+    }
+    if (buf_[begin_] == '\n') ++begin_;
+    ended_ = true;
+    skipLf_ = false;
+}
+
 bool RFileLines::readLine(std::string_view& line) {
-    if (!file_ || failed_) return false;
+    if (fd_ < 0 || failed_) return false;
+    if (skipLf_) {
+        passCr();
+        if (failed_) return false;
+    }
     for (;;) {
-        if (skipLf_) {
-            if (begin_ == end_ && !fill()) return false;
-            if (begin_ < end_) {
-                if (buf_[begin_] == '\n') ++begin_;
-                skipLf_ = false;
-            }
-            continue;
-        }
         const size_t e = begin_ < end_ ? lineEnd(buf_.data(), begin_, end_, nextLf_) : end_;
         if (e < end_) {
             line = std::string_view(buf_.data() + begin_, e - begin_);
+            ended_ = true;
             if (buf_[e] == '\r') {
                 if (e + 1 < end_) {
                     begin_ = e + 1 + (buf_[e + 1] == '\n' ? 1 : 0);
@@ -117,6 +154,7 @@ bool RFileLines::readLine(std::string_view& line) {
             } else {
                 begin_ = e + 1;
             }
+            ++lines_;
             return true;
         }
         // No line end in the buffer: read more, or hand out the last line.
@@ -125,22 +163,26 @@ bool RFileLines::readLine(std::string_view& line) {
             if (begin_ == end_) return false;
             line = std::string_view(buf_.data() + begin_, end_ - begin_);
             begin_ = end_;
+            ended_ = false;
+            ++lines_;
             return true;
         }
     }
 }
 
 bool RFileLines::endOfStream() {
-    if (!file_ || failed_) return true;
+    if (fd_ < 0 || failed_) return true;
+    if (skipLf_) passCr();
     for (;;) {
-        if (skipLf_) {
-            if (begin_ == end_ && !fill()) return true;
-            if (buf_[begin_] == '\n') ++begin_;
-            skipLf_ = false;
-        }
+        if (failed_) return true;
         if (begin_ < end_) return false;
         if (!fill()) return true;
     }
+}
+
+bool RFileLines::lastLineEnded() {
+    if (skipLf_) passCr();
+    return ended_;
 }
 
 void RItems::split(std::string_view line) {
@@ -443,4 +485,4 @@ bool RNumberLine::number(double& value) {
     return ParseDouble(rest(), value);
 }
 
-} // namespace results
+} // namespace fieldfile
