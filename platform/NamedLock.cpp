@@ -202,10 +202,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
-FileLock::Version FileLock::versionOf(int fd) {
-    Version v;
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) return v;
+namespace {
+
+FileVersion versionOf(const struct stat& st) {
+    FileVersion v;
     v.known = true;
     v.device = st.st_dev;
     v.inode = st.st_ino;
@@ -215,15 +215,27 @@ FileLock::Version FileLock::versionOf(int fd) {
     return v;
 }
 
+} // namespace
+
+FileVersion FileVersionOf(int fd) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return {};
+    return versionOf(st);
+}
+
+FileVersion FileVersionOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return versionOf(st);
+}
+
 bool FileLock::changedOnDisk(const std::string& path) const {
     if (!seen_.known) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
-    const Version now = versionOf(fd);
+    const Version now = FileVersionOf(fd);
     ::close(fd);
-    return now.known &&
-           (now.device != seen_.device || now.inode != seen_.inode || now.size != seen_.size ||
-            now.seconds != seen_.seconds || now.nanoseconds != seen_.nanoseconds);
+    return now.known && now != seen_;
 }
 
 FileLock::Result FileLock::acquire(const std::string& path) {
@@ -245,7 +257,7 @@ FileLock::Result FileLock::acquire(const std::string& path) {
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            const Version version = versionOf(fd);
+            const Version version = FileVersionOf(fd);
             ::close(fd);
             if (err == EWOULDBLOCK) {
                 release();
@@ -265,7 +277,7 @@ FileLock::Result FileLock::acquire(const std::string& path) {
         struct stat there;
         if (stat(path.c_str(), &there) == 0 && sameFile(mine, there)) {
             fd_ = fd;
-            seen_ = versionOf(fd);
+            seen_ = FileVersionOf(fd);
             return Result::Acquired;
         }
         ::close(fd);
@@ -309,7 +321,7 @@ void FileLock::replacementDone(bool replaced, const std::string& path) {
     fd_ = replacement_;
     replacement_ = -1;
     idLock_.release();
-    seen_ = versionOf(fd_);
+    seen_ = FileVersionOf(fd_);
 }
 
 } // namespace platform

@@ -51,6 +51,19 @@ private:
     std::string error_;
 };
 
+// What identifies one version of a file: its identity, size and time of
+// change. Not known for a file that cannot be looked at.
+struct FileVersion {
+    bool known = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+FileVersion FileVersionOf(int fd);
+// Of the regular file at `path`, without opening it; not known for anything
+// else.
+FileVersion FileVersionOf(const std::string& path);
+
 // A lock on one file itself, by its identity (device and inode): flock() on a
 // descriptor of the file, so every path to the file (other spellings, links)
 // shares one lock, different files never do, and every user who can read the
@@ -92,13 +105,7 @@ public:
     bool changedOnDisk(const std::string& path) const;
 
 private:
-    // What identifies one version of the file: its identity, size and time.
-    struct Version {
-        bool known = false;
-        unsigned long long device = 0, inode = 0;
-        long long size = 0, seconds = 0, nanoseconds = 0;
-    };
-    static Version versionOf(int fd);
+    using Version = FileVersion;
 
     int fd_ = -1;          // the file itself
     int replacement_ = -1; // the file a save is about to put in its place

@@ -318,12 +318,7 @@ private:
     // Save: when another program replaced or wrote the document's file since
     // it was opened or saved here, asks before overwriting; false: keep it.
     bool overwriteChangedFile();
-    struct TFileVersion {
-        unsigned long long device = 0, inode = 0;
-        long long size = 0, seconds = 0, nanoseconds = 0;
-        bool operator==(const TFileVersion&) const = default;
-    };
-    std::vector<TFileVersion> foreignResults_; // see beginUntitled
+    std::vector<platform::FileVersion> foreignResults_; // see beginUntitled
     bool shownOnce_ = false;
     bool saveFailed_ = false; // the last Save or Save As was tried and failed
     std::string saveFailure_; // why the last save failed

@@ -159,26 +159,12 @@ bool TTarvoMain::overwriteChangedFile() {
                                 platform::PromptIcon::Warning) == platform::resYes;
 }
 
-namespace {
-// The version of the regular file at `path`: identity, size and time.
-template <class Version> bool fileVersion(const std::string& path, Version& v) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    v.device = st.st_dev;
-    v.inode = st.st_ino;
-    v.size = st.st_size;
-    v.seconds = st.st_mtim.tv_sec;
-    v.nanoseconds = st.st_mtim.tv_nsec;
-    return true;
-}
-} // namespace
-
 void TTarvoMain::beginUntitled() {
     foreignResults_.clear();
     for (const char* extension : kResultExtensions) {
-        TFileVersion v;
-        if (fileVersion(doc.docFolder + withExtension(doc.docFileName, extension), v))
-            foreignResults_.push_back(v);
+        const platform::FileVersion v =
+            platform::FileVersionOf(doc.docFolder + withExtension(doc.docFileName, extension));
+        if (v.known) foreignResults_.push_back(v);
     }
 }
 
@@ -186,8 +172,8 @@ bool TTarvoMain::OwnResultFile(const std::string& path) const {
     if (doc.hasFileName) return true;
     // A run of this document puts new files in place, so a file that is
     // still the version seen when the document began is an earlier one's.
-    TFileVersion v;
-    if (!fileVersion(path, v)) return true;
+    const platform::FileVersion v = platform::FileVersionOf(path);
+    if (!v.known) return true;
     return std::find(foreignResults_.begin(), foreignResults_.end(), v) == foreignResults_.end();
 }
 

@@ -156,6 +156,29 @@ protected:
     }
 
     std::string path(const std::string& name) const { return folder.file(name); }
+    // The bytes of a file of the run's folder; empty when there is none.
+    std::string fileText(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool memoHas(const std::string& part) const {
+        for (const std::string& line : view.all)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    static bool anyContains(const std::vector<std::string>& texts, const std::string& part) {
+        for (const std::string& t : texts)
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // The line after "> FATAL ERROR :", empty when there is none.
+    std::string fatalReason() const {
+        for (size_t i = 0; i + 1 < view.all.size(); ++i)
+            if (view.all[i].rfind("> FATAL ERROR :", 0) == 0) return view.all[i + 1];
+        return {};
+    }
     bool exists(const std::string& name) const {
         std::ifstream in(path(name));
         return in.good();

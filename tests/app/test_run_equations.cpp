@@ -20,32 +20,12 @@ using runtest::RunFixture;
 
 class RunEquations : public RunFixture {
 protected:
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool memoHas(const std::string& part) const {
-        return std::any_of(view.all.begin(), view.all.end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        });
-    }
     // The count of the memo's "> Total warning : " line, -1 without one.
     int totalWarnings() const {
         const std::string head = "> Total warning : ";
         for (const std::string& line : view.all)
             if (line.rfind(head, 0) == 0) return std::stoi(line.substr(head.size()));
         return -1;
-    }
-    std::string fatalReason() const {
-        for (size_t i = 0; i + 1 < view.all.size(); ++i)
-            if (view.all[i].rfind("> FATAL ERROR :", 0) == 0) return view.all[i + 1];
-        return {};
-    }
-    static bool anyContains(const std::vector<std::string>& texts, const std::string& part) {
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const std::string& t) { return t.find(part) != std::string::npos; });
     }
 };
 
@@ -72,7 +52,7 @@ TEST_P(SafeValue, IsCountedAndTheRunGoesOn) {
     EXPECT_FALSE(memoHas("> FATAL ERROR"));
     EXPECT_TRUE(memoHas(c.warning)) << c.mu;
     EXPECT_GT(totalWarnings(), 0) << c.mu;
-    const std::string log = read("Small.LOG");
+    const std::string log = fileText("Small.LOG");
     EXPECT_NE(log.find("> Total warning : " + std::to_string(totalWarnings())), std::string::npos);
     EXPECT_NE(log.find(c.warning), std::string::npos);
     ASSERT_TRUE(run.solver);

@@ -18,30 +18,7 @@ namespace {
 
 using runtest::RunFixture;
 
-class RunFaults : public RunFixture {
-protected:
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool memoHas(const std::string& part) const {
-        for (const std::string& line : view.all)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-    // The line after "> FATAL ERROR :", empty when there is none.
-    std::string fatalReason() const {
-        for (size_t i = 0; i + 1 < view.all.size(); ++i)
-            if (view.all[i].rfind("> FATAL ERROR :", 0) == 0) return view.all[i + 1];
-        return {};
-    }
-    static bool anyContains(const std::vector<std::string>& texts, const std::string& part) {
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const std::string& t) { return t.find(part) != std::string::npos; });
-    }
-};
+class RunFaults : public RunFixture {};
 
 const std::set<std::string> kDocumentOnly = {"Small.TVL"};
 
@@ -151,7 +128,7 @@ TEST_F(RunFaults, PrintLinesGoOutAsTheyComeWithACapPerStep) {
     EXPECT_TRUE(run.solver->eval->message.empty());
     // The log: print lines between the monitor lines, never more than the
     // cap in one step, and the drop line where the cap was reached.
-    std::istringstream log(read("Small.LOG"));
+    std::istringstream log(fileText("Small.LOG"));
     std::string line;
     int inStep = 0, most1 = 0, total = 0, dropped = 0;
     while (std::getline(log, line)) {
@@ -183,15 +160,15 @@ TEST_F(RunFaults, ResultsThatCannotBePlacedLeaveThePreviousSet) {
     ASSERT_TRUE(view.summary.kept);
     std::filesystem::remove(path("Small.TVR"));
     std::filesystem::create_directory(path("Small.TVR"));
-    const std::string log = read("Small.LOG");
-    const std::string field = read("Small.TVO");
+    const std::string log = fileText("Small.LOG");
+    const std::string field = fileText("Small.TVO");
     doc.tend = 0.05;
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
     EXPECT_EQ(view.summary.end, RRunEnd::Time);
     EXPECT_FALSE(view.summary.kept);
-    EXPECT_EQ(read("Small.LOG"), log);
-    EXPECT_EQ(read("Small.TVO"), field);
+    EXPECT_EQ(fileText("Small.LOG"), log);
+    EXPECT_EQ(fileText("Small.TVO"), field);
     EXPECT_TRUE(anyContains(prompt.texts(), "Cannot replace " + path("Small.TVR")));
     EXPECT_TRUE(anyContains(prompt.texts(), "previous results are unchanged"));
     EXPECT_TRUE(exists("Small.LOG$"));
