@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -115,6 +119,23 @@ inline void generateMesh(RDocument& doc) {
 
 // The Qt dispatcher for the length of a test; worker calls are served while
 // the test waits for the run.
+// The bytes of a file, and a file made of bytes.
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+inline void spill(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+// Byte offsets where each record of a field file begins.
+inline std::vector<size_t> recordStarts(const std::string& bytes) {
+    std::vector<size_t> starts;
+    for (size_t at = bytes.find("time="); at != std::string::npos; at = bytes.find("time=", at + 1))
+        if (at == 0 || bytes[at - 1] == '\n') starts.push_back(at);
+    return starts;
+}
+
 class RunFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,10 +154,11 @@ protected:
         platform::setDispatcher(nullptr);
     }
 
-    // A small lid-driven cavity (4 x 4 divisions) named Small.TVL in the folder.
-    void smallCavity(int division = 4) {
+    // A small lid-driven cavity (4 x 4 divisions) named Small.TVL in the
+    // folder, or in `in`.
+    void smallCavity(int division = 4, const std::string& in = {}) {
         runexamples::cavity(doc, division);
-        doc.docFolder = folder.path() + "/";
+        doc.docFolder = (in.empty() ? folder.path() : in) + "/";
         doc.docFileName = "Small.TVL";
         doc.hasFileName = true;
         generateMesh(doc);
@@ -148,6 +170,19 @@ protected:
 
     RRunStart execute() { return ExecuteRun(ctx); }
 
+    // A tmpfs of `size` ("512k") mounted in the folder until the test ends;
+    // empty when this test may not mount one.
+    std::string smallDisk(const std::string& size) {
+        if (geteuid() != 0) return {};
+        const std::string mount = folder.path() + "/small";
+        std::filesystem::create_directory(mount);
+        const std::string command =
+            "mount -t tmpfs -o size=" + size + " tmpfs '" + mount + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return {};
+        smallDisk_.at = mount;
+        return mount;
+    }
+
     void waitRunEnd() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         platform::WaitFor(
@@ -157,12 +192,7 @@ protected:
 
     std::string path(const std::string& name) const { return folder.file(name); }
     // The bytes of a file of the run's folder; empty when there is none.
-    std::string fileText(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string fileText(const std::string& name) const { return slurp(path(name)); }
     bool memoHas(const std::string& part) const {
         for (const std::string& line : view.all)
             if (line.find(part) != std::string::npos) return true;
@@ -202,6 +232,13 @@ protected:
     }
 
     TempFolder folder;
+    // Unmounted before the folder goes.
+    struct Unmount {
+        std::string at;
+        ~Unmount() {
+            if (!at.empty()) (void)!std::system(("umount '" + at + "'").c_str());
+        }
+    } smallDisk_;
     RDocument doc;
     RecordingView view;
     int32_t bcGlobalVarCount = 0;

@@ -195,23 +195,10 @@ TEST(MeshDivisions, BeyondTheLimitTheGeneratorRefusesNamingTheSegment) {
 // fails or is refused with a message, the previous results stay, and no
 // working file keeps the disk full.
 TEST_F(RunFaults, AFullDiskLeavesThePreviousResultsAndNoWorkingFile) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
-    const std::string mount = folder.path() + "/small";
-    std::filesystem::create_directory(mount);
-    const std::string command = "mount -t tmpfs -o size=512k tmpfs '" + mount + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { std::system(("umount '" + at + "'").c_str()); }
-    } unmount{mount};
+    const std::string mount = smallDisk("512k");
+    if (mount.empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
     platform::ScriptedPrompt prompt;
-    runexamples::cavity(doc, 4);
-    doc.docFolder = mount + "/";
-    doc.docFileName = "Small.TVL";
-    doc.hasFileName = true;
-    runtest::generateMesh(doc);
-    ASSERT_EQ(tarvo::SaveDocument(doc, doc.docFolder, doc.docFileName, 1010101), 0);
-    doc.delt = 0.01;
+    smallCavity(4, mount);
     doc.tend = 0.02;
     doc.tgridA = -1.0;
     ASSERT_EQ(execute(), RRunStart::Started);

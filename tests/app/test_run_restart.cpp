@@ -15,25 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using runtest::RunFixture;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void spill(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// Byte offsets where each record of a field file begins.
-std::vector<size_t> recordStarts(const std::string& bytes) {
-    std::vector<size_t> starts;
-    for (size_t at = bytes.find("time="); at != std::string::npos;
-         at = bytes.find("time=", at + 1))
-        if (at == 0 || bytes[at - 1] == '\n') starts.push_back(at);
-    return starts;
-}
+using runtest::recordStarts;
+using runtest::slurp;
+using runtest::spill;
 
 // The record times the result reader reaches, and how its reading ended.
 std::vector<double> readableTimes(const std::string& folder, const std::string& name,

@@ -22,23 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using runtest::RunFixture;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void spill(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::vector<size_t> recordStarts(const std::string& bytes) {
-    std::vector<size_t> starts;
-    for (size_t at = bytes.find("time="); at != std::string::npos; at = bytes.find("time=", at + 1))
-        if (at == 0 || bytes[at - 1] == '\n') starts.push_back(at);
-    return starts;
-}
+using runtest::recordStarts;
+using runtest::slurp;
+using runtest::spill;
 
 // How far the result reader reads a text: the code of the header, the
 // records it reads and how the reading ended.
@@ -310,23 +296,10 @@ TEST_F(RestartFieldFile, AFieldFileThatCannotBeOpenedSaysWhy) {
 // saying so, with the file's name, and no working file is left (only when the
 // test may mount a small tmpfs).
 TEST_F(RestartFieldFile, AFullDiskDuringTheCopySaysSo) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
-    const std::string mount = folder.path() + "/small";
-    fs::create_directory(mount);
-    const std::string command = "mount -t tmpfs -o size=1m tmpfs '" + mount + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { std::system(("umount '" + at + "'").c_str()); }
-    } unmount{mount};
+    const std::string mount = smallDisk("1m");
+    if (mount.empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
     platform::ScriptedPrompt prompt;
-    runexamples::cavity(doc, 4);
-    doc.docFolder = mount + "/";
-    doc.docFileName = "Small.TVL";
-    doc.hasFileName = true;
-    runtest::generateMesh(doc);
-    ASSERT_EQ(tarvo::SaveDocument(doc, doc.docFolder, doc.docFileName, 1010101), 0);
-    doc.delt = 0.01;
+    smallCavity(4, mount);
     doc.tend = 0.02;
     doc.tgridA = 0.01;
     doc.iprn = 0; // the copy is the run's first write
