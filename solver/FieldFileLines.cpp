@@ -283,6 +283,24 @@ constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// m x 10^e10 in one correctly rounded operation, where m is exact in a double
+// and the power within 22; false beyond that fast path.
+[[gnu::always_inline]] inline bool scaledByPow10(uint64_t m, int e10, bool negative,
+                                                 double& value) {
+    double v = static_cast<double>(m);
+    if (m == 0) {
+        v = 0;
+    } else if (e10 >= 0 && e10 <= 22) {
+        v *= kPow10[e10];
+    } else if (e10 < 0 && e10 >= -22) {
+        v /= kPow10[-e10];
+    } else {
+        return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 // The writer's own form "d.ddddddddddddddE+dd" (printf's %.14E), the bulk of
 // every field file: sixteen digits read as two overlapping groups of eight.
 [[gnu::always_inline]] inline bool writerForm(const char*& p, const char* end, bool negative,
@@ -298,18 +316,7 @@ constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
     if (q < end && isDigit(*q)) return false;
     const uint64_t m =
         static_cast<uint64_t>(p[0] - '0') * 100000000000000ull + a * 1000000ull + b % 1000000ull;
-    const int e10 = (sign == '-' ? -e : e) - 14;
-    double v = static_cast<double>(m);
-    if (m == 0) {
-        v = 0;
-    } else if (e10 >= 0 && e10 <= 22) {
-        v *= kPow10[e10];
-    } else if (e10 < 0 && e10 >= -22) {
-        v /= kPow10[-e10];
-    } else {
-        return false;
-    }
-    value = negative ? -v : v;
+    if (!scaledByPow10(m, (sign == '-' ? -e : e) - 14, negative, value)) return false;
     p = q;
     return true;
 }
@@ -356,19 +363,7 @@ bool fastNumberAt(const char*& p, const char* end, double& value) {
         exponent = negExp ? -e : e;
     }
     if (m > (uint64_t(1) << 53)) return false;
-    const int e10 = exponent - fraction;
-    double v = static_cast<double>(m);
-    if (m == 0) {
-        v = 0;
-    } else if (e10 >= 0 && e10 <= 22) {
-        v *= kPow10[e10];
-    } else if (e10 < 0 && e10 >= -22) {
-        v /= kPow10[-e10];
-    } else {
-        return false;
-    }
-    value = negative ? -v : v;
-    return true;
+    return scaledByPow10(m, exponent - fraction, negative, value);
 }
 
 // Decimal numbers of at most 2^53 in their digits and a power of ten within
