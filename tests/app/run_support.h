@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -247,6 +248,29 @@ protected:
     std::mutex velocityLock;
     RRunState run;
     RRunContext ctx;
+};
+
+// A first run whose files are kept, then set to continue it as a restart.
+class RestartRunFixture : public RunFixture {
+protected:
+    // A run to t = 0.03 with a record every 0.01: records at 0, 0.01, 0.02, 0.03.
+    void firstRun() {
+        smallCavity();
+        doc.tgridA = 0.01;
+        ASSERT_EQ(execute(), RRunStart::Started);
+        waitRunEnd();
+        ASSERT_EQ(recordTimes("Small.TVO").size(), 4u);
+        for (const char* name : {"Small.TVO", "Small.TVR", "Small.LOG"})
+            kept[name] = slurp(path(name));
+        doc.restart = 1;
+        doc.tend = 0.05;
+    }
+    void restoreFiles() {
+        for (const auto& [name, bytes] : kept)
+            spill(path(name), bytes);
+    }
+
+    std::map<std::string, std::string> kept;
 };
 
 } // namespace runtest

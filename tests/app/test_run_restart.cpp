@@ -31,32 +31,7 @@ std::vector<double> readableTimes(const std::string& folder, const std::string& 
     return times;
 }
 
-class Restart : public RunFixture {
-protected:
-    // A run to t = 0.03 with a record every 0.01: records at 0, 0.01, 0.02, 0.03.
-    void firstRun() {
-        smallCavity();
-        doc.tgridA = 0.01;
-        ASSERT_EQ(execute(), RRunStart::Started);
-        waitRunEnd();
-        ASSERT_EQ(recordTimes("Small.TVO").size(), 4u);
-        for (const char* name : {"Small.TVO", "Small.TVR", "Small.LOG"})
-            kept[name] = slurp(path(name));
-        doc.restart = 1;
-        doc.tend = 0.05;
-    }
-    void restoreFiles() {
-        for (const auto& [name, bytes] : kept)
-            spill(path(name), bytes);
-    }
-    bool memoHas(const std::string& part) const {
-        for (const std::string& line : view.all)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-    std::map<std::string, std::string> kept;
-};
+class Restart : public runtest::RestartRunFixture {};
 
 // Wherever the writing stopped inside the last record, the restart drops that
 // record, says so in the memo and the log, and the reader reaches every

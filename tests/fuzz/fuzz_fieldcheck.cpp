@@ -21,6 +21,7 @@
 #include "solver/FieldFile.h"
 #include "solver/FieldFileCheck.h"
 #include "solver/Vela.h"
+#include "tests/fuzz/FuzzFolder.h"
 #include "tests/solver/solver_mesh_support.h"
 
 namespace {
@@ -29,26 +30,7 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// A private folder for the files, removed at exit. The name lives in a plain
-// array so that it outlasts every destructor that runs at exit.
-char folderName[4096];
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(folderName, ec);
-}
-
-std::string folder() {
-    if (!folderName[0]) {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / "tarvo-fuzz-XXXXXX").string();
-        check(p.size() < sizeof folderName);
-        p.copy(folderName, p.size());
-        check(mkdtemp(folderName) != nullptr);
-        std::atexit(removeFolder);
-    }
-    return folderName;
-}
+using fuzzfolder::folder;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

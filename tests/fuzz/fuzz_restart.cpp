@@ -15,6 +15,7 @@
 #include "solver/Restart.h"
 #include "tests/solver/solver_mesh_support.h"
 #include "solver/Vela.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 
@@ -31,26 +32,7 @@ struct Run {
     }
 };
 
-// A private folder for the inputs, removed at exit. The name lives in a
-// plain array so that it outlasts every destructor that runs at exit.
-char folderName[4096];
-
-void removeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(folderName, ec);
-}
-
-std::string folder() {
-    if (!folderName[0]) {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / "tarvo-fuzz-XXXXXX").string();
-        if (p.size() >= sizeof folderName) std::abort();
-        p.copy(folderName, p.size());
-        if (!mkdtemp(folderName)) std::abort();
-        std::atexit(removeFolder);
-    }
-    return folderName;
-}
+using fuzzfolder::folder;
 
 bool close(double a, double b) {
     return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b)) + 1e-300;

@@ -43,23 +43,8 @@ Reading readAll(const std::string& text) {
     return out;
 }
 
-class RestartFieldFile : public RunFixture {
+class RestartFieldFile : public runtest::RestartRunFixture {
 protected:
-    // A run to t = 0.03 with a record every 0.01: records at 0, 0.01, 0.02, 0.03.
-    void firstRun() {
-        smallCavity();
-        doc.tgridA = 0.01;
-        ASSERT_EQ(execute(), RRunStart::Started);
-        waitRunEnd();
-        for (const char* name : {"Small.TVO", "Small.TVR", "Small.LOG"})
-            kept[name] = slurp(path(name));
-        doc.restart = 1;
-        doc.tend = 0.05;
-    }
-    void restoreFiles() {
-        for (const auto& [name, bytes] : kept)
-            spill(path(name), bytes);
-    }
     // The restart is refused with exactly one message, and every file stays.
     std::string refused() {
         const std::set<std::string> before = folder.names();
@@ -71,8 +56,6 @@ protected:
         EXPECT_EQ(prompt.texts().size(), 1u);
         return prompt.texts().empty() ? std::string() : prompt.texts()[0];
     }
-
-    std::map<std::string, std::string> kept;
 };
 
 // Field files whose continued records no reader could read: each is refused
