@@ -1,5 +1,6 @@
 #include "results/LabeledSegments.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <unordered_map>
@@ -147,32 +148,38 @@ void SetLabeledSegment(RDocument& doc, const RResultModel& model) {
     // One plot definition per label, after "Field Plot"; a definition whose
     // name matches a label (without regard to case) is carried over under the
     // label's spelling, so that every later lookup finds it by the label.
+    const size_t stored = std::min(doc.plotSettingName.size(), doc.plotSettingText.size());
+    std::vector<bool> taken(stored, false);
     std::vector<std::string> names;
     std::vector<RStringList> texts;
     if (doc.plotSettingCount() > 0) {
         names.push_back(doc.plotSettingName[0]);
-        texts.push_back(doc.plotSettingText.size() > 0 ? doc.plotSettingText[0] : RStringList{});
+        texts.push_back(stored > 0 ? doc.plotSettingText[0] : RStringList{});
+        if (stored > 0) taken[0] = true;
     } else {
         names.push_back("Field Plot");
         texts.emplace_back();
     }
     for (size_t k = 0; k < n; ++k) {
         const std::string& label = doc.labeledSegments[k].name;
-        bool found = false;
-        for (int32_t j = 1; j < doc.plotSettingCount(); ++j) {
-            if (SameLabel(doc.plotSettingName[static_cast<size_t>(j)], label)) {
-                names.push_back(label);
-                texts.push_back(static_cast<size_t>(j) < doc.plotSettingText.size()
-                                    ? doc.plotSettingText[static_cast<size_t>(j)]
-                                    : RStringList{});
-                found = true;
+        names.push_back(label);
+        texts.emplace_back();
+        for (size_t j = 1; j < stored; ++j) {
+            if (!taken[j] && SameLabel(doc.plotSettingName[j], label)) {
+                texts.back() = doc.plotSettingText[j];
+                taken[j] = true;
                 break;
             }
         }
-        if (!found) {
-            names.push_back(label);
-            texts.emplace_back();
-        }
+    }
+    // What the user wrote for a label the drawing no longer has (renamed,
+    // deleted, or a second definition of one label) stays as stored, after
+    // the current labels, so renaming the label back finds it again. A
+    // definition without lines holds nothing to lose.
+    for (size_t j = 1; j < stored; ++j) {
+        if (taken[j] || doc.plotSettingText[j].empty()) continue;
+        names.push_back(doc.plotSettingName[j]);
+        texts.push_back(doc.plotSettingText[j]);
     }
     doc.plotSettingName = std::move(names);
     doc.plotSettingText = std::move(texts);

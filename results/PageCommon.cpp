@@ -4,6 +4,7 @@
 #include "platform/EncodingDetect.h"
 #include "platform/NumberFormat.h"
 #include "plotpage/QuillPage.h"
+#include "results/LabeledSegments.h"
 #include "results/RecordWalk.h"
 
 #include <algorithm>
@@ -62,14 +63,25 @@ std::vector<std::string> PlotSettingNotes(const RDocument& doc) {
             return l.find_first_not_of(" \t\r") != std::string::npos;
         });
     };
-    std::string unused;
+    // A second definition of a label the results have is not drawn either;
+    // its reason differs from that of a label they do not have.
+    auto labelled = [&doc, used](const std::string& name) {
+        for (size_t k = 0; k + 1 < used; ++k)
+            if (SameLabel(doc.labeledSegments[k].name, name)) return true;
+        return false;
+    };
+    std::string unused, repeated;
     for (size_t k = std::max<size_t>(used, 1); k < stored; ++k) {
         if (!hasText(doc.plotSettingText[k])) continue;
-        unused += (unused.empty() ? "\"" : ", \"") + doc.plotSettingName[k] + "\"";
+        std::string& list = labelled(doc.plotSettingName[k]) ? repeated : unused;
+        list += (list.empty() ? "\"" : ", \"") + doc.plotSettingName[k] + "\"";
     }
     if (!unused.empty())
         notes.push_back("Plot definitions of " + unused +
                         " are not drawn: no labelled segment of the results takes them.");
+    if (!repeated.empty())
+        notes.push_back("Plot definitions of " + repeated +
+                        " are not drawn: an earlier definition of the same label is.");
     return notes;
 }
 

@@ -146,13 +146,81 @@ TEST(LabeledSegments, PlotDefinitionsFollowTheLabels) {
     g.doc.modified = false;
     SetLabeledSegment(g.doc, g.model);
     // A definition matching a label without regard to case is carried over
-    // under the label's spelling.
+    // under the label's spelling; the one of a label the drawing no longer
+    // has follows the labels' definitions as it was stored.
     EXPECT_EQ(g.doc.plotSettingName,
-              (std::vector<std::string>{"Field Plot", "wall", "new", "inlet"}));
+              (std::vector<std::string>{"Field Plot", "wall", "new", "inlet", "old"}));
     EXPECT_EQ(g.doc.plotSettingText,
-              (std::vector<RStringList>{{"p#pressure"}, {"u#u along wall"}, {}, {"T"}}));
-    EXPECT_EQ(g.doc.plotSettingCount(), 4);
+              (std::vector<RStringList>{{"p#pressure"}, {"u#u along wall"}, {}, {"T"}, {"v"}}));
+    EXPECT_EQ(g.doc.plotSettingCount(), 5);
     EXPECT_FALSE(g.doc.modified);
+}
+
+// Definitions no current label takes are kept after the labels' ones, in
+// their stored order, and taken up again when their label comes back.
+TEST(LabeledSegments, DefinitionsOfLabelsNoLongerDrawnAreKept) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> labels;
+        std::vector<std::string> names;
+        std::vector<RStringList> texts;
+        std::vector<std::string> wantNames;
+        std::vector<RStringList> wantTexts;
+    };
+    const std::vector<Case> table = {
+        {"renamed label: the old definition follows, the new label starts empty",
+         {"axis", "exit"},
+         {"Field Plot", "outlet", "axis"},
+         {{"p"}, {"v # at the outlet # 1"}, {"u"}},
+         {"Field Plot", "axis", "exit", "outlet"},
+         {{"p"}, {"u"}, {}, {"v # at the outlet # 1"}}},
+        {"label renamed back: its definition is taken up again, in label order",
+         {"outlet", "axis"},
+         {"Field Plot", "axis", "exit", "outlet"},
+         {{"p"}, {"u"}, {"w"}, {"v # at the outlet # 1"}},
+         {"Field Plot", "outlet", "axis", "exit"},
+         {{"p"}, {"v # at the outlet # 1"}, {"u"}, {"w"}}},
+        {"several kept in their stored order, after every label",
+         {"wall"},
+         {"Field Plot", "zeta", "WALL", "alpha", "mid"},
+         {{}, {"z"}, {"u"}, {"a", ""}, {"m"}},
+         {"Field Plot", "wall", "zeta", "alpha", "mid"},
+         {{}, {"u"}, {"z"}, {"a", ""}, {"m"}}},
+        {"two definitions of one label differing in case: the first is the label's, the "
+         "second is kept",
+         {"outlet"},
+         {"Field Plot", "OUTLET", "Outlet"},
+         {{"p"}, {"first"}, {"second"}},
+         {"Field Plot", "outlet", "Outlet"},
+         {{"p"}, {"first"}, {"second"}}},
+        {"both duplicates of a label that is gone are kept",
+         {},
+         {"Field Plot", "Outlet", "outlet"},
+         {{"p"}, {"first"}, {"second"}},
+         {"Field Plot", "Outlet", "outlet"},
+         {{"p"}, {"first"}, {"second"}}},
+        {"a definition without lines of a gone label holds nothing and goes",
+         {"wall"},
+         {"Field Plot", "old", "wall"},
+         {{"p"}, {}, {"u"}},
+         {"Field Plot", "wall"},
+         {{"p"}, {"u"}}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        GridResult g;
+        for (size_t k = 0; k < c.labels.size(); ++k)
+            g.label(c.labels[k], {d(static_cast<int>(k), 0), d(static_cast<int>(k) + 1, 0)});
+        g.doc.plotSettingName = c.names;
+        g.doc.plotSettingText = c.texts;
+        SetLabeledSegment(g.doc, g.model);
+        EXPECT_EQ(g.doc.plotSettingName, c.wantNames);
+        EXPECT_EQ(g.doc.plotSettingText, c.wantTexts);
+        // Opening the menu again changes nothing.
+        SetLabeledSegment(g.doc, g.model);
+        EXPECT_EQ(g.doc.plotSettingName, c.wantNames);
+        EXPECT_EQ(g.doc.plotSettingText, c.wantTexts);
+    }
 }
 
 TEST(LabeledSegments, MeshComparisonWithTheDocument) {

@@ -4,18 +4,23 @@
 // in another case is met by the dialog and kept under the label's spelling,
 // and the definitions of labels the dialog does not show (no mesh, so no
 // labelled segments) stay as they were. Every shipped example, with and
-// without a mesh.
+// without a mesh. A label renamed in the drawing keeps the definitions of its
+// old name in the file until it is renamed back, and they draw again.
 #include "app/ui/TarvoMain.h"
 #include "document/DocumentIO.h"
 #include "equation/ui/ExtraMemo.h"
 #include "platform/Prompt.h"
+#include "plotpage/ui/PlotWindow.h"
 #include "results/ui/PlotSettingsDialog.h"
+#include "results/ui/ResultViewer.h"
 #include "tests/app/run_examples_support.h"
 #include "tests/app/temp_home_support.h"
 #include "tests/results/field_fixture_support.h"
+#include "tests/results/page_title_support.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QMenu>
 #include <QPointer>
@@ -95,6 +100,32 @@ protected:
         return dir + "/" + name;
     }
 
+    // Runs "Configure Graphic Plot ..." in `w` and presses OK in its dialog;
+    // returns what the dialog showed.
+    static Shown pressOk(TTarvoMain& w) {
+        Shown shown;
+        EXPECT_TRUE(w.ConfigureGraphicPlot1->isEnabled());
+        QPointer<QTimer> timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+            auto* d = qobject_cast<TForm17*>(QApplication::activeModalWidget());
+            if (!d) return;
+            timer->stop();
+            timer->deleteLater();
+            for (int i = 0; i < d->ComboBox1->count(); ++i) {
+                shown.items.push_back(d->ComboBox1->itemText(i).toStdString());
+                shown.texts.push_back(d->memo[static_cast<size_t>(i)]->Text());
+            }
+            d->Button1->click();
+        });
+        timer->start();
+        w.ConfigureGraphicPlot1->trigger();
+        if (timer) delete timer.data();
+        EXPECT_FALSE(shown.items.empty()) << "the dialog did not open";
+        EXPECT_TRUE(w.doc.modified);
+        return shown;
+    }
+
     // Opens `path` in a main window, opens the "Result" menu, runs "Configure
     // Graphic Plot ..." and presses OK in its dialog, then saves; returns what
     // the dialog showed and the document read back from the file.
@@ -106,25 +137,7 @@ protected:
             EXPECT_EQ(w.startup, TStartup::startOK);
             Q_EMIT w.Result1->aboutToShow();
             if (labelled) *labelled = w.doc.labeledSegmentCount;
-            EXPECT_TRUE(w.ConfigureGraphicPlot1->isEnabled());
-            QPointer<QTimer> timer = new QTimer;
-            timer->setInterval(5);
-            QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
-                auto* d = qobject_cast<TForm17*>(QApplication::activeModalWidget());
-                if (!d) return;
-                timer->stop();
-                timer->deleteLater();
-                for (int i = 0; i < d->ComboBox1->count(); ++i) {
-                    shown.items.push_back(d->ComboBox1->itemText(i).toStdString());
-                    shown.texts.push_back(d->memo[static_cast<size_t>(i)]->Text());
-                }
-                d->Button1->click();
-            });
-            timer->start();
-            w.ConfigureGraphicPlot1->trigger();
-            if (timer) delete timer.data();
-            EXPECT_FALSE(shown.items.empty()) << "the dialog did not open";
-            EXPECT_TRUE(w.doc.modified);
+            shown = pressOk(w);
             Q_EMIT w.File1->aboutToShow();
             EXPECT_TRUE(w.Save1->isEnabled());
             w.Save1->trigger();
@@ -198,4 +211,89 @@ TEST_F(PlotDefinitionsKept, EveryExampleKeepsItsDefinitions) {
             EXPECT_EQ(back.plotVelocityPressure, doc.plotVelocityPressure);
         }
     }
+}
+
+// Pipe: "outlet" renamed to "exit" in the window, remeshed, the Result menu
+// opened and the document saved: the outlet's definition is in the file,
+// after the labels'. Opened again with the label renamed back, the outlet's
+// graph is drawn and nothing is named as passed over.
+TEST_F(PlotDefinitionsKept, ARenamedLabelKeepsItsDefinitionsUntilItIsBack) {
+    RDocument doc;
+    ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, "Pipe.TVL"), tarvo::loadOK);
+    const auto named = [](const RDocument& d, const std::string& name) {
+        const auto it = std::find(d.plotSettingName.begin(), d.plotSettingName.end(), name);
+        return it == d.plotSettingName.end() ? -1
+                                             : static_cast<int>(it - d.plotSettingName.begin());
+    };
+    const int outletDef = named(doc, "outlet");
+    ASSERT_GT(outletDef, 0);
+    const RStringList outletLines = doc.plotSettingText[static_cast<size_t>(outletDef)];
+    ASSERT_EQ(outletLines.size(), 1u);
+    const std::map<std::string, RStringList> written = definitions(doc);
+    auto& segments = doc.mesh->segments;
+    const auto seg = std::find_if(segments.begin(), segments.end(),
+                                  [](const RSegment& s) { return s.label == "outlet"; });
+    ASSERT_NE(seg, segments.end());
+    const size_t outletSeg = static_cast<size_t>(seg - segments.begin());
+    generateMesh(doc);
+    if (HasFatalFailure()) return;
+    const std::string path = store(doc, "Pipe.TVL");
+    const std::string field = dir + "/Pipe.TVO";
+
+    // Renames the outlet's label in the window's drawing, remeshes as "make
+    // grid" does after the edit, gives the new mesh its results and opens the
+    // Result menu.
+    const auto relabel = [&](TTarvoMain& w, const std::string& label) {
+        w.doc.mesh->segments[outletSeg].label = label;
+        w.doc.modified = true;
+        w.doc.mesh->state = 1;
+        generateMesh(w.doc);
+        writeBytes(field, fieldFile(meshOf(w.doc)));
+        Q_EMIT w.Result1->aboutToShow();
+        EXPECT_EQ(w.doc.labeledSegmentCount, 4);
+    };
+
+    ScriptedPrompt prompt;
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(path)});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        relabel(w, "exit");
+        if (HasFatalFailure()) return;
+        // The dialog shows the current labels only and keeps the rest on OK.
+        const Shown shown = pressOk(w);
+        EXPECT_EQ(std::count(shown.items.begin(), shown.items.end(), "outlet"), 0);
+        EXPECT_EQ(std::count(shown.items.begin(), shown.items.end(), "exit"), 1);
+        Q_EMIT w.File1->aboutToShow();
+        w.Save1->trigger();
+        EXPECT_FALSE(w.doc.modified);
+    }
+    RDocument saved;
+    ASSERT_EQ(tarvo::LoadDocument(saved, dir + "/", "Pipe.TVL"), tarvo::loadOK);
+    EXPECT_EQ(definitions(saved), written);
+    const int kept = named(saved, "outlet");
+    EXPECT_EQ(kept, saved.plotSettingCount() - 1) << "kept after the labels' definitions";
+    EXPECT_GT(named(saved, "exit"), 0);
+
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(path)});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        relabel(w, "outlet");
+        if (HasFatalFailure()) return;
+        TResultViewer* viewer = ResultViewerOf(w);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(w.ShowContour1->isEnabled());
+        std::vector<std::string> titles;
+        QString status;
+        viewer->showPlotWindow = [&](TQuillMainForm& f) {
+            status = f.statusPanel[0]->text();
+            for (int i = 0; i < f.PageCount(); ++i)
+                titles.push_back(PageTitle(*f.Page(i)));
+        };
+        w.ShowContour1->trigger();
+        EXPECT_NE(std::find(titles.begin(), titles.end(), "axial velocity at the outlet"),
+                  titles.end());
+        EXPECT_TRUE(status.isEmpty()) << status.toStdString();
+        EXPECT_EQ(definitions(w.doc), written);
+    }
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.texts().front();
 }

@@ -124,7 +124,9 @@ TEST_F(ResultMenuTest, ReadsHeaderMeshFirstRecordAndBuildsTheSegments) {
     EXPECT_EQ(model.resultReader, nullptr);
     ASSERT_EQ(doc.labeledSegmentCount, 1);
     EXPECT_EQ(doc.labeledSegments[0].count, 2);
-    EXPECT_EQ(doc.plotSettingName, (std::vector<std::string>{"Field Plot", "bottom"}));
+    // The definition of the label the drawing no longer has follows.
+    EXPECT_EQ(doc.plotSettingName, (std::vector<std::string>{"Field Plot", "bottom", "old"}));
+    EXPECT_EQ(doc.plotSettingText, (std::vector<RStringList>{{"p"}, {}, {"u"}}));
 
     Browse1Click(doc, model, menu, [] { return true; });
     EXPECT_TRUE(menu.Kurvo1);
@@ -488,8 +490,8 @@ TEST_F(ResultWindowTest, ADamagedLastRecordIsShownInTheStatusLineAndTheLog) {
 // What the pages pass over is said once, in the plot window's status line and
 // the log: a definition line they cannot use (named, kept in the document as
 // typed), records whose time is not after the record plotted before them, and
-// definitions that no labelled segment takes (here: the document has no mesh
-// of the results, so there are no labelled segments).
+// definitions that no labelled segment takes (a label the drawing no longer
+// has; then, without a mesh of the results, every segment definition).
 TEST_F(ResultWindowTest, WhatThePagesPassOverIsSaidOnce) {
     TResultViewer* viewer = openRun();
     ASSERT_NE(viewer, nullptr);
@@ -524,28 +526,33 @@ TEST_F(ResultWindowTest, WhatThePagesPassOverIsSaidOnce) {
         "is not an integer.",
         "Plot definition \"u # along # x\" of \"bottom\" is skipped: the style number is not an "
         "integer.",
+        "Plot definitions of \"gone\" are not drawn: no labelled segment of the results takes "
+        "them.",
         "2 records are not plotted: their time is not after that of the record plotted before "
         "them (the first at time= 5.00000000E-01)."};
     EXPECT_EQ(titles, (std::vector<std::string>{"run.TVL", "pres (time= 0.00000000E+00)",
                                                 "pres (time= 1.00000000E+00)",
                                                 "pres (time= 2.00000000E+00)", "speed"}));
-    EXPECT_EQ(status.toStdString(), notes[0] + " " + notes[1] + " " + notes[2]);
+    EXPECT_EQ(status.toStdString(), notes[0] + " " + notes[1] + " " + notes[2] + " " + notes[3]);
     std::vector<std::string> expectedLog;
     for (const std::string& n : notes)
         expectedLog.push_back(folder.file("run.TVO") + ": " + n);
     EXPECT_EQ(logged, expectedLog);
-    // The document keeps the lines as typed.
-    EXPECT_EQ(w->doc.plotSettingText[0], (RStringList{"p # pres", "p # pressure # two"}));
+    // The document keeps the lines as typed, and the definition of the label
+    // that is gone after the label's.
+    EXPECT_EQ(w->doc.plotSettingName, (std::vector<std::string>{"Field Plot", "bottom", "gone"}));
+    EXPECT_EQ(w->doc.plotSettingText,
+              (std::vector<RStringList>{
+                  {"p # pres", "p # pressure # two"}, {"u # along # x", "u # speed"}, {"v"}}));
 
     // No mesh in the document: no labelled segments take the definitions.
     w->doc.mesh->state = 1;
     logged.clear();
     Q_EMIT w->Result1->aboutToShow();
     w->ShowContour1->trigger();
-    const std::string unused =
-        "Plot definitions of \"bottom\" are not drawn: no labelled segment of the results takes "
-        "them.";
-    EXPECT_EQ(status.toStdString(), notes[0] + " " + unused + " " + notes[2]);
+    const std::string unused = "Plot definitions of \"bottom\", \"gone\" are not drawn: no "
+                               "labelled segment of the results takes them.";
+    EXPECT_EQ(status.toStdString(), notes[0] + " " + unused + " " + notes[3]);
     EXPECT_EQ(logged.size(), 3u);
     EXPECT_EQ(titles.size(), 4u);
 

@@ -468,6 +468,34 @@ TEST(ResultPages, SegmentGraphsOneCurvePerPlottedRecord) {
     }
 }
 
+// Definitions kept after the labels' (of labels the drawing no longer has, or
+// a second definition of a label) draw no graph and are named once, each
+// with its reason.
+TEST(ResultPages, KeptDefinitionsAreSkippedAndNamed) {
+    const Mesh mesh = Grid(3, 2);
+    const std::string text = FieldText(mesh, {Uniform(0), Uniform(1.0)});
+    RResultModel m;
+    ASSERT_EQ(m.ReadFigData(std::make_unique<results::RMemoryLines>(text)), figOK);
+    RDocument doc;
+    doc.labeledSegments = {BottomSegment(m)};
+    doc.labeledSegmentCount = 1;
+    doc.plotSettingName = {"Field Plot", "bottom", "outlet", "BOTTOM", "blank", "axis"};
+    doc.plotSettingText = {{},    {"p # along"},   {"u # at the outlet"}, {"v # again"},
+                           {" "}, {"p # axis # x"}};
+    Book b;
+    const RPageRunResult r = RunSegmentPages(
+        m, doc, b.starter(),
+        [&] { return m.ReadFigData(std::make_unique<results::RMemoryLines>(text)); }, 0.5);
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(Titles(b.book), (std::vector<std::string>{"along"}));
+    EXPECT_EQ(PlotSettingNotes(doc),
+              (std::vector<std::string>{
+                  "Plot definitions of \"outlet\", \"axis\" are not drawn: no labelled segment "
+                  "of the results takes them.",
+                  "Plot definitions of \"BOTTOM\" are not drawn: an earlier definition of the "
+                  "same label is."}));
+}
+
 // A result that is not a number the page can draw (an overflow, inf - inf)
 // is refused like a division by zero, on the contour pages and the graphs
 // alike; finite results still draw.
