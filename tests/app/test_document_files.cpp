@@ -268,8 +268,10 @@ TEST_F(UntitledResults, SaveAsToAFullDiskKeepsTheResultsTogether) {
     const char* const extensions[] = {".TVO", ".TVR", ".LOG"};
     auto pages = [](uintmax_t bytes) { return (bytes + 4095) / 4096; };
     enum class Room { forTheSmallerTwo, forTheBiggestOnly, forAll };
+    const char* const names[] = {"room for the smaller two", "room for the biggest only",
+                                 "room for all"};
     for (const Room room : {Room::forTheSmallerTwo, Room::forTheBiggestOnly, Room::forAll}) {
-        const std::string label = "room " + std::to_string(int(room));
+        const std::string label = names[int(room)];
         for (const auto& e : fs::directory_iterator(mount))
             fs::remove_all(e.path());
         ScriptedPrompt prompts;
@@ -289,18 +291,18 @@ TEST_F(UntitledResults, SaveAsToAFullDiskKeepsTheResultsTogether) {
         ASSERT_GT(pages(bySize[1].first), 1u);
         // The document's own pages, one to spare, and the room of the case.
         ASSERT_EQ(tarvo::SaveDocument(w.doc, dir + "/", "Probe.TVL", 1010101), tarvo::saveOK);
-        uintmax_t room_pages = pages(fs::file_size(dir + "/Probe.TVL")) + 1;
-        room_pages += room == Room::forTheSmallerTwo    ? smallerTwo
-                      : room == Room::forTheBiggestOnly ? biggest
-                                                        : biggest + smallerTwo + 4;
+        uintmax_t roomPages = pages(fs::file_size(dir + "/Probe.TVL")) + 1;
+        roomPages += room == Room::forTheSmallerTwo    ? smallerTwo
+                     : room == Room::forTheBiggestOnly ? biggest
+                                                       : biggest + smallerTwo + 4;
         struct statvfs vfs;
         ASSERT_EQ(statvfs(mount.c_str(), &vfs), 0);
-        const uintmax_t free_pages = uintmax_t(vfs.f_bavail) * vfs.f_frsize / 4096;
-        ASSERT_GT(free_pages, room_pages);
+        const uintmax_t freePages = uintmax_t(vfs.f_bavail) * vfs.f_frsize / 4096;
+        ASSERT_GT(freePages, roomPages);
         {
             std::ofstream fill(mount + "/fill", std::ios::binary);
             const std::string page(4096, 'x');
-            for (uintmax_t k = 0; k < free_pages - room_pages; ++k)
+            for (uintmax_t k = 0; k < freePages - roomPages; ++k)
                 fill.write(page.data(), page.size());
             ASSERT_TRUE(fill.good());
         }
