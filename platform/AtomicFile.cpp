@@ -63,6 +63,7 @@ void AtomicFile::setError(WriteStatus status, const std::string& what, int err) 
     if (status_ != WriteStatus::Ok) return; // keep the first failure
     status_ = status;
     error_ = what;
+    errno_ = err;
     if (err) error_ += std::string(": ") + std::strerror(err);
 }
 
@@ -131,6 +132,17 @@ bool AtomicFile::write(const void* data, size_t size) {
         }
     }
     buffer_.insert(buffer_.end(), p, p + size);
+    return true;
+}
+
+bool AtomicFile::sync() {
+    if (fd_ < 0 && status_ == WriteStatus::Ok)
+        setError(WriteStatus::CannotCreate, "file not open", 0);
+    if (status_ != WriteStatus::Ok || !flushBuffer()) return false;
+    if (fsync(fd_) != 0) {
+        setError(WriteStatus::WriteFailed, "cannot sync '" + working_ + "'", errno);
+        return false;
+    }
     return true;
 }
 

@@ -37,6 +37,11 @@ public:
     bool write(const void* data, size_t size);
     bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
+    // Writes out what is buffered and syncs it, keeping the file open, so
+    // that a later commit() has nothing left that could fail for room; false
+    // once anything has failed.
+    bool sync();
+
     // Lets the producer of the content mark the write as failed; commit() will
     // then discard the working file.
     void fail(std::string reason);
@@ -49,6 +54,9 @@ public:
 
     WriteStatus status() const { return status_; }
     const std::string& errorText() const { return error_; }
+    // The system's error number of the first failure; 0 when there was none
+    // or the failure was not the system's.
+    int errorNumber() const { return errno_; }
     const std::string& target() const { return target_; }
     const std::string& workingPath() const { return working_; }
 
@@ -62,6 +70,7 @@ private:
     std::vector<char> buffer_;
     WriteStatus status_ = WriteStatus::Ok;
     std::string error_;
+    int errno_ = 0;
 };
 
 // Writes `target` through an AtomicFile: `produce` writes the content and

@@ -68,19 +68,6 @@ QCursor makeDrawingCursor(bool line) {
     return QCursor(pixmap, 15, 15);
 }
 
-// The hourglass for the length of a read or a write.
-class WaitCursor {
-public:
-    WaitCursor() {
-        if (QApplication::instance()) QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (QApplication::instance()) QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 std::string programFile() {
     return QCoreApplication::instance() ? toStd(QCoreApplication::applicationFilePath())
                                         : std::string();
@@ -137,6 +124,33 @@ void TStatusBar::SetText(int panel, const std::string& text) {
 std::string TStatusBar::Text(int panel) const {
     if (panel < 0 || panel >= 3 || !Panels[panel]) return {};
     return toStd(Panels[panel]->text());
+}
+
+// ------------------------------------------------------------ busy
+
+TTarvoMain::TBusy::TBusy(TTarvoMain& window, const std::string& text) : window_(window) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStatusBar* bar = window_.StatusBar1.bar;
+    if (!bar) return;
+    previous_ = bar->currentMessage();
+    bar->showMessage(toQ(text));
+    // Painted now: the work that follows keeps the event loop waiting. The
+    // loop itself is not run, so no close or drop can reach the document
+    // while it is written.
+    if (bar->isVisible()) bar->repaint();
+}
+
+TTarvoMain::TBusy::~TBusy() {
+    if (QStatusBar* bar = window_.StatusBar1.bar) {
+        if (previous_.isEmpty())
+            bar->clearMessage();
+        else
+            bar->showMessage(previous_);
+        if (bar->isVisible()) bar->repaint();
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::restoreOverrideCursor();
 }
 
 // ------------------------------------------------------------ construction
@@ -391,7 +405,7 @@ double TTarvoMain::updateScaleData(RCoord* c) {
 }
 
 int TTarvoMain::loadfile(const std::string& folder, const std::string& name) {
-    WaitCursor hourglass;
+    TBusy busy(*this, "Opening " + name + " ...");
     const int code = tarvo::LoadDocument(doc, folder, name);
     if (code != tarvo::loadOK) return code;
     SetCaption(doc.docFileName);
@@ -405,7 +419,7 @@ int TTarvoMain::loadfile(const std::string& folder, const std::string& name) {
 
 int TTarvoMain::savefile(const std::string& folder, const std::string& name,
                          platform::FileLock* lock) {
-    WaitCursor hourglass;
+    TBusy busy(*this, "Saving " + name + " ...");
     tarvo::SaveOptions options;
     options.reason = &saveFailure_;
     saveFailure_.clear();

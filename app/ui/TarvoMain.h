@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QMainWindow>
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 
@@ -303,6 +304,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // While a document is read or written: the wait cursor, and in the
+    // status bar what is being done ("Saving Cavity.TVL ..."), both painted
+    // at once and taken back when the object goes.
+    class TBusy {
+    public:
+        TBusy(TTarvoMain& window, const std::string& text);
+        ~TBusy();
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+
+    private:
+        TTarvoMain& window_;
+        QString previous_; // the message of an enclosing TBusy
+    };
+
     void buildControls();
     void buildFileControls();
     bool openLocked(const std::string& path);

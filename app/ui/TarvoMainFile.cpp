@@ -16,11 +16,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,25 +63,135 @@ std::string withExtension(const std::string& name, const std::string& extension)
     return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
 }
 
-// Moves a result file to its new name; the rename replaces the target in one
-// step. Across file systems the copy goes through a working file beside the
-// target. Empty on success, else the system's reason.
-std::string moveResultFile(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) == 0) return {};
-    if (errno != EXDEV) return std::strerror(errno);
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return std::strerror(errno);
-    const platform::WriteStatus status = platform::ReplaceFile(to, [&in](platform::AtomicFile& f) {
-        std::vector<char> buffer(1 << 16);
-        while (in) {
-            in.read(buffer.data(), std::streamsize(buffer.size()));
-            if (in.gcount() > 0 && !f.write(buffer.data(), size_t(in.gcount()))) return false;
+// The system's reason for a failed file operation, worded as the run's
+// copies word a full disk.
+std::string systemReason(int err) {
+    const std::string text = std::strerror(err);
+    if (err == ENOSPC || err == EDQUOT) return "the disk is full (" + text + ")";
+    return text;
+}
+
+std::string inQuotes(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// One result file on its way to its new name. It is first made complete
+// under a working name beside the target (a second link on the same file
+// system, a synced copy across file systems), so that no target is replaced
+// and no old name given up until every file of the set has arrived.
+struct ResultMove {
+    std::string from, to;
+    std::uintmax_t size = 0;
+    std::string linked;                         // the working link
+    std::unique_ptr<platform::AtomicFile> copy; // the working copy
+    bool renameAtEnd = false;                   // no second link possible on this file system
+    bool placed = false;                        // under the new name now
+};
+
+std::string copyResultFile(ResultMove& m) {
+    const int in = ::open(m.from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return inQuotes(m.from) + " could not be read: " + systemReason(errno);
+    auto out = std::make_unique<platform::AtomicFile>(m.to);
+    std::string why;
+    if (out->open()) {
+        std::vector<char> block(1 << 16);
+        for (;;) {
+            const ssize_t n = ::read(in, block.data(), block.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = inQuotes(m.from) + " could not be read: " + systemReason(errno);
+                break;
+            }
+            if (n == 0 || !out->write(block.data(), size_t(n))) break;
         }
-        return in.eof();
-    });
-    if (status != platform::WriteStatus::Ok) return "the copy could not be written";
-    std::error_code ec;
-    std::filesystem::remove(from, ec);
+        if (why.empty()) out->sync();
+    }
+    ::close(in);
+    if (why.empty() && out->status() != platform::WriteStatus::Ok) {
+        const int err = out->errorNumber();
+        why = inQuotes(m.from) + " could not be copied to " + inQuotes(m.to) + ": " +
+              (err ? systemReason(err) : out->errorText());
+    }
+    if (why.empty()) m.copy = std::move(out);
+    return why;
+}
+
+// Makes the file complete beside its target; empty, or why not.
+std::string stageResultFile(ResultMove& m) {
+    const size_t slash = m.to.rfind('/');
+    const std::string folder = m.to.substr(0, slash + 1);
+    const std::string base = m.to.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string working = folder + "." + base + "." + std::to_string(getpid()) + "." +
+                                    std::to_string(attempt) + ".move";
+        if (::link(m.from.c_str(), working.c_str()) == 0) {
+            m.linked = working;
+            return {};
+        }
+        const int err = errno;
+        if (err == EEXIST) continue;
+        if (err == EXDEV) return copyResultFile(m);
+        // A file system without second links: a rename moves it without a
+        // copy when the others have arrived.
+        if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) {
+            m.renameAtEnd = true;
+            return {};
+        }
+        return inQuotes(m.from) + " could not be moved to " + inQuotes(m.to) + ": " +
+               systemReason(err);
+    }
+    return inQuotes(m.from) + " could not be moved to " + inQuotes(m.to) + ": " +
+           systemReason(EEXIST);
+}
+
+// Puts the staged file under its new name; empty, or why not.
+std::string placeResultFile(ResultMove& m) {
+    if (m.copy) {
+        if (m.copy->commit() != platform::WriteStatus::Ok) {
+            const int err = m.copy->errorNumber();
+            return inQuotes(m.from) + " could not be copied to " + inQuotes(m.to) + ": " +
+                   (err ? systemReason(err) : m.copy->errorText());
+        }
+    } else {
+        const std::string& source = m.renameAtEnd ? m.from : m.linked;
+        if (std::rename(source.c_str(), m.to.c_str()) != 0)
+            return inQuotes(m.from) + " could not be moved to " + inQuotes(m.to) + ": " +
+                   systemReason(errno);
+        m.linked.clear();
+    }
+    m.placed = true;
+    return {};
+}
+
+// Moves the set of result files to their new names: all of them, or, when
+// one cannot go, none (what had arrived is removed again and every file
+// keeps its old name). Empty, or why not.
+std::string moveResultFiles(std::vector<ResultMove>& moves) {
+    // The biggest first: a disk too small for it fails before anything else
+    // is copied.
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const ResultMove& a, const ResultMove& b) { return a.size > b.size; });
+    std::string why;
+    for (ResultMove& m : moves)
+        if (!(why = stageResultFile(m)).empty()) break;
+    if (why.empty())
+        for (ResultMove& m : moves)
+            if (!(why = placeResultFile(m)).empty()) break;
+    if (!why.empty()) {
+        for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+            if (m->placed) {
+                if (m->renameAtEnd)
+                    (void)std::rename(m->to.c_str(), m->from.c_str());
+                else // the copy went where a link in the target's place points
+                    (void)::unlink((m->copy ? m->copy->target() : m->to).c_str());
+            }
+            if (!m->linked.empty()) (void)::unlink(m->linked.c_str());
+            m->copy.reset(); // drops a working copy
+        }
+        return why;
+    }
+    for (ResultMove& m : moves)
+        if (!m.renameAtEnd) (void)::unlink(m.from.c_str());
     return {};
 }
 
@@ -178,19 +292,20 @@ bool TTarvoMain::OwnResultFile(const std::string& path) const {
 }
 
 void TTarvoMain::takeUntitledResults(const std::string& folder, const std::string& name) {
-    struct Move {
-        std::string from, to;
-    };
-    std::vector<Move> moves;
+    std::vector<ResultMove> moves;
     std::string existing;
     for (const char* extension : kResultExtensions) {
-        const std::string from = doc.docFolder + withExtension(doc.docFileName, extension);
-        const std::string to = folder + withExtension(name, extension);
+        ResultMove m;
+        m.from = doc.docFolder + withExtension(doc.docFileName, extension);
+        m.to = folder + withExtension(name, extension);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(from, ec) || !OwnResultFile(from)) continue;
-        if (std::filesystem::equivalent(from, to, ec)) continue; // named so already
-        if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) existing += "\n" + to;
-        moves.push_back({from, to});
+        if (!std::filesystem::is_regular_file(m.from, ec) || !OwnResultFile(m.from)) continue;
+        if (std::filesystem::equivalent(m.from, m.to, ec)) continue; // named so already
+        if (std::filesystem::exists(std::filesystem::symlink_status(m.to, ec)))
+            existing += "\n" + m.to;
+        m.size = std::filesystem::file_size(m.from, ec);
+        if (ec) m.size = 0;
+        moves.push_back(std::move(m));
     }
     if (moves.empty()) return;
     if (!existing.empty() &&
@@ -200,13 +315,19 @@ void TTarvoMain::takeUntitledResults(const std::string& folder, const std::strin
                              "Tarvo", platform::btnYesNo,
                              platform::PromptIcon::Question) != platform::resYes)
         return;
-    std::string failures;
-    for (const Move& m : moves) {
-        const std::string why = moveResultFile(m.from, m.to);
-        if (!why.empty()) failures += "\n" + m.from + " to " + m.to + ": " + why;
+    std::string left; // the old names, for the message below
+    for (const ResultMove& m : moves)
+        left += (left.empty() ? "" : ", ") + m.from.substr(m.from.rfind('/') + 1);
+    std::string why;
+    {
+        TBusy busy(*this, "Saving " + name + " ...");
+        why = moveResultFiles(moves);
     }
-    if (!failures.empty())
-        platform::ShowMessage("The results could not all be moved with the document:" + failures);
+    if (why.empty()) return;
+    platform::ShowMessage(inQuotes(folder + name) +
+                          " was saved, but its results could not go with it: " + why +
+                          ".\nThe results stay in " + inQuotes(doc.docFolder) + " as " + left +
+                          ", where the next run of an untitled document replaces them.");
 }
 
 void TTarvoMain::New1Click() {

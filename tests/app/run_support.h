@@ -137,6 +137,34 @@ inline std::vector<size_t> recordStarts(const std::string& bytes) {
     return starts;
 }
 
+// A small tmpfs, for writes that run out of room: mounted by mount() (only
+// when the test may mount one) and unmounted when the object goes.
+class SmallDisk {
+public:
+    SmallDisk() = default;
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk() { unmount(); }
+    // Mounts a tmpfs of `size` ("512k") at the folder `at`, made when
+    // missing; returns `at`, or empty when no tmpfs can be mounted here.
+    std::string mount(const std::string& at, const std::string& size) {
+        if (geteuid() != 0) return {};
+        std::filesystem::create_directory(at);
+        const std::string command =
+            "mount -t tmpfs -o size=" + size + " tmpfs '" + at + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return {};
+        at_ = at;
+        return at;
+    }
+    void unmount() {
+        if (!at_.empty()) (void)!std::system(("umount '" + at_ + "'").c_str());
+        at_.clear();
+    }
+
+private:
+    std::string at_;
+};
+
 class RunFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -174,14 +202,7 @@ protected:
     // A tmpfs of `size` ("512k") mounted in the folder until the test ends;
     // empty when this test may not mount one.
     std::string smallDisk(const std::string& size) {
-        if (geteuid() != 0) return {};
-        const std::string mount = folder.path() + "/small";
-        std::filesystem::create_directory(mount);
-        const std::string command =
-            "mount -t tmpfs -o size=" + size + " tmpfs '" + mount + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0) return {};
-        smallDisk_.at = mount;
-        return mount;
+        return smallDisk_.mount(folder.path() + "/small", size);
     }
 
     void waitRunEnd() {
@@ -233,13 +254,7 @@ protected:
     }
 
     TempFolder folder;
-    // Unmounted before the folder goes.
-    struct Unmount {
-        std::string at;
-        ~Unmount() {
-            if (!at.empty()) (void)!std::system(("umount '" + at + "'").c_str());
-        }
-    } smallDisk_;
+    SmallDisk smallDisk_; // unmounted before the folder goes
     RDocument doc;
     RecordingView view;
     int32_t bcGlobalVarCount = 0;

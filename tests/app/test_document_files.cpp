@@ -15,11 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::ScriptedPrompt;
@@ -188,12 +193,14 @@ protected:
         platform::setDispatcher(&runtest::testDispatcher());
     }
     // Draws and meshes a small cavity in the window's untitled document and
-    // runs it to its end.
-    static void runUntitled(TTarvoMain& w) {
+    // runs it to its end; `outputInterval`, when given, writes a record at
+    // every such time.
+    static void runUntitled(TTarvoMain& w, double outputInterval = 0) {
         runexamples::cavity(w.doc, 4);
         runtest::generateMesh(w.doc);
         w.doc.delt = 0.01;
         w.doc.tend = 0.03;
+        if (outputInterval > 0) w.doc.tgridA = outputInterval;
         Q_EMIT w.Run1->aboutToShow();
         ASSERT_TRUE(w.Execute1->isEnabled());
         w.Execute1->trigger();
@@ -246,6 +253,101 @@ TEST_F(UntitledResults, SaveAsTakesTheRunsResultsAlong) {
     EXPECT_TRUE(m.log && m.plot && m.configure && m.output);
     EXPECT_GT(shownPages(again), 0);
     EXPECT_EQ(prompts.texts(), std::vector<std::string>{});
+}
+
+// Save As to a disk that cannot take every result file: the document is
+// saved, and the results either all go with it or all keep their old names
+// (what had been copied is removed again); the message names the file that
+// did not fit, with the system's reason, and where the results are. With
+// room enough they all go, across file systems too.
+TEST_F(UntitledResults, SaveAsToAFullDiskKeepsTheResultsTogether) {
+    runtest::SmallDisk disk;
+    const std::string mount = disk.mount(dir + "/small", "2m");
+    if (mount.empty()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string untitled = tarvoFolder();
+    const char* const extensions[] = {".TVO", ".TVR", ".LOG"};
+    auto pages = [](uintmax_t bytes) { return (bytes + 4095) / 4096; };
+    enum class Room { forTheSmallerTwo, forTheBiggestOnly, forAll };
+    const char* const names[] = {"room for the smaller two", "room for the biggest only",
+                                 "room for all"};
+    for (const Room room : {Room::forTheSmallerTwo, Room::forTheBiggestOnly, Room::forAll}) {
+        const std::string label = names[int(room)];
+        for (const auto& e : fs::directory_iterator(mount))
+            fs::remove_all(e.path());
+        ScriptedPrompt prompts;
+        SavingMain w(nullptr, {});
+        runUntitled(w, 0.01);
+        std::map<std::string, std::string> results; // extension: bytes
+        std::vector<std::pair<uintmax_t, std::string>> bySize;
+        for (const char* ext : extensions) {
+            results[ext] = readAll(untitled + "$" + ext);
+            ASSERT_FALSE(results[ext].empty()) << ext;
+            bySize.emplace_back(results[ext].size(), ext);
+        }
+        std::sort(bySize.rbegin(), bySize.rend());
+        const uintmax_t biggest = pages(bySize[0].first);
+        const uintmax_t smallerTwo = pages(bySize[1].first) + pages(bySize[2].first);
+        ASSERT_GT(biggest, smallerTwo + 1) << "the field file must be the one that does not fit";
+        ASSERT_GT(pages(bySize[1].first), 1u);
+        // The document's own pages, one to spare, and the room of the case.
+        ASSERT_EQ(tarvo::SaveDocument(w.doc, dir + "/", "Probe.TVL", 1010101), tarvo::saveOK);
+        uintmax_t roomPages = pages(fs::file_size(dir + "/Probe.TVL")) + 1;
+        roomPages += room == Room::forTheSmallerTwo    ? smallerTwo
+                     : room == Room::forTheBiggestOnly ? biggest
+                                                       : biggest + smallerTwo + 4;
+        struct statvfs vfs;
+        ASSERT_EQ(statvfs(mount.c_str(), &vfs), 0);
+        const uintmax_t freePages = uintmax_t(vfs.f_bavail) * vfs.f_frsize / 4096;
+        ASSERT_GT(freePages, roomPages);
+        {
+            std::ofstream fill(mount + "/fill", std::ios::binary);
+            const std::string page(4096, 'x');
+            for (uintmax_t k = 0; k < freePages - roomPages; ++k)
+                fill.write(page.data(), page.size());
+            ASSERT_TRUE(fill.good());
+        }
+
+        w.savePath = mount + "/Moved.TVL";
+        w.SaveAs1Click();
+        EXPECT_TRUE(w.saveSucceeded) << label; // the document itself is saved
+        EXPECT_FALSE(w.doc.modified) << label;
+        EXPECT_EQ(w.doc.docFileName, "Moved.TVL") << label;
+        RDocument back;
+        EXPECT_EQ(tarvo::LoadDocument(back, mount + "/", "Moved.TVL"), tarvo::loadOK) << label;
+        std::set<std::string> onDisk;
+        for (const auto& e : fs::directory_iterator(mount))
+            onDisk.insert(e.path().filename().string());
+        if (room == Room::forAll) {
+            EXPECT_EQ(onDisk, (std::set<std::string>{"Moved.TVL", "Moved.TVO", "Moved.TVR",
+                                                     "Moved.LOG", "fill"}))
+                << label;
+            for (const char* ext : extensions) {
+                EXPECT_TRUE(readAll(mount + "/Moved" + ext) == results[ext]) << label << ext;
+                EXPECT_FALSE(fs::exists(untitled + "$" + ext)) << label << ext;
+            }
+            EXPECT_EQ(prompts.texts(), std::vector<std::string>{}) << label;
+            continue;
+        }
+        // Nothing arrived, nothing is left half-way, nothing was given up.
+        EXPECT_EQ(onDisk, (std::set<std::string>{"Moved.TVL", "fill"})) << label;
+        for (const char* ext : extensions)
+            EXPECT_TRUE(readAll(untitled + "$" + ext) == results[ext]) << label << ext;
+        const std::string missing =
+            room == Room::forTheSmallerTwo ? bySize[0].second : bySize[1].second;
+        EXPECT_EQ(
+            prompts.texts(),
+            std::vector<std::string>{"'" + mount +
+                                     "/Moved.TVL' was saved, but its results could not go with "
+                                     "it: '" +
+                                     untitled + "$" + missing + "' could not be copied to '" +
+                                     mount + "/Moved" + missing +
+                                     "': the disk is full (No space left on device).\n"
+                                     "The results stay in '" +
+                                     untitled +
+                                     "' as $.TVO, $.TVR, $.LOG, where the "
+                                     "next run of an untitled document replaces them."})
+            << label;
+    }
 }
 
 // Results already under the new name are replaced only after the question;

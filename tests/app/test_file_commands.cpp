@@ -8,9 +8,12 @@
 #include "tests/document/document_whole_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using platform::ScriptedPrompt;
@@ -348,6 +352,100 @@ TEST_F(FileCommands, FailedSaveAsHoldsNoNewLockAndKeepsTheOldOne) {
     EXPECT_EQ(w.doc.docFileName, "mine.TVL");
     EXPECT_FALSE(locked(target));
     EXPECT_TRUE(locked(mine));
+}
+
+// ------------------------------------------------------------ busy
+
+// While a save or an open is under way the status bar says what is being
+// done and the wait cursor is up; when it is done both are gone, also after
+// a failed save, whose message then comes without the wait cursor.
+TEST_F(FileCommands, SaveAndOpenShowThatTheyAreBusy) {
+    struct Shown {
+        std::string message;
+        bool waiting;   // the wait cursor was up
+        std::string at; // what the case's probe saw then
+    };
+    struct Case {
+        const char* name;
+        std::string open; // the document open before the command, if any
+        std::function<void(FileMain&)> command;
+        std::function<std::string(FileMain&)> probe;
+        std::string busy;   // the status text while busy
+        std::string before; // what the probe sees when the text comes
+        std::string after;  // and when it goes
+        bool fails;
+    };
+    auto waitCursorUp = [] {
+        const QCursor* c = QApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    };
+    auto lmaxOnDisk = [this](const std::string& name) {
+        RDocument back;
+        if (tarvo::LoadDocument(back, dir + "/", name) != tarvo::loadOK) return std::string("none");
+        return std::to_string(back.lmax);
+    };
+    const std::string doc = writeDocument("doc.TVL", 5);
+    const std::string other = writeDocument("other.TVL", 6);
+    const Case cases[] = {
+        {"save", doc,
+         [](FileMain& w) {
+             w.doc.lmax = 77;
+             w.doc.modified = true;
+             w.Save1Click();
+         },
+         [&](FileMain&) { return lmaxOnDisk("doc.TVL"); }, "Saving doc.TVL ...", "5", "77", false},
+        {"save as", "",
+         [&](FileMain& w) {
+             w.doc.lmax = 78;
+             w.savePath = dir + "/named.TVL";
+             w.SaveAs1Click();
+         },
+         [&](FileMain&) { return lmaxOnDisk("named.TVL"); }, "Saving named.TVL ...", "none", "78",
+         false},
+        {"open", "", [&](FileMain& w) { w.OpenSub(other); },
+         [](FileMain& w) { return std::to_string(w.doc.lmax); }, "Opening other.TVL ...", "1000",
+         "6", false},
+        {"failed save as", "",
+         [&](FileMain& w) {
+             w.savePath = dir + "/no/such/folder/x.TVL";
+             w.SaveAs1Click();
+         },
+         [](FileMain& w) { return std::to_string(w.saveSucceeded); }, "Saving x.TVL ...", "0", "0",
+         true},
+    };
+    // Messages are answered without the wait cursor.
+    struct CursorPrompt : ScriptedPrompt {
+        std::function<bool()> waiting;
+        std::vector<bool> waitingAt;
+        int prompt(platform::PromptRequest& request) override {
+            waitingAt.push_back(waiting());
+            return ScriptedPrompt::prompt(request);
+        }
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir + "/named.TVL");
+        FileMain w;
+        w.show();
+        if (!c.open.empty()) w.OpenSub(c.open);
+        std::vector<Shown> shown;
+        QObject::connect(w.statusBar(), &QStatusBar::messageChanged, &w, [&](const QString& m) {
+            shown.push_back({m.toStdString(), waitCursorUp(), c.probe(w)});
+        });
+        CursorPrompt prompts;
+        prompts.waiting = waitCursorUp;
+        if (c.fails) prompts.answer(platform::resOK);
+        c.command(w);
+        ASSERT_EQ(shown.size(), 2u) << c.name;
+        EXPECT_EQ(shown[0].message, c.busy) << c.name;
+        EXPECT_TRUE(shown[0].waiting) << c.name;
+        EXPECT_EQ(shown[0].at, c.before) << c.name;
+        EXPECT_EQ(shown[1].message, "") << c.name;
+        EXPECT_EQ(shown[1].at, c.after) << c.name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.name;
+        EXPECT_EQ(w.statusBar()->currentMessage(), "") << c.name;
+        EXPECT_EQ(prompts.waitingAt, std::vector<bool>(c.fails ? 1 : 0, false)) << c.name;
+        EXPECT_EQ(prompts.unexpected, 0) << c.name;
+    }
 }
 
 // ------------------------------------------------------------ dropped documents

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -104,6 +105,54 @@ TEST(AtomicFile, ASystemWriteFailureLeavesTheOldFile) {
     EXPECT_NE(f.errorText().find("File too large"), std::string::npos) << f.errorText();
     EXPECT_EQ(readBytes(target), kOld);
     EXPECT_EQ(dir.names(), std::set<std::string>{"doc.TVL"});
+}
+
+// sync() puts what is buffered into the working file before the commit, so
+// that a lack of room shows there, with the system's error number; the
+// target changes only at the commit.
+TEST(AtomicFile, SyncWritesTheBufferOutAndKeepsTheSystemsErrorNumber) {
+    TempFolder dir;
+    std::string target = dir.file("doc.TVL");
+    writeBytes(target, kOld);
+    {
+        AtomicFile f(target);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.write("new content"));
+        EXPECT_EQ(readBytes(f.workingPath()), ""); // still buffered
+        EXPECT_TRUE(f.sync());
+        EXPECT_EQ(readBytes(f.workingPath()), "new content");
+        EXPECT_EQ(readBytes(target), kOld);
+        EXPECT_EQ(f.errorNumber(), 0);
+        EXPECT_EQ(f.commit(), WriteStatus::Ok);
+        EXPECT_EQ(readBytes(target), "new content");
+    }
+    writeBytes(target, kOld);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    AtomicFile f(target);
+    const bool opened = f.open();
+    const bool buffered = f.write(std::string(5000, 'y'));
+    const bool synced = f.sync();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(buffered);
+    EXPECT_FALSE(synced);
+    EXPECT_EQ(f.errorNumber(), EFBIG);
+    EXPECT_EQ(f.commit(), WriteStatus::WriteFailed);
+    EXPECT_EQ(readBytes(target), kOld);
+    EXPECT_EQ(dir.names(), std::set<std::string>{"doc.TVL"});
+
+    // A failure that is not the system's has no number.
+    AtomicFile g(target);
+    ASSERT_TRUE(g.open());
+    g.fail("evaluation failed");
+    EXPECT_FALSE(g.sync());
+    EXPECT_EQ(g.errorNumber(), 0);
 }
 
 TEST(AtomicFile, ReportsAMissingFolderAndAnUnreplaceableTarget) {
