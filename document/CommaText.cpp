@@ -1,5 +1,7 @@
 #include "document/CommaText.h"
 
+#include <array>
+
 namespace tarvo {
 
 namespace {
@@ -7,6 +9,15 @@ bool isBlank(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u >= 1 && u <= 32;
 }
+// Characters that end an unquoted item: the blanks (codes 1 to 32) and the comma.
+constexpr auto kEndsItem = [] {
+    std::array<bool, 256> ends{};
+    for (int c = 1; c <= 32; ++c)
+        ends[static_cast<size_t>(c)] = true;
+    ends[static_cast<unsigned char>(',')] = true;
+    return ends;
+}();
+
 } // namespace
 
 std::vector<std::string> SplitCommaText(std::string_view line, char quote) {
@@ -99,7 +110,7 @@ void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items
             }
         } else {
             const size_t start = i;
-            while (i < n && !isBlank(line[i]) && line[i] != ',')
+            while (i < n && !kEndsItem[static_cast<unsigned char>(line[i])])
                 ++i;
             items.push_back(line.substr(start, i - start));
         }

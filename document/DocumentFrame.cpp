@@ -66,9 +66,16 @@ const std::vector<std::string_view>& DocumentLineReader::nextItemViews(char quot
     return items_;
 }
 
+void DocumentTextWriter::text(std::string_view piece) {
+    if (!piecesHeldBreaks_ && (std::memchr(piece.data(), '\n', piece.size()) ||
+                               std::memchr(piece.data(), '\r', piece.size())))
+        piecesHeldBreaks_ = true;
+    text_.append(piece);
+}
+
 void DocumentTextWriter::line(std::string_view text) {
-    text_.append(text);
-    text_.append("\r\n");
+    this->text(text);
+    end();
 }
 
 void DocumentTextWriter::real23(double value, const char* field) {
@@ -77,14 +84,18 @@ void DocumentTextWriter::real23(double value, const char* field) {
 }
 
 void DocumentTextWriter::fixedInt(int width, long long value) {
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    // The padding and the digits go in with one append.
+    char field[48];
+    char* const digits = field + 24;
+    const auto [end, ec] = std::to_chars(digits, field + sizeof field, value);
     (void)ec; // 24 characters hold every long long
     const size_t length = static_cast<size_t>(end - digits);
     // One blank at least before a value as wide as its field or wider.
-    text_.append(length >= static_cast<size_t>(width) ? 1 : static_cast<size_t>(width) - length,
-                 ' ');
-    text_.append(digits, length);
+    const size_t pad = length >= static_cast<size_t>(width) || width > 24
+                           ? 1
+                           : static_cast<size_t>(width) - length;
+    std::memset(digits - pad, ' ', pad);
+    text_.append(digits - pad, pad + length);
 }
 
 void DocumentTextWriter::integer(long long value) {
@@ -93,11 +104,12 @@ void DocumentTextWriter::integer(long long value) {
 
 void DocumentTextWriter::noteFault(double value, const char* field) {
     if (!fault_.empty()) return;
-    std::string shown = Real23(value);
-    shown.erase(0, shown.find_first_not_of(' '));
-    fault_ = std::string("the ") + field + " of " + recordKind_ +
-             (recordIndex_ >= 0 ? " " + std::to_string(recordIndex_) : std::string()) +
-             " is not a finite number (" + shown + ")";
+    const std::string shown = Real23(value);
+    fault_.append("the ").append(field).append(" of ").append(recordKind_);
+    if (recordIndex_ >= 0) fault_.append(" ").append(std::to_string(recordIndex_));
+    fault_.append(" is not a finite number (")
+        .append(shown, shown.find_first_not_of(' '))
+        .append(")");
 }
 
 std::string UpperAscii(std::string_view text) {

@@ -130,11 +130,17 @@ public:
     void reserve(size_t bytes) { text_.reserve(bytes); }
     void line(std::string_view text);
     // Pieces of the line being built; end() closes it with CR LF.
-    void text(std::string_view piece) { text_.append(piece); }
+    void text(std::string_view piece);
     void real23(double value, const char* field); // "%23.14E"
     void fixedInt(int width, long long value);    // see FixedInt
     void integer(long long value);                // "%d"
-    void end() { text_.append("\r\n"); }
+    void end() {
+        const size_t length = text_.size() - lineStart_;
+        if (length > longestLine_) longestLine_ = length;
+        text_.append("\r\n");
+        lineStart_ = text_.size();
+        ++lines_;
+    }
     // Names the record the following numbers belong to in a fault, for
     // example ("segment", 12) or ("the control value $DELT", -1).
     void record(const char* kind, long long index = -1) {
@@ -146,10 +152,17 @@ public:
     std::string takeText() { return std::move(text_); }
     // Empty while every real written reads back.
     const std::string& fault() const { return fault_; }
+    // The lines ended so far and the longest of them without its end, as
+    // the reader counts them while no text piece held a line break of its own.
+    size_t lines() const { return lines_; }
+    size_t longestLine() const { return longestLine_; }
+    bool piecesHeldLineBreaks() const { return piecesHeldBreaks_; }
 
 private:
     void noteFault(double value, const char* field);
     std::string text_;
+    size_t lineStart_ = 0, lines_ = 0, longestLine_ = 0;
+    bool piecesHeldBreaks_ = false;
     const char* recordKind_ = "the document";
     long long recordIndex_ = -1;
     std::string fault_;

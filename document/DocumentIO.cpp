@@ -154,11 +154,15 @@ long long autoDeltValue(const RDocument& doc) {
 
 // Why the reader would refuse the written text as a whole: more bytes or
 // lines than a document may have, or a line longer than one may be; the
-// lines are told apart as the reader tells them apart.
-std::string textProblem(std::string_view text) {
+// lines are told apart as the reader tells them apart. The writer's own
+// count of its lines decides, unless a text held line breaks of its own.
+std::string textProblem(std::string_view text, const DocumentTextWriter& out) {
     if (text.size() > kMaxDocumentBytes)
         return "it would be larger than any document (" + std::to_string(kMaxDocumentBytes) +
                " bytes)";
+    if (!out.piecesHeldLineBreaks() && out.lines() <= kMaxDocumentLines &&
+        out.longestLine() <= kMaxDocumentLineBytes)
+        return {};
     DocumentLineReader in(text);
     std::string_view line, section = "the header";
     size_t number = 0;
@@ -347,8 +351,8 @@ int SaveDocument(const RDocument& doc, const std::string& folder, const std::str
         out.text("\xEF\xBB\xBF");
         writeDocument(out, doc, version);
         why = out.fault();
+        if (why.empty()) why = textProblem(out.text(), out);
         text = out.takeText();
-        if (why.empty()) why = textProblem(text);
         if (!why.empty()) return failed(saveWriteError, why);
     } catch (const std::exception& e) {
         return failed(saveWriteError,
@@ -414,7 +418,13 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
         return tooLarge(std::string_view(buffer, static_cast<size_t>(file.gcount())));
     }
     std::string text;
-    if (!ec) text.reserve(static_cast<size_t>(onDisk));
+    if (!ec && onDisk > 0) {
+        // Read straight into the text; what the file has beyond its size on
+        // disk (it may still grow) follows below.
+        text.resize(static_cast<size_t>(onDisk));
+        file.read(text.data(), static_cast<std::streamsize>(onDisk));
+        text.resize(static_cast<size_t>(file.gcount()));
+    }
     // The bound is kept on what is read too, since the file may still grow.
     while (file) {
         file.read(buffer, sizeof buffer);

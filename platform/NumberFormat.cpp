@@ -80,6 +80,16 @@ template <typename T> bool parseDecimalInt(std::string_view text, T& value) {
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     if (i == s.size()) return false;
+    // Too few digits to overflow: no range check per digit.
+    if (s.size() - i <= static_cast<size_t>(std::numeric_limits<T>::digits10)) {
+        T small = 0;
+        for (; i < s.size(); ++i) {
+            if (!isDigit(s[i])) return false;
+            small = static_cast<T>(small * 10 + (s[i] - '0'));
+        }
+        value = negative ? static_cast<T>(-small) : small;
+        return true;
+    }
     // Accumulate negatively so that the minimum value converts too.
     T acc = 0;
     constexpr T lowest = std::numeric_limits<T>::min();
