@@ -335,6 +335,19 @@ std::string DocumentSaveProblem(const RDocument& doc) {
     return why;
 }
 
+std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal) {
+    refusal = DocumentSaveProblem(doc);
+    if (!refusal.empty()) return {};
+    DocumentTextWriter out;
+    out.reserve(estimatedBytes(doc) + 3);
+    out.text("\xEF\xBB\xBF");
+    writeDocument(out, doc, version);
+    refusal = out.fault();
+    if (refusal.empty()) refusal = textProblem(out.text(), out);
+    if (!refusal.empty()) return {};
+    return out.takeText();
+}
+
 int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
                  int32_t version, const SaveOptions& options) {
     auto failed = [&](int code, const std::string& why) {
@@ -344,15 +357,8 @@ int SaveDocument(const RDocument& doc, const std::string& folder, const std::str
     // Nothing is written that Open would refuse: the old file stays.
     std::string text;
     try {
-        std::string why = DocumentSaveProblem(doc);
-        if (!why.empty()) return failed(saveWriteError, why);
-        DocumentTextWriter out;
-        out.reserve(estimatedBytes(doc) + 3);
-        out.text("\xEF\xBB\xBF");
-        writeDocument(out, doc, version);
-        why = out.fault();
-        if (why.empty()) why = textProblem(out.text(), out);
-        text = out.takeText();
+        std::string why;
+        text = SavedDocumentBytes(doc, version, why);
         if (!why.empty()) return failed(saveWriteError, why);
     } catch (const std::exception& e) {
         return failed(saveWriteError,

@@ -20,6 +20,10 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string
 // SaveDocument checks this, the values and the written text's size before
 // it writes a byte.
 std::string DocumentSaveProblem(const RDocument& doc);
+// The bytes SaveDocument writes (byte-order mark first), or nothing with
+// `refusal` saying why Save refuses the document: every check Save makes,
+// without a file.
+std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal);
 
 // Reads a document held in memory into `doc` (whose domain model, when it
 // has one, is expected fresh). Returns 0, 2, 3 or 4; on 2, 3 and a bad first

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <random>
 #include <unistd.h>
 
 using namespace document_files_support;
@@ -254,6 +255,75 @@ TEST_F(SaveBounds, CountsPastTheBoundsAreRefused) {
             d.mesh->gridPoints[0].links.assign(6 * (kMaxMeshGridPoints + 3) + 1, 0);
         },
         "more than 6000018 grid links");
+}
+
+// Random damage to every kind of record: whatever Save would write, Open
+// reads, and writes back the same way.
+TEST_F(SaveBounds, WhatSaveWouldWriteOpenReads) {
+    std::mt19937 rng(7);
+    const double reals[] = {
+        kNaN, -kInf, kInf, DBL_MAX, -1.7976931348623e308, 1e308, 0.0, -0.0, 4.9406564584124654e-324,
+        0.1};
+    const long long ints[] = {-2, -1, 0, 1, 3, 4, 7, 8, 99, 100, 100000, 100001, INT_MAX, INT_MIN};
+    auto real = [&] { return reals[rng() % std::size(reals)]; };
+    auto integer = [&] { return static_cast<int>(ints[rng() % std::size(ints)]); };
+    auto pick = [&](auto& v) -> auto& {
+        return v[rng() % v.size()];
+    };
+    const std::function<void(RDocument&)> damage[] = {
+        [&](RDocument& d) { pick(d.mesh->points).x = real(); },
+        [&](RDocument& d) { pick(d.mesh->points).code = integer(); },
+        [&](RDocument& d) { pick(d.mesh->points).group = integer(); },
+        [&](RDocument& d) { pick(d.mesh->points).segments.push_back(integer()); },
+        [&](RDocument& d) { pick(d.mesh->segments).start = integer(); },
+        [&](RDocument& d) { pick(d.mesh->segments).division = integer(); },
+        [&](RDocument& d) { pick(d.mesh->segments).radius = real(); },
+        [&](RDocument& d) { pick(d.mesh->segments).label = "a b,\"c"; },
+        [&](RDocument& d) { pick(d.mesh->outlines).segments.push_back(integer()); },
+        [&](RDocument& d) { pick(d.mesh->outlines).area = real(); },
+        [&](RDocument& d) { pick(d.mesh->gridPoints).drawnPoint = integer(); },
+        [&](RDocument& d) { pick(pick(d.mesh->gridPoints).links) = integer(); },
+        [&](RDocument& d) { pick(d.mesh->gridPoints).nx = real(); },
+        [&](RDocument& d) { pick(d.mesh->cells).vertex[rng() % 3] = integer(); },
+        [&](RDocument& d) { pick(d.mesh->cells).neighbor[rng() % 3] = integer(); },
+        [&](RDocument& d) { pick(d.mesh->cells).keyEdge = integer(); },
+        [&](RDocument& d) { pick(d.mesh->cells).aux1 = integer(); },
+        [&](RDocument& d) { pick(d.mesh->cells).quality = real(); },
+        [&](RDocument& d) { pick(d.integTable1()).list.push_back(integer()); },
+        [&](RDocument& d) { pick(d.integTable2()).list.push_back(integer()); },
+        [&](RDocument& d) { d.mesh->state = 1 + static_cast<int>(rng() % 2); },
+        [&](RDocument& d) { d.delt = real(); },
+        [&](RDocument& d) { pick(d.timeGrid) = real(); },
+        [&](RDocument& d) { d.uas[0].omega = real(); },
+        [&](RDocument& d) { d.autoDelt = integer(); },
+        [&](RDocument& d) { d.flowFieldStyle.maxVelocity = real(); },
+        [&](RDocument& d) { pick(d.graphicPlotStyles).kind = integer() == 0 ? 0 : 1; },
+        [&](RDocument& d) { d.graphicPlotStyles[1].curves[0].labelPosition = real(); },
+        [&](RDocument& d) { d.streamLineStyle.levels.assign(kMaxPlotLevels + (rng() % 2), 0.5); },
+    };
+    int saved = 0, refused = 0;
+    for (int round = 0; round < 1500; ++round) {
+        RDocument doc;
+        fillEveryRecord(doc);
+        const int hits = 1 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < hits; ++k)
+            damage[rng() % std::size(damage)](doc);
+        std::string refusal;
+        const std::string bytes = SavedDocumentBytes(doc, 1010101, refusal);
+        if (!refusal.empty()) {
+            EXPECT_TRUE(bytes.empty());
+            ++refused;
+            continue;
+        }
+        ++saved;
+        RDocument back;
+        ASSERT_EQ(ReadDocumentText(back, bytes), loadOK)
+            << "round " << round << ": " << LastLoadErrorText();
+        EXPECT_EQ("\xEF\xBB\xBF" + WriteDocumentText(back, 1010101), bytes) << round;
+    }
+    // Both ways are taken often.
+    EXPECT_GT(saved, 200);
+    EXPECT_GT(refused, 200);
 }
 
 // Bytes read by this process so far, from the kernel's count.
