@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 namespace tarvo {
@@ -423,22 +424,29 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
         file.read(buffer, static_cast<std::streamsize>(std::min<size_t>(sizeof buffer, maxBytes)));
         return tooLarge(std::string_view(buffer, static_cast<size_t>(file.gcount())));
     }
-    std::string text;
+    // Read straight into a buffer of the size on disk, left uninitialised;
+    // what the file has beyond that size (it may still grow) is appended
+    // after it, within the bound.
+    std::unique_ptr<char[]> whole;
+    size_t have = 0;
     if (!ec && onDisk > 0) {
-        // Read straight into the text; what the file has beyond its size on
-        // disk (it may still grow) follows below.
-        text.resize(static_cast<size_t>(onDisk));
-        file.read(text.data(), static_cast<std::streamsize>(onDisk));
-        text.resize(static_cast<size_t>(file.gcount()));
+        whole = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(onDisk));
+        file.read(whole.get(), static_cast<std::streamsize>(onDisk));
+        have = static_cast<size_t>(file.gcount());
     }
-    // The bound is kept on what is read too, since the file may still grow.
+    std::string grown;
     while (file) {
         file.read(buffer, sizeof buffer);
         const auto got = static_cast<size_t>(file.gcount());
-        if (text.size() + got > maxBytes) return tooLarge(text);
-        text.append(buffer, got);
+        if (have + grown.size() + got > maxBytes) {
+            if (grown.empty() && have > 0) return tooLarge(std::string_view(whole.get(), have));
+            return tooLarge(grown.empty() ? std::string_view(buffer, got) : grown);
+        }
+        if (got > 0 && grown.empty() && have > 0) grown.assign(whole.get(), have);
+        grown.append(buffer, got);
     }
     if (file.bad()) return loadReadError;
+    const std::string_view text = grown.empty() ? std::string_view(whole.get(), have) : grown;
 
     const int code = ReadDocumentText(doc, text);
     if (code != loadOK) return code;
