@@ -13,6 +13,12 @@ namespace tarvo {
 // ending in a comma ends with an empty item, an empty line has no items.
 std::vector<std::string> SplitCommaText(std::string_view line, char quote = '"');
 
+// The same into views: items lie in `line`, or in `scratch` for a quoted item
+// with doubled quote characters; both must outlive the views. Allocates
+// nothing once `items` and `scratch` have grown to a line's needs.
+void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items,
+                     std::string& scratch, char quote = '"');
+
 // Joins items into one line, quoting where needed; one empty item gives two
 // quote characters.
 std::string JoinCommaText(const std::vector<std::string>& items, char quote = '"');

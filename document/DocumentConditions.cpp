@@ -119,10 +119,21 @@ void appendScalarTexts(std::vector<std::string>& items, const RDocument& doc,
 void WriteScalarSections(DocumentTextWriter& out, const RDocument& doc) {
     if (doc.uasCount() <= 0) return;
     out.line("$UAS_SETTING");
-    for (const auto& s : doc.uas) {
-        out.line(FixedInt(3, s.type) + FixedInt(3, s.convection) + FixedInt(3, s.timeDependency) +
-                 Real23(s.u0) + Real23(s.v0) + "," + QuoteCommaItem(s.name, '\'') + "," +
-                 Real23(s.omega) + "," + platform::Format("%d", s.calcMethod));
+    for (size_t i = 0; i < doc.uas.size(); ++i) {
+        const RUAS& s = doc.uas[i];
+        out.record("user-added scalar", static_cast<long long>(i));
+        out.fixedInt(3, s.type);
+        out.fixedInt(3, s.convection);
+        out.fixedInt(3, s.timeDependency);
+        out.real23(s.u0, "u0");
+        out.real23(s.v0, "v0");
+        out.text(",");
+        out.text(QuoteCommaItem(s.name, '\''));
+        out.text(",");
+        out.real23(s.omega, "relaxation factor");
+        out.text(",");
+        out.integer(s.calcMethod);
+        out.end();
     }
     out.line("$END");
     WriteRawSection(out, "$UAS_DIFFUSION", doc.equationList[eqScalarDiffusion]);

@@ -3,6 +3,10 @@
 #include "document/CommaText.h"
 #include "platform/NumberFormat.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 namespace tarvo {
 
 DocumentLineReader::DocumentLineReader(std::string_view text) : text_(text) {
@@ -13,13 +17,28 @@ DocumentLineReader::DocumentLineReader(std::string_view text) : text_(text) {
 }
 
 bool DocumentLineReader::next(std::string& line) {
+    std::string_view view;
+    if (!next(view)) return false;
+    line.assign(view);
+    return true;
+}
+
+bool DocumentLineReader::next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     if (++lines_ > kMaxDocumentLines) throw DocumentReadError{"too many lines"};
-    size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n')
-        ++end;
+    // The line ends at the first LF or CR: find the LF, then a CR before it.
+    // The next LF is remembered, so that a file of CR line ends is not
+    // searched to its end for every line.
+    if (nextLf_ == std::string_view::npos || nextLf_ < pos_) {
+        const void* lf = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+        nextLf_ =
+            lf ? static_cast<size_t>(static_cast<const char*>(lf) - text_.data()) : text_.size();
+    }
+    size_t end = nextLf_;
+    if (const void* cr = std::memchr(text_.data() + pos_, '\r', end - pos_))
+        end = static_cast<size_t>(static_cast<const char*>(cr) - text_.data());
     if (end - pos_ > kMaxDocumentLineBytes) throw DocumentReadError{"line too long"};
-    line.assign(text_.substr(pos_, end - pos_));
+    line = text_.substr(pos_, end - pos_);
     if (end < text_.size()) {
         if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n')
             end += 2;
@@ -40,9 +59,57 @@ std::vector<std::string> DocumentLineReader::nextItems(char quote) {
     return SplitCommaText(nextRaw(), quote);
 }
 
+const std::vector<std::string_view>& DocumentLineReader::nextItemViews(char quote) {
+    std::string_view line;
+    if (!next(line)) throw DocumentReadError{"unexpected end of file"};
+    SplitCommaViews(line, items_, scratch_, quote);
+    return items_;
+}
+
+void DocumentTextWriter::text(std::string_view piece) {
+    if (!piecesHeldBreaks_ && (std::memchr(piece.data(), '\n', piece.size()) ||
+                               std::memchr(piece.data(), '\r', piece.size())))
+        piecesHeldBreaks_ = true;
+    text_.append(piece);
+}
+
 void DocumentTextWriter::line(std::string_view text) {
-    text_.append(text);
-    text_.append("\r\n");
+    this->text(text);
+    end();
+}
+
+void DocumentTextWriter::real23(double value, const char* field) {
+    if (!ReadsBackAsReal(value)) noteFault(value, field);
+    platform::AppendExponent(text_, value, 23, 14);
+}
+
+void DocumentTextWriter::fixedInt(int width, long long value) {
+    // The padding and the digits go in with one append.
+    char field[48];
+    char* const digits = field + 24;
+    const auto [end, ec] = std::to_chars(digits, field + sizeof field, value);
+    (void)ec; // 24 characters hold every long long
+    const size_t length = static_cast<size_t>(end - digits);
+    // One blank at least before a value as wide as its field or wider.
+    const size_t pad = length >= static_cast<size_t>(width) || width > 24
+                           ? 1
+                           : static_cast<size_t>(width) - length;
+    std::memset(digits - pad, ' ', pad);
+    text_.append(digits - pad, pad + length);
+}
+
+void DocumentTextWriter::integer(long long value) {
+    platform::AppendInt(text_, value);
+}
+
+void DocumentTextWriter::noteFault(double value, const char* field) {
+    if (!fault_.empty()) return;
+    const std::string shown = Real23(value);
+    fault_.append("the ").append(field).append(" of ").append(recordKind_);
+    if (recordIndex_ >= 0) fault_.append(" ").append(std::to_string(recordIndex_));
+    fault_.append(" is not a finite number (")
+        .append(shown, shown.find_first_not_of(' '))
+        .append(")");
 }
 
 std::string UpperAscii(std::string_view text) {
@@ -75,6 +142,25 @@ double ItemReal(const std::vector<std::string>& items, size_t k) {
     return value;
 }
 
+std::string_view ItemText(const std::vector<std::string_view>& items, size_t k) {
+    if (k >= items.size()) throw DocumentReadError{"missing item"};
+    return items[k];
+}
+
+int32_t ItemInt(const std::vector<std::string_view>& items, size_t k) {
+    int value = 0;
+    if (!platform::TryStrToInt(ItemText(items, k), value))
+        throw DocumentReadError{"not an integer: " + std::string(items[k])};
+    return value;
+}
+
+double ItemReal(const std::vector<std::string_view>& items, size_t k) {
+    double value = 0;
+    if (!platform::TryStrToFloat(ItemText(items, k), value))
+        throw DocumentReadError{"not a number: " + std::string(items[k])};
+    return value;
+}
+
 RStringList ReadRawSection(DocumentLineReader& in) {
     RStringList lines;
     for (;;) {
@@ -99,7 +185,21 @@ void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RS
 }
 
 std::string Real23(double value) {
-    return platform::Format("%23.14E", value);
+    std::string out;
+    platform::AppendExponent(out, value, 23, 14);
+    return out;
+}
+
+bool ReadsBackAsReal(double value) {
+    if (!std::isfinite(value)) return false;
+    // Only the last few doubles below the largest can round up past it.
+    if (std::fabs(value) < 1.7976931348623e308) return true;
+    double back = 0;
+    return platform::TryStrToFloat(Real23(value), back);
+}
+
+std::string TooManyText(long long limit, const char* what) {
+    return "more than " + std::to_string(limit) + " " + what;
 }
 
 std::string FixedInt(int width, long long value) {

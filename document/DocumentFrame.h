@@ -101,26 +101,71 @@ public:
     explicit DocumentLineReader(std::string_view text);
     // The next line without its end; false at the end of the text.
     bool next(std::string& line);
+    // The same as a view into the text, valid while the text is.
+    bool next(std::string_view& line);
     // The next line; throws DocumentReadError at the end of the text.
     std::string nextRaw();
     // The next line split as comma text; throws at the end of the text.
     std::vector<std::string> nextItems(char quote = '"');
+    // The same as views, valid until the next call: the many records of the
+    // drawing and the mesh are read without a string per item.
+    const std::vector<std::string_view>& nextItemViews(char quote = '"');
     bool atEnd() const { return pos_ >= text_.size(); }
 
 private:
     std::string_view text_;
     size_t pos_ = 0;
     size_t lines_ = 0;
+    size_t nextLf_ = std::string_view::npos; // the next LF at or after pos_, or the end
+    std::vector<std::string_view> items_;
+    std::string scratch_;
 };
 
-// The document text being written; every line ends with CR LF.
+// The document text being written; every line ends with CR LF. Numbers are
+// appended field by field; a real that would not read back (INF, NAN, or a
+// value that rounds past the largest double) is written as printf writes it
+// and remembered, with the record it belongs to, as the first fault.
 class DocumentTextWriter {
 public:
+    void reserve(size_t bytes) { text_.reserve(bytes); }
     void line(std::string_view text);
+    // Pieces of the line being built; end() closes it with CR LF.
+    void text(std::string_view piece);
+    void real23(double value, const char* field); // "%23.14E"
+    void fixedInt(int width, long long value);    // see FixedInt
+    void integer(long long value);                // "%d"
+    void end() {
+        const size_t length = text_.size() - lineStart_;
+        if (length > longestLine_) longestLine_ = length;
+        text_.append("\r\n");
+        lineStart_ = text_.size();
+        ++lines_;
+    }
+    // Names the record the following numbers belong to in a fault, for
+    // example ("segment", 12) or ("the control value $DELT", -1).
+    void record(const char* kind, long long index = -1) {
+        recordKind_ = kind;
+        recordIndex_ = index;
+    }
+
     const std::string& text() const { return text_; }
+    std::string takeText() { return std::move(text_); }
+    // Empty while every real written reads back.
+    const std::string& fault() const { return fault_; }
+    // The lines ended so far and the longest of them without its end, as
+    // the reader counts them while no text piece held a line break of its own.
+    size_t lines() const { return lines_; }
+    size_t longestLine() const { return longestLine_; }
+    bool piecesHeldLineBreaks() const { return piecesHeldBreaks_; }
 
 private:
+    void noteFault(double value, const char* field);
     std::string text_;
+    size_t lineStart_ = 0, lines_ = 0, longestLine_ = 0;
+    bool piecesHeldBreaks_ = false;
+    const char* recordKind_ = "the document";
+    long long recordIndex_ = -1;
+    std::string fault_;
 };
 
 // A raw line counts as the end line when it reads "$END" in any case, with
@@ -134,6 +179,9 @@ std::string UpperAscii(std::string_view text);
 const std::string& ItemText(const std::vector<std::string>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string>& items, size_t k);
 double ItemReal(const std::vector<std::string>& items, size_t k);
+std::string_view ItemText(const std::vector<std::string_view>& items, size_t k);
+int32_t ItemInt(const std::vector<std::string_view>& items, size_t k);
+double ItemReal(const std::vector<std::string_view>& items, size_t k);
 
 // Raw lines up to the end line (not included); throws at the end of the text.
 RStringList ReadRawSection(DocumentLineReader& in);
@@ -145,6 +193,11 @@ void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RS
 
 // "%23.14E".
 std::string Real23(double value);
+// True when `value` written as "%23.14E" reads back as a number: finite, and
+// not so close to the largest double that the 15 digits round past it.
+bool ReadsBackAsReal(double value);
+// The reader's refusal of one record of a kind more than `limit`.
+std::string TooManyText(long long limit, const char* what);
 // A "%<width>d" field; a value as wide as the field or wider gets one blank
 // before it, so that neighbouring fields never run together.
 std::string FixedInt(int width, long long value);

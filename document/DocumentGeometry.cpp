@@ -4,17 +4,26 @@
 #include "platform/NumberFormat.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace tarvo {
 
 namespace {
 
-bool isEndItems(const std::vector<std::string>& items) {
-    return UpperAscii(ItemText(items, 0)) == "$END";
+using Views = std::vector<std::string_view>;
+
+bool isEndItems(const Views& items) {
+    const std::string_view first = ItemText(items, 0);
+    return first.size() == 4 && UpperAscii(first) == "$END";
 }
 
 // A list length read from the file; a negative one marks a corrupt line.
+int32_t itemCount(const Views& items, size_t k) {
+    const int32_t n = ItemInt(items, k);
+    if (n < 0) throw DocumentReadError{"negative count"};
+    return n;
+}
 int32_t itemCount(const std::vector<std::string>& items, size_t k) {
     const int32_t n = ItemInt(items, k);
     if (n < 0) throw DocumentReadError{"negative count"};
@@ -23,8 +32,7 @@ int32_t itemCount(const std::vector<std::string>& items, size_t k) {
 
 // One more record of a kind than the program can make: the file is not ours.
 void checkRoom(size_t count, long long limit, const char* what) {
-    if (static_cast<long long>(count) >= limit)
-        throw DocumentReadError{"more than " + std::to_string(limit) + " " + what};
+    if (static_cast<long long>(count) >= limit) throw DocumentReadError{TooManyText(limit, what)};
 }
 
 RTriangleMesh& meshOf(RDocument& doc) {
@@ -36,7 +44,7 @@ void readPoints(DocumentLineReader& in, RTriangleMesh& m) {
     m.points.clear();
     size_t refs = 0;
     for (;;) {
-        const auto items = in.nextItems();
+        const auto& items = in.nextItemViews();
         if (isEndItems(items)) return;
         checkRoom(m.points.size(), kDocumentLimits.drawingPoints, "points");
         RPoint p;
@@ -59,7 +67,7 @@ void readPoints(DocumentLineReader& in, RTriangleMesh& m) {
 void readSegments(DocumentLineReader& in, RTriangleMesh& m) {
     m.segments.clear();
     for (;;) {
-        const auto items = in.nextItems();
+        const auto& items = in.nextItemViews();
         if (isEndItems(items)) return;
         checkRoom(m.segments.size(), kDocumentLimits.drawingSegments, "segments");
         RSegment s;
@@ -72,7 +80,7 @@ void readSegments(DocumentLineReader& in, RTriangleMesh& m) {
         s.type = ItemInt(items, 6);
         s.boundaryCode = ItemInt(items, 7);
         s.bias = ItemReal(items, 8);
-        s.label = ItemText(items, 9);
+        s.label.assign(ItemText(items, 9));
         m.segments.push_back(std::move(s));
     }
 }
@@ -81,7 +89,7 @@ void readOutlines(DocumentLineReader& in, RTriangleMesh& m) {
     m.outlines.clear();
     size_t refs = 0;
     for (;;) {
-        const auto items = in.nextItems();
+        const auto& items = in.nextItemViews();
         if (isEndItems(items)) return;
         checkRoom(m.outlines.size(), kDocumentLimits.outlines(), "outlines");
         ROutline o;
@@ -94,7 +102,7 @@ void readOutlines(DocumentLineReader& in, RTriangleMesh& m) {
             checkRoom(refs++, kDocumentLimits.outlineSegmentRefs(), "outline segments");
             o.segments.push_back(ItemInt(items, 5 + size_t(k)));
         }
-        o.label = ItemText(items, 5 + size_t(n));
+        o.label.assign(ItemText(items, 5 + size_t(n)));
         m.outlines.push_back(std::move(o));
     }
 }
@@ -103,7 +111,7 @@ void readGridPoints(DocumentLineReader& in, RTriangleMesh& m) {
     m.gridPoints.clear();
     size_t links = 0;
     for (;;) {
-        const auto items = in.nextItems();
+        const auto& items = in.nextItemViews();
         if (isEndItems(items)) break;
         checkRoom(m.gridPoints.size(), kDocumentLimits.gridPoints, "grid points");
         RGridPoint g;
@@ -114,6 +122,7 @@ void readGridPoints(DocumentLineReader& in, RTriangleMesh& m) {
         g.code = ItemInt(items, 4);
         g.nx = ItemReal(items, 5);
         g.ny = ItemReal(items, 6);
+        if (items.size() > 7) g.links.reserve(items.size() - 7);
         for (size_t k = 7; k < items.size(); ++k) {
             checkRoom(links++, kDocumentLimits.gridLinks(), "grid links");
             g.links.push_back(ItemInt(items, k));
@@ -128,7 +137,7 @@ void readGridPoints(DocumentLineReader& in, RTriangleMesh& m) {
 void readCells(DocumentLineReader& in, RTriangleMesh& m) {
     m.cells.clear();
     for (;;) {
-        const auto items = in.nextItems();
+        const auto& items = in.nextItemViews();
         if (isEndItems(items)) return;
         checkRoom(m.cells.size(), kDocumentLimits.cells, "cells");
         RCellTriangle c;
@@ -150,32 +159,43 @@ void readIntegral(const std::vector<std::string>& head, DocumentLineReader& in,
                   std::vector<RIntegral>& table) {
     const int32_t n = itemCount(head, 1);
     std::vector<RIntegral> entries;
+    std::string_view line;
+    auto nextLine = [&]() -> std::string_view {
+        if (!in.next(line)) throw DocumentReadError{"unexpected end of file"};
+        return line;
+    };
     for (int32_t e = 0; e < n; ++e) {
         RIntegral entry;
-        entry.name = in.nextRaw();
+        entry.name.assign(nextLine());
         int count = 0;
-        if (!platform::TryStrToInt(in.nextRaw(), count) || count < 0)
+        if (!platform::TryStrToInt(nextLine(), count) || count < 0)
             throw DocumentReadError{"bad integral count"};
         for (int k = 0; k < count; ++k) {
             int v = 0;
-            if (!platform::TryStrToInt(in.nextRaw(), v)) throw DocumentReadError{"bad integral"};
+            if (!platform::TryStrToInt(nextLine(), v)) throw DocumentReadError{"bad integral"};
             entry.list.push_back(v);
         }
         entries.push_back(std::move(entry));
     }
-    in.nextRaw(); // the writer's end line, not looked at
+    nextLine(); // the writer's end line, not looked at
     table = std::move(entries);
 }
 
 void writeIntegral(DocumentTextWriter& out, const char* keyword,
                    const std::vector<RIntegral>& table) {
     if (table.empty()) return;
-    out.line(platform::Format("%s %d", keyword, static_cast<int>(table.size())));
+    out.text(keyword);
+    out.text(" ");
+    out.integer(static_cast<int>(table.size()));
+    out.end();
     for (const auto& entry : table) {
         out.line(entry.name);
-        out.line(platform::Format("%d", static_cast<int>(entry.list.size())));
-        for (int v : entry.list)
-            out.line(platform::Format("%d", v));
+        out.integer(static_cast<int>(entry.list.size()));
+        out.end();
+        for (int v : entry.list) {
+            out.integer(v);
+            out.end();
+        }
     }
     out.line("$END");
 }
@@ -191,66 +211,93 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
     const RTriangleMesh& m = *doc.mesh;
     if (!m.points.empty()) {
         out.line("$SEG_POINT");
-        for (const auto& p : m.points) {
-            std::string line = Real23(p.x) + Real23(p.y) + FixedInt(12, p.code) +
-                               FixedInt(6, p.group) +
-                               FixedInt(6, static_cast<long long>(p.segments.size()));
-            for (int s : p.segments)
-                line += FixedInt(6, s);
-            out.line(line);
+        for (size_t i = 0; i < m.points.size(); ++i) {
+            const RPoint& p = m.points[i];
+            out.record("point", static_cast<long long>(i));
+            out.real23(p.x, "x coordinate");
+            out.real23(p.y, "y coordinate");
+            out.fixedInt(12, p.code);
+            out.fixedInt(6, p.group);
+            out.fixedInt(6, static_cast<long long>(p.segments.size()));
+            for (int seg : p.segments)
+                out.fixedInt(6, seg);
+            out.end();
         }
         out.line("$END");
     }
     if (!m.segments.empty()) {
         out.line("$SEG_LINE");
-        for (const auto& s : m.segments) {
-            out.line(FixedInt(6, s.start) + FixedInt(6, s.end) + Real23(s.hx) + Real23(s.hy) +
-                     Real23(s.radius) + FixedInt(6, s.division) + FixedInt(6, s.type) +
-                     FixedInt(12, s.boundaryCode) + Real23(s.bias) + "," +
-                     QuoteCommaItem(s.label));
+        for (size_t i = 0; i < m.segments.size(); ++i) {
+            const RSegment& s = m.segments[i];
+            out.record("segment", static_cast<long long>(i));
+            out.fixedInt(6, s.start);
+            out.fixedInt(6, s.end);
+            out.real23(s.hx, "handle x");
+            out.real23(s.hy, "handle y");
+            out.real23(s.radius, "radius");
+            out.fixedInt(6, s.division);
+            out.fixedInt(6, s.type);
+            out.fixedInt(12, s.boundaryCode);
+            out.real23(s.bias, "bias");
+            out.text(",");
+            out.text(QuoteCommaItem(s.label));
+            out.end();
         }
         out.line("$END");
     }
     if (!m.outlines.empty()) {
         out.line("$SEG_PATH");
-        for (const auto& o : m.outlines) {
-            std::string line = FixedInt(12, o.region) + Real23(o.hx) + Real23(o.hy) +
-                               Real23(o.area) +
-                               FixedInt(6, static_cast<long long>(o.segments.size()));
-            for (int s : o.segments)
-                line += FixedInt(6, s);
+        for (size_t i = 0; i < m.outlines.size(); ++i) {
+            const ROutline& o = m.outlines[i];
+            out.record("outline", static_cast<long long>(i));
+            out.fixedInt(12, o.region);
+            out.real23(o.hx, "handle x");
+            out.real23(o.hy, "handle y");
+            out.real23(o.area, "area");
+            out.fixedInt(6, static_cast<long long>(o.segments.size()));
+            for (int seg : o.segments)
+                out.fixedInt(6, seg);
             // A label with blanks or commas is quoted, or it would come back cut.
-            out.line(line + "," + QuoteCommaItem(o.label));
+            out.text(",");
+            out.text(QuoteCommaItem(o.label));
+            out.end();
         }
         out.line("$END");
     }
-    // A generated mesh without grid points reads back as no mesh: written as
-    // none, so that what is read is what is written again.
-    if (m.state >= 2 && !m.gridPoints.empty()) {
+    if (MeshIsStored(m)) {
         out.line("$GRID_POINT");
-        for (const auto& g : m.gridPoints) {
-            std::string line = Real23(g.x) + Real23(g.y) + FixedInt(6, g.drawnPoint) +
-                               FixedInt(6, g.kind) + FixedInt(12, g.code) + Real23(g.nx) +
-                               Real23(g.ny);
+        for (size_t i = 0; i < m.gridPoints.size(); ++i) {
+            const RGridPoint& g = m.gridPoints[i];
+            out.record("grid point", static_cast<long long>(i));
+            out.real23(g.x, "x coordinate");
+            out.real23(g.y, "y coordinate");
+            out.fixedInt(6, g.drawnPoint);
+            out.fixedInt(6, g.kind);
+            out.fixedInt(12, g.code);
+            out.real23(g.nx, "normal x");
+            out.real23(g.ny, "normal y");
             for (int l : g.links)
-                line += FixedInt(6, l);
-            out.line(line);
+                out.fixedInt(6, l);
+            out.end();
         }
         out.line("$END");
         out.line("$CELL_TRIANGLE");
-        for (const auto& c : m.cells) {
-            std::string line;
+        for (size_t i = 0; i < m.cells.size(); ++i) {
+            const RCellTriangle& c = m.cells[i];
+            out.record("cell", static_cast<long long>(i));
             for (int k = 0; k < 3; ++k)
-                line += FixedInt(6, c.vertex[k]);
+                out.fixedInt(6, c.vertex[k]);
             for (int k = 0; k < 3; ++k)
-                line += FixedInt(6, c.opposite[k]);
+                out.fixedInt(6, c.opposite[k]);
             for (int k = 0; k < 3; ++k)
-                line += FixedInt(6, c.neighbor[k]);
+                out.fixedInt(6, c.neighbor[k]);
             for (int k = 0; k < 3; ++k)
-                line += FixedInt(6, c.boundary[k]);
-            line += FixedInt(3, c.aux1) + FixedInt(3, c.aux2) + Real23(c.quality) +
-                    FixedInt(3, c.keyEdge);
-            out.line(line);
+                out.fixedInt(6, c.boundary[k]);
+            out.fixedInt(3, c.aux1);
+            out.fixedInt(3, c.aux2);
+            out.real23(c.quality, "quality");
+            out.fixedInt(3, c.keyEdge);
+            out.end();
         }
         out.line("$END");
         writeIntegral(out, "$INTEGRAL1", doc.integTable1());
@@ -279,53 +326,141 @@ bool ReadGeometrySection(const std::string& keyword, const std::vector<std::stri
     return true;
 }
 
-void ValidateGeometry(const RDocument& doc) {
-    if (!doc.mesh) return;
+bool MeshIsStored(const RTriangleMesh& m) {
+    // A generated mesh without grid points reads back as no mesh: written as
+    // none, so that what is read is what is written again.
+    return m.state >= 2 && !m.gridPoints.empty();
+}
+
+namespace {
+
+// The first stored index outside its array, or division count out of range,
+// in the domain model as the document holds it; `withMesh` includes the mesh
+// and its integral tables.
+struct GeometryFault {
+    bool division = false;
+    std::string text;
+};
+
+std::optional<GeometryFault> findGeometryFault(const RDocument& doc, bool withMesh) {
     const RTriangleMesh& m = *doc.mesh;
     const long long nPoints = static_cast<long long>(m.points.size());
     const long long nSegments = static_cast<long long>(m.segments.size());
-    const long long nGrid = static_cast<long long>(m.gridPoints.size());
-    const long long nCells = static_cast<long long>(m.cells.size());
-    auto fail = [] { throw DocumentReadError{"reference out of range"}; };
-    for (const auto& p : m.points)
-        for (int s : p.segments)
-            if (!inRange(s, 0, nSegments)) fail();
+    const long long nGrid = withMesh ? static_cast<long long>(m.gridPoints.size()) : 0;
+    const long long nCells = withMesh ? static_cast<long long>(m.cells.size()) : 0;
+    auto missing = [](const char* kind, size_t i, const char* what, long long v) {
+        return GeometryFault{false, std::string(kind) + " " + std::to_string(i) + " refers to " +
+                                        what + " " + std::to_string(v) + ", which does not exist"};
+    };
+    for (size_t i = 0; i < m.points.size(); ++i)
+        for (int s : m.points[i].segments)
+            if (!inRange(s, 0, nSegments)) return missing("point", i, "segment", s);
     for (size_t i = 0; i < m.segments.size(); ++i) {
         const RSegment& s = m.segments[i];
-        if (!inRange(s.start, 0, nPoints) || !inRange(s.end, 0, nPoints)) fail();
-        if (s.division < 1) fail();
+        if (!inRange(s.start, 0, nPoints)) return missing("segment", i, "point", s.start);
+        if (!inRange(s.end, 0, nPoints)) return missing("segment", i, "point", s.end);
+        if (s.division < 1)
+            return GeometryFault{false, "segment " + std::to_string(i) + " has " +
+                                            std::to_string(s.division) + " divisions"};
         if (s.division > kMaxSegmentDivision)
-            throw DocumentReadError{"Segment " + std::to_string(i) + " has " +
-                                    std::to_string(s.division) + " divisions; at most " +
-                                    std::to_string(kMaxSegmentDivision) + " are allowed."};
+            return GeometryFault{true, "Segment " + std::to_string(i) + " has " +
+                                           std::to_string(s.division) + " divisions; at most " +
+                                           std::to_string(kMaxSegmentDivision) + " are allowed"};
     }
-    for (const auto& o : m.outlines)
-        for (int s : o.segments)
-            if (!inRange(s, 0, nSegments)) fail();
-    for (const auto& g : m.gridPoints) {
-        if (!inRange(g.drawnPoint, -1, nPoints)) fail();
+    for (size_t i = 0; i < m.outlines.size(); ++i)
+        for (int s : m.outlines[i].segments)
+            if (!inRange(s, 0, nSegments)) return missing("outline", i, "segment", s);
+    if (!withMesh) return std::nullopt;
+    for (size_t i = 0; i < m.gridPoints.size(); ++i) {
+        const RGridPoint& g = m.gridPoints[i];
+        if (!inRange(g.drawnPoint, -1, nPoints))
+            return missing("grid point", i, "point", g.drawnPoint);
         for (int l : g.links)
-            if (!inRange(l, 0, nGrid)) fail();
+            if (!inRange(l, 0, nGrid)) return missing("grid point", i, "grid point", l);
     }
-    for (const auto& c : m.cells) {
+    for (size_t i = 0; i < m.cells.size(); ++i) {
+        const RCellTriangle& c = m.cells[i];
         for (int k = 0; k < 3; ++k) {
-            if (!inRange(c.vertex[k], 0, nGrid)) fail();
-            if (!inRange(c.opposite[k], -1, nGrid)) fail();
-            if (!inRange(c.neighbor[k], -1, nCells)) fail();
-            if (!inRange(c.boundary[k], -1, nSegments)) fail();
+            if (!inRange(c.vertex[k], 0, nGrid))
+                return missing("cell", i, "grid point", c.vertex[k]);
+            if (!inRange(c.opposite[k], -1, nGrid))
+                return missing("cell", i, "grid point", c.opposite[k]);
+            if (!inRange(c.neighbor[k], -1, nCells))
+                return missing("cell", i, "cell", c.neighbor[k]);
+            if (!inRange(c.boundary[k], -1, nSegments))
+                return missing("cell", i, "segment", c.boundary[k]);
         }
-        if (!inRange(c.keyEdge, -1, 3)) fail();
+        if (!inRange(c.keyEdge, -1, 3))
+            return GeometryFault{false, "cell " + std::to_string(i) + " has key edge " +
+                                            std::to_string(c.keyEdge)};
     }
     // Table 1 holds boundary grid points, the last of each run negated;
     // table 2 the three corners of each cell of a region.
-    for (const auto& entry : doc.integTable1())
-        for (int v : entry.list)
-            if (!inRange(v < 0 ? -static_cast<long long>(v) : v, 0, nGrid)) fail();
-    for (const auto& entry : doc.integTable2()) {
-        if (entry.list.size() % 3 != 0) fail();
-        for (int v : entry.list)
-            if (!inRange(v, 0, nGrid)) fail();
+    const auto& t1 = doc.integTable1();
+    for (size_t e = 0; e < t1.size(); ++e)
+        for (int v : t1[e].list)
+            if (!inRange(v < 0 ? -static_cast<long long>(v) : v, 0, nGrid))
+                return missing("boundary integral entry", e, "grid point", v);
+    const auto& t2 = doc.integTable2();
+    for (size_t e = 0; e < t2.size(); ++e) {
+        if (t2[e].list.size() % 3 != 0)
+            return GeometryFault{false, "region integral entry " + std::to_string(e) +
+                                            " does not list whole cells"};
+        for (int v : t2[e].list)
+            if (!inRange(v, 0, nGrid)) return missing("region integral entry", e, "grid point", v);
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+void ValidateGeometry(const RDocument& doc) {
+    if (!doc.mesh) return;
+    if (const auto fault = findGeometryFault(doc, true))
+        throw DocumentReadError{fault->division ? fault->text + "." : "reference out of range"};
+}
+
+std::string GeometrySaveProblem(const RDocument& doc) {
+    if (!doc.mesh) return {};
+    const RTriangleMesh& m = *doc.mesh;
+    const RDocumentLimits& lim = kDocumentLimits;
+    auto over = [](long long count, long long limit, const char* what) {
+        return count > limit ? "the document would hold " + TooManyText(limit, what)
+                             : std::string();
+    };
+    auto refs = [](const auto& records) {
+        long long n = 0;
+        for (const auto& r : records)
+            n += static_cast<long long>(r.segments.size());
+        return n;
+    };
+    std::string why;
+    if (!(why = over(static_cast<long long>(m.points.size()), lim.drawingPoints, "points"))
+             .empty() ||
+        !(why = over(refs(m.points), lim.pointSegmentRefs(), "segment ends")).empty() ||
+        !(why = over(static_cast<long long>(m.segments.size()), lim.drawingSegments, "segments"))
+             .empty() ||
+        !(why = over(static_cast<long long>(m.outlines.size()), lim.outlines(), "outlines"))
+             .empty() ||
+        !(why = over(refs(m.outlines), lim.outlineSegmentRefs(), "outline segments")).empty())
+        return why;
+    for (size_t i = 0; i < m.points.size(); ++i)
+        if (m.points[i].group == std::numeric_limits<int32_t>::max())
+            return "point " + std::to_string(i) + " has a group number out of range";
+    const bool withMesh = MeshIsStored(m);
+    if (withMesh) {
+        long long links = 0;
+        for (const auto& g : m.gridPoints)
+            links += static_cast<long long>(g.links.size());
+        if (!(why =
+                  over(static_cast<long long>(m.gridPoints.size()), lim.gridPoints, "grid points"))
+                 .empty() ||
+            !(why = over(links, lim.gridLinks(), "grid links")).empty() ||
+            !(why = over(static_cast<long long>(m.cells.size()), lim.cells, "cells")).empty())
+            return why;
+    }
+    if (const auto fault = findGeometryFault(doc, withMesh)) return fault->text;
+    return {};
 }
 
 } // namespace tarvo

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 namespace tarvo {
@@ -27,11 +28,18 @@ const char* const kEquationKeywords[8] = {
     "$VOLUME_SOURCE", "$THERMAL_CONDUCTIVITY", "$ENTHALPY", "$HEAT_SOURCE",
 };
 
-std::string intLine(const char* keyword, long long value) {
-    return platform::Format("%s %lld", keyword, value);
+void intLine(DocumentTextWriter& out, const char* keyword, long long value) {
+    out.text(keyword);
+    out.text(" ");
+    out.integer(value);
+    out.end();
 }
-std::string realLine(const char* keyword, double value) {
-    return platform::Format("%s %23.14E", keyword, value);
+void realLine(DocumentTextWriter& out, const char* keyword, double value) {
+    out.record(keyword);
+    out.text(keyword);
+    out.text(" ");
+    out.real23(value, "value");
+    out.end();
 }
 
 // Applies a single-value line; false when the keyword is not one of them.
@@ -138,40 +146,106 @@ void skipUnknownSection(DocumentLineReader& in) {
 
 namespace {
 int headerCode(std::string_view text);
+
+// "$AUTODELT" carries the switch in the value's sign.
+long long autoDeltValue(const RDocument& doc) {
+    return doc.autoDeltOn ? static_cast<long long>(doc.autoDelt)
+                          : -static_cast<long long>(doc.autoDelt);
 }
 
+// Why the reader would refuse the written text as a whole: more bytes or
+// lines than a document may have, or a line longer than one may be; the
+// lines are told apart as the reader tells them apart. The writer's own
+// count of its lines decides, unless a text held line breaks of its own.
+std::string textProblem(std::string_view text, const DocumentTextWriter& out) {
+    if (text.size() > kMaxDocumentBytes)
+        return "it would be larger than any document (" + std::to_string(kMaxDocumentBytes) +
+               " bytes)";
+    if (!out.piecesHeldLineBreaks() && out.lines() <= kMaxDocumentLines &&
+        out.longestLine() <= kMaxDocumentLineBytes)
+        return {};
+    DocumentLineReader in(text);
+    std::string_view line, section = "the header";
+    size_t number = 0;
+    try {
+        while (in.next(line)) {
+            ++number;
+            if (!line.empty() && line[0] == '$') section = line.substr(0, line.find(' '));
+        }
+    } catch (const DocumentReadError& e) {
+        return "line " + std::to_string(number + 1) + " (in " + std::string(section.substr(0, 40)) +
+               "): " + e.what;
+    }
+    return {};
+}
+} // namespace
+
 std::string WriteDocumentText(const RDocument& doc, int32_t version) {
-    DocumentTextWriter out;
-    out.line(platform::Format("$TARVO %08d", version));
-    out.line(intLine("$RESTART", doc.restart));
-    out.line(intLine("$MESHTYPE", doc.meshType));
-    out.line(intLine("$METHOD", doc.method));
-    out.line(intLine("$LMAX", doc.lmax));
-    out.line(intLine("$IPRT", doc.iprt));
-    out.line(intLine("$IPRN", doc.iprn));
-    out.line(realLine("$DELT", doc.delt));
-    out.line(realLine("$TSTART", doc.tstart));
-    out.line(realLine("$TEND", doc.tend));
-    out.line(realLine("$DELP", doc.delp));
-    out.line(realLine("$OMEGA", doc.omega));
-    out.line(realLine("$OMEGA_Q", doc.omegaQ));
-    out.line(realLine("$ALPHA", doc.alpha));
-    out.line(realLine("$EPS", doc.eps));
-    out.line(intLine("$HEAT", doc.heat ? 1 : 0));
-    out.line(intLine("$NOFLOW", doc.noFlow ? 1 : 0));
-    out.line(intLine("$INITIALFILEENCODINGTYPE", doc.initialFileEncodingType));
-    out.line(intLine("$HEATCALCMETHOD", doc.heatCalcMethod));
-    out.line(realLine("$EPSDIF", doc.epsDif));
-    out.line(realLine("$STEADYRATE", doc.steadyRate));
-    out.line(realLine("$MESHANGLE", doc.meshAngle));
-    out.line(intLine("$AUTODELT", doc.autoDeltOn ? static_cast<long long>(doc.autoDelt)
-                                                 : -static_cast<long long>(doc.autoDelt)));
-    out.line(realLine("$TGRID_A", doc.tgridA));
+    return WriteDocumentText(doc, version, nullptr);
+}
+
+namespace {
+
+// About what the drawing, the mesh and the texts take as text, so that the
+// text is not copied as it grows.
+size_t estimatedBytes(const RDocument& doc) {
+    size_t bytes = 64 * 1024;
+    for (const auto& list : doc.equationList)
+        for (const auto& l : list)
+            bytes += l.size() + 2;
+    for (const auto& l : doc.fileDescription)
+        bytes += l.size() + 2;
+    if (!doc.mesh) return bytes;
+    const RTriangleMesh& m = *doc.mesh;
+    bytes += m.points.size() * 90 + m.segments.size() * 150 + m.outlines.size() * 100;
+    for (const auto& p : m.points)
+        bytes += p.segments.size() * 6;
+    for (const auto& o : m.outlines)
+        bytes += o.segments.size() * 6;
+    if (MeshIsStored(m)) {
+        bytes += m.gridPoints.size() * (4 * 23 + 26 + 6 * 6 + 2) + m.cells.size() * 124;
+        for (const auto* table : {&doc.integTable1(), &doc.integTable2()})
+            for (const auto& e : *table)
+                bytes += e.name.size() + 12 + e.list.size() * 9;
+    }
+    return bytes;
+}
+
+void writeDocument(DocumentTextWriter& out, const RDocument& doc, int32_t version) {
+    out.text("$TARVO ");
+    out.text(platform::Format("%08d", version));
+    out.end();
+    intLine(out, "$RESTART", doc.restart);
+    intLine(out, "$MESHTYPE", doc.meshType);
+    intLine(out, "$METHOD", doc.method);
+    intLine(out, "$LMAX", doc.lmax);
+    intLine(out, "$IPRT", doc.iprt);
+    intLine(out, "$IPRN", doc.iprn);
+    realLine(out, "$DELT", doc.delt);
+    realLine(out, "$TSTART", doc.tstart);
+    realLine(out, "$TEND", doc.tend);
+    realLine(out, "$DELP", doc.delp);
+    realLine(out, "$OMEGA", doc.omega);
+    realLine(out, "$OMEGA_Q", doc.omegaQ);
+    realLine(out, "$ALPHA", doc.alpha);
+    realLine(out, "$EPS", doc.eps);
+    intLine(out, "$HEAT", doc.heat ? 1 : 0);
+    intLine(out, "$NOFLOW", doc.noFlow ? 1 : 0);
+    intLine(out, "$INITIALFILEENCODINGTYPE", doc.initialFileEncodingType);
+    intLine(out, "$HEATCALCMETHOD", doc.heatCalcMethod);
+    realLine(out, "$EPSDIF", doc.epsDif);
+    realLine(out, "$STEADYRATE", doc.steadyRate);
+    realLine(out, "$MESHANGLE", doc.meshAngle);
+    intLine(out, "$AUTODELT", autoDeltValue(doc));
+    realLine(out, "$TGRID_A", doc.tgridA);
 
     if (doc.timeGridCount() > 0) {
         out.line("$TIMEGRID");
-        for (double t : doc.timeGrid)
-            out.line(Real23(t));
+        for (size_t i = 0; i < doc.timeGrid.size(); ++i) {
+            out.record("output time", static_cast<long long>(i));
+            out.real23(doc.timeGrid[i], "value");
+            out.end();
+        }
         out.line("$END");
     }
     // A description of one empty line still counts as a description.
@@ -184,7 +258,16 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version) {
     WriteRegionSections(out, doc);
     WriteGeometrySections(out, doc);
     WritePlotSections(out, doc);
-    return out.text();
+}
+
+} // namespace
+
+std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string* fault) {
+    DocumentTextWriter out;
+    out.reserve(estimatedBytes(doc));
+    writeDocument(out, doc, version);
+    if (fault) *fault = out.fault();
+    return out.takeText();
 }
 
 namespace {
@@ -243,18 +326,44 @@ int SaveDocument(const RDocument& doc, const std::string& folder, const std::str
     return SaveDocument(doc, folder, name, version, SaveOptions{});
 }
 
+std::string DocumentSaveProblem(const RDocument& doc) {
+    const long long autoDelt = autoDeltValue(doc);
+    if (autoDelt < std::numeric_limits<int32_t>::min() ||
+        autoDelt > std::numeric_limits<int32_t>::max())
+        return "the automatic time step count " + std::to_string(autoDelt) + " is out of range";
+    std::string why = GeometrySaveProblem(doc);
+    if (why.empty()) why = PlotSaveProblem(doc);
+    return why;
+}
+
+std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal) {
+    refusal = DocumentSaveProblem(doc);
+    if (!refusal.empty()) return {};
+    DocumentTextWriter out;
+    out.reserve(estimatedBytes(doc) + 3);
+    out.text("\xEF\xBB\xBF");
+    writeDocument(out, doc, version);
+    refusal = out.fault();
+    if (refusal.empty()) refusal = textProblem(out.text(), out);
+    if (!refusal.empty()) return {};
+    return out.takeText();
+}
+
 int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
                  int32_t version, const SaveOptions& options) {
     auto failed = [&](int code, const std::string& why) {
         if (options.reason) *options.reason = why;
         return code;
     };
+    // Nothing is written that Open would refuse: the old file stays.
     std::string text;
     try {
-        text = "\xEF\xBB\xBF" + WriteDocumentText(doc, version);
+        std::string why;
+        text = SavedDocumentBytes(doc, version, why);
+        if (!why.empty()) return failed(saveWriteError, why);
     } catch (const std::exception& e) {
-        return failed(saveWriteError, std::string("the document could not be put together: ") +
-                                          e.what());
+        return failed(saveWriteError,
+                      std::string("the document could not be put together: ") + e.what());
     } catch (...) {
         return failed(saveWriteError, "the document could not be put together");
     }
@@ -300,27 +409,44 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
         std::filesystem::current_path(folder, ec);
     }
 
-    std::string text;
-    // The size on disk only sizes the buffer once; the bound is kept on what
-    // is read, since the file may still grow.
-    const auto onDisk = std::filesystem::file_size(path, ec);
-    if (!ec && onDisk <= maxBytes) text.reserve(static_cast<size_t>(onDisk));
+    // Far beyond any document of ours: refused from its size on disk, once
+    // the first line has said whether it is a document at all.
+    auto tooLarge = [&](std::string_view head) {
+        const int code = headerCode(head);
+        if (code == loadOK)
+            lastLoadError =
+                "the file is larger than any document (" + std::to_string(maxBytes) + " bytes)";
+        return code == loadOK ? loadReadError : code;
+    };
     char buffer[65536];
+    const auto onDisk = std::filesystem::file_size(path, ec);
+    if (!ec && onDisk > maxBytes) {
+        file.read(buffer, static_cast<std::streamsize>(std::min<size_t>(sizeof buffer, maxBytes)));
+        return tooLarge(std::string_view(buffer, static_cast<size_t>(file.gcount())));
+    }
+    // Read straight into a buffer of the size on disk, left uninitialised;
+    // what the file has beyond that size (it may still grow) is appended
+    // after it, within the bound.
+    std::unique_ptr<char[]> whole;
+    size_t have = 0;
+    if (!ec && onDisk > 0) {
+        whole = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(onDisk));
+        file.read(whole.get(), static_cast<std::streamsize>(onDisk));
+        have = static_cast<size_t>(file.gcount());
+    }
+    std::string grown;
     while (file) {
         file.read(buffer, sizeof buffer);
         const auto got = static_cast<size_t>(file.gcount());
-        if (text.size() + got > maxBytes) {
-            // Far beyond any document of ours: refused unread, once the first
-            // line has said whether it is a document at all.
-            const int code = headerCode(text);
-            if (code == loadOK)
-                lastLoadError =
-                    "the file is larger than any document (" + std::to_string(maxBytes) + " bytes)";
-            return code == loadOK ? loadReadError : code;
+        if (have + grown.size() + got > maxBytes) {
+            if (grown.empty() && have > 0) return tooLarge(std::string_view(whole.get(), have));
+            return tooLarge(grown.empty() ? std::string_view(buffer, got) : grown);
         }
-        text.append(buffer, got);
+        if (got > 0 && grown.empty() && have > 0) grown.assign(whole.get(), have);
+        grown.append(buffer, got);
     }
     if (file.bad()) return loadReadError;
+    const std::string_view text = grown.empty() ? std::string_view(whole.get(), have) : grown;
 
     const int code = ReadDocumentText(doc, text);
     if (code != loadOK) return code;

@@ -12,6 +12,18 @@ namespace tarvo {
 
 // The whole document as text, header included, in the order the file keeps.
 std::string WriteDocumentText(const RDocument& doc, int32_t version);
+// The same, with `fault` set to the first value that would not read back
+// (INF, NAN), naming its record; empty when there is none.
+std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string* fault);
+// Why Open would refuse the document as Save would write it, from its counts
+// and indices alone (the bounds the reader keeps); empty when it would not.
+// SaveDocument checks this, the values and the written text's size before
+// it writes a byte.
+std::string DocumentSaveProblem(const RDocument& doc);
+// The bytes SaveDocument writes (byte-order mark first), or nothing with
+// `refusal` saying why Save refuses the document: every check Save makes,
+// without a file.
+std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal);
 
 // Reads a document held in memory into `doc` (whose domain model, when it
 // has one, is expected fresh). Returns 0, 2, 3 or 4; on 2, 3 and a bad first
@@ -31,7 +43,8 @@ std::string DocumentPath(const std::string& folder, const std::string& name);
 
 // Writes the document to folder/name through a working file that replaces
 // the old file only when complete. Returns 0, 1 (cannot be created) or 2
-// (error while writing); the old file survives every failure.
+// (error while writing, or a document that Open would refuse, which is not
+// written at all); the old file survives every failure.
 int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
                  int32_t version);
 

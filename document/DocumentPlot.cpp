@@ -10,8 +10,10 @@ namespace {
 
 std::string trimmed(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -22,14 +24,21 @@ std::string withoutBlanks(const std::string& s) {
     return out;
 }
 
-std::string levelHeader(const RGraphicPlotStyle& s) {
-    return platform::Format("%d,%d,%d,%d", static_cast<int>(s.levels.size()), s.paintStyle,
-                            s.contourArea, s.autoLevel);
+void writeLevelHeader(DocumentTextWriter& out, const RGraphicPlotStyle& s) {
+    out.integer(static_cast<int>(s.levels.size()));
+    out.text(",");
+    out.integer(s.paintStyle);
+    out.text(",");
+    out.integer(s.contourArea);
+    out.text(",");
+    out.integer(s.autoLevel);
 }
 
 void writeLevels(DocumentTextWriter& out, const RGraphicPlotStyle& s) {
-    for (double level : s.levels)
-        out.line(Real23(level));
+    for (double level : s.levels) {
+        out.real23(level, "level");
+        out.end();
+    }
 }
 
 // Level lines after a header that announced `count` of them; the count comes
@@ -37,8 +46,8 @@ void writeLevels(DocumentTextWriter& out, const RGraphicPlotStyle& s) {
 void readLevels(DocumentLineReader& in, RGraphicPlotStyle& s, int32_t count) {
     if (count < 0) throw DocumentReadError{"negative level count"};
     if (count > kMaxPlotLevels)
-        throw DocumentReadError{"a plot style has " + std::to_string(count) +
-                                " levels (at most " + std::to_string(kMaxPlotLevels) + ")"};
+        throw DocumentReadError{"a plot style has " + std::to_string(count) + " levels (at most " +
+                                std::to_string(kMaxPlotLevels) + ")"};
     s.levels.clear();
     for (int32_t k = 0; k < count; ++k)
         s.levels.push_back(ItemReal(in.nextItems(), 0));
@@ -183,8 +192,15 @@ std::optional<std::string> UnusablePlotDefinition(const std::string& line) {
 
 void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
     out.line("$GRAPHICPLOTSETTINGS");
-    out.line(platform::Format("%d,%d,%d,%23.14E", doc.plotLastStepOnly, doc.plotVelocityPressure,
-                              doc.plotSettingCount(), doc.plotInterval));
+    out.record("the plot settings");
+    out.integer(doc.plotLastStepOnly);
+    out.text(",");
+    out.integer(doc.plotVelocityPressure);
+    out.text(",");
+    out.integer(doc.plotSettingCount());
+    out.text(",");
+    out.real23(doc.plotInterval, "plot interval");
+    out.end();
     for (int32_t i = 0; i < doc.plotSettingCount(); ++i) {
         out.line(doc.plotSettingName[i]);
         if (static_cast<size_t>(i) < doc.plotSettingText.size())
@@ -195,39 +211,100 @@ void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
 
     const auto& f = doc.flowFieldStyle;
     out.line("$FLOWFIELDPLOTSTYLE");
-    out.line(levelHeader(f) + platform::Format(",%d", doc.flowFieldContourVariable));
+    out.record("the flow-field plot style");
+    writeLevelHeader(out, f);
+    out.text(",");
+    out.integer(doc.flowFieldContourVariable);
+    out.end();
     writeLevels(out, f);
-    out.line(platform::Format("%23.14E,%23.14E,%d", f.arrowLengthRatio, f.maxVelocity, f.legend));
+    out.real23(f.arrowLengthRatio, "arrow length ratio");
+    out.text(",");
+    out.real23(f.maxVelocity, "largest velocity");
+    out.text(",");
+    out.integer(f.legend);
+    out.end();
     out.line("$END");
 
     const auto& s = doc.streamLineStyle;
     out.line("$STREAMLINEPLOTSTYLE");
-    out.line(levelHeader(s));
+    out.record("the stream-line plot style");
+    writeLevelHeader(out, s);
+    out.end();
     writeLevels(out, s);
-    out.line(platform::Format("%d", s.legend));
+    out.integer(s.legend);
+    out.end();
     out.line("$END");
 
     out.line("$GRAPHICPLOTSTYLES");
-    for (const auto& g : doc.graphicPlotStyles) {
-        out.line(platform::Format("%d", g.kind));
+    for (size_t i = 0; i < doc.graphicPlotStyles.size(); ++i) {
+        const RGraphicPlotStyle& g = doc.graphicPlotStyles[i];
+        out.record("plot style", static_cast<long long>(i));
+        out.integer(g.kind);
+        out.end();
         if (g.kind == 0) {
-            out.line(levelHeader(g));
+            writeLevelHeader(out, g);
+            out.end();
             writeLevels(out, g);
-            out.line(platform::Format("%d", g.legend));
-        } else {
-            out.line(platform::Format("%d,%d,%d", g.xScaleMode, g.xLog, g.xFlags));
-            out.line(platform::Format("%23.14E,%23.14E,%23.14E,%d,%d", g.xMin, g.xInterval,
-                                      g.xMinorInterval, g.xMajorTicks, g.xExponent));
-            out.line(platform::Format("%d,%d,%d", g.yScaleMode, g.yLog, g.yFlags));
-            out.line(platform::Format("%23.14E,%23.14E,%23.14E,%d,%d,%d", g.yMin, g.yInterval,
-                                      g.yMinorInterval, g.yMajorTicks, g.yExponent,
-                                      static_cast<int>(g.curves.size())));
-            for (const auto& c : g.curves)
-                out.line(
-                    platform::Format("%d,%d,%23.14E", c.markerLine, c.colorDash, c.labelPosition));
+            out.integer(g.legend);
+            out.end();
+            continue;
+        }
+        const struct {
+            int32_t scaleMode, log, flags;
+            double min, interval, minor;
+            int32_t ticks, exponent;
+            const char *minName, *intervalName, *minorName;
+        } axes[2] = {{g.xScaleMode, g.xLog, g.xFlags, g.xMin, g.xInterval, g.xMinorInterval,
+                      g.xMajorTicks, g.xExponent, "x minimum", "x interval", "x minor interval"},
+                     {g.yScaleMode, g.yLog, g.yFlags, g.yMin, g.yInterval, g.yMinorInterval,
+                      g.yMajorTicks, g.yExponent, "y minimum", "y interval", "y minor interval"}};
+        for (int a = 0; a < 2; ++a) {
+            const auto& ax = axes[a];
+            out.integer(ax.scaleMode);
+            out.text(",");
+            out.integer(ax.log);
+            out.text(",");
+            out.integer(ax.flags);
+            out.end();
+            out.real23(ax.min, ax.minName);
+            out.text(",");
+            out.real23(ax.interval, ax.intervalName);
+            out.text(",");
+            out.real23(ax.minor, ax.minorName);
+            out.text(",");
+            out.integer(ax.ticks);
+            out.text(",");
+            out.integer(ax.exponent);
+            if (a == 1) {
+                out.text(",");
+                out.integer(static_cast<int>(g.curves.size()));
+            }
+            out.end();
+        }
+        for (const auto& c : g.curves) {
+            out.integer(c.markerLine);
+            out.text(",");
+            out.integer(c.colorDash);
+            out.text(",");
+            out.real23(c.labelPosition, "curve label position");
+            out.end();
         }
     }
     out.line("$END");
+}
+
+std::string PlotSaveProblem(const RDocument& doc) {
+    auto tooMany = [](const RGraphicPlotStyle& s, const std::string& name) {
+        if (static_cast<long long>(s.levels.size()) <= kMaxPlotLevels) return std::string();
+        return name + " has " + std::to_string(s.levels.size()) + " levels (at most " +
+               std::to_string(kMaxPlotLevels) + ")";
+    };
+    std::string why = tooMany(doc.flowFieldStyle, "the flow-field plot style");
+    if (why.empty()) why = tooMany(doc.streamLineStyle, "the stream-line plot style");
+    for (size_t i = 0; why.empty() && i < doc.graphicPlotStyles.size(); ++i)
+        if (doc.graphicPlotStyles[i].kind == 0)
+            why = tooMany(doc.graphicPlotStyles[i], "plot style " + std::to_string(i));
+    return why;
 }
 
 bool ReadPlotSection(const std::string& keyword, DocumentLineReader& in, RDocument& doc) {

@@ -24,6 +24,14 @@ bool ReadGeometrySection(const std::string& keyword, const std::vector<std::stri
 
 // Throws when a stored index points outside its array.
 void ValidateGeometry(const RDocument& doc);
+// True when the document stores the mesh sections of this domain model.
+bool MeshIsStored(const RTriangleMesh& m);
+// Why the reader would refuse the drawing or mesh as the writer would store
+// them (counts past the bounds, indices outside their arrays, division
+// counts out of range); empty when it would not.
+std::string GeometrySaveProblem(const RDocument& doc);
+// The same for the plot styles (level counts).
+std::string PlotSaveProblem(const RDocument& doc);
 
 void WritePlotSections(DocumentTextWriter& out, const RDocument& doc);
 bool ReadPlotSection(const std::string& keyword, DocumentLineReader& in, RDocument& doc);

@@ -1,6 +1,7 @@
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +80,16 @@ template <typename T> bool parseDecimalInt(std::string_view text, T& value) {
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     if (i == s.size()) return false;
+    // Too few digits to overflow: no range check per digit.
+    if (s.size() - i <= static_cast<size_t>(std::numeric_limits<T>::digits10)) {
+        T small = 0;
+        for (; i < s.size(); ++i) {
+            if (!isDigit(s[i])) return false;
+            small = static_cast<T>(small * 10 + (s[i] - '0'));
+        }
+        value = negative ? static_cast<T>(-small) : small;
+        return true;
+    }
     // Accumulate negatively so that the minimum value converts too.
     T acc = 0;
     constexpr T lowest = std::numeric_limits<T>::min();
@@ -121,6 +132,37 @@ std::string Format(const char* fmt, ...) {
     std::string out = VFormat(fmt, args);
     va_end(args);
     return out;
+}
+
+void AppendExponent(std::string& out, double value, int width, int precision) {
+    if (!std::isfinite(value) || precision < 0 || precision > 30 || width > 60) {
+        out += Format("%*.*E", width, precision, value);
+        return;
+    }
+    // to_chars with a precision is printf's "%.*e", correctly rounded from
+    // the exact binary value; only the exponent's letter differs.
+    char digits[64];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value,
+                                         std::chars_format::scientific, precision);
+    if (ec != std::errc()) {
+        out += Format("%*.*E", width, precision, value);
+        return;
+    }
+    const size_t length = static_cast<size_t>(end - digits);
+    for (size_t k = length; k-- > 0;)
+        if (digits[k] == 'e') {
+            digits[k] = 'E';
+            break;
+        }
+    if (static_cast<size_t>(width) > length) out.append(static_cast<size_t>(width) - length, ' ');
+    out.append(digits, length);
+}
+
+void AppendInt(std::string& out, long long value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec; // 24 characters hold every long long
+    out.append(digits, static_cast<size_t>(end - digits));
 }
 
 std::string FloatToStr(double value) {
@@ -237,6 +279,20 @@ std::string FormatFloatPattern(std::string_view pattern, double value) {
 bool TryStrToFloat(std::string_view text, double& value) {
     std::string_view s = trimBlanks(text);
     if (!isDecimalFloat(s)) return false;
+    // from_chars rounds correctly as strtod does; a value out of its range
+    // (an overflow, or an underflow that strtod reads as 0 or a denormal)
+    // is left to strtod.
+    {
+        const char* first = s.data() + (s.front() == '+' ? 1 : 0);
+        double v = 0;
+        const auto [end, ec] =
+            std::from_chars(first, s.data() + s.size(), v, std::chars_format::general);
+        if (ec == std::errc() && end == s.data() + s.size()) {
+            if (std::isinf(v)) return false;
+            value = v;
+            return true;
+        }
+    }
     std::string buffer(s);
     errno = 0;
     char* end = nullptr;

@@ -13,6 +13,13 @@ namespace platform {
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* fmt, va_list args);
 
+// Appends "%<width>.<precision>E" of `value` exactly as printf writes it in
+// the C locale, without printf's cost for finite values (precision at most
+// 30, width at most 60).
+void AppendExponent(std::string& out, double value, int width, int precision);
+// Appends "%lld".
+void AppendInt(std::string& out, long long value);
+
 // An integer right-aligned in a fixed-width field ("%6d"), with one blank
 // before a value as wide as the field or wider, so that fields written side
 // by side never run together.

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -130,10 +131,17 @@ TEST(Examples, DriverExitsNonZeroWhenTheResultsAreNotInPlace) {
     EXPECT_NE(err.find("Cannot replace " + folder.file("Cavity.TVO")), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(folder.file("Cavity.LOG")));
 
+    // Save refuses such a document, so it is written by hand as another
+    // program might have written it.
     doc.mesh->segments[0].division = 2147483647;
-    ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Huge.TVL", 1010101), 0);
+    {
+        std::ofstream huge(folder.file("Huge.TVL"), std::ios::binary);
+        huge << "\xEF\xBB\xBF" << tarvo::WriteDocumentText(doc, 1010101);
+        ASSERT_TRUE(huge.good());
+    }
     QProcess huge;
-    huge.start(QString::fromStdString(driverPath()), {QString::fromStdString(folder.file("Huge.TVL"))});
+    huge.start(QString::fromStdString(driverPath()),
+               {QString::fromStdString(folder.file("Huge.TVL"))});
     ASSERT_TRUE(huge.waitForFinished(60000));
     EXPECT_NE(huge.exitCode(), 0);
     EXPECT_NE(huge.readAllStandardError().toStdString().find("Segment 0 has 2147483647 divisions"),

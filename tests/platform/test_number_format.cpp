@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
+#include <locale.h>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -207,4 +209,145 @@ TEST(NumFmt, TextsReadBackToTheSameNumber) {
         ASSERT_TRUE(TryStrToFloat(Format("%.17g", x), back));
         EXPECT_EQ(back, x);
     }
+}
+
+namespace {
+
+// Awkward values for fixed formats: zeros of both signs, the ends of the
+// denormal and normal ranges, values whose last digit is a rounding tie or
+// rounds up into a new power of ten, and the non-finite ones.
+const double kAwkward[] = {
+    0.0,
+    -0.0,
+    std::numeric_limits<double>::denorm_min(),
+    -std::numeric_limits<double>::denorm_min(),
+    2.2250738585072009e-308, // largest denormal
+    std::numeric_limits<double>::min(),
+    1e-300,
+    -1e-300,
+    9.99999999999995e+99,
+    9.999999999999949e+99,
+    9.99999999999999e-5,
+    0.5,
+    1.5,
+    2.5,
+    0.125,
+    1.000000000000005, // a tie at the 15th digit in decimal, not in binary
+    0.000123450000000000005,
+    123456789012345.5,
+    1e15,
+    1e22,
+    1e23,
+    -1.23456789012345e+300,
+    std::numeric_limits<double>::max(),
+    -std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
+    std::numeric_limits<double>::quiet_NaN(),
+    -std::numeric_limits<double>::quiet_NaN(),
+};
+
+std::string exponentText(double value, int width, int precision) {
+    std::string out = "<";
+    AppendExponent(out, value, width, precision);
+    return out;
+}
+
+} // namespace
+
+// The fast exponent form writes what printf writes in the C locale, for the
+// document's "%23.14E" and the other widths and precisions, in any locale.
+TEST(NumFmt, ExponentFormIsPrintfsByteForByte) {
+    const int forms[][2] = {{23, 14}, {15, 7}, {10, 3}, {0, 0}, {1, 1}, {30, 20}, {12, 16}};
+    auto check = [&](double v) {
+        for (const auto& f : forms) {
+            ASSERT_EQ(exponentText(v, f[0], f[1]), "<" + Format("%*.*E", f[0], f[1], v))
+                << Format("%a", v) << " " << f[0] << "." << f[1];
+        }
+    };
+    for (double v : kAwkward)
+        check(v);
+    std::mt19937_64 rng(2024);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        check(v);
+    }
+    std::uniform_real_distribution<double> unit(-1000.0, 1000.0);
+    for (int i = 0; i < 100000; ++i)
+        check(unit(rng));
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        EXPECT_EQ(exponentText(0.01, 23, 14), "<   1.00000000000000E-02");
+        std::setlocale(LC_ALL, "C");
+    }
+}
+
+TEST(NumFmt, IntegersAreAppendedAsPrintfWritesThem) {
+    for (long long v :
+         {0LL, -1LL, 7LL, 99999LL, 100000LL, -2147483648LL, 2147483647LL,
+          std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()}) {
+        std::string out = "x";
+        AppendInt(out, v);
+        EXPECT_EQ(out, "x" + Format("%lld", v));
+    }
+}
+
+// The reader's conversion gives what strtod gives in the C locale, bit for
+// bit, and refuses what it refuses: overflow, while underflow reads as the
+// nearest denormal or zero.
+TEST(NumFmt, RealsReadAsStrtodReadsThem) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(c, static_cast<locale_t>(nullptr));
+    auto check = [&](const std::string& text) {
+        char* end = nullptr;
+        const double expected = strtod_l(text.c_str(), &end, c);
+        const bool converts = *end == '\0' && !std::isinf(expected);
+        double got = -12345.0;
+        ASSERT_EQ(TryStrToFloat(text, got), converts) << text;
+        if (converts) {
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text;
+        }
+    };
+    for (const char* text : {"0",
+                             "-0",
+                             "+0",
+                             "0e0",
+                             "-0.0E-00",
+                             "1e-400",
+                             "-1e-400",
+                             "4.9e-324",
+                             "2.4703282292062328e-324",
+                             "2.4703282292062327e-324",
+                             "2.2250738585072011e-308",
+                             "1.7976931348623157e308",
+                             "1.7976931348623158e308",
+                             "1.7976931348623159e308",
+                             "1.79769313486232E+308",
+                             "1.79769313486231E+308",
+                             "1e308",
+                             "1e309",
+                             "+.5",
+                             "5.",
+                             "-.5E+3",
+                             "00001.5",
+                             "9007199254740993",
+                             "0.1",
+                             "  2.5",
+                             "1.000000000000005",
+                             "1E+0308",
+                             "123456789012345678901234567890e-30",
+                             "   1.00000000000000E-02"})
+        check(text);
+    std::mt19937_64 rng(99);
+    for (int i = 0; i < 100000; ++i) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) continue;
+        check(Format("%23.14E", v));
+        check(Format("%.17g", v));
+        check(Format("%.3e", v));
+    }
+    freelocale(c);
 }
