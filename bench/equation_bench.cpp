@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "equation/EquationEval.h"
@@ -96,8 +97,16 @@ void BM_CompileManyStatements(benchmark::State& state) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<size_t>(n) + 1);
     lines.emplace_back("a0 = 1");
-    for (int i = 1; i < n; ++i)
-        lines.push_back("a" + std::to_string(i) + " = A" + std::to_string(i - 1) + " + 1");
+    for (int i = 1; i < n; ++i) {
+        // Appended piece by piece: a chain of + on temporaries makes GCC 12
+        // warn of overlapping copies (-Wrestrict).
+        std::string line = "a";
+        line += std::to_string(i);
+        line += " = A";
+        line += std::to_string(i - 1);
+        line += " + 1";
+        lines.push_back(std::move(line));
+    }
     lines.emplace_back("rho = a" + std::to_string(n - 1));
     for (auto _ : state) {
         REquationEval ev(10, 100);

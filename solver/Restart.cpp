@@ -1,6 +1,7 @@
 // Start state of a run: from the initial values of a fresh run, or from the
 // restart file ".TVR" that every run leaves behind.
 #include "solver/Restart.h"
+#include "solver/VelaGroups.h"
 
 #include "document/CommaText.h"
 #include "equation/EquationEval.h"
@@ -211,17 +212,17 @@ int RVela::InitCondition(RInitialValue* values) {
         v.H = enthalpyByT(v.T);
         v.rhoH = v.H * v.rho;
         CalcTemp2(v.rhoH, c, v.rho, v.H, v.Cp, v.T, v.epsilon, v.heatNonlinearity);
-        evaluateGroup(gViscosity);
-        evaluateGroup(gConductivity);
-        evaluateGroup(gSource);
-        evaluateGroup(gHeatSource);
+        evaluateGroup<gViscosity>();
+        evaluateGroup<gConductivity>();
+        evaluateGroup<gSource>();
+        evaluateGroup<gHeatSource>();
         if (nUAS > 0) {
             for (int s = 0; s < nUAS; ++s) {
                 const std::size_t k = static_cast<std::size_t>(s);
                 v.phiCons[k] = uas[k].type == 0 ? v.rho * v.phi[k] : v.phi[k];
             }
-            evaluateGroup(gScalarDiffusion);
-            evaluateGroup(gScalarSource);
+            evaluateGroup<gScalarDiffusion>();
+            evaluateGroup<gScalarSource>();
         }
     }
 
@@ -284,15 +285,15 @@ void RVela::RestartCondition() {
         v.H = enthalpyByT(v.T);
         v.rhoH = v.H * v.rho;
         CalcTemp2(v.rhoH, c, v.rho, v.H, v.Cp, v.T, v.epsilon, v.heatNonlinearity);
-        evaluateGroup(gViscosity);
-        evaluateGroup(gConductivity);
-        evaluateGroup(gSource);
-        evaluateGroup(gHeatSource);
+        evaluateGroup<gViscosity>();
+        evaluateGroup<gConductivity>();
+        evaluateGroup<gSource>();
+        evaluateGroup<gHeatSource>();
         for (int s = 0; s < nUAS; ++s) {
             const std::size_t k = static_cast<std::size_t>(s);
             v.phiCons[k] = uas[k].type == 0 ? v.rho * v.phi[k] : v.phi[k];
-            evaluateGroup(gScalarDiffusion);
-            evaluateGroup(gScalarSource);
+            evaluateGroup<gScalarDiffusion>();
+            evaluateGroup<gScalarSource>();
         }
     }
     for (RVelaFace& fc : face) {

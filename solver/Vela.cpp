@@ -1,4 +1,5 @@
 #include "solver/Vela.h"
+#include "solver/VelaGroups.h"
 
 #include "equation/EquationEval.h"
 
@@ -218,10 +219,13 @@ RVela::RVela(RTriangleMesh* m, int bcCount, const RBC* bcTable, int uasCount, co
     e.DefineReservedName("dpdx", rcDpdx, 0);
     e.DefineReservedName("dpdy", rcDpdy, 0);
     e.DefineReservedName("divgradrho", rcDivgradrho, 0);
-    const int allowed[10] = {rcRho,    rcMu, rcEpsilon, rcForce, rcS,
-                             rcLambda, rcH,  rcQ,       rcCphi,  rcSphi};
+    static_assert(vela::kGroupTarget[0] == rcRho && vela::kGroupTarget[1] == rcMu &&
+                  vela::kGroupTarget[2] == rcEpsilon && vela::kGroupTarget[3] == rcForce &&
+                  vela::kGroupTarget[4] == rcS && vela::kGroupTarget[5] == rcLambda &&
+                  vela::kGroupTarget[6] == rcH && vela::kGroupTarget[7] == rcQ &&
+                  vela::kGroupTarget[8] == rcCphi && vela::kGroupTarget[9] == rcSphi);
     for (int g = 0; g < 10; ++g)
-        e.SetAllowedCode(g, allowed[g]);
+        e.SetAllowedCode(g, vela::kGroupTarget[g]);
     e.abortFlag = 0;
 
     vorticity.assign(static_cast<std::size_t>(nCell), 0.0);

@@ -417,8 +417,10 @@ private:
         failText = text;
         return code;
     }
-    void evaluateGroup(int group);
-    double evaluateAt(int group, int targetCode, int targetIndex, double T, double start);
+    // Evaluates a group for the bound cell and ends the run when its target
+    // is not a finite number (solver/VelaGroups.h).
+    template <int group> void evaluateGroup();
+    template <int group> double evaluateAt(int targetCode, int targetIndex, double T, double start);
     const RBoundarySet& scalarCondition(int code, int k) const;
     bool isSolid(int c) const { return cell[c].region > 999; }
 

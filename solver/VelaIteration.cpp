@@ -2,6 +2,7 @@
 // equation with the explicit momentum update, then heat and scalars.
 #include "solver/SparseSolvers.h"
 #include "solver/Vela.h"
+#include "solver/VelaGroups.h"
 #include "solver/VelaLanes.h"
 
 #include "equation/EquationEval.h"
@@ -66,7 +67,7 @@ int RVela::Solver() {
         rate = 0.0;
         evalPass(nCell, [&](int c) {
             SetCellVarAddress(c);
-            evaluateGroup(gForce);
+            evaluateGroup<gForce>();
         });
         CalcFaceTerm();
         CalcCellTerm();

@@ -1,6 +1,7 @@
 // Material properties from the equation groups and the thermal relations
 // built on the enthalpy group.
 #include "solver/Vela.h"
+#include "solver/VelaGroups.h"
 
 #include "equation/EquationEval.h"
 
@@ -51,33 +52,18 @@ private:
 };
 } // namespace
 
-void RVela::evaluateGroup(int group) {
-    REquationEval& e = ev();
-    e.currentGroup = group;
-    const int32_t warnings = e.warningCount;
-    e.calculate();
-    // Bad arithmetic is the evaluator's: a counted warning and a safe value,
-    // and the run goes on. Only a property that is not a finite number
-    // ends it.
-    const int code = e.groups[static_cast<std::size_t>(group)].allowedCode;
-    if (code <= 0 || code >= REquationEval::kCodeCount) return;
-    const std::vector<double*>& slots = e.reservedAddress[static_cast<std::size_t>(code)];
-    for (std::size_t k = slots.size() > 1 ? 1 : 0; k < slots.size(); ++k)
-        if (slots[k] && !std::isfinite(*slots[k]))
-            EvaluationFault(group, static_cast<int>(k), *slots[k], warnings);
-}
-
-double RVela::evaluateAt(int group, int targetCode, int targetIndex, double T, double start) {
+template <int group>
+double RVela::evaluateAt(int targetCode, int targetIndex, double T, double start) {
     double tTemp = T;
     double result = start;
     Rebind bindT(ev(), rcT, 0, &tTemp);
     Rebind bindTarget(ev(), targetCode, targetIndex, &result);
-    evaluateGroup(group);
+    evaluateGroup<group>();
     return result;
 }
 
 double RVela::rhoByT(double T, int c) {
-    return evaluateAt(gDensity, rcRho, 0, T, cell.at(static_cast<std::size_t>(c)).cur.rho);
+    return evaluateAt<gDensity>(rcRho, 0, T, cell.at(static_cast<std::size_t>(c)).cur.rho);
 }
 
 double RVela::epsByT(double T) {
@@ -85,11 +71,11 @@ double RVela::epsByT(double T) {
     if (bound < 0) return 1.0;
     const RVelaCell& cl = cell[static_cast<std::size_t>(bound)];
     if (cl.regionValue > 999.5) return 1.0;
-    return evaluateAt(gPorosity, rcEpsilon, 0, T, cl.cur.epsilon);
+    return evaluateAt<gPorosity>(rcEpsilon, 0, T, cl.cur.epsilon);
 }
 
 double RVela::enthalpyByT(double T) {
-    return evaluateAt(gEnthalpy, rcH, 0, T, T);
+    return evaluateAt<gEnthalpy>(rcH, 0, T, T);
 }
 
 void RVela::CalcTemp2(double E, int c, double rho, double& H, double& Cp, double& T,
@@ -127,7 +113,7 @@ double RVela::rhoAtInlet(int f, int c) {
             e.SetVariableAddress(rcPhi, k + 1,
                                  &e.localVar.at(static_cast<std::size_t>(s.varIndex[2])).value);
         }
-        evaluateGroup(gDensity);
+        evaluateGroup<gDensity>();
     } catch (...) {
         SetCellVarAddress(c);
         throw;
@@ -172,8 +158,8 @@ void RVela::enthalpyAtOutside(int f, int c, double& H, double& rho) {
     Rebind bindRho(e, rcRho, 0, &rho);
     Rebind bindT(e, rcT, 0, t0);
     Rebind bindH(e, rcH, 0, &H);
-    evaluateGroup(gDensity);
-    evaluateGroup(gEnthalpy);
+    evaluateGroup<gDensity>();
+    evaluateGroup<gEnthalpy>();
 }
 
 void RVela::CheckHeatCalcType(int c) {
@@ -199,8 +185,8 @@ void RVela::CheckHeatCalcType(int c) {
         Rebind bindH(e, rcH, 0, &h1);
         Rebind bindLambda(e, rcLambda, 0, &lambda1);
         Rebind bindQ(e, rcQ, 0, &q1);
-        evaluateGroup(gConductivity);
-        evaluateGroup(gHeatSource);
+        evaluateGroup<gConductivity>();
+        evaluateGroup<gHeatSource>();
     }
     auto relative = [](double now, double perturbed) {
         return now == 0.0 ? perturbed : (now - perturbed) / now;
@@ -233,8 +219,8 @@ void RVela::CheckUASCalcType(int c) {
         double rho1 = 0.0;
         {
             Rebind bindPhi(ev(), rcPhi, k + 1, &phi1);
-            evaluateGroup(gScalarDiffusion);
-            evaluateGroup(gScalarSource);
+            evaluateGroup<gScalarDiffusion>();
+            evaluateGroup<gScalarSource>();
             rho1 = rhoByT(v.T, c);
         }
         bool nonlinear = false;
@@ -249,8 +235,8 @@ void RVela::CheckUASCalcType(int c) {
         const double slope = (v.Sphi[k] - scratchSphi[k]) / (phi1 - phi);
         cellRows[c].phiSrcSlope[k] = slope;
         cellRows[c].phiSrcBase[k] = scratchSphi[k] - slope * phi;
-        evaluateGroup(gScalarDiffusion);
-        evaluateGroup(gScalarSource);
+        evaluateGroup<gScalarDiffusion>();
+        evaluateGroup<gScalarSource>();
     }
 }
 
@@ -260,13 +246,13 @@ void RVela::EvaluateProperties(int c) {
     if (cl.regionValue > 999.5)
         cl.cur.epsilon = 1.0;
     else
-        evaluateGroup(gPorosity);
-    evaluateGroup(gSource);
-    evaluateGroup(gHeatSource);
-    evaluateGroup(gViscosity);
-    evaluateGroup(gConductivity);
+        evaluateGroup<gPorosity>();
+    evaluateGroup<gSource>();
+    evaluateGroup<gHeatSource>();
+    evaluateGroup<gViscosity>();
+    evaluateGroup<gConductivity>();
     if (nUAS > 0) {
-        evaluateGroup(gScalarDiffusion);
-        evaluateGroup(gScalarSource);
+        evaluateGroup<gScalarDiffusion>();
+        evaluateGroup<gScalarSource>();
     }
 }

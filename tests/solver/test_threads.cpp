@@ -267,6 +267,59 @@ TEST(Threads, ExampleFieldFilesAreTheSameBytesOnAnyThreadCount) {
     }
 }
 
+// A force that is not a finite number in several blocks of cells: whichever
+// lane meets one first, the iteration fails naming the first such cell in
+// cell order, as one thread does, with the element of the force.
+TEST(Threads, ANonFiniteForceIsNamedByItsFirstCellOnAnyThreadCount) {
+    ThreadCount restore;
+    verify::CaseSetup cs;
+    cs.bottom = {14, 1};
+    cs.right = {14, 1};
+    cs.top = {14, 2};
+    cs.left = {14, 1};
+    cs.bcCount = 3;
+    cs.bc = {verify::condition(0), verify::condition(1),
+             verify::condition(2, {"0", "-1", nullptr, nullptr, nullptr, "0"})};
+    cs.groups = {{"rho = 1"},
+                 {"mu = 0.01"},
+                 {"epsilon = 1"},
+                 // exp overflows beyond x = 0.9 + 709.8/1e4, about 0.971
+                 {"force{1} = 0", "force{2} = EXP(1E4*(x-0.9))"},
+                 {},
+                 {},
+                 {"H = T"},
+                 {},
+                 {},
+                 {}};
+    std::string first;
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE(threads);
+        vela::SetVelaThreads(threads);
+        verify::Case c(cs);
+        RVela& s = *c;
+        ASSERT_GT(s.nCell, 2 * vela::kCellBlock);
+        int bad = -1;
+        int badBlocks = 0;
+        for (int k = 0, block = -1; k < s.nCell; ++k) {
+            if (std::isfinite(std::exp(1E4 * (s.cell[static_cast<std::size_t>(k)].x - 0.9))))
+                continue;
+            if (bad < 0) bad = k;
+            if (k / vela::kCellBlock != block) ++badBlocks;
+            block = k / vela::kCellBlock;
+        }
+        ASSERT_GE(bad, 0);
+        ASSERT_GE(badBlocks, 2);
+        stepdriver::beginStep(s);
+        s.iteration = 0;
+        EXPECT_EQ(s.Solver(), 99);
+        EXPECT_EQ(s.failText, "force{2} of Equation group 3 (Force) is not a finite number in " +
+                                  s.cellText(bad) +
+                                  ": the group gave INF, a result beyond the range of numbers.");
+        if (threads == 1) first = s.failText;
+        EXPECT_EQ(s.failText, first);
+    }
+}
+
 } // namespace
 
 // Members of a team wait for one another, so each needs a lane of its own;

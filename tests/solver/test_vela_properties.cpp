@@ -299,3 +299,126 @@ TEST(ThermalRelations, ScalarSourceLinearisation) {
     EXPECT_DOUBLE_EQ(s.cell[2].cur.Sphi[1], 20.0);
     EXPECT_EQ(s.eval->GetVariableAddress(17, 1), &s.cell[2].cur.phi[0]);
 }
+
+// A group whose target is not a finite number ends the evaluation at once:
+// the value named is the first one met walking the cells in order and, in a
+// cell, the groups in the order a cell evaluates them (porosity, S, q, mu,
+// lambda, cphi, Sphi), with the element of an array target. The evaluator's
+// warning is added only when that very evaluation had to replace an operand.
+struct FaultCase {
+    const char* what;
+    std::vector<std::vector<std::string>> groups; // lines per group, 0..9
+    int scalars;
+    int cell;          // 0-based cell the message names
+    const char* name;  // value and group, as the message starts
+    const char* gave;  // what the group gave
+    bool afterWarning; // the failing evaluation replaced an operand
+};
+
+class PropertyFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PropertyFault, NamesTheFirstValueThatIsNotFinite) {
+    const FaultCase& fc = GetParam();
+    // Cell centroids: 1 (1, 1/3), 2 (5/3, 1), 3 (1, 5/3), 4 (1/3, 1).
+    Fixture f({}, fc.scalars);
+    RVela& s = *f.s;
+    REquationEval& e = *s.eval;
+    for (int g = 0; g < static_cast<int>(fc.groups.size()); ++g) {
+        if (fc.groups[static_cast<std::size_t>(g)].empty()) continue;
+        e.currentGroup = g;
+        e.compile(fc.groups[static_cast<std::size_t>(g)]);
+    }
+    ASSERT_EQ(e.errorCount, 0) << fc.what;
+    e.warningCount = 0;
+    e.message.clear();
+    std::string message;
+    int evaluated = 0;
+    for (int c = 0; c < s.nCell && message.empty(); ++c) {
+        s.SetCellVarAddress(c);
+        try {
+            s.EvaluateProperties(c);
+            ++evaluated;
+        } catch (const std::runtime_error& x) {
+            message = x.what();
+        }
+    }
+    EXPECT_EQ(evaluated, fc.cell) << fc.what;
+    std::string expected = std::string(fc.name) + " is not a finite number in " +
+                           s.cellText(fc.cell) + ": the group gave " + fc.gave;
+    if (fc.afterWarning) {
+        ASSERT_FALSE(e.message.empty()) << fc.what;
+        expected += " (after " + e.message.back() + ")";
+    }
+    EXPECT_EQ(message, expected + ".") << fc.what;
+}
+
+const char* const kInf = "INF, a result beyond the range of numbers";
+const char* const kNegInf = "-INF, a result beyond the range of numbers";
+const char* const kNaN = "NaN, a result with no value (as INF - INF or 0 * INF)";
+
+INSTANTIATE_TEST_SUITE_P(
+    ThermalRelations, PropertyFault,
+    ::testing::Values(FaultCase{"a later cell",
+                                {{}, {"mu = 0.01 + EXP(1E4*(x-1.5))"}},
+                                0,
+                                1,
+                                "mu of Equation group 1 (Viscousity)",
+                                kInf,
+                                false},
+                      // q (group 7) is evaluated before mu (group 1) in a cell.
+                      FaultCase{
+                          "two groups of one cell",
+                          {{}, {"mu = EXP(1E4*y)"}, {}, {}, {"S = 1"}, {}, {}, {"q = -EXP(1E4*y)"}},
+                          0,
+                          0,
+                          "q of Equation group 7 (Heat source)",
+                          kNegInf,
+                          false},
+                      // Cell order comes first: q fails in cell 2, mu only in cell 3, lambda
+                      // only in cell 4.
+                      FaultCase{"the first cell in order",
+                                {{},
+                                 {"mu = 0.01 + EXP(1E4*(y-1.5))"},
+                                 {},
+                                 {},
+                                 {},
+                                 {"lambda = EXP(1E4*(0.5-x))"},
+                                 {},
+                                 {"q = EXP(1E4*(x-1.5)) - EXP(1E4*(x-1.5))"}},
+                                0,
+                                1,
+                                "q of Equation group 7 (Heat source)",
+                                kNaN,
+                                false},
+                      FaultCase{"the second element of an array target",
+                                {{},
+                                 {},
+                                 {},
+                                 {},
+                                 {},
+                                 {},
+                                 {},
+                                 {},
+                                 {"cphi{1} = 0.1", "cphi{2} = 0.1"},
+                                 {"Sphi{1} = 0", "Sphi{2} = EXP(1E4*(x-1.5))"}},
+                                2,
+                                1,
+                                "Sphi{2} of Equation group 9 (UAS source)",
+                                kInf,
+                                false},
+                      FaultCase{"a warning of this evaluation",
+                                {{}, {"mu = EXP(1/(x-x))"}},
+                                0,
+                                0,
+                                "mu of Equation group 1 (Viscousity)",
+                                kInf,
+                                true},
+                      // Cell 1 replaces the logarithm's operand and goes on; cell 2 fails
+                      // without a warning of its own.
+                      FaultCase{"a warning of an earlier cell",
+                                {{}, {"mu = 0.01 + 0*LOG(x-1.2) + EXP(1E4*(x-1.5))"}},
+                                0,
+                                1,
+                                "mu of Equation group 1 (Viscousity)",
+                                kInf,
+                                false}));
