@@ -147,11 +147,10 @@ QMargins frameOf(const QWidget* window, bool* known = nullptr) {
     return frame;
 }
 
-// A window manager frames a window only after it is shown, and may place it
-// by the frame's corner instead of the inner one; until then the frame is a
-// guess. This places the window again, by the stored rectangle and the real
-// frame, whenever the window has moved or been framed, until it sits where
-// that places it with its frame known.
+// A window manager frames a window only after it is shown, so the first
+// placement works with a guessed frame. This places the window again, by the
+// stored rectangle and the real frame, whenever the window has moved or been
+// framed, until it has sat where that places it for a few checks in a row.
 class PlacementKeeper : public QObject {
 public:
     PlacementKeeper(QWidget* window, const RWindowRect& stored)
@@ -195,7 +194,10 @@ private:
         bool known = false;
         const QMargins frame = frameOf(window_, &known);
         if (!known) return;
-        const QRect target = OnScreenRect(stored_, QGuiApplication::screens(), frame);
+        QRect target = OnScreenRect(stored_, QGuiApplication::screens(), frame);
+        // The size the window can take: setGeometry() keeps to its limits.
+        target.setSize(
+            target.size().expandedTo(window_->minimumSize()).boundedTo(window_->maximumSize()));
         if (window_->geometry() == target) {
             // The frame may still change while the manager settles it.
             if (++settled_ >= kSettledChecks) finish();
