@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,21 @@ QString key(const std::string& name) {
 
 const char* kNotSettings = "its contents are not settings this program can read";
 const char* kLeftAsItIs = ", and it is left as it is";
+
+const char* kTooLarge = "it is larger than 1 MiB";
+static_assert(kMaxSettingsFileSize == 1024 * 1024, "the message names the bound");
+
+// Whether the file is larger than a settings file may be, by the size the
+// system gives for it (a sparse file is not read to find out).
+bool tooLarge(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false; // the reader then says why it cannot be read
+    struct stat st {};
+    const bool large = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       static_cast<long long>(st.st_size) > kMaxSettingsFileSize;
+    ::close(fd);
+    return large;
+}
 
 // Whether the file is plainly not a settings file: it holds bytes that none
 // has (control bytes, NUL among them, other than tab and line ends), or a
@@ -58,6 +74,14 @@ bool notSettings(const std::string& path) {
     return inSection;
 }
 
+// `before` + `text` + `after`, built by appending into one string: GCC 12
+// takes "literal" + std::string for an overflow it is not (-Wstringop-overflow).
+std::string quoted(const char* before, const std::string& text, const char* after) {
+    std::string result(before);
+    result.append(text).append(after);
+    return result;
+}
+
 // Why the file at `path` cannot be read, or, with `forWriting`, cannot be
 // made or replaced: what stands in the way, in the system's words.
 std::string whyNot(const std::string& path, bool forWriting) {
@@ -77,15 +101,17 @@ std::string whyNot(const std::string& path, bool forWriting) {
     const fs::path folder = fs::path(path).parent_path();
     for (fs::path up = folder; !up.empty(); up = up.parent_path()) {
         if (fs::exists(fs::symlink_status(up, ec)) && !fs::is_directory(fs::status(up, ec)))
-            return "'" + up.string() + "' is not a folder";
+            return quoted("'", up.string(), "' is not a folder");
         if (up == up.root_path() || fs::exists(up, ec)) break;
     }
     if (!fs::exists(folder, ec)) {
         fs::create_directories(folder, ec);
-        if (ec) return "the folder '" + folder.string() + "' cannot be made: " + ec.message();
+        if (ec)
+            return quoted("the folder '", folder.string(), "' cannot be made: ")
+                .append(ec.message());
     }
     if (::access(folder.c_str(), W_OK) != 0)
-        return "the folder '" + folder.string() + "': " + std::strerror(errno);
+        return quoted("the folder '", folder.string(), "': ").append(std::strerror(errno));
     return "it could not be written";
 }
 } // namespace
@@ -110,6 +136,11 @@ bool SettingsStore::open(bool create) {
     }
     if (info.isSymLink() && !info.exists() && !create) {
         error_ = "it is a link to nothing";
+        return false;
+    }
+    // Before anything reads it: the INI reader would take it whole.
+    if (info.isFile() && tooLarge(path_)) {
+        error_ = std::string(kTooLarge) + (create ? kLeftAsItIs : "");
         return false;
     }
     auto s = std::make_unique<QSettings>(QString::fromStdString(path_), QSettings::IniFormat);

@@ -15,6 +15,13 @@ struct SettingsError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The largest settings file that is read (or replaced). The program's own
+// files are a few kilobytes; the INI reader holds a whole file in memory
+// several times over and parses it on open and again on close, so a file of
+// hundreds of megabytes (damage, or something else at that path) would cost
+// seconds and gigabytes. Such a file is reported as unreadable instead.
+inline constexpr long long kMaxSettingsFileSize = 1024 * 1024;
+
 class SettingsStore {
 public:
     // $XDG_CONFIG_HOME/Orvik/Tarvo.ini (~/.config when the variable is unset).
@@ -30,7 +37,8 @@ public:
     bool open(bool create);
     bool isOpen() const { return settings_ != nullptr; }
     const std::string& path() const { return path_; }
-    // Why the last open() or close() failed, e.g. "it is a folder"; empty
+    // Why the last open() or close() failed, e.g. "it is a folder" or "it is
+    // larger than 1 MiB" (neither read nor written then); empty
     // after a success, and when open() without `create` found no file.
     const std::string& error() const { return error_; }
 

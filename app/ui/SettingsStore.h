@@ -24,9 +24,11 @@ RWindowPlacement LoadSettingsAndPlaceWindow(QWidget* window, RSettings& settings
 // window where it is.
 void PlaceWindow(QWidget* window, const RWindowPlacement& placement);
 // A saved inner rectangle as it can be used: as it is while a screen shows
-// the top edge of the window, else moved (and shrunk where it is larger)
-// into the work area of the nearest screen with its `frame` around it.
-QRect OnScreenRect(const QRect& rect, const QList<QScreen*>& screens, const QMargins& frame);
+// the top edge of the window and the window with its `frame` is no larger
+// than the desktop; else (off every screen, too large, a width or height of
+// 0 or less, corners swapped) moved and shrunk into the work area of the
+// nearest screen with its frame around it.
+QRect OnScreenRect(const RWindowRect& rect, const QList<QScreen*>& screens, const QMargins& frame);
 // The close handler's placement write: the window's inner rectangle, the
 // one PlaceWindow sets. Shows "Registry error", followed by the file and the
 // reason when the store knows them, and returns false when the key cannot be

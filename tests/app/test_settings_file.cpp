@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,54 @@ TEST_F(SettingsFile, EveryUnusableFileIsNamedWithItsReason) {
         }
         if (!before.empty()) {
             EXPECT_EQ(readAll(file), before) << c.name << ": left as it was";
+        }
+    }
+}
+
+// A settings file larger than any the program writes, in good order or a
+// sparse one of many megabytes: named at start like any unreadable file, the
+// built-in settings used, and on close left as it was.
+TEST_F(SettingsFile, AFileTooLargeIsNamedAndLeftAsItWas) {
+    struct Case {
+        const char* name;
+        std::uintmax_t size; // grown to this size with a hole; 0: as written
+    };
+    const Case cases[] = {{"just over the bound, in good order", 0},
+                          {"sparse, 64 MiB", std::uintmax_t{64} << 20}};
+    for (const Case& c : cases) {
+        fs::create_directories(config + "/Orvik");
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << kGoodSettings;
+            if (c.size == 0)
+                for (int i = 0; i < 1024 * 1024 / 64 + 1; ++i)
+                    out << ";" << std::string(62, 'x') << "\n";
+        }
+        if (c.size != 0) fs::resize_file(file, c.size);
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+        const std::uintmax_t size = fs::file_size(file);
+        const fs::file_time_type written = fs::last_write_time(file);
+        const std::string before = c.size == 0 ? readAll(file) : std::string();
+        ScriptedPrompt prompts;
+        {
+            TTarvoMain w;
+            w.show();
+            QApplication::processEvents();
+            std::vector<std::string> expected{"The settings file \"" + file +
+                                              "\" cannot be read: it is larger than 1 MiB.\n"
+                                              "The built-in settings are used."};
+            EXPECT_EQ(prompts.texts(), expected) << c.name;
+            EXPECT_EQ(w.settings.thumbnailSortType, 0) << c.name << ": not read";
+            EXPECT_TRUE(w.close()) << c.name;
+            expected.push_back("Registry error\nThe settings file \"" + file +
+                               "\" cannot be written: it is larger than 1 MiB, and it is "
+                               "left as it is.");
+            EXPECT_EQ(prompts.texts(), expected) << c.name;
+        }
+        EXPECT_EQ(fs::file_size(file), size) << c.name;
+        EXPECT_TRUE(fs::last_write_time(file) == written) << c.name << ": not written";
+        if (c.size == 0) {
+            EXPECT_TRUE(readAll(file) == before) << c.name << ": byte for byte";
         }
     }
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 using namespace platform;
 
@@ -132,4 +135,72 @@ TEST(Settings, FailuresToOpenOrWriteAreReported) {
         EXPECT_FALSE(written);
     }
     EXPECT_EQ(readBytes(folder), "not a folder");
+}
+
+namespace {
+// A settings file as the program writes it, padded with comment lines to
+// exactly `size` bytes, so that only its size can make it unusable.
+std::string settingsOfSize(size_t size) {
+    std::string text = "[General]\nStartupWindow=2\nThumbnailSortType=2\n";
+    while (text.size() + 80 < size)
+        text += ";" + std::string(78, 'x') + "\n";
+    text += ";" + std::string(size - text.size() - 2, 'y') + "\n";
+    return text;
+}
+
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    return {std::filesystem::file_size(path), std::filesystem::last_write_time(path)};
+}
+} // namespace
+
+// A file larger than a settings file may be is neither read nor replaced,
+// and says so; one of exactly that size is still a settings file. A sparse
+// file is judged by its size, not read to its end.
+TEST(Settings, AFileLargerThanTheBoundIsNeitherReadNorReplaced) {
+    ConfigHome home;
+    const std::string folder = home.dir.path() + "/Orvik";
+    const std::string path = folder + "/Tarvo.ini";
+    std::filesystem::create_directories(folder);
+    const auto bound = static_cast<size_t>(kMaxSettingsFileSize);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"at the bound", [&] { writeBytes(path, settingsOfSize(bound)); }, true},
+        {"one byte over", [&] { writeBytes(path, settingsOfSize(bound + 1)); }, false},
+        {"sparse, 64 MiB",
+         [&] {
+             writeBytes(path, settingsOfSize(1000));
+             std::filesystem::resize_file(path, std::uintmax_t{64} << 20);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        // An hour back, so that a rewrite could not keep the same time.
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
+                                                   std::chrono::hours(1));
+        const FileStamp before = stampOf(path);
+        SettingsStore read;
+        EXPECT_EQ(read.open(false), c.usable) << c.name;
+        if (c.usable) {
+            EXPECT_EQ(read.ReadInteger("ThumbnailSortType"), 2) << c.name;
+            continue;
+        }
+        EXPECT_EQ(read.error(), "it is larger than 1 MiB") << c.name;
+        SettingsStore write;
+        EXPECT_FALSE(write.open(true)) << c.name;
+        EXPECT_EQ(write.error(), "it is larger than 1 MiB, and it is left as it is") << c.name;
+        EXPECT_FALSE(write.WriteInteger("StartupWindow", 2)) << c.name;
+        EXPECT_FALSE(write.close()) << c.name;
+        EXPECT_TRUE(stampOf(path) == before) << c.name << ": left as it was";
+    }
 }
