@@ -56,10 +56,22 @@ public:
         const std::vector<int> selS = validEntries(m_.selSegments, m_.segments.size());
         const std::vector<int> selP = validEntries(m_.selPoints, m_.points.size());
         for (int k = 1; k <= t_.repeat; ++k) {
-            for (RPoint& p : m_.points)
-                p.mark = -1;
-            for (RSegment& s : m_.segments)
-                s.visited = -1;
+            if (k == 1) {
+                for (RPoint& p : m_.points)
+                    p.mark = -1;
+                for (RSegment& s : m_.segments)
+                    s.visited = -1;
+            } else {
+                // Copies are made with no mark, so only what the last
+                // repetition marked needs clearing: a pass over the whole
+                // growing drawing each time made many repeats quadratic.
+                for (int p : markedPoints_)
+                    m_.points[p].mark = -1;
+                for (int s : markedSegments_)
+                    m_.segments[s].visited = -1;
+            }
+            markedPoints_.clear();
+            markedSegments_.clear();
             for (int o : selO) {
                 const int reg = m_.outlines[o].region;
                 const std::vector<int> loop = m_.outlines[o].segments;
@@ -81,6 +93,7 @@ public:
 private:
     bool copyPoint(int p, int k) {
         m_.points[p].mark = static_cast<int>(m_.points.size());
+        markedPoints_.push_back(p);
         double x, y;
         t_.apply(k, m_.points[p].x, m_.points[p].y, x, y);
         if (!std::isfinite(x) || !std::isfinite(y) || m_.existingPt(x, y, -1) ||
@@ -95,6 +108,7 @@ private:
     void copySegment(int s, int k, int region) {
         if (m_.segments[s].visited >= 0) return;
         m_.segments[s].visited = static_cast<int>(m_.segments.size());
+        markedSegments_.push_back(s);
         for (int p : {m_.segments[s].start, m_.segments[s].end}) {
             if (m_.points.at(p).mark >= 0) continue;
             if (!copyPoint(p, k)) {
@@ -118,6 +132,7 @@ private:
     const RTransform& t_;
     RConnector conn_;
     int failures_ = 0;
+    std::vector<int> markedPoints_, markedSegments_; // set by this repetition
 };
 
 class ChainCopy {
