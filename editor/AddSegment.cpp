@@ -1,6 +1,7 @@
 #include "editor/AddSegment.h"
 
 #include "editor/CopyConnector.h"
+#include "editor/EditLimits.h"
 #include "mesh/AdjustMeshSize.h"
 #include "mesh/CheckIndex.h"
 #include "platform/Prompt.h"
@@ -123,12 +124,14 @@ int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double rad
         return addBadArgument;
     if (division < 1 || division > kMaxSegmentDivision || code < 0) return addBadArgument;
     if (type != 0 && type != 1) return addBadArgument;
+    if (!DrawingBoundMessage(mesh, 0, 1).empty()) return addBadArgument;
     if (type == 1 && (!OutlineAllowedAt(mesh, start) || !OutlineAllowedAt(mesh, end))) {
         platform::ShowMessage("Invalid Outline!");
         return addInvalidOutline;
     }
     const RSegment candidate =
         CandidateSegment(mesh, start, end, radius, bias, division, type, code);
+    if (!SegmentFinite(candidate)) return addBadArgument;
     if (!batch) {
         if (FlagObstacles(mesh, candidate)) return addObstacles;
         AppendSegment(mesh, delp, candidate, setStandard);

@@ -16,8 +16,9 @@ enum AddSegmentResult {
 // Appends the segment start -> end after the argument, outline and geometry
 // checks. Refused as a bad argument: an index out of range, start = end,
 // bias outside (-1, 1), division below 1 or above the project's division
-// limit, a negative boundary code, a type other than 0 and 1, a radius or
-// bias that is not finite. With setStandard, delp := length / division.
+// limit, a negative boundary code, a type other than 0 and 1, a radius,
+// bias or handle that is not finite, a drawing that holds as many segments
+// as it may. With setStandard, delp := length / division.
 // Records no undo frame, marks nothing modified and redraws nothing.
 // Within an operation that appends many segments, `batch` registers the
 // segment (and notes every flag set) instead of a pass over the drawing.

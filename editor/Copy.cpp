@@ -2,6 +2,7 @@
 
 #include "editor/AddSegment.h"
 #include "editor/CopyConnector.h"
+#include "editor/EditLimits.h"
 #include "editor/TransformTransaction.h"
 #include "mesh/CheckIndex.h"
 
@@ -55,10 +56,22 @@ public:
         const std::vector<int> selS = validEntries(m_.selSegments, m_.segments.size());
         const std::vector<int> selP = validEntries(m_.selPoints, m_.points.size());
         for (int k = 1; k <= t_.repeat; ++k) {
-            for (RPoint& p : m_.points)
-                p.mark = -1;
-            for (RSegment& s : m_.segments)
-                s.visited = -1;
+            if (k == 1) {
+                for (RPoint& p : m_.points)
+                    p.mark = -1;
+                for (RSegment& s : m_.segments)
+                    s.visited = -1;
+            } else {
+                // Copies are made with no mark, so only what the last
+                // repetition marked needs clearing: a pass over the whole
+                // growing drawing each time made many repeats quadratic.
+                for (int p : markedPoints_)
+                    m_.points[p].mark = -1;
+                for (int s : markedSegments_)
+                    m_.segments[s].visited = -1;
+            }
+            markedPoints_.clear();
+            markedSegments_.clear();
             for (int o : selO) {
                 const int reg = m_.outlines[o].region;
                 const std::vector<int> loop = m_.outlines[o].segments;
@@ -80,6 +93,7 @@ public:
 private:
     bool copyPoint(int p, int k) {
         m_.points[p].mark = static_cast<int>(m_.points.size());
+        markedPoints_.push_back(p);
         double x, y;
         t_.apply(k, m_.points[p].x, m_.points[p].y, x, y);
         if (!std::isfinite(x) || !std::isfinite(y) || m_.existingPt(x, y, -1) ||
@@ -94,6 +108,7 @@ private:
     void copySegment(int s, int k, int region) {
         if (m_.segments[s].visited >= 0) return;
         m_.segments[s].visited = static_cast<int>(m_.segments.size());
+        markedSegments_.push_back(s);
         for (int p : {m_.segments[s].start, m_.segments[s].end}) {
             if (m_.points.at(p).mark >= 0) continue;
             if (!copyPoint(p, k)) {
@@ -117,6 +132,7 @@ private:
     const RTransform& t_;
     RConnector conn_;
     int failures_ = 0;
+    std::vector<int> markedPoints_, markedSegments_; // set by this repetition
 };
 
 class ChainCopy {
@@ -250,7 +266,82 @@ private:
     int failures_ = 0;
 };
 
+// What a copy starts from: the distinct points and segments it copies in
+// each repetition (the selected outlines' segments, the selected segments,
+// their end points and the selected points).
+struct RCopySources {
+    std::vector<int> points;
+    long long segments = 0;
+};
+
+RCopySources copySources(const RTriangleMesh& m) {
+    RCopySources src;
+    std::vector<char> seenP(m.points.size(), 0), seenS(m.segments.size(), 0);
+    auto takePoint = [&](int p) {
+        if (p < 0 || static_cast<size_t>(p) >= m.points.size() || seenP[p]) return;
+        seenP[p] = 1;
+        src.points.push_back(p);
+    };
+    auto takeSegment = [&](int s) {
+        if (s < 0 || static_cast<size_t>(s) >= m.segments.size() || seenS[s]) return;
+        seenS[s] = 1;
+        ++src.segments;
+        takePoint(m.segments[s].start);
+        takePoint(m.segments[s].end);
+    };
+    for (int o : validEntries(m.selOutlines, m.outlines.size()))
+        for (int s : m.outlines[o].segments)
+            takeSegment(s);
+    for (int s : validEntries(m.selSegments, m.segments.size()))
+        takeSegment(s);
+    for (int p : validEntries(m.selPoints, m.points.size()))
+        takePoint(p);
+    return src;
+}
+
+// The drawing bound, before any work: every copy made, and for the
+// auto-connected copy every joining segment too.
+void requireCopyRoom(const RTriangleMesh& m, const RCopySources& src, const RTransform& t,
+                     bool autoConnect) {
+    const long long n = t.repeat < 1 ? 1 : t.repeat;
+    const long long pts = n * static_cast<long long>(src.points.size());
+    const long long segs = n * src.segments + (autoConnect ? pts : 0);
+    editor::RequireRoom(m, pts, segs);
+}
+
 } // namespace
+
+void CheckCopy(const RTriangleMesh& m, const RTransform& t, bool autoConnect) {
+    const RCopySources src = copySources(m);
+    requireCopyRoom(m, src, t, autoConnect);
+    // Within the bound, so at most as many steps as the drawing may hold.
+    for (int p : src.points) {
+        double x = m.points[p].x, y = m.points[p].y;
+        for (int k = 1; k <= t.repeat; ++k) {
+            double X, Y;
+            if (autoConnect) {
+                // Each repetition copies the one before by one step.
+                if (t.kind == RTransform::Rotate && !std::isfinite(std::hypot(x - t.cx, y - t.cy)))
+                    throw editor::RRefusedEdit("Invalid Value");
+                t.apply(1, x, y, X, Y);
+                x = X;
+                y = Y;
+            } else {
+                t.apply(k, m.points[p].x, m.points[p].y, X, Y);
+            }
+            if (!std::isfinite(X) || !std::isfinite(Y)) throw editor::RRefusedEdit("Invalid Value");
+            if (t.mirror()) break;
+        }
+    }
+}
+
+void CheckMove(const RTriangleMesh& m, const RTransform& t) {
+    for (int p : validEntries(m.selPoints, m.points.size())) {
+        double x, y;
+        t.apply(1, m.points[p].x, m.points[p].y, x, y);
+        if (!std::isfinite(x) || !std::isfinite(y)) throw editor::RRefusedEdit("Invalid Value");
+    }
+}
 
 bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
     return RunTransaction(m, [&] {
@@ -295,25 +386,32 @@ bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
                 RTriangleMesh::segmentHandle(a.x, a.y, b.x, b.y, seg.radius, seg.hx, seg.hy);
             }
         }
+        editor::RequireFinite(m, "Invalid Value");
         return true;
     });
 }
 
 int CopySelection(RTriangleMesh& m, const RTransform& t) {
+    requireCopyRoom(m, copySources(m), t, false);
     return RunTransaction(m, [&] {
         m.PushFU();
         RCheckIndexScope scope(m);
         PlainCopy copy(m, t);
-        return copy.run();
+        const int failures = copy.run();
+        editor::RequireFinite(m, "Invalid Value");
+        return failures;
     });
 }
 
 int CopySelectionAutoConnect(RTriangleMesh& m, const RTransform& t, double delp,
                              std::vector<RAutoConnect>& plan) {
+    requireCopyRoom(m, copySources(m), t, true);
     return RunTransaction(m, [&] {
         m.PushFU();
         RCheckIndexScope scope(m);
         ChainCopy copy(m, t, plan);
-        return copy.run(delp);
+        const int failures = copy.run(delp);
+        editor::RequireFinite(m, "Invalid Value");
+        return failures;
     });
 }

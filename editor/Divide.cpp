@@ -1,6 +1,7 @@
 #include "editor/Divide.h"
 
 #include "editor/CopyConnector.h"
+#include "editor/EditLimits.h"
 #include "editor/TransformTransaction.h"
 
 #include <algorithm>
@@ -87,7 +88,31 @@ int CutCandidates(const RTriangleMesh& m, const RCut& cut, double ax, double ay,
     return 2;
 }
 
+long long DivideAddsAtMost(const RTriangleMesh& m, const RCut& cut) {
+    long long n = 0;
+    for (int s : m.selSegments) {
+        if (s < 0 || static_cast<size_t>(s) >= m.segments.size()) continue;
+        const RSegment& seg = m.segments[s];
+        if (seg.start < 0 || static_cast<size_t>(seg.start) >= m.points.size() || seg.end < 0 ||
+            static_cast<size_t>(seg.end) >= m.points.size())
+            continue;
+        const RPoint& a = m.points[seg.start];
+        const RPoint& b = m.points[seg.end];
+        double qx[2], qy[2];
+        const int nq = CutCandidates(m, cut, a.x, a.y, b.x, b.y, seg.radius, qx, qy);
+        for (int i = 0; i < nq; ++i)
+            if (std::isfinite(qx[i]) && std::isfinite(qy[i])) ++n;
+    }
+    return n;
+}
+
+void CheckDivide(const RTriangleMesh& m, const RCut& cut) {
+    const long long n = DivideAddsAtMost(m, cut);
+    editor::RequireRoom(m, n, n);
+}
+
 int DivideSegment(RTriangleMesh& m, const RCut& cut) {
+    CheckDivide(m, cut);
     return RunTransaction(m, [&] {
         m.PushFU();
         const double tol = m.tol();
@@ -166,6 +191,7 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
                 ++cuts;
             }
         }
+        editor::RequireFinite(m, "invalid value");
         return cuts;
     });
 }

@@ -16,8 +16,18 @@ struct RCut {
 
 // Records one undo frame (also when nothing is cut) and cuts the segments
 // listed in selSegments when the call starts; returns the number of cuts.
-// A failure half-way puts the model back as it was, with no frame.
+// A failure half-way puts the model back as it was, with no frame. A cut
+// that could take the drawing past its bounds throws editor::RRefusedEdit
+// before any work, one whose result holds a number beyond the range of
+// doubles throws it ("invalid value") after, with the model as before.
 int DivideSegment(RTriangleMesh& m, const RCut& cut);
+
+// How many points (and as many segments) the cut may add at most: one per
+// crossing candidate of each selected segment.
+long long DivideAddsAtMost(const RTriangleMesh& m, const RCut& cut);
+// Throws editor::RRefusedEdit, with the drawing bound's message, when they
+// would not fit.
+void CheckDivide(const RTriangleMesh& m, const RCut& cut);
 
 // The crossings of the cut with a segment from A to B of radius r, in the
 // order they are tried (at most two); the count is returned. Exposed for

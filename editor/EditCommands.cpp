@@ -2,6 +2,7 @@
 
 #include "document/ScaleData.h"
 #include "editor/AddSegment.h"
+#include "editor/EditLimits.h"
 #include "editor/Selection.h"
 #include "mesh/AdjustMeshSize.h"
 #include "platform/NumberFormat.h"
@@ -89,6 +90,7 @@ void DeleteSelection(RTriangleMesh& mesh) {
 
 bool AddPoint(RTriangleMesh& mesh, double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (!DrawingBoundMessage(mesh, 1, 0).empty()) return false;
     if (mesh.existingPt(x, y, -1) || mesh.isOnline(x, y)) return false;
     mesh.PushFU();
     RPoint p;
@@ -110,12 +112,22 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
     if (!std::isfinite(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) ||
         division < 1 || division > kMaxSegmentDivision || code < 0)
         return segOutOfRange;
+    const std::string full = DrawingBoundMessage(mesh, 0, 1);
+    if (!full.empty()) {
+        platform::ShowMessage(full);
+        return segTooMany;
+    }
     if (type == 1 && (!OutlineAllowedAt(mesh, first) || !OutlineAllowedAt(mesh, second))) {
         platform::ShowMessage("Invalid Outline!");
         return segInvalidOutline;
     }
     const RSegment candidate =
         CandidateSegment(mesh, first, second, radius, bias, division, type, code);
+    // Its handle must be a number too, or the document could not be reopened.
+    if (!SegmentFinite(candidate)) {
+        platform::ShowMessage("Invalid Value");
+        return segOutOfRange;
+    }
     if (FlagObstacles(mesh, candidate)) {
         platform::ShowMessage("Crossing!");
         return segCrossing;

@@ -34,9 +34,9 @@ REditMenuState EditMenuState(const RTriangleMesh& mesh);
 void DeleteSelection(RTriangleMesh& mesh);
 
 // The point dialog's add: false (nothing changed, no frame) when another
-// point lies within the tolerance, the position lies on a segment or a
-// coordinate is not finite; otherwise one undo frame and a new selected
-// point in a group of its own.
+// point lies within the tolerance, the position lies on a segment, a
+// coordinate is not finite or the drawing holds as many points as it may;
+// otherwise one undo frame and a new selected point in a group of its own.
 bool AddPoint(RTriangleMesh& mesh, double x, double y);
 
 // The segment dialog's OK after the question and the conversions.
@@ -45,7 +45,10 @@ enum SegmentDialogResult {
     segOutOfRange = 1,     // silent; the dialog stays open
     segInvalidOutline = 2, // "Invalid Outline!" shown; the dialog stays open
     segCrossing = 3,       // "Crossing!" shown, obstacles flagged; the dialog closes
+    segTooMany = 4,        // the drawing bound's message shown; the dialog closes
 };
+// A segment whose handle would not be a finite number shows "Invalid Value"
+// and gives segOutOfRange.
 int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second, double radius,
                        double bias, int division, int type, int code, bool setStandard);
 

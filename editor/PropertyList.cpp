@@ -1,6 +1,8 @@
 #include "editor/PropertyList.h"
 
+#include "editor/EditLimits.h"
 #include "editor/Selection.h"
+#include "editor/TransformTransaction.h"
 #include "mesh/AdjustMeshSize.h"
 #include "platform/NumberFormat.h"
 
@@ -268,8 +270,10 @@ bool RRollbackSnapshot::Pop(RTriangleMesh& m) {
     return true;
 }
 
-void PropertyApply(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
-                   const std::string& value) {
+namespace {
+
+void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
+              const std::string& value) {
     if (!SelectionListsValid(m)) return;
     for (int s : m.selSegments)
         if (!segmentEndsValid(m, s)) return;
@@ -338,6 +342,19 @@ void PropertyApply(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string&
         for (int k : m.selOutlines)
             m.outlines[k].label = value;
     }
+}
+
+} // namespace
+
+void PropertyApply(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
+                   const std::string& value) {
+    // A finite value can still give a number beyond the range of doubles (a
+    // handle half-way between two huge coordinates); such an edit is undone
+    // whole, as a document holding it could not be opened again.
+    RunTransaction(m, [&] {
+        applyKey(m, snap, key, value);
+        RequireFinite(m, kInvalidPropertyValue);
+    });
 }
 
 } // namespace editor

@@ -62,8 +62,10 @@ private:
 };
 
 // Step 5: applies a converted value to the listed objects. The checks show
-// their own messages; a refused object keeps its value. Throws only what the
-// model's checks throw. `snapshot` serves the trial moves of "x" and "y".
+// their own messages; a refused object keeps its value. An edit whose result
+// would hold a number that is not finite throws RRefusedEdit (message
+// kInvalidPropertyValue) with the model as before; otherwise throws only what
+// the model's checks throw. `snapshot` serves the trial moves of "x" and "y".
 void PropertyApply(RTriangleMesh& mesh, RRollbackSnapshot& snapshot, const std::string& key,
                    const std::string& value);
 

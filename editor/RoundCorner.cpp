@@ -1,6 +1,7 @@
 #include "editor/RoundCorner.h"
 
 #include "editor/CopyConnector.h"
+#include "editor/EditLimits.h"
 #include "editor/TransformTransaction.h"
 
 #include <algorithm>
@@ -108,7 +109,14 @@ bool roundCorner(RTriangleMesh& m, int p, double R, double delp) {
 
 } // namespace
 
+void CheckRoundCorners(const RTriangleMesh& m) {
+    // Each corner adds at most one point and one arc.
+    const long long n = static_cast<long long>(m.selPoints.size());
+    editor::RequireRoom(m, n, n);
+}
+
 int RoundCorners(RTriangleMesh& m, double radius, double delp) {
+    CheckRoundCorners(m);
     return RunTransaction(m, [&] {
         m.PushFU();
         int skipped = 0;
@@ -118,6 +126,7 @@ int RoundCorners(RTriangleMesh& m, double radius, double delp) {
                 !roundCorner(m, p, radius, delp))
                 ++skipped;
         }
+        editor::RequireFinite(m, "invalid radius");
         return skipped;
     });
 }

@@ -10,4 +10,12 @@
 // there, a radius that does not fit, or an arc that the edit checks refuse;
 // the caller shows "WARNING! Some points could not be modified." when it is
 // above 0). A failure half-way puts the model back as it was, with no frame.
+// Corners that could take the drawing past its bounds throw
+// editor::RRefusedEdit before any work, a result holding a number beyond the
+// range of doubles throws it ("invalid radius") after, with the model as
+// before.
 int RoundCorners(RTriangleMesh& m, double radius, double delp);
+
+// Throws editor::RRefusedEdit, with the drawing bound's message, when one
+// point and one arc per selected corner would not fit.
+void CheckRoundCorners(const RTriangleMesh& m);

@@ -7,6 +7,38 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
+// An arc whose radius dwarfs its chord: r * r may overflow, and a centre that
+// far away swallows the end points' digits, so such an arc is worked out
+// relative to its chord instead. Below this ratio the centre-based formulas
+// are exact enough and keep their results.
+bool hugeArc(double r, double c) {
+    const double ar = std::fabs(r);
+    return c > 0.0 && (!std::isfinite(ar * ar) || ar > 67108864.0 * c);
+}
+
+// Opening angle of an arc of radius r over chord c (c / 2 < |r|); 2 |r|
+// itself may overflow.
+double hugeArcAngle(double r, double c) {
+    return 2.0 * std::asin(std::fmin(1.0, (c / 2.0) / std::fabs(r)));
+}
+
+// The point at fraction s of the opening angle from P1, for a huge arc:
+// measured from the chord's midpoint, along the chord and towards the bulge.
+void hugeArcPoint(double x1, double y1, double x2, double y2, double r, double s, double& x,
+                  double& y) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    const double ar = std::fabs(r);
+    const double half = 0.5 * hugeArcAngle(r, c);
+    const double psi = s * 2.0 * half - half;
+    const double along = ar * std::sin(psi);
+    const double bulge = ar * (2.0 * std::sin(0.5 * (half - psi)) * std::sin(0.5 * (half + psi)));
+    const double sg = r > 0 ? 1.0 : -1.0;
+    // n = (dy, -dx) / c points to the centre's side for a positive radius.
+    x = (x1 + x2) / 2.0 + along * dx / c - sg * bulge * dy / c;
+    y = (y1 + y2) / 2.0 + along * dy / c + sg * bulge * dx / c;
+}
+
 // Rotates (x0, y0) about (cx, cy) by angle a: clockwise for a positive radius,
 // counter-clockwise for a negative one.
 void rotateAbout(double x0, double y0, double cx, double cy, double a, double r, double& x,
@@ -30,6 +62,17 @@ template <class F>
 void walkArc(const std::vector<RPoint>& points, const RSegment& seg, bool forward, int n, F&& f) {
     const RPoint& p1 = points.at(seg.start);
     const RPoint& p2 = points.at(seg.end);
+    const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
+    if (chord / 2.0 < std::fabs(seg.radius) && hugeArc(seg.radius, chord)) {
+        for (int j = 1; j <= n; ++j) {
+            const double t =
+                RTriangleMesh::calcGridPoint(double(j) / n, forward ? seg.bias : -seg.bias);
+            double px, py;
+            hugeArcPoint(p1.x, p1.y, p2.x, p2.y, seg.radius, forward ? t : 1.0 - t, px, py);
+            f(px, py);
+        }
+        return;
+    }
     double cx, cy;
     RTriangleMesh::segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
     const double r2 = seg.radius * seg.radius;
@@ -44,8 +87,7 @@ void walkArc(const std::vector<RPoint>& points, const RSegment& seg, bool forwar
     for (int j = 1; j <= n; ++j) {
         double px, py;
         rotateAbout(from.x, from.y, cx, cy,
-                    RTriangleMesh::calcGridPoint(double(j) / n, bias) * theta, seg.radius, px,
-                    py);
+                    RTriangleMesh::calcGridPoint(double(j) / n, bias) * theta, seg.radius, px, py);
         f(px, py);
     }
 }
@@ -95,7 +137,9 @@ void RTriangleMesh::segmentCenter(double x1, double y1, double x2, double y2, do
     const double cp = c == 0.0 ? 1.0 : c;
     const double nx = dy / cp;
     const double ny = -dx / cp;
-    const double h = std::sqrt(std::fmax(0.0, r * r - c * c / 4.0));
+    const double ar = std::fabs(r);
+    const double h = hugeArc(r, c) ? std::sqrt(ar - c / 2.0) * std::sqrt(ar + c / 2.0)
+                                   : std::sqrt(std::fmax(0.0, r * r - c * c / 4.0));
     if (r > 0) {
         cx = mx + h * nx;
         cy = my + h * ny;
@@ -116,6 +160,17 @@ void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, do
         return;
     }
     const double cp = c == 0.0 ? 1.0 : c;
+    if (hugeArc(r, c)) {
+        // The arc's sagitta, (c/2)^2 / (|r| + h), from the midpoint: going
+        // through the far centre would lose the midpoint altogether.
+        const double ar = std::fabs(r);
+        const double h = std::sqrt(ar - c / 2.0) * std::sqrt(ar + c / 2.0);
+        const double sag = (c / 2.0) * ((c / 2.0) / ar) / (1.0 + h / ar);
+        const double sg = r > 0 ? 1.0 : -1.0;
+        hx = (x1 + x2) / 2.0 - sg * sag * (dy / cp);
+        hy = (y1 + y2) / 2.0 - sg * sag * (-dx / cp);
+        return;
+    }
     double cx, cy;
     segmentCenter(x1, y1, x2, y2, r, cx, cy);
     hx = cx - r * (dy / cp);
@@ -128,10 +183,15 @@ double RTriangleMesh::segmentLength(double x1, double y1, double x2, double y2, 
     const double dy = y2 - y1;
     const double c = std::sqrt(dx * dx + dy * dy);
     const double ar = std::fabs(r);
-    if (r == 0.0 || c / 2.0 >= ar)
+    if (r == 0.0 || c / 2.0 >= ar) {
         length = c;
-    else
+    } else if (hugeArc(r, c)) {
+        // The chord times the arc-to-chord ratio: 2 |r| may overflow.
+        const double x = (c / 2.0) / ar;
+        length = x > 0.0 ? c * (std::asin(x) / x) : c;
+    } else {
         length = 2.0 * ar * std::asin(c / (2.0 * ar));
+    }
     return length;
 }
 
@@ -155,6 +215,10 @@ double RTriangleMesh::calcDeltaLength(int k, int s) const {
     const double dx = p2.x - p1.x;
     const double dy = p2.y - p1.y;
     if (seg.radius == 0.0) return delta * std::sqrt(dx * dx + dy * dy);
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    if (chord / 2.0 < std::fabs(seg.radius) && hugeArc(seg.radius, chord))
+        return std::fabs(seg.radius) *
+               (2.0 * std::sin(delta * hugeArcAngle(seg.radius, chord) / 2.0));
     double cx, cy;
     segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
     const double r2 = seg.radius * seg.radius;
@@ -284,6 +348,24 @@ void RTriangleMesh::testPolyline(const RSegment& s, std::vector<double>& xs,
         return;
     }
     if (s.division < 1) return; // such an arc is never hit
+    const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
+    if (chord / 2.0 < std::fabs(s.radius) && hugeArc(s.radius, chord)) {
+        const int n = s.division;
+        xs.reserve(n + 1);
+        ys.reserve(n + 1);
+        xs.push_back(p1.x);
+        ys.push_back(p1.y);
+        for (int k = 1; k < n; ++k) {
+            double px, py;
+            hugeArcPoint(p1.x, p1.y, p2.x, p2.y, s.radius, calcGridPoint(double(k) / n, s.bias), px,
+                         py);
+            xs.push_back(px);
+            ys.push_back(py);
+        }
+        xs.push_back(p2.x);
+        ys.push_back(p2.y);
+        return;
+    }
     double cx, cy;
     segmentCenter(p1.x, p1.y, p2.x, p2.y, s.radius, cx, cy);
     const double r2 = s.radius * s.radius;

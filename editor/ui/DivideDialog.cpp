@@ -3,6 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/Divide.h"
 #include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
 #include "editor/ui/DomainEditor.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
@@ -111,12 +112,28 @@ void TForm13::Button2Click() {
         platform::ShowMessage("invalid value");
         return;
     }
+    try {
+        RCut cut;
+        cut.sx = startX;
+        cut.sy = startY;
+        cut.ex = endX;
+        cut.ey = endY;
+        cut.radius = radius;
+        CheckDivide(*mesh, cut);
+    } catch (const editor::RRefusedEdit& e) {
+        platform::ShowMessage(e.what());
+        return;
+    }
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;
     }
     try {
         DivideSegment();
+    } catch (const editor::RRefusedEdit& e) {
+        // Nothing has changed: the user may correct the values or cancel.
+        platform::ShowMessage(e.what());
+        return;
     } catch (const std::exception& e) {
         // The division has put the model back; the command ends here.
         platform::ShowMessage(e.what());

@@ -2,6 +2,7 @@
 
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
 
@@ -148,6 +149,9 @@ void TForm6::Button2Click() {
 void TForm6::Button1Click() {
     try {
         run();
+    } catch (const editor::RRefusedEdit& e) {
+        // Nothing has changed: the user may correct the values or cancel.
+        platform::ShowMessage(e.what());
     } catch (const std::exception& e) {
         // The operation has put the model back; the command ends here.
         platform::ShowMessage(e.what());
@@ -180,6 +184,10 @@ void TForm6::run() {
         platform::ShowMessage("Invalid Value");
         return;
     }
+    if (copy)
+        CheckCopy(*mesh, t, chain);
+    else
+        CheckMove(*mesh, t);
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;

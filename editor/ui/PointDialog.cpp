@@ -2,7 +2,9 @@
 
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
 #include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
 
 #include <QGridLayout>
@@ -75,6 +77,12 @@ void TForm2::FormShow() {
 
 void TForm2::Button1Click() {
     if (!mesh) mesh = main.doc.mesh.get();
+    const std::string full = editor::DrawingBoundMessage(*mesh, 1, 0);
+    if (!full.empty()) {
+        platform::ShowMessage(full);
+        reject();
+        return;
+    }
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;

@@ -2,6 +2,7 @@
 
 #include "editor/Selection.h"
 #include "editor/ui/DomainEditor.h"
+#include "editor/EditLimits.h"
 #include "platform/Prompt.h"
 
 #include <QComboBox>
@@ -210,6 +211,10 @@ void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::
     }
     try {
         editor::PropertyApply(*main.doc.mesh, mwSnapshot, key, converted);
+    } catch (const editor::RRefusedEdit& e) {
+        platform::ShowMessage(e.what());
+        Repaint(); // the old value again
+        return;
     } catch (...) {
         if (mwSnapshot.held()) PopMW();
         return;

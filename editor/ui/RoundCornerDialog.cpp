@@ -2,6 +2,7 @@
 
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
 #include "editor/RoundCorner.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
@@ -69,6 +70,12 @@ void TForm14::Button2Click() {
 
 void TForm14::Button1Click() {
     if (!mesh) mesh = main.doc.mesh.get();
+    try {
+        CheckRoundCorners(*mesh);
+    } catch (const editor::RRefusedEdit& e) {
+        platform::ShowMessage(e.what());
+        return;
+    }
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;
@@ -81,6 +88,10 @@ void TForm14::Button1Click() {
     int skipped = 0;
     try {
         skipped = RoundCorners(*mesh, R, main.doc.delp);
+    } catch (const editor::RRefusedEdit& e) {
+        // Nothing has changed: the user may correct the radius or cancel.
+        platform::ShowMessage(e.what());
+        return;
     } catch (const std::exception& e) {
         // The rounding has put the model back; the command ends here.
         platform::ShowMessage(e.what());

@@ -2,8 +2,10 @@
 
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
 #include "editor/SegmentPicture.h"
 #include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
 
 #include <QCheckBox>
@@ -129,6 +131,12 @@ void TForm3::LabeledEdit3Change() {
 
 void TForm3::Button1Click() {
     if (!mesh) mesh = main.doc.mesh.get();
+    const std::string full = editor::DrawingBoundMessage(*mesh, 0, 1);
+    if (!full.empty()) {
+        platform::ShowMessage(full);
+        reject();
+        return;
+    }
     if (!editor::AskRemakeGrid(*mesh)) {
         reject();
         return;
@@ -143,7 +151,7 @@ void TForm3::Button1Click() {
     const int result =
         editor::SegmentDialogApply(*mesh, main.doc.delp, main.firstPoint, main.secondPoint, radius,
                                    bias, division, type, code, CheckBox1->isChecked());
-    if (result == editor::segCrossing) {
+    if (result == editor::segCrossing || result == editor::segTooMany) {
         reject();
         return;
     }

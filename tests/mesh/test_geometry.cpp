@@ -215,6 +215,49 @@ TEST(SegmentGeometry, DeltaLengthStraightAndArc) {
     EXPECT_NEAR(m.calcDeltaLength(2, a), 2 * std::sin(kPi / 8), 1e-14);
 }
 
+// A radius that dwarfs the chord is a nearly straight arc: its handle lies
+// the sagitta s = c^2 / 4 / (|r| + sqrt(r^2 - c^2 / 4)) off the chord's
+// midpoint on the bulging side, its centre |r| away, its length the chord's,
+// and its division points on it. r * r overflows from about 1.34e154.
+TEST(SegmentGeometry, HugeRadiusIsANearlyStraightArc) {
+    for (double r : {1e9, -1e9, 1e12, 1e100, 1e200, -1e200, 1.7e308, -1.7e308}) {
+        SCOPED_TRACE(r);
+        const double ar = std::fabs(r);
+        // The sagitta of chord 2, in a form that neither overflows nor cancels.
+        const double q = 1.0 / ar;
+        const double sag = q / (1.0 + std::sqrt((1.0 - q) * (1.0 + q)));
+        const double side = r > 0 ? 1.0 : -1.0; // left of (0,0) -> (2,0) is +y
+        double cx, cy, hx, hy, len;
+        RTriangleMesh::segmentHandle(0, 0, 2, 0, r, hx, hy);
+        EXPECT_EQ(hx, 1.0);
+        EXPECT_NEAR(hy, side * sag, sag * 1e-12);
+        RTriangleMesh::segmentCenter(0, 0, 2, 0, r, cx, cy);
+        EXPECT_EQ(cx, 1.0);
+        ASSERT_TRUE(std::isfinite(cy));
+        EXPECT_NEAR(-cy * side / ar, 1.0, 1e-15);
+        EXPECT_NEAR(RTriangleMesh::segmentLength(0, 0, 2, 0, r, len), 2.0, 1e-15);
+
+        RTriangleMesh m = withPoints({{0, 0}, {2, 0}, {1, 1}});
+        m.setTolerance(1e-10);
+        const int s = addRawSegment(m, 0, 1, r, 4);
+        addRawSegment(m, 1, 2);
+        addRawSegment(m, 2, 0);
+        addRawOutline(m, {0, 1, 2});
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_NEAR(m.calcDeltaLength(k, s), 0.5, 1e-15) << k;
+        // The middle division point is the handle.
+        EXPECT_TRUE(m.isOnSegment(&m.segments[s], 1.0, side * sag));
+        EXPECT_TRUE(m.isOnSegment(&m.segments[s], 0.5, side * 0.75 * sag));
+        EXPECT_FALSE(m.isOnSegment(&m.segments[s], 1.0, 1e-3));
+        if (sag > 1e-10) {
+            EXPECT_FALSE(m.isOnSegment(&m.segments[s], 1.0, -side * sag)) << "the other side";
+        }
+        // The outline walks the arc through the same points.
+        EXPECT_TRUE(m.isInbound(1.0, 0.3, 0));
+        EXPECT_FALSE(m.isInbound(1.0, -0.3, 0));
+    }
+}
+
 TEST(SegmentGeometry, ArccosClamps) {
     EXPECT_EQ(RTriangleMesh::arccos(1.0000001), 0.0);
     EXPECT_DOUBLE_EQ(RTriangleMesh::arccos(-2), kPi);

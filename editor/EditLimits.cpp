@@ -1,0 +1,45 @@
+#include "editor/EditLimits.h"
+
+#include "mesh/MeshLimits.h"
+
+#include <cmath>
+
+namespace editor {
+
+std::string DrawingBoundMessage(const RTriangleMesh& m, long long addPoints,
+                                long long addSegments) {
+    // Counts are summed in 64 bits: a repeat count times a selection may pass
+    // the range of int long before it is compared.
+    if (static_cast<long long>(m.points.size()) + addPoints > kMaxDrawingPoints)
+        return "The drawing would have more than " + std::to_string(kMaxDrawingPoints) + " points.";
+    if (static_cast<long long>(m.segments.size()) + addSegments > kMaxDrawingSegments)
+        return "The drawing would have more than " + std::to_string(kMaxDrawingSegments) +
+               " segments.";
+    return {};
+}
+
+void RequireRoom(const RTriangleMesh& m, long long addPoints, long long addSegments) {
+    const std::string msg = DrawingBoundMessage(m, addPoints, addSegments);
+    if (!msg.empty()) throw RRefusedEdit(msg);
+}
+
+bool SegmentFinite(const RSegment& s) {
+    return std::isfinite(s.radius) && std::isfinite(s.bias) && std::isfinite(s.hx) &&
+           std::isfinite(s.hy);
+}
+
+bool DrawingFinite(const RTriangleMesh& m) {
+    for (const RPoint& p : m.points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    for (const RSegment& s : m.segments)
+        if (!SegmentFinite(s)) return false;
+    for (const ROutline& o : m.outlines)
+        if (!std::isfinite(o.hx) || !std::isfinite(o.hy) || !std::isfinite(o.area)) return false;
+    return true;
+}
+
+void RequireFinite(const RTriangleMesh& m, const char* message) {
+    if (!DrawingFinite(m)) throw RRefusedEdit(message);
+}
+
+} // namespace editor

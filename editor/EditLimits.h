@@ -1,0 +1,33 @@
+#pragma once
+// What every edit must keep: a drawing within the bounds the document reader
+// accepts, and finite numbers only. An edit that would break either is
+// refused before or instead of its work and changes nothing, so that every
+// drawing the editor makes can be saved and opened again.
+#include "mesh/TriangleMesh.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace editor {
+
+// An edit refused as a whole; what() is the message to show.
+struct RRefusedEdit : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The message for a drawing that would grow past the drawing bounds by
+// adding so many points and segments; empty when it stays within them.
+std::string DrawingBoundMessage(const RTriangleMesh& mesh, long long addPoints,
+                                long long addSegments);
+// Throws RRefusedEdit with that message when the drawing would not fit.
+void RequireRoom(const RTriangleMesh& mesh, long long addPoints, long long addSegments);
+
+// True when every coordinate, radius, handle and outline area of the drawing
+// is finite.
+bool DrawingFinite(const RTriangleMesh& mesh);
+// Throws RRefusedEdit(message) when the drawing holds a number that is not.
+void RequireFinite(const RTriangleMesh& mesh, const char* message);
+// A segment's own numbers (radius, bias, handle).
+bool SegmentFinite(const RSegment& s);
+
+} // namespace editor
