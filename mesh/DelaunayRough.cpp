@@ -172,6 +172,10 @@ void RDelaunayKernel::roughMesh() {
         if (MeshInsertPoint(x, y, drawn, 2, code, size) == 0)
             return static_cast<int>(mesh->gridPoints.size()) - 1;
         if (WhereIsThisPt(x, y, c, oc, k, ok) == 1) return k;
+        // Finely divided boundaries leave long, thin cells whose edges pass
+        // within the tolerance of a later boundary point without holding it.
+        if (insertInHoldingCell(x, y, drawn, 2, code, size) == 0)
+            return static_cast<int>(mesh->gridPoints.size()) - 1;
         fail(kNeverHappened);
         return -1;
     };
@@ -361,10 +365,17 @@ void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
         double mx = (gp[a].x + gp[b].x) * 0.5, my = (gp[a].y + gp[b].y) * 0.5;
         int c = -1, oc = -1, kk = -1, ok = -1;
         if (WhereIsThisPt(mx, my, c, oc, kk, ok) != -2 || edgeSlot(c, a, b) < 0) {
-            // The piece could not be made an edge: meshing on would leave the
-            // boundary open, so the generation ends here.
-            fail(kNeverHappened);
-            return;
+            // Along a finely divided, nearly straight boundary the midpoint
+            // also lies within the tolerance of long, thin cells' edges, and
+            // a lower-numbered one of those may answer the location: the
+            // piece is then looked for among the cells themselves.
+            c = filledEdgeCell(a, b, segment);
+            if (c < 0) {
+                // The piece could not be made an edge: meshing on would leave
+                // the boundary open, so the generation ends here.
+                fail(kNeverHappened);
+                return;
+            }
         }
         markCell = c;
     }
@@ -385,6 +396,26 @@ void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
             rekey(other);
         }
     }
+}
+
+int RDelaunayKernel::filledEdgeCell(int a, int b, int segment) {
+    const auto& cells = mesh->cells;
+    std::vector<int> all;
+    const std::vector<int>* scan = nullptr;
+    if (indexReady() && closedFan(b, fan)) {
+        scan = &fan;
+    } else {
+        all.resize(cells.size());
+        for (size_t c = 0; c < all.size(); ++c)
+            all[c] = static_cast<int>(c);
+        scan = &all;
+    }
+    int best = -1;
+    for (int c : *scan) {
+        const int k = edgeSlot(c, a, b);
+        if (k >= 0 && cells[c].boundary[k] == segment && (best < 0 || c < best)) best = c;
+    }
+    return best;
 }
 
 void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int side) {
