@@ -2,10 +2,12 @@
 // a square with a circular hole, by size, with the time of every stage and the
 // peak memory. Each case runs in its own process so that its peak is its own.
 //
-//   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..3]
+//   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..5]
 //
 // Kinds: 0 lattice square, 1 lattice square with hole, 2 graded square,
-// 3 graded square with hole.
+// 3 graded square with hole; 4 the rough mesh alone (mesh type 3) and 5 the
+// graded mesh of a unit square by its number of boundary points (8,000 to
+// 128,000; n is then the divisions a side, 4 n + 4 the boundary points).
 #include "mesh/Delaunay.h"
 
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +135,14 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
     const clock::time_point t1 = stages.close();
     auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
     const double total = s(t0, t2);
+    if (!g.failMessage().empty()) {
+        // Refused or stopped: no stage timings, only what it cost.
+        std::printf("%-6s %-7s %5d  FAILED after %.3f s: %s\n", shape, typeName, n, total,
+                    g.failMessage().c_str());
+        std::fflush(stdout);
+        seconds = total;
+        return 0;
+    }
     const double rough = stages.of("rough mesh");
     const size_t cells = d.m.cells.size();
     std::printf(
@@ -161,22 +172,28 @@ int main(int argc, char** argv) {
         bool hole;
         const char* typeName;
         int meshType;
+        bool byBoundary = false; // sized by boundary points rather than cells
         // Divisions a side for a cell target: lattice cells grow with n^2,
         // graded ones (fine along the boundary, coarse inside) with n.
         int divisions(double target) const {
+            if (byBoundary) return static_cast<int>(target) / 4 - 1;
             if (meshType == 1) return static_cast<int>(std::lround(std::sqrt(target / 2.31)));
             return static_cast<int>(std::lround(target / (hole ? 216.0 : 164.0)));
         }
     };
-    const Kind kinds[] = {{"square", false, "lattice", 1},
-                          {"hole", true, "lattice", 1},
-                          {"square", false, "graded", 4},
-                          {"hole", true, "graded", 4}};
+    const Kind kinds[] = {{"square", false, "lattice", 1},   {"hole", true, "lattice", 1},
+                          {"square", false, "graded", 4},    {"hole", true, "graded", 4},
+                          {"edge", false, "rough", 3, true}, {"edge", false, "graded", 4, true}};
+    // Boundary points of the square for the kinds sized by them.
+    const double boundaryTargets[] = {8000, 16000, 32000, 128000};
     for (const Kind& k : kinds) {
         if (only >= 0 && &k != &kinds[only]) continue;
         double lastSeconds = 0.0, lastTarget = 0.0, lastCells = 0.0;
-        for (double target : targets) {
-            if (target > largest) break;
+        const double* first = k.byBoundary ? std::begin(boundaryTargets) : std::begin(targets);
+        const double* last = k.byBoundary ? std::end(boundaryTargets) : std::end(targets);
+        for (const double* it = first; it != last; ++it) {
+            const double target = *it;
+            if (!k.byBoundary && target > largest) break;
             // Skip a size whose time, grown quadratically from the last, would pass the cap.
             const double expected =
                 lastTarget > 0.0 ? lastSeconds * (target / lastTarget) * (target / lastTarget)
