@@ -134,8 +134,8 @@ long peakKiB() {
 }
 
 // One case, in the calling process; prints its row and gives its generation seconds.
-size_t runCase(const char* shape, bool hole, bool pieces, const char* typeName, int meshType,
-               int n, double& seconds) {
+size_t runCase(const char* shape, bool hole, bool pieces, const char* typeName, int meshType, int n,
+               double& seconds) {
     Drawing d = square(n, hole, pieces);
     RDelaunay g(&d.m);
     if (g.CheckPath() != 0) {
@@ -197,10 +197,11 @@ int main(int argc, char** argv) {
             return static_cast<int>(std::lround(target / (hole ? 216.0 : 164.0)));
         }
     };
-    const Kind kinds[] = {{"square", false, "lattice", 1},   {"hole", true, "lattice", 1},
-                          {"square", false, "graded", 4},    {"hole", true, "graded", 4},
-                          {"edge", false, "rough", 3, true}, {"edge", false, "graded", 4, true},
-                          {"pieces", false, "rough", 3, true, true}};
+    const Kind kinds[] = {
+        {"square", false, "lattice", 1},          {"hole", true, "lattice", 1},
+        {"square", false, "graded", 4},           {"hole", true, "graded", 4},
+        {"edge", false, "rough", 3, true},        {"edge", false, "graded", 4, true},
+        {"pieces", false, "rough", 3, true, true}};
     // Boundary points of the square for the kinds sized by them.
     const double boundaryTargets[] = {8000, 16000, 32000, 128000};
     for (const Kind& k : kinds) {
