@@ -863,12 +863,16 @@ int RDelaunayKernel::insertInHoldingCell(double x, double y, int drawnPoint, int
     if (loc != 2 && loc != -2) return 1;
     const auto& gp = mesh->gridPoints;
     const int ncells = static_cast<int>(mesh->cells.size());
-    // The cell that holds the point by the turn of its corners: the walk's
-    // end, else found by a scan (a rare case, so its cost does not matter).
+    // The first cell, in index order, that holds the point by the turn of its
+    // corners: only the cell the walk reaches and its neighbours can; without
+    // a walk, every cell is looked at (a rare case, so the cost does not matter).
     std::vector<int> holders;
     const int reached = t >= 0 && t < ncells ? walkTo(x, y, t) : -1;
     if (reached >= 0) {
         holders.push_back(reached);
+        for (int n : mesh->cells[reached].neighbor)
+            if (n >= 0 && n < ncells) holders.push_back(n);
+        std::sort(holders.begin(), holders.end());
     } else {
         holders.resize(ncells);
         for (int c = 0; c < ncells; ++c)

@@ -94,6 +94,29 @@ TEST(MeshOracle, RandomFinerDomainsGiveTheSameMeshes) {
     }
 }
 
+// Finely divided boundaries, where long, thin cells' edges pass within the
+// tolerance of later boundary points and of the pieces' midpoints: the same
+// mesh as the literal generator's.
+TEST(MeshOracle, FinelyDividedBoundariesGiveTheSameMeshes) {
+    {
+        Drawing d;
+        int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 1), d.point(0, 1)};
+        std::vector<int> segs;
+        for (int i = 0; i < 4; ++i)
+            segs.push_back(d.segment(p[i], p[(i + 1) % 4], 750, 0.0, 1, 0, 0.9));
+        d.outline(segs);
+        d.finish();
+        EXPECT_EQ(compare(d.m, 3, 0.0), "") << "crowded square";
+    }
+    {
+        Drawing d;
+        int a = d.point(0, 0), b = d.point(1, 0);
+        d.outline({d.segment(a, b, 1999, 1000.0), d.segment(b, a, 1)});
+        d.finish();
+        EXPECT_EQ(compare(d.m, 3, 0.0), "") << "nearly straight arc";
+    }
+}
+
 // The winding count stands in for the angle-sum inside test: wherever it
 // answers, the answer is the angle sum's, also for points a hair off the walk.
 TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {

@@ -159,6 +159,8 @@ void RDelaunay::roughMesh() {
         if (MeshInsertPoint(x, y, drawn, 2, code, size) == 0)
             return static_cast<int>(mesh->gridPoints.size()) - 1;
         if (WhereIsThisPt(x, y, c, oc, k, ok) == 1) return k;
+        if (insertInHoldingCell(x, y, drawn, 2, code, size) == 0)
+            return static_cast<int>(mesh->gridPoints.size()) - 1;
         fail(kNeverHappened);
         return -1;
     };
@@ -353,10 +355,19 @@ void RDelaunay::forceBoundary(int a, int b, int side, int segment) {
         double mx = (gp[a].x + gp[b].x) * 0.5, my = (gp[a].y + gp[b].y) * 0.5;
         int c = -1, oc = -1, kk = -1, ok = -1;
         if (WhereIsThisPt(mx, my, c, oc, kk, ok) != -2 || edgeSlot(c, a, b) < 0) {
-            // The piece could not be made an edge: meshing on would leave the
-            // boundary open, so the generation ends here.
-            fail(kNeverHappened);
-            return;
+            // The midpoint's location may be answered by a thinner cell: the
+            // first cell whose edge a-b carries the segment.
+            c = -1;
+            for (int i = 0; i < static_cast<int>(cells.size()) && c < 0; ++i) {
+                const int k = edgeSlot(i, a, b);
+                if (k >= 0 && cells[i].boundary[k] == segment) c = i;
+            }
+            if (c < 0) {
+                // The piece could not be made an edge: meshing on would leave
+                // the boundary open, so the generation ends here.
+                fail(kNeverHappened);
+                return;
+            }
         }
         markCell = c;
     }
