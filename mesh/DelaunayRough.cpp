@@ -460,6 +460,10 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
         std::vector<RPoly>& list = t == 0 ? polygons1 : polygons2;
         int i = 0;
         int misses = 0;
+        // Corners closer than the tolerance to the line of their neighbours
+        // (a finely divided, gently curved boundary) can leave no corner that
+        // passes; then a corner that strictly turns the polygon's way is cut.
+        bool strict = false;
         while (list.size() > 3) {
             const int n = static_cast<int>(list.size());
             const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
@@ -467,8 +471,9 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
             const RGridPoint& g1 = gp[p1.vertex];
             const RGridPoint& g2 = gp[p2.vertex];
             double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
-            bool ear = !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
-                       (t == 0 ? c > 0.0 : c <= 0.0);
+            bool ear = strict ? (t == 0 ? c > 0.0 : c < 0.0)
+                              : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
+                                    (t == 0 ? c > 0.0 : c <= 0.0);
             if (ear) {
                 int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
                 RPoly& e = list[(i + 2) % n];
@@ -478,9 +483,14 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
                 list.erase(list.begin() + (i + 1) % n);
                 misses = 0;
             } else if (++misses >= n) {
-                // No corner can be cut: the polygon cannot be filled.
-                fail(kNeverHappened);
-                return;
+                if (!strict) {
+                    strict = true;
+                    misses = 0;
+                } else {
+                    // No corner can be cut: the polygon cannot be filled.
+                    fail(kNeverHappened);
+                    return;
+                }
             }
             i = (i + 1) % static_cast<int>(list.size());
         }
