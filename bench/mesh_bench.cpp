@@ -2,10 +2,13 @@
 // a square with a circular hole, by size, with the time of every stage and the
 // peak memory. Each case runs in its own process so that its peak is its own.
 //
-//   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..3]
+//   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..6]
 //
 // Kinds: 0 lattice square, 1 lattice square with hole, 2 graded square,
-// 3 graded square with hole.
+// 3 graded square with hole; 4 the rough mesh alone (mesh type 3) and 5 the
+// graded mesh of a unit square by its number of boundary points (8,000 to
+// 128,000; n is then the divisions a side, 4 n + 4 the boundary points);
+// 6 the rough mesh of that square drawn as one segment a boundary piece.
 #include "mesh/Delaunay.h"
 
 #include <sys/resource.h>
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,12 +63,26 @@ struct Drawing {
 
 // Unit square divided n times a side; with a hole of radius 0.2 in the middle
 // whose two half arcs are divided to about the same spacing.
-Drawing square(int n, bool hole) {
+// With `pieces`, each side is drawn as n + 1 segments of one division each.
+Drawing square(int n, bool hole, bool pieces = false) {
     Drawing d;
-    int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 1), d.point(0, 1)};
     std::vector<int> segs;
-    for (int i = 0; i < 4; ++i)
-        segs.push_back(d.segment(p[i], p[(i + 1) % 4], n, 0.0));
+    if (pieces) {
+        const double cx[4] = {0, 1, 1, 0}, cy[4] = {0, 0, 1, 1};
+        std::vector<int> p;
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k <= n; ++k) {
+                const double t = static_cast<double>(k) / (n + 1);
+                const int j = (i + 1) % 4;
+                p.push_back(d.point(cx[i] + t * (cx[j] - cx[i]), cy[i] + t * (cy[j] - cy[i])));
+            }
+        for (size_t i = 0; i < p.size(); ++i)
+            segs.push_back(d.segment(p[i], p[(i + 1) % p.size()], 1, 0.0));
+    } else {
+        int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 1), d.point(0, 1)};
+        for (int i = 0; i < 4; ++i)
+            segs.push_back(d.segment(p[i], p[(i + 1) % 4], n, 0.0));
+    }
     d.outline(segs, -1.0, "box");
     if (hole) {
         const int k = std::max(2, static_cast<int>(std::lround(0.2 * kPi * n)));
@@ -116,9 +134,9 @@ long peakKiB() {
 }
 
 // One case, in the calling process; prints its row and gives its generation seconds.
-size_t runCase(const char* shape, bool hole, const char* typeName, int meshType, int n,
+size_t runCase(const char* shape, bool hole, bool pieces, const char* typeName, int meshType, int n,
                double& seconds) {
-    Drawing d = square(n, hole);
+    Drawing d = square(n, hole, pieces);
     RDelaunay g(&d.m);
     if (g.CheckPath() != 0) {
         std::printf("%s: path check failed\n", shape);
@@ -132,6 +150,14 @@ size_t runCase(const char* shape, bool hole, const char* typeName, int meshType,
     const clock::time_point t1 = stages.close();
     auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
     const double total = s(t0, t2);
+    if (!g.failMessage().empty()) {
+        // Refused or stopped: no stage timings, only what it cost.
+        std::printf("%-6s %-7s %5d  FAILED after %.3f s: %s\n", shape, typeName, n, total,
+                    g.failMessage().c_str());
+        std::fflush(stdout);
+        seconds = total;
+        return 0;
+    }
     const double rough = stages.of("rough mesh");
     const size_t cells = d.m.cells.size();
     std::printf(
@@ -161,22 +187,31 @@ int main(int argc, char** argv) {
         bool hole;
         const char* typeName;
         int meshType;
+        bool byBoundary = false; // sized by boundary points rather than cells
+        bool pieces = false;     // the sides drawn as one segment a boundary piece
         // Divisions a side for a cell target: lattice cells grow with n^2,
         // graded ones (fine along the boundary, coarse inside) with n.
         int divisions(double target) const {
+            if (byBoundary) return static_cast<int>(target) / 4 - 1;
             if (meshType == 1) return static_cast<int>(std::lround(std::sqrt(target / 2.31)));
             return static_cast<int>(std::lround(target / (hole ? 216.0 : 164.0)));
         }
     };
-    const Kind kinds[] = {{"square", false, "lattice", 1},
-                          {"hole", true, "lattice", 1},
-                          {"square", false, "graded", 4},
-                          {"hole", true, "graded", 4}};
+    const Kind kinds[] = {
+        {"square", false, "lattice", 1},          {"hole", true, "lattice", 1},
+        {"square", false, "graded", 4},           {"hole", true, "graded", 4},
+        {"edge", false, "rough", 3, true},        {"edge", false, "graded", 4, true},
+        {"pieces", false, "rough", 3, true, true}};
+    // Boundary points of the square for the kinds sized by them.
+    const double boundaryTargets[] = {8000, 16000, 32000, 128000};
     for (const Kind& k : kinds) {
         if (only >= 0 && &k != &kinds[only]) continue;
         double lastSeconds = 0.0, lastTarget = 0.0, lastCells = 0.0;
-        for (double target : targets) {
-            if (target > largest) break;
+        const double* first = k.byBoundary ? std::begin(boundaryTargets) : std::begin(targets);
+        const double* last = k.byBoundary ? std::end(boundaryTargets) : std::end(targets);
+        for (const double* it = first; it != last; ++it) {
+            const double target = *it;
+            if (!k.byBoundary && target > largest) break;
             // Skip a size whose time, grown quadratically from the last, would pass the cap.
             const double expected =
                 lastTarget > 0.0 ? lastSeconds * (target / lastTarget) * (target / lastTarget)
@@ -197,7 +232,7 @@ int main(int argc, char** argv) {
                 close(pipefd[0]);
                 double seconds = 0.0;
                 const double cells = static_cast<double>(
-                    runCase(k.shape, k.hole, k.typeName, k.meshType, n, seconds));
+                    runCase(k.shape, k.hole, k.pieces, k.typeName, k.meshType, n, seconds));
                 const double out[2] = {seconds, cells};
                 (void)!write(pipefd[1], out, sizeof out);
                 _exit(0);

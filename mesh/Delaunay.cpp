@@ -645,6 +645,73 @@ void RDelaunayKernel::boxRuns(OutlineWalk& w) {
         w.runBox.push_back(b);
         w.runGap.push_back(gap);
     }
+    stripPieces(w);
+}
+
+void RDelaunayKernel::stripPieces(OutlineWalk& w) {
+    w.stripFirst.clear();
+    w.stripPiece.clear();
+    w.longGaps.clear();
+    const size_t m = w.x.size();
+    if (m == 0 || w.runBox.empty() || m > static_cast<size_t>(std::numeric_limits<int>::max() / 4))
+        return;
+    double ymin = w.y[0], ymax = w.y[0];
+    for (size_t i = 0; i < m; ++i) {
+        ymin = std::min(ymin, w.y[i]);
+        ymax = std::max(ymax, w.y[i]);
+    }
+    // Far wider than the clearance the winding count asks of a point near
+    // the drawing, so that a piece left out of a point's strip is clear of it.
+    const double pad = 1e-6 * w.scale;
+    if (!(pad > 0.0) || !std::isfinite(pad) || !std::isfinite(ymax - ymin)) return;
+    const size_t strips = std::min<size_t>(m, size_t{1} << 20);
+    const double height = std::max(ymax - ymin, pad);
+    w.stripY0 = ymin;
+    w.stripInv = static_cast<double>(strips) / height;
+    w.stripPad = pad;
+    if (!std::isfinite(w.stripInv)) return;
+    auto strip = [&](double v) {
+        const double t = (v - w.stripY0) * w.stripInv;
+        if (!(t >= 0.0)) return size_t{0};
+        if (t >= static_cast<double>(strips - 1)) return strips - 1;
+        return static_cast<size_t>(t);
+    };
+    std::vector<int> first(strips + 1, 0);
+    size_t entries = 0;
+    auto span = [&](size_t i, size_t& s0, size_t& s1) {
+        const size_t j = i + 1 < m ? i + 1 : 0;
+        s0 = strip(std::min(w.y[i], w.y[j]) - pad);
+        s1 = strip(std::max(w.y[i], w.y[j]) + pad);
+    };
+    auto longGap = [&](size_t i) {
+        const size_t j = i + 1 < m ? i + 1 : 0;
+        return w.gap[i] && (w.x[i] != w.x[j] || w.y[i] != w.y[j]);
+    };
+    for (size_t i = 0; i < m; ++i) {
+        if (longGap(i)) continue;
+        size_t s0, s1;
+        span(i, s0, s1);
+        entries += s1 - s0 + 1;
+        // Many long pieces across many strips: the runs' boxes do as well.
+        if (entries > 16 * m + 4096) return;
+        for (size_t s = s0; s <= s1; ++s)
+            ++first[s + 1];
+    }
+    for (size_t s = 0; s < strips; ++s)
+        first[s + 1] += first[s];
+    std::vector<int> at(first.begin(), first.end() - 1);
+    w.stripPiece.assign(entries, 0);
+    for (size_t i = 0; i < m; ++i) {
+        if (longGap(i)) {
+            w.longGaps.push_back(static_cast<int>(i));
+            continue;
+        }
+        size_t s0, s1;
+        span(i, s0, s1);
+        for (size_t s = s0; s <= s1; ++s)
+            w.stripPiece[at[s]++] = static_cast<int>(i);
+    }
+    w.stripFirst = std::move(first);
 }
 
 int RDelaunayKernel::windingOf(double x, double y, const OutlineWalk& w) {
@@ -661,22 +728,8 @@ int RDelaunayKernel::windingOf(double x, double y, const OutlineWalk& w) {
     if (w.gap.size() != m) return -1;
     int winding = 0;
     double unsummed = 0.0; // bound on the angle the gaps subtend
-    const bool runs = w.runBox.size() == (m + kWalkRun - 1) / kWalkRun &&
-                      w.runGap.size() == w.runBox.size();
-    for (size_t i = 0; i < m; ++i) {
-        if (runs && i % kWalkRun == 0 && !w.runGap[i / kWalkRun]) {
-            // A run above or below the point, and farther from it than twice
-            // the clearance, neither crosses its level nor comes too close.
-            const std::array<double, 4>& b = w.runBox[i / kWalkRun];
-            if (y < b[1] || y > b[3]) {
-                const double ox = std::max({b[0] - x, x - b[2], 0.0});
-                const double oy = std::max(b[1] - y, y - b[3]);
-                if (ox * ox + oy * oy > 4.0 * g2) {
-                    i += kWalkRun - 1;
-                    continue;
-                }
-            }
-        }
+    // One piece: false when the point comes too close to it to tell.
+    auto piece = [&](size_t i) {
         // The closing piece back to the start counts too.
         const size_t j = i + 1 < m ? i + 1 : 0;
         const double ax = w.x[i], ay = w.y[i], bx = w.x[j], by = w.y[j];
@@ -693,14 +746,50 @@ int RDelaunayKernel::windingOf(double x, double y, const OutlineWalk& w) {
         } else {
             d2 = c * c / L2;
         }
-        if (!(d2 > g2)) return -1;
+        if (!(d2 > g2)) return false;
         if (w.gap[i]) unsummed += std::sqrt(L2 / d2);
         const bool up = ay <= y && by > y;
         const bool down = by <= y && ay > y;
         if (up || down) {
-            if (!(std::fabs(c) > eps * (std::fabs(dx * py) + std::fabs(dy * px)))) return -1;
+            if (!(std::fabs(c) > eps * (std::fabs(dx * py) + std::fabs(dy * px)))) return false;
             if (up && c > 0.0) ++winding;
             if (down && c < 0.0) --winding;
+        }
+        return true;
+    };
+    const size_t strips = w.stripFirst.empty() ? 0 : w.stripFirst.size() - 1;
+    if (strips > 0 && 4.0 * g <= w.stripPad) {
+        // Only the pieces of the point's strip can cross its level or come
+        // near it; a gap piece of zero length adds nothing to the gaps' sum,
+        // and those of nonzero length are summed in walk order as before.
+        const double t = (y - w.stripY0) * w.stripInv;
+        size_t s = 0;
+        if (t >= static_cast<double>(strips - 1))
+            s = strips - 1;
+        else if (t >= 0.0)
+            s = static_cast<size_t>(t);
+        for (int k = w.stripFirst[s]; k < w.stripFirst[s + 1]; ++k)
+            if (!piece(static_cast<size_t>(w.stripPiece[k]))) return -1;
+        for (int i : w.longGaps)
+            if (!piece(static_cast<size_t>(i))) return -1;
+    } else {
+        const bool runs =
+            w.runBox.size() == (m + kWalkRun - 1) / kWalkRun && w.runGap.size() == w.runBox.size();
+        for (size_t i = 0; i < m; ++i) {
+            if (runs && i % kWalkRun == 0 && !w.runGap[i / kWalkRun]) {
+                // A run above or below the point, and farther from it than twice
+                // the clearance, neither crosses its level nor comes too close.
+                const std::array<double, 4>& b = w.runBox[i / kWalkRun];
+                if (y < b[1] || y > b[3]) {
+                    const double ox = std::max({b[0] - x, x - b[2], 0.0});
+                    const double oy = std::max(b[1] - y, y - b[3]);
+                    if (ox * ox + oy * oy > 4.0 * g2) {
+                        i += kWalkRun - 1;
+                        continue;
+                    }
+                }
+            }
+            if (!piece(i)) return -1;
         }
     }
     // The angle sum leaves the gaps out: it still passes a half turn exactly
@@ -762,6 +851,65 @@ int RDelaunayKernel::MeshInsertPoint(double x, double y, int drawnPoint, int kin
         splitEdgeAt(t, u, ea, eb, ec, P);
     swapTriangle();
     return 0;
+}
+
+int RDelaunayKernel::insertInHoldingCell(double x, double y, int drawnPoint, int kind, int code,
+                                         double size) {
+    stackCount = 0;
+    if (!std::isfinite(x) || !std::isfinite(y)) return 1;
+    if (!roomForPoint()) return 1;
+    int t = -1, u = -1, corner = -1, otherCorner = -1;
+    const int loc = WhereIsThisPt(x, y, t, u, corner, otherCorner);
+    if (loc != 2 && loc != -2) return 1;
+    const auto& gp = mesh->gridPoints;
+    const int ncells = static_cast<int>(mesh->cells.size());
+    // The first cell, in index order, that holds the point by the turn of its
+    // corners: only the cell the walk reaches and its neighbours can; without
+    // a walk, every cell is looked at (a rare case, so the cost does not matter).
+    std::vector<int> holders;
+    const int reached = t >= 0 && t < ncells ? walkTo(x, y, t) : -1;
+    if (reached >= 0) {
+        holders.push_back(reached);
+        for (int n : mesh->cells[reached].neighbor)
+            if (n >= 0 && n < ncells) holders.push_back(n);
+        std::sort(holders.begin(), holders.end());
+    } else {
+        holders.resize(ncells);
+        for (int c = 0; c < ncells; ++c)
+            holders[c] = c;
+    }
+    const int P = appendInsertedPoint(x, y, drawnPoint, kind, code, size);
+    for (int c : holders) {
+        const RCellTriangle& C = mesh->cells[c];
+        // Side of P for each edge, positive inside the cell.
+        int zero = -1, inside = 0;
+        for (int k = 0; k < 3; ++k) {
+            const RGridPoint& a = gp[C.vertex[(k + 1) % 3]];
+            const RGridPoint& b = gp[C.vertex[(k + 2) % 3]];
+            const double o = cross(b.x - a.x, b.y - a.y, x - a.x, y - a.y) * -C.aux1;
+            if (o > 0.0)
+                ++inside;
+            else if (o == 0.0)
+                zero = k;
+        }
+        if (inside == 3) {
+            splitCellAt(c, P);
+            swapTriangle();
+            return 0;
+        }
+        if (inside != 2 || zero < 0 || C.boundary[zero] >= 0) continue;
+        // Exactly on the line of a free edge, between its ends.
+        int ea = -1, eb = -1, ec = -1;
+        const int n = C.neighbor[zero];
+        if (!sharedEdgeSlots(c, n, C.vertex[zero], C.opposite[zero], ea, eb, ec) ||
+            !splitKeepsTurn(2, c, n, ea, eb, ec, P))
+            continue;
+        splitEdgeAt(c, n, ea, eb, ec, P);
+        swapTriangle();
+        return 0;
+    }
+    mesh->gridPoints.pop_back();
+    return 1;
 }
 
 bool RDelaunayKernel::sharedEdgeSlots(int t, int u, int corner, int otherCorner, int& ea, int& eb,

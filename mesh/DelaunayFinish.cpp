@@ -228,9 +228,9 @@ void RDelaunayKernel::generate() {
     }
     // What a generation may make is refused before the work, from the
     // divisions, rather than found out when memory or time runs out.
-    if (boundary > kMaxBoundaryPoints) {
+    if (boundary > kMaxMeshGridPoints) {
         fail("The segments' divisions ask for " + std::to_string(boundary) +
-             " boundary points; at most " + std::to_string(kMaxBoundaryPoints) +
+             " boundary points; at most " + std::to_string(kMaxMeshGridPoints) +
              " can be meshed. Lower the segments' divisions (Edit > Adjust Mesh Size ...).");
         return;
     }

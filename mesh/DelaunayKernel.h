@@ -63,6 +63,12 @@ public:
     int enclosePathBySum(double x, double y);
     int WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner, int& otherCorner);
     int MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code, double size);
+    // A point that the location puts on an edge by the tolerance while it
+    // lies off the edge's line, so that splitting the edge would turn a cell
+    // over (a point a hair beside a long, thin cell's edge): it goes into
+    // whichever of the edge's two cells holds it by the corners' turn alone.
+    // 0 inserted, 1 refused (nothing changed).
+    int insertInHoldingCell(double x, double y, int drawnPoint, int kind, int code, double size);
     static int getSubScr(int a, int b, int c, int v) {
         if (a == v) return 0;
         if (b == v) return 1;
@@ -93,6 +99,8 @@ public:
     void removeOuterTriangle();
     void forceBoundary(int a, int b, int side, int segment);
     void dividePolygon(std::vector<int>& crossed, int a, int b, int side);
+    // The lowest-numbered cell whose edge a-b carries the segment; -1 none.
+    int filledEdgeCell(int a, int b, int segment);
     void setAgainstTriangle(int p, int q);
 
     // --- refinement ---
@@ -129,10 +137,20 @@ public:
         // piece; empty when not made (every piece is then looked at).
         std::vector<std::array<double, 4>> runBox;
         std::vector<unsigned char> runGap;
+        // The pieces by horizontal strip: strip s lists (in stripPiece, from
+        // stripFirst[s] to stripFirst[s + 1]) every piece that reaches within
+        // stripPad of it, except the gap pieces of nonzero length, which are
+        // listed in longGaps and always looked at. Empty when not made.
+        std::vector<int> stripFirst;
+        std::vector<int> stripPiece;
+        std::vector<int> longGaps;
+        double stripY0 = 0.0, stripInv = 0.0, stripPad = 0.0;
     };
     static constexpr size_t kWalkRun = 16;
-    // Fills in the boxes of a walk's runs of pieces.
+    // Fills in the boxes of a walk's runs of pieces and its strips.
     static void boxRuns(OutlineWalk& w);
+    // Files a walk's pieces by horizontal strip.
+    static void stripPieces(OutlineWalk& w);
     // 1 inside, 0 outside, as RTriangleMesh::isInbound; -1 when the point
     // comes too close to the walk to tell without it.
     static int windingOf(double x, double y, const OutlineWalk& w);

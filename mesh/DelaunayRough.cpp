@@ -172,6 +172,10 @@ void RDelaunayKernel::roughMesh() {
         if (MeshInsertPoint(x, y, drawn, 2, code, size) == 0)
             return static_cast<int>(mesh->gridPoints.size()) - 1;
         if (WhereIsThisPt(x, y, c, oc, k, ok) == 1) return k;
+        // Finely divided boundaries leave long, thin cells whose edges pass
+        // within the tolerance of a later boundary point without holding it.
+        if (insertInHoldingCell(x, y, drawn, 2, code, size) == 0)
+            return static_cast<int>(mesh->gridPoints.size()) - 1;
         fail(kNeverHappened);
         return -1;
     };
@@ -361,10 +365,17 @@ void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
         double mx = (gp[a].x + gp[b].x) * 0.5, my = (gp[a].y + gp[b].y) * 0.5;
         int c = -1, oc = -1, kk = -1, ok = -1;
         if (WhereIsThisPt(mx, my, c, oc, kk, ok) != -2 || edgeSlot(c, a, b) < 0) {
-            // The piece could not be made an edge: meshing on would leave the
-            // boundary open, so the generation ends here.
-            fail(kNeverHappened);
-            return;
+            // Along a finely divided, nearly straight boundary the midpoint
+            // also lies within the tolerance of long, thin cells' edges, and
+            // a lower-numbered one of those may answer the location: the
+            // piece is then looked for among the cells themselves.
+            c = filledEdgeCell(a, b, segment);
+            if (c < 0) {
+                // The piece could not be made an edge: meshing on would leave
+                // the boundary open, so the generation ends here.
+                fail(kNeverHappened);
+                return;
+            }
         }
         markCell = c;
     }
@@ -385,6 +396,26 @@ void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
             rekey(other);
         }
     }
+}
+
+int RDelaunayKernel::filledEdgeCell(int a, int b, int segment) {
+    const auto& cells = mesh->cells;
+    std::vector<int> all;
+    const std::vector<int>* scan = nullptr;
+    if (indexReady() && closedFan(b, fan)) {
+        scan = &fan;
+    } else {
+        all.resize(cells.size());
+        for (size_t c = 0; c < all.size(); ++c)
+            all[c] = static_cast<int>(c);
+        scan = &all;
+    }
+    int best = -1;
+    for (int c : *scan) {
+        const int k = edgeSlot(c, a, b);
+        if (k >= 0 && cells[c].boundary[k] == segment && (best < 0 || c < best)) best = c;
+    }
+    return best;
 }
 
 void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int side) {
@@ -429,6 +460,10 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
         std::vector<RPoly>& list = t == 0 ? polygons1 : polygons2;
         int i = 0;
         int misses = 0;
+        // Corners closer than the tolerance to the line of their neighbours
+        // (a finely divided, gently curved boundary) can leave no corner that
+        // passes; then a corner that strictly turns the polygon's way is cut.
+        bool strict = false;
         while (list.size() > 3) {
             const int n = static_cast<int>(list.size());
             const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
@@ -436,8 +471,9 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
             const RGridPoint& g1 = gp[p1.vertex];
             const RGridPoint& g2 = gp[p2.vertex];
             double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
-            bool ear = !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
-                       (t == 0 ? c > 0.0 : c <= 0.0);
+            bool ear = strict ? (t == 0 ? c > 0.0 : c < 0.0)
+                              : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
+                                    (t == 0 ? c > 0.0 : c <= 0.0);
             if (ear) {
                 int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
                 RPoly& e = list[(i + 2) % n];
@@ -447,9 +483,14 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
                 list.erase(list.begin() + (i + 1) % n);
                 misses = 0;
             } else if (++misses >= n) {
-                // No corner can be cut: the polygon cannot be filled.
-                fail(kNeverHappened);
-                return;
+                if (!strict) {
+                    strict = true;
+                    misses = 0;
+                } else {
+                    // No corner can be cut: the polygon cannot be filled.
+                    fail(kNeverHappened);
+                    return;
+                }
             }
             i = (i + 1) % static_cast<int>(list.size());
         }

@@ -12,12 +12,9 @@ inline constexpr int kMaxSegmentDivision = 100000;
 inline constexpr int kMaxDrawingPoints = 1000000;
 inline constexpr int kMaxDrawingSegments = 1000000;
 
-// Division points on the boundaries of one mesh: the rough mesh's boundary
-// recovery grows faster than their number (8 s for 32,000 on one core, and
-// it fails past 60,000), so more are refused before the work starts.
-inline constexpr int kMaxBoundaryPoints = 32000;
-
 // Grid points of one mesh, the enclosing triangle's three corners not
-// counted; a triangulation of n points has fewer than 2n cells.
+// counted; a triangulation of n points has fewer than 2n cells. Boundary
+// division points are grid points too: a drawing whose divisions ask for
+// more is refused before the work starts.
 inline constexpr int kMaxMeshGridPoints = 1000000;
 inline constexpr int kMaxMeshCells = 2 * kMaxMeshGridPoints;

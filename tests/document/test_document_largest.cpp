@@ -1,5 +1,5 @@
 // The largest document the program can make, the mesh generator's largest
-// mesh over as many segments as it meshes, is saved and opened again.
+// mesh over a drawing of many segments, is saved and opened again.
 #include "document_largest_support.h"
 
 #include "document/DocumentIO.h"
@@ -26,9 +26,12 @@ TEST(DocumentLargest, TheLargestDocumentRoundTrips) {
     } remove{folder};
     const std::string cwd = std::filesystem::current_path().string();
 
+    // A drawing of 32,000 points and segments keeps the file within what a
+    // test writes quickly, while the mesh is the largest there is.
+    constexpr int kDrawing = 32000;
     RDocumentLimits largest = kDocumentLimits;
-    largest.drawingPoints = kMaxBoundaryPoints;
-    largest.drawingSegments = kMaxBoundaryPoints;
+    largest.drawingPoints = kDrawing;
+    largest.drawingSegments = kDrawing;
     largest.textBytes = 0;
     {
         RDocument doc;
@@ -43,8 +46,8 @@ TEST(DocumentLargest, TheLargestDocumentRoundTrips) {
     RDocument back;
     ASSERT_EQ(LoadDocument(back, folder, "Largest.TVL"), loadOK) << LastLoadErrorText();
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(back.mesh->points.size(), static_cast<size_t>(kMaxBoundaryPoints));
-    EXPECT_EQ(back.mesh->segments.size(), static_cast<size_t>(kMaxBoundaryPoints));
+    EXPECT_EQ(back.mesh->points.size(), static_cast<size_t>(kDrawing));
+    EXPECT_EQ(back.mesh->segments.size(), static_cast<size_t>(kDrawing));
     EXPECT_EQ(back.mesh->gridPoints.size(), static_cast<size_t>(kMaxMeshGridPoints) + 3);
     EXPECT_EQ(back.mesh->cells.size(), static_cast<size_t>(kMaxMeshCells));
     EXPECT_EQ(back.mesh->cells.back().vertex[2], (kMaxMeshCells - 1 + 2) % (kMaxMeshGridPoints + 3));

@@ -409,6 +409,63 @@ TEST(DelaunayRough, UnrecoverablePieceFailsTheGeneration) {
     EXPECT_TRUE(g.stopped());
 }
 
+// A hole of radius 1 in a square of side 1000, whose tolerance (1e-5) is
+// wider than the arcs' bulge between their division points (about 1e-6).
+void smallFineHole(Drawing& d) {
+    d.polygon({{-500, -500}, {500, -500}, {500, 500}, {-500, 500}}, 4);
+    std::vector<int> p, segs;
+    for (int i = 0; i < 20; ++i) {
+        const double a = 2.0 * kPi * i / 20;
+        p.push_back(d.point(std::cos(a), std::sin(a)));
+    }
+    for (int i = 0; i < 20; ++i)
+        segs.push_back(d.segment(p[i], p[(i + 1) % 20], 100, 1.0));
+    d.outline(segs);
+}
+
+// Finely divided boundaries leave long, thin cells whose edges pass within
+// the tolerance of later boundary points and of the pieces' midpoints; the
+// points still go in and every piece is still recovered and marked.
+TEST(DelaunayRough, FinelyDividedBoundariesMeshWithoutFailure) {
+    struct Fine {
+        const char* name;
+        std::function<void(Drawing&)> build;
+    };
+    const Fine cases[] = {
+        {"square of 750 divisions a side, crowded towards each side's end",
+         [](Drawing& d) {
+             int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 1), d.point(0, 1)};
+             std::vector<int> segs;
+             for (int i = 0; i < 4; ++i)
+                 segs.push_back(d.segment(p[i], p[(i + 1) % 4], 750, 0.0, 1, 0, 0.9));
+             d.outline(segs);
+         }},
+        {"nearly straight arc of 1999 divisions closed by its chord",
+         [](Drawing& d) {
+             int a = d.point(0, 0), b = d.point(1, 0);
+             std::vector<int> segs = {d.segment(a, b, 1999, 1000.0), d.segment(b, a, 1)};
+             d.outline(segs);
+         }},
+        {"small hole of 20 arcs of 100 divisions in a large square", smallFineHole},
+    };
+    for (const Fine& c : cases) {
+        Drawing d;
+        c.build(d);
+        RDelaunayKernel g(&d.m);
+        ASSERT_EQ(rough(d, g), 0) << c.name;
+        EXPECT_EQ(g.failMessage, "") << c.name;
+        // Every boundary point is a grid point; a polygon of n of them has
+        // n - 2 cells, and each hole adds two.
+        size_t boundary = 0;
+        for (const RSegment& s : d.m.segments)
+            boundary += static_cast<size_t>(s.division);
+        const size_t holes = d.m.outlines.size() - 1;
+        EXPECT_EQ(d.m.gridPoints.size(), boundary + 3) << c.name;
+        EXPECT_EQ(d.m.cells.size(), boundary - 2 + 2 * holes) << c.name;
+        EXPECT_EQ(joined(validateMesh(d.m, {false})), "") << c.name;
+    }
+}
+
 TEST(DelaunayRough, ValidatorFindsBrokenMeshes) {
     Drawing d;
     d.polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 2);

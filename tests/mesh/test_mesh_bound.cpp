@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace meshtest;
 
@@ -38,9 +41,7 @@ TEST(MeshBound, TooLargeAGenerationIsRefusedBeforeTheWork) {
         const char* asked; // the count the message names, as its text begins
     };
     // A 1000-division square: the lattice of pitch 1/1000 over the unit
-    // square has 1/(0.866 h^2) = 1.15 million points. (The boundary layer and
-    // the graded splitting make at most nine and twenty-one times the
-    // boundary's points, which the boundary's own bound keeps below it.)
+    // square has 1/(0.866 h^2) = 1.15 million points.
     const Case cases[] = {
         {"lattice", 1000, 1, "This mesh asks for about 11587"},
         {"lattice by the division ratio", 1000, 0, "This mesh asks for about 11587"},
@@ -60,22 +61,30 @@ TEST(MeshBound, TooLargeAGenerationIsRefusedBeforeTheWork) {
     }
 }
 
-// More boundary points than the rough mesh can take are refused before
-// anything is placed, from the divisions alone: four sides of 100,000
-// divisions once ran the generator out of memory.
+// More boundary points than a mesh may have grid points are refused before
+// anything is placed, from the divisions alone.
 TEST(MeshBound, TooManyBoundaryDivisionsAreRefusedAtOnce) {
     const struct {
+        int sides;
         int division;
         const char* message;
     } cases[] = {
-        {kMaxSegmentDivision, "The segments' divisions ask for 400004 boundary points; at most "
-                              "32000 can be meshed."},
-        {8001, "The segments' divisions ask for 32008 boundary points; at most 32000 can be "
-               "meshed."},
+        {10, kMaxSegmentDivision,
+         "The segments' divisions ask for 1000010 boundary points; at "
+         "most 1000000 can be meshed."},
+        {16, 62500,
+         "The segments' divisions ask for 1000016 boundary points; at most 1000000 "
+         "can be meshed."},
     };
     for (const auto& c : cases) {
         Drawing d;
-        square(d, c.division);
+        std::vector<std::pair<double, double>> corners;
+        for (int i = 0; i < c.sides; ++i) {
+            const double a = 2.0 * 3.14159265358979 * i / c.sides;
+            corners.push_back({std::cos(a), std::sin(a)});
+        }
+        d.polygon(corners, c.division);
+        d.finish();
         RDelaunayKernel g(&d.m);
         ASSERT_EQ(g.CheckPath(), 0);
         g.meshType = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -92,6 +94,44 @@ TEST(MeshOracle, RandomFinerDomainsGiveTheSameMeshes) {
     }
 }
 
+// Finely divided boundaries, where long, thin cells' edges pass within the
+// tolerance of later boundary points and of the pieces' midpoints: the same
+// mesh as the literal generator's.
+TEST(MeshOracle, FinelyDividedBoundariesGiveTheSameMeshes) {
+    {
+        Drawing d;
+        int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 1), d.point(0, 1)};
+        std::vector<int> segs;
+        for (int i = 0; i < 4; ++i)
+            segs.push_back(d.segment(p[i], p[(i + 1) % 4], 750, 0.0, 1, 0, 0.9));
+        d.outline(segs);
+        d.finish();
+        EXPECT_EQ(compare(d.m, 3, 0.0), "") << "crowded square";
+    }
+    {
+        Drawing d;
+        int a = d.point(0, 0), b = d.point(1, 0);
+        d.outline({d.segment(a, b, 1999, 1000.0), d.segment(b, a, 1)});
+        d.finish();
+        EXPECT_EQ(compare(d.m, 3, 0.0), "") << "nearly straight arc";
+    }
+    {
+        // A hole whose arcs bulge less than the tolerance between division points.
+        Drawing d;
+        d.polygon({{-500, -500}, {500, -500}, {500, 500}, {-500, 500}}, 4);
+        std::vector<int> p, segs;
+        for (int i = 0; i < 20; ++i) {
+            const double a = 2.0 * kPi * i / 20;
+            p.push_back(d.point(std::cos(a), std::sin(a)));
+        }
+        for (int i = 0; i < 20; ++i)
+            segs.push_back(d.segment(p[i], p[(i + 1) % 20], 100, 1.0));
+        d.outline(segs);
+        d.finish();
+        EXPECT_EQ(compare(d.m, 3, 0.0), "") << "small fine hole";
+    }
+}
+
 // The winding count stands in for the angle-sum inside test: wherever it
 // answers, the answer is the angle sum's, also for points a hair off the walk.
 TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
@@ -111,6 +151,7 @@ TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
             RDelaunayKernel::OutlineWalk whole = w;
             whole.runBox.clear();
             whole.runGap.clear();
+            whole.stripFirst.clear();
             auto check = [&](double x, double y) {
                 const int r = RDelaunayKernel::windingOf(x, y, w);
                 EXPECT_EQ(r, RDelaunayKernel::windingOf(x, y, whole))
@@ -138,6 +179,143 @@ TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
     }
     // The count answers for most points; the rest go to the angle sum.
     EXPECT_GT(answered, asked / 2);
+}
+
+// The winding count by horizontal strips answers as the walk over every
+// piece does, on walks of many pieces: corners on shared levels (the strips'
+// own edges among them), collinear runs, zero-length joints and joints a
+// rounding long, long slanted pieces across many strips; at corners, on and
+// a hair off pieces, on the corners' levels, and far away.
+TEST(MeshOracle, WindingCountByStripsAgreesWithTheWholeWalk) {
+    unsigned state = 7u;
+    auto rnd = [&] {
+        state = state * 1103515245u + 12345u;
+        return ((state >> 8) & 0xFFFF) / 65536.0;
+    };
+    struct Walk {
+        const char* name;
+        std::vector<std::pair<double, double>> corners;
+        std::vector<unsigned char> gap; // empty: only the closing piece
+    };
+    std::vector<Walk> walks;
+    {
+        // A grid-aligned square, 64 pieces a side, every corner doubled as a joint.
+        Walk w{"square with joints", {}, {}};
+        const int n = 64;
+        auto add = [&](double x, double y, bool joint) {
+            w.corners.push_back({x, y});
+            w.gap.push_back(0);
+            if (joint) {
+                w.gap.back() = 1;
+                w.corners.push_back({x, y});
+                w.gap.push_back(0);
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            add(static_cast<double>(i) / n, 0.0, true);
+        for (int i = 0; i < n; ++i)
+            add(1.0, static_cast<double>(i) / n, i % 7 == 0);
+        for (int i = 0; i < n; ++i)
+            add(1.0 - static_cast<double>(i) / n, 1.0, false);
+        for (int i = 0; i < n; ++i)
+            add(0.0, 1.0 - static_cast<double>(i) / n, false);
+        w.gap.back() = 1;
+        walks.push_back(w);
+    }
+    {
+        // A comb: long teeth across every strip, with a collinear base.
+        Walk w{"comb", {}, {}};
+        const int teeth = 8;
+        for (int i = 0; i <= 50 * teeth; ++i)
+            w.corners.push_back({static_cast<double>(i) / (50 * teeth), 0.0});
+        for (int i = teeth; i > 0; --i) {
+            const double x = static_cast<double>(i) / teeth;
+            w.corners.push_back({x, 1.0});
+            w.corners.push_back({x - 0.5 / teeth, 0.1});
+        }
+        walks.push_back(w);
+    }
+    {
+        // A random star whose joints end a rounding off the next corner.
+        Walk w{"star with rounded joints", {}, {}};
+        const int n = 300;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * kPi * i / n, r = 0.5 + rnd();
+            w.corners.push_back({r * std::cos(a), r * std::sin(a)});
+            w.gap.push_back(0);
+            if (i % 5 == 0) {
+                w.gap.back() = 1;
+                w.corners.push_back({r * std::cos(a) * (1.0 + 1e-15), r * std::sin(a)});
+                w.gap.push_back(0);
+            }
+        }
+        w.gap.back() = 1;
+        walks.push_back(w);
+    }
+    {
+        // An arc-like fan: many pieces on one circle, all on few levels.
+        Walk w{"circle", {}, {}};
+        const int n = 500;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * kPi * i / n;
+            w.corners.push_back(
+                {std::round(1e3 * std::cos(a)) / 1e3, std::round(8 * std::sin(a)) / 8});
+        }
+        walks.push_back(w);
+    }
+    int indexed = 0, compared = 0, told = 0;
+    for (const Walk& wk : walks) {
+        RDelaunayKernel::OutlineWalk w;
+        for (const auto& [x, y] : wk.corners) {
+            w.x.push_back(x);
+            w.y.push_back(y);
+        }
+        w.gap = wk.gap;
+        if (w.gap.empty()) {
+            w.gap.assign(w.x.size(), 0);
+            w.gap.back() = 1;
+        }
+        for (size_t i = 0; i < w.x.size(); ++i)
+            w.scale = std::max({w.scale, std::fabs(w.x[i]), std::fabs(w.y[i])});
+        w.usable = true;
+        RDelaunayKernel::boxRuns(w);
+        indexed += !w.stripFirst.empty();
+        RDelaunayKernel::OutlineWalk whole = w;
+        whole.runBox.clear();
+        whole.runGap.clear();
+        whole.stripFirst.clear();
+        auto check = [&](double x, double y) {
+            const int r = RDelaunayKernel::windingOf(x, y, w);
+            ASSERT_EQ(r, RDelaunayKernel::windingOf(x, y, whole))
+                << wk.name << " at " << x << ", " << y;
+            ++compared;
+            told += r >= 0;
+        };
+        const size_t m = w.x.size();
+        for (size_t i = 0; i < m; ++i) {
+            const size_t j = (i + 1) % m;
+            const double mx = 0.5 * (w.x[i] + w.x[j]), my = 0.5 * (w.y[i] + w.y[j]);
+            check(w.x[i], w.y[i]);
+            check(mx, my);
+            for (double off : {1e-1, 1e-3, 1e-7, 1e-9, 1e-12}) {
+                check(mx + off, my);
+                check(mx, my - off);
+                check(w.x[i] - off, w.y[i] + off);
+                // On the corner's level, to either side.
+                check(w.x[i] + 10.0 * off, w.y[i]);
+                check(w.x[i] - 10.0 * off, w.y[i]);
+            }
+        }
+        for (int k = 0; k < 400; ++k)
+            check(3.0 * rnd() - 1.5, 3.0 * rnd() - 1.5);
+        // Far points: the strips cannot promise the clearance there.
+        check(1e7, 0.5);
+        check(-3e9, 1e-3);
+        check(0.5, 1e12);
+    }
+    EXPECT_EQ(indexed, static_cast<int>(walks.size()));
+    // Most probes sit on or a hair off a piece, where the count cannot tell.
+    EXPECT_GT(told, compared / 4);
 }
 
 // Location after the rough mesh, whose removed outer cells leave grid points

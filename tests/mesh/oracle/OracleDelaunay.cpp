@@ -132,6 +132,45 @@ int RDelaunay::MeshInsertPoint(double x, double y, int drawnPoint, int kind, int
     int t = -1, u = -1, corner = -1, otherCorner = -1;
     int loc = WhereIsThisPt(x, y, t, u, corner, otherCorner);
     if (loc != 0 && loc != 2) return 1;
+    return insertLocated(loc, t, u, corner, otherCorner, x, y, drawnPoint, kind, code, size);
+}
+
+int RDelaunay::insertInHoldingCell(double x, double y, int drawnPoint, int kind, int code,
+                                   double size) {
+    stackCount = 0;
+    if (!std::isfinite(x) || !std::isfinite(y)) return 1;
+    int t = -1, u = -1, corner = -1, otherCorner = -1;
+    const int loc = WhereIsThisPt(x, y, t, u, corner, otherCorner);
+    if (loc != 2 && loc != -2) return 1;
+    // The first cell in index order that holds the point by the turn of its
+    // corners, inside or exactly on a free edge.
+    const auto& gp = mesh->gridPoints;
+    for (int c = 0; c < static_cast<int>(mesh->cells.size()); ++c) {
+        const RCellTriangle C = mesh->cells[c];
+        int zero = -1, inside = 0;
+        for (int k = 0; k < 3; ++k) {
+            const RGridPoint& a = gp[C.vertex[(k + 1) % 3]];
+            const RGridPoint& b = gp[C.vertex[(k + 2) % 3]];
+            const double o = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) * -C.aux1;
+            if (o > 0.0)
+                ++inside;
+            else if (o == 0.0)
+                zero = k;
+        }
+        if (inside == 3) {
+            if (insertLocated(0, c, c, -1, -1, x, y, drawnPoint, kind, code, size) == 0) return 0;
+            continue;
+        }
+        if (inside != 2 || zero < 0 || C.boundary[zero] >= 0) continue;
+        if (insertLocated(2, c, C.neighbor[zero], C.vertex[zero], C.opposite[zero], x, y,
+                          drawnPoint, kind, code, size) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+int RDelaunay::insertLocated(int loc, int t, int u, int corner, int otherCorner, double x, double y,
+                             int drawnPoint, int kind, int code, double size) {
     auto& cells = mesh->cells;
     int ea = -1, eb = -1, ec = -1;
     if (loc == 2) {

@@ -70,6 +70,12 @@ public:
     int enclosePath(double x, double y);
     int WhereIsThisPt(double x, double y, int& cell, int& otherCell, int& corner, int& otherCorner);
     int MeshInsertPoint(double x, double y, int drawnPoint, int kind, int code, double size);
+    // A point that the location puts on an edge it does not lie on: into the
+    // first cell, in index order, that holds it by the turn of its corners.
+    int insertInHoldingCell(double x, double y, int drawnPoint, int kind, int code, double size);
+    // The steps of MeshInsertPoint after the location.
+    int insertLocated(int loc, int t, int u, int corner, int otherCorner, double x, double y,
+                      int drawnPoint, int kind, int code, double size);
     static int getSubScr(int a, int b, int c, int v);
     void getMaxAngle(int cell, double& key, int& edge);
     void addTriangleSeq(int cell);

@@ -159,6 +159,8 @@ void RDelaunay::roughMesh() {
         if (MeshInsertPoint(x, y, drawn, 2, code, size) == 0)
             return static_cast<int>(mesh->gridPoints.size()) - 1;
         if (WhereIsThisPt(x, y, c, oc, k, ok) == 1) return k;
+        if (insertInHoldingCell(x, y, drawn, 2, code, size) == 0)
+            return static_cast<int>(mesh->gridPoints.size()) - 1;
         fail(kNeverHappened);
         return -1;
     };
@@ -353,10 +355,19 @@ void RDelaunay::forceBoundary(int a, int b, int side, int segment) {
         double mx = (gp[a].x + gp[b].x) * 0.5, my = (gp[a].y + gp[b].y) * 0.5;
         int c = -1, oc = -1, kk = -1, ok = -1;
         if (WhereIsThisPt(mx, my, c, oc, kk, ok) != -2 || edgeSlot(c, a, b) < 0) {
-            // The piece could not be made an edge: meshing on would leave the
-            // boundary open, so the generation ends here.
-            fail(kNeverHappened);
-            return;
+            // The midpoint's location may be answered by a thinner cell: the
+            // first cell whose edge a-b carries the segment.
+            c = -1;
+            for (int i = 0; i < static_cast<int>(cells.size()) && c < 0; ++i) {
+                const int k = edgeSlot(i, a, b);
+                if (k >= 0 && cells[i].boundary[k] == segment) c = i;
+            }
+            if (c < 0) {
+                // The piece could not be made an edge: meshing on would leave
+                // the boundary open, so the generation ends here.
+                fail(kNeverHappened);
+                return;
+            }
         }
         markCell = c;
     }
@@ -420,6 +431,10 @@ void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side)
         std::vector<RPoly>& list = t == 0 ? polygons1 : polygons2;
         int i = 0;
         int misses = 0;
+        // Corners closer than the tolerance to the line of their neighbours
+        // (a finely divided, gently curved boundary) can leave no corner that
+        // passes; then a corner that strictly turns the polygon's way is cut.
+        bool strict = false;
         while (list.size() > 3) {
             const int n = static_cast<int>(list.size());
             const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
@@ -427,8 +442,9 @@ void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side)
             const RGridPoint& g1 = gp[p1.vertex];
             const RGridPoint& g2 = gp[p2.vertex];
             double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
-            bool ear = !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
-                       (t == 0 ? c > 0.0 : c <= 0.0);
+            bool ear = strict ? (t == 0 ? c > 0.0 : c < 0.0)
+                              : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
+                                    (t == 0 ? c > 0.0 : c <= 0.0);
             if (ear) {
                 int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
                 RPoly& e = list[(i + 2) % n];
@@ -438,9 +454,14 @@ void RDelaunay::dividePolygon(std::vector<int>& crossed, int a, int b, int side)
                 list.erase(list.begin() + (i + 1) % n);
                 misses = 0;
             } else if (++misses >= n) {
-                // No corner can be cut: the polygon cannot be filled.
-                fail(kNeverHappened);
-                return;
+                if (!strict) {
+                    strict = true;
+                    misses = 0;
+                } else {
+                    // No corner can be cut: the polygon cannot be filled.
+                    fail(kNeverHappened);
+                    return;
+                }
             }
             i = (i + 1) % static_cast<int>(list.size());
         }
