@@ -11,6 +11,8 @@
 #include "document/DocumentIO.h"
 #include "tests/document/document_largest_support.h"
 
+#include "bench/BenchClock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using benchclock::Clock;
+using benchclock::cpuSeconds;
+using benchclock::since;
 
 // Wall and CPU seconds of one call.
 template <typename F> std::pair<double, double> timed(F&& f) {
@@ -51,8 +47,11 @@ int main(int argc, char** argv) {
     const std::string cwd = std::filesystem::current_path().string();
 
     tarvo::RDocumentLimits largest = tarvo::kDocumentLimits;
-    largest.drawingPoints = kMaxBoundaryPoints;
-    largest.drawingSegments = kMaxBoundaryPoints;
+    // The largest mesh over a drawing of 32,000 points and segments: about
+    // 430 MB, the size the rates have been measured at.
+    constexpr int kDrawing = 32000;
+    largest.drawingPoints = kDrawing;
+    largest.drawingSegments = kDrawing;
     RDocument doc;
     doctest_largest::fill(doc, largest, false);
 

@@ -19,6 +19,8 @@
 #include "results/ResultModel.h"
 #include "tests/results/field_fixture_support.h"
 
+#include "bench/BenchClock.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,16 +33,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using benchclock::Clock;
+using benchclock::cpuSeconds;
+using benchclock::since;
 
 // The contour engine's pairing as the literal scan over later triangles.
 void scanPairing(RContour& c) {

@@ -21,49 +21,10 @@ constexpr auto kEndsItem = [] {
 } // namespace
 
 std::vector<std::string> SplitCommaText(std::string_view line, char quote) {
-    std::vector<std::string> items;
-    size_t i = 0;
-    const size_t n = line.size();
-    auto skipBlanks = [&] {
-        while (i < n && isBlank(line[i]))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        std::string item;
-        if (line[i] == quote) {
-            ++i;
-            while (i < n) {
-                if (line[i] == quote) {
-                    if (i + 1 < n && line[i + 1] == quote) {
-                        item += quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i; // closing quote
-                    break;
-                }
-                item += line[i++];
-            }
-        } else {
-            const size_t start = i;
-            while (i < n && !isBlank(line[i]) && line[i] != ',')
-                ++i;
-            item.assign(line.substr(start, i - start));
-        }
-        items.push_back(std::move(item));
-        skipBlanks();
-        if (i < n && line[i] == ',') {
-            if (i + 1 == n) {
-                items.emplace_back();
-                ++i;
-                break;
-            }
-            ++i;
-            skipBlanks();
-        }
-    }
-    return items;
+    std::vector<std::string_view> views;
+    std::string scratch;
+    SplitCommaViews(line, views, scratch, quote);
+    return {views.begin(), views.end()};
 }
 
 void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items,

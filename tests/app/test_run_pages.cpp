@@ -3,6 +3,7 @@
 // page's size and not blank; every example's plot settings give their pages;
 // a picture that cannot be written names its path and fails the driver.
 #include "tests/app/run_support.h"
+#include "tests/editor/editor_fixtures_support.h"
 
 #include "document/DocumentIO.h"
 #include "mesh/MeshLimits.h"
@@ -290,6 +291,10 @@ TEST(RunPages, AGenerationBeyondTheBoundFailsWithItsCounts) {
     TempFolder folder;
     RDocument doc;
     shortExample(folder, "Cavity.TVL", doc);
+    // Two inner squares give twelve sides, enough to pass the grid-point
+    // bound at the largest division a segment may have.
+    edtest::square(*doc.mesh, 0.2, 0.2, 0.2);
+    edtest::square(*doc.mesh, 0.6, 0.6, 0.2);
     for (RSegment& s : doc.mesh->segments)
         s.division = kMaxSegmentDivision;
     ASSERT_EQ(tarvo::SaveDocument(doc, folder.path() + "/", "Cavity.TVL", 1010101), 0);
@@ -299,7 +304,8 @@ TEST(RunPages, AGenerationBeyondTheBoundFailsWithItsCounts) {
     const std::string asked = "Mesh generation failed. The segments' divisions ask for " +
                               std::to_string(doc.mesh->points.size() +
                                              doc.mesh->segments.size() * kMaxSegmentDivision) +
-                              " boundary points; at most 32000 can be meshed.";
+                              " boundary points; at most " + std::to_string(kMaxMeshGridPoints) +
+                              " can be meshed.";
     EXPECT_NE(r.err.find(asked), std::string::npos) << r.err;
 }
 

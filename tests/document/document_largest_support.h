@@ -84,14 +84,16 @@ inline void fill(RDocument& doc, const tarvo::RDocumentLimits& lim, bool widest)
     t2.assign(static_cast<size_t>(lim.outlines()), RIntegral{});
     long long v1 = lim.integral1Values(), corners = lim.cells;
     for (size_t e = 0; e < t1.size(); ++e) {
-        t1[e].name = "s" + std::to_string(e);
+        t1[e].name = std::to_string(e);
+        t1[e].name.insert(t1[e].name.begin(), 's');
         const long long n = v1 / static_cast<long long>(t1.size() - e);
         for (long long k = 0; k < n; ++k)
             t1[e].list.push_back(widest ? -(G - 1) : static_cast<int>(k % G));
         v1 -= n;
     }
     for (size_t e = 0; e < t2.size(); ++e) {
-        t2[e].name = "r" + std::to_string(e);
+        t2[e].name = std::to_string(e);
+        t2[e].name.insert(t2[e].name.begin(), 'r');
         const long long n = corners / static_cast<long long>(t2.size() - e);
         for (long long k = 0; k < 3 * n; ++k)
             t2[e].list.push_back(widest ? G - 1 : static_cast<int>(k % G));
