@@ -384,7 +384,14 @@ struct Editor {
         RTransform t;
         const bool ok = transform(in, false, t);
         if (!ok || !editor::EditMenuState(m()).move) return;
-        if (MoveSelection(m(), t)) editDone();
+        // A refused or failed move has put the model back; the dialog
+        // reports it and nothing is accepted.
+        try {
+            if (!MoveSelection(m(), t)) return;
+        } catch (const std::exception&) {
+            return;
+        }
+        editDone();
     }
 
     void copy(Input& in) {
@@ -397,11 +404,15 @@ struct Editor {
             selected += 2 * m().outlines[o].segments.size();
         if (items() + (chain ? 2 : 1) * selected * static_cast<size_t>(t.repeat) > kMaxItems)
             return;
-        if (chain) {
-            std::vector<RAutoConnect> plan;
-            CopySelectionAutoConnect(m(), t, doc->delp, plan);
-        } else {
-            CopySelection(m(), t);
+        try {
+            if (chain) {
+                std::vector<RAutoConnect> plan;
+                CopySelectionAutoConnect(m(), t, doc->delp, plan);
+            } else {
+                CopySelection(m(), t);
+            }
+        } catch (const std::exception&) {
+            return;
         }
         editDone();
     }
