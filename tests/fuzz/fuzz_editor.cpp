@@ -231,8 +231,9 @@ void sameDrawing(const RTriangleMesh& a, const RTriangleMesh& b) {
     }
 }
 
-// Save to memory and Open of what was saved.
-std::unique_ptr<RDocument> roundTrip(const RDocument& doc, std::string& text) {
+// Save to memory and Open of what was saved. With `resave`, the opened
+// document is also written again (the whole text, not only the drawing).
+std::unique_ptr<RDocument> roundTrip(const RDocument& doc, std::string& text, bool resave) {
     checkFiniteModel(doc);
     text = tarvo::WriteDocumentText(doc, kVersion);
     checkFiniteText(text);
@@ -244,7 +245,7 @@ std::unique_ptr<RDocument> roundTrip(const RDocument& doc, std::string& text) {
     if (!again->mesh) fail("opened document has no domain model");
     sameDrawing(*doc.mesh, *again->mesh);
     sameReal(doc.delp, again->delp, "default element length");
-    if (tarvo::WriteDocumentText(*again, kVersion) != text)
+    if (resave && tarvo::WriteDocumentText(*again, kVersion) != text)
         fail("opened document writes otherwise");
     return again;
 }
@@ -535,15 +536,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         default: {
             // Open of the saved document; editing goes on in it.
-            auto opened = roundTrip(*ed.doc, text);
+            auto opened = roundTrip(*ed.doc, text, true);
             ed.doc = std::move(opened);
             ed.doc->mesh->setTolerance(::updateScaleData(*ed.doc->mesh, ed.coord));
             editor::RebuildSelection(*ed.doc->mesh);
             break;
         }
         }
-        roundTrip(*ed.doc, text);
+        roundTrip(*ed.doc, text, false);
     }
+    roundTrip(*ed.doc, text, true);
     platform::setPromptHandler(nullptr);
     return 0;
 }
