@@ -79,7 +79,7 @@ void DocumentTextWriter::line(std::string_view text) {
 }
 
 void DocumentTextWriter::real23(double value, const char* field) {
-    if (!ReadsBackAsReal(value)) noteFault(value, field);
+    if (!platform::ReadsBackAsReal(value)) noteFault(value, field);
     platform::AppendExponent(text_, value, 23, 14);
 }
 
@@ -107,7 +107,8 @@ void DocumentTextWriter::noteFault(double value, const char* field) {
     const std::string shown = Real23(value);
     fault_.append("the ").append(field).append(" of ").append(recordKind_);
     if (recordIndex_ >= 0) fault_.append(" ").append(std::to_string(recordIndex_));
-    fault_.append(" is not a finite number (")
+    // A finite value here is one whose 15 digits round past the largest double.
+    fault_.append(std::isfinite(value) ? " is too large to be stored (" : " is not a finite number (")
         .append(shown, shown.find_first_not_of(' '))
         .append(")");
 }
@@ -188,14 +189,6 @@ std::string Real23(double value) {
     std::string out;
     platform::AppendExponent(out, value, 23, 14);
     return out;
-}
-
-bool ReadsBackAsReal(double value) {
-    if (!std::isfinite(value)) return false;
-    // Only the last few doubles below the largest can round up past it.
-    if (std::fabs(value) < 1.7976931348623e308) return true;
-    double back = 0;
-    return platform::TryStrToFloat(Real23(value), back);
 }
 
 std::string TooManyText(long long limit, const char* what) {

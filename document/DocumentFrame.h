@@ -193,9 +193,6 @@ void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RS
 
 // "%23.14E".
 std::string Real23(double value);
-// True when `value` written as "%23.14E" reads back as a number: finite, and
-// not so close to the largest double that the 15 digits round past it.
-bool ReadsBackAsReal(double value);
 // The reader's refusal of one record of a kind more than `limit`.
 std::string TooManyText(long long limit, const char* what);
 // A "%<width>d" field; a value as wide as the field or wider gets one blank

@@ -55,18 +55,20 @@ bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate) {
     return found;
 }
 
+double StandardLength(const RTriangleMesh& mesh, const RSegment& candidate) {
+    const RPoint& a = mesh.points[candidate.start];
+    const RPoint& b = mesh.points[candidate.end];
+    double length = 0;
+    RTriangleMesh::segmentLength(a.x, a.y, b.x, b.y, candidate.radius, length);
+    return length / candidate.division;
+}
+
 void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate, bool setStandard) {
     mesh.segments.push_back(candidate);
     const int n = static_cast<int>(mesh.segments.size()) - 1;
     mesh.points[candidate.start].segments.push_back(n);
     mesh.points[candidate.end].segments.push_back(n);
-    if (setStandard) {
-        const RPoint& a = mesh.points[candidate.start];
-        const RPoint& b = mesh.points[candidate.end];
-        double length = 0;
-        RTriangleMesh::segmentLength(a.x, a.y, b.x, b.y, candidate.radius, length);
-        delp = length / candidate.division;
-    }
+    if (setStandard) delp = StandardLength(mesh, candidate);
     mesh.NewConnection(candidate.start, candidate.end, 0);
 }
 
@@ -120,7 +122,7 @@ int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double rad
                int division, int type, int code, bool setStandard, RConnector* batch) {
     const int n = static_cast<int>(mesh.points.size());
     if (start < 0 || start >= n || end < 0 || end >= n || start == end) return addBadArgument;
-    if (!std::isfinite(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1))
+    if (!Storable(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1))
         return addBadArgument;
     if (division < 1 || division > kMaxSegmentDivision || code < 0) return addBadArgument;
     if (type != 0 && type != 1) return addBadArgument;
@@ -132,6 +134,7 @@ int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double rad
     const RSegment candidate =
         CandidateSegment(mesh, start, end, radius, bias, division, type, code);
     if (!SegmentFinite(candidate)) return addBadArgument;
+    if (setStandard && !Storable(StandardLength(mesh, candidate))) return addBadArgument;
     if (!batch) {
         if (FlagObstacles(mesh, candidate)) return addObstacles;
         AppendSegment(mesh, delp, candidate, setStandard);
@@ -143,13 +146,7 @@ int AddSegment(RTriangleMesh& mesh, double& delp, int start, int end, double rad
     mesh.points[start].segments.push_back(added);
     mesh.points[end].segments.push_back(added);
     batch->noteSegment(added);
-    if (setStandard) {
-        const RPoint& a = mesh.points[start];
-        const RPoint& b = mesh.points[end];
-        double length = 0;
-        RTriangleMesh::segmentLength(a.x, a.y, b.x, b.y, radius, length);
-        delp = length / division;
-    }
+    if (setStandard) delp = StandardLength(mesh, candidate);
     batch->connect(start, end, 0);
     return addAppended;
 }

@@ -17,7 +17,8 @@ enum AddSegmentResult {
 // checks. Refused as a bad argument: an index out of range, start = end,
 // bias outside (-1, 1), division below 1 or above the project's division
 // limit, a negative boundary code, a type other than 0 and 1, a radius,
-// bias or handle that is not finite, a drawing that holds as many segments
+// bias or handle (or, with setStandard, a standard length) that the document
+// could not store, a drawing that holds as many segments
 // as it may. With setStandard, delp := length / division.
 // Records no undo frame, marks nothing modified and redraws nothing.
 // Within an operation that appends many segments, `batch` registers the
@@ -35,6 +36,9 @@ RSegment CandidateSegment(const RTriangleMesh& mesh, int start, int end, double 
 bool FlagObstacles(RTriangleMesh& mesh, const RSegment& candidate);
 // A segment between the same two points along the same course as another.
 bool SameCourse(const RTriangleMesh& mesh, const RSegment& a, const RSegment& b);
+
+// The standard length a candidate sets: its length over its division.
+double StandardLength(const RTriangleMesh& mesh, const RSegment& candidate);
 
 // Appends the candidate, lists it at its end points (start first) and
 // registers the connection with region 0; with setStandard sets delp.

@@ -96,7 +96,7 @@ private:
         markedPoints_.push_back(p);
         double x, y;
         t_.apply(k, m_.points[p].x, m_.points[p].y, x, y);
-        if (!std::isfinite(x) || !std::isfinite(y) || m_.existingPt(x, y, -1) ||
+        if (!editor::Storable(x) || !editor::Storable(y) || m_.existingPt(x, y, -1) ||
             m_.isOnline(x, y)) {
             m_.points[p].mark = -1;
             return false;
@@ -198,7 +198,7 @@ private:
             e.radius = std::hypot(pt.x - t_.cx, pt.y - t_.cy);
             if (t_.angle < 0) e.radius = -e.radius;
         }
-        if (!std::isfinite(x) || !std::isfinite(y) || m_.existingPt(x, y, -1) ||
+        if (!editor::Storable(x) || !editor::Storable(y) || m_.existingPt(x, y, -1) ||
             m_.isOnline(x, y)) {
             m_.points[p].mark = -1;
             return false;
@@ -329,7 +329,7 @@ void CheckCopy(const RTriangleMesh& m, const RTransform& t, bool autoConnect) {
             } else {
                 t.apply(k, m.points[p].x, m.points[p].y, X, Y);
             }
-            if (!std::isfinite(X) || !std::isfinite(Y)) throw editor::RRefusedEdit("Invalid Value");
+            if (!editor::Storable(X) || !editor::Storable(Y)) throw editor::RRefusedEdit("Invalid Value");
             if (t.mirror()) break;
         }
     }
@@ -339,7 +339,7 @@ void CheckMove(const RTriangleMesh& m, const RTransform& t) {
     for (int p : validEntries(m.selPoints, m.points.size())) {
         double x, y;
         t.apply(1, m.points[p].x, m.points[p].y, x, y);
-        if (!std::isfinite(x) || !std::isfinite(y)) throw editor::RRefusedEdit("Invalid Value");
+        if (!editor::Storable(x) || !editor::Storable(y)) throw editor::RRefusedEdit("Invalid Value");
     }
 }
 
@@ -357,7 +357,7 @@ bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
                 double x, y;
                 t.apply(1, m.points[i].x, m.points[i].y, x, y);
                 // A shift beyond the range of numbers would leave a point nowhere.
-                if (!std::isfinite(x) || !std::isfinite(y)) {
+                if (!editor::Storable(x) || !editor::Storable(y)) {
                     platform::ShowMessage("Invalid Value");
                     before.restore(m);
                     return false;

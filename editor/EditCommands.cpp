@@ -89,7 +89,7 @@ void DeleteSelection(RTriangleMesh& mesh) {
 }
 
 bool AddPoint(RTriangleMesh& mesh, double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (!Storable(x) || !Storable(y)) return false;
     if (!DrawingBoundMessage(mesh, 1, 0).empty()) return false;
     if (mesh.existingPt(x, y, -1) || mesh.isOnline(x, y)) return false;
     mesh.PushFU();
@@ -109,7 +109,7 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
     const int n = static_cast<int>(mesh.points.size());
     if (first < 0 || first >= n || second < 0 || second >= n || first == second)
         return segOutOfRange;
-    if (!std::isfinite(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) ||
+    if (!Storable(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) ||
         division < 1 || division > kMaxSegmentDivision || code < 0)
         return segOutOfRange;
     const std::string full = DrawingBoundMessage(mesh, 0, 1);
@@ -123,8 +123,9 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
     }
     const RSegment candidate =
         CandidateSegment(mesh, first, second, radius, bias, division, type, code);
-    // Its handle must be a number too, or the document could not be reopened.
-    if (!SegmentFinite(candidate)) {
+    // Its handle, and the standard length it sets, must be numbers the
+    // document stores, or the document could not be reopened.
+    if (!SegmentFinite(candidate) || (setStandard && !Storable(StandardLength(mesh, candidate)))) {
         platform::ShowMessage("Invalid Value");
         return segOutOfRange;
     }

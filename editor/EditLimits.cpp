@@ -1,6 +1,7 @@
 #include "editor/EditLimits.h"
 
 #include "mesh/MeshLimits.h"
+#include "platform/NumberFormat.h"
 
 #include <cmath>
 
@@ -23,18 +24,21 @@ void RequireRoom(const RTriangleMesh& m, long long addPoints, long long addSegme
     if (!msg.empty()) throw RRefusedEdit(msg);
 }
 
+bool Storable(double v) {
+    return platform::ReadsBackAsReal(v);
+}
+
 bool SegmentFinite(const RSegment& s) {
-    return std::isfinite(s.radius) && std::isfinite(s.bias) && std::isfinite(s.hx) &&
-           std::isfinite(s.hy);
+    return Storable(s.radius) && Storable(s.bias) && Storable(s.hx) && Storable(s.hy);
 }
 
 bool DrawingFinite(const RTriangleMesh& m) {
     for (const RPoint& p : m.points)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        if (!Storable(p.x) || !Storable(p.y)) return false;
     for (const RSegment& s : m.segments)
         if (!SegmentFinite(s)) return false;
     for (const ROutline& o : m.outlines)
-        if (!std::isfinite(o.hx) || !std::isfinite(o.hy) || !std::isfinite(o.area)) return false;
+        if (!Storable(o.hx) || !Storable(o.hy) || !Storable(o.area)) return false;
     return true;
 }
 

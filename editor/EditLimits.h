@@ -22,8 +22,12 @@ std::string DrawingBoundMessage(const RTriangleMesh& mesh, long long addPoints,
 // Throws RRefusedEdit with that message when the drawing would not fit.
 void RequireRoom(const RTriangleMesh& mesh, long long addPoints, long long addSegments);
 
+// True when the document stores the number and reads it back: finite, and
+// not so near the largest double that its 15 digits round past it.
+bool Storable(double v);
+
 // True when every coordinate, radius, handle and outline area of the drawing
-// is finite.
+// is storable.
 bool DrawingFinite(const RTriangleMesh& mesh);
 // Throws RRefusedEdit(message) when the drawing holds a number that is not.
 void RequireFinite(const RTriangleMesh& mesh, const char* message);

@@ -38,7 +38,7 @@ bool isIntKey(const std::string& k) {
 
 double realOf(const std::string& v) {
     double d = 0;
-    if (!platform::TryStrToFloat(v, d) || !std::isfinite(d)) return 0;
+    if (!platform::TryStrToFloat(v, d) || !Storable(d)) return 0;
     return d;
 }
 
@@ -236,7 +236,7 @@ RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
     bool readable = true;
     if (isRealKey(key)) {
         double d = 0;
-        readable = platform::TryStrToFloat(t, d) && std::isfinite(d);
+        readable = platform::TryStrToFloat(t, d) && Storable(d);
     } else if (isIntKey(key)) {
         int n = 0;
         readable = platform::TryStrToInt(t, n);

@@ -13,8 +13,8 @@ public:
         x0 = xmin;
         y0 = ymin;
         inv = 1.0 / size;
-        nx = std::clamp(static_cast<int>((xmax - xmin) * inv) + 1, 1, 4096);
-        ny = std::clamp(static_cast<int>((ymax - ymin) * inv) + 1, 1, 4096);
+        nx = count((xmax - xmin) * inv);
+        ny = count((ymax - ymin) * inv);
         buckets.assign(static_cast<size_t>(nx) * ny, {});
         entries = 0;
     }
@@ -54,6 +54,14 @@ public:
     }
 
 private:
+    // Buckets along a side of that many bucket sizes, 1 to 4096; compared as a
+    // double first, so that a span beyond the number range (INF, NaN) or
+    // beyond an int never reaches the cast.
+    static int count(double sizes) {
+        if (!(sizes >= 0.0)) return 1;
+        if (sizes >= 4095.0) return 4096;
+        return static_cast<int>(sizes) + 1;
+    }
     // Compared as doubles first: a far or non-finite position never reaches the cast.
     static int index(double v, int n) {
         if (!(v >= 0.0)) return 0;

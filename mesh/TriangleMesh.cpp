@@ -181,7 +181,9 @@ double RTriangleMesh::segmentLength(double x1, double y1, double x2, double y2, 
                                     double& length) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    const double c = std::sqrt(dx * dx + dy * dy);
+    double c = std::sqrt(dx * dx + dy * dy);
+    // The squares overflow long before the length does.
+    if (std::isinf(c)) c = std::hypot(dx, dy);
     const double ar = std::fabs(r);
     if (r == 0.0 || c / 2.0 >= ar) {
         length = c;

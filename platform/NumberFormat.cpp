@@ -326,4 +326,12 @@ int StrToInt(std::string_view text) {
     return v;
 }
 
+bool ReadsBackAsReal(double value) {
+    if (!std::isfinite(value)) return false;
+    // Only the last few doubles below the largest can round up past it.
+    if (std::fabs(value) < 1.7976931348623e308) return true;
+    double back = 0;
+    return TryStrToFloat(Format("%.14E", value), back);
+}
+
 } // namespace platform

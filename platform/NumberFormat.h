@@ -43,6 +43,10 @@ std::string IntToStr(long long value);
 // A value beyond the type's range does not convert; `value` is left alone on
 // failure.
 bool TryStrToFloat(std::string_view text, double& value);
+// True when `value` written with 15 significant digits ("%.14E", as the
+// program's files store reals) reads back as a number: finite, and not so
+// close to the largest double that the digits round past it.
+bool ReadsBackAsReal(double value);
 bool TryStrToInt(std::string_view text, int& value);
 bool TryStrToInt64(std::string_view text, long long& value);
 

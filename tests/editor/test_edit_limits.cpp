@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -413,4 +414,62 @@ TEST(DrawingBounds, DialogsSayWhichBoundAndChangeNothing) {
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{kTooManyPoints});
     EXPECT_EQ(win.m().points.size(), static_cast<size_t>(kMaxDrawingPoints));
     EXPECT_EQ(win.m().undoCount, 0);
+}
+
+// Numbers the document cannot store back: the largest doubles round past the
+// largest at 15 digits, and a chord between two far points overflows its
+// squares. Each such edit is refused and changes nothing; the numbers just
+// inside stay usable and the document reopens with them.
+TEST(StorableNumbers, EditsThatWouldStoreANumberThatDoesNotReadBackAreRefused) {
+    const double kLargestStored = 1.79769313486231e308; // 15 digits below DBL_MAX
+    {
+        RTriangleMesh m{30};
+        fixture(m);
+        const size_t n = m.points.size();
+        EXPECT_FALSE(editor::AddPoint(m, DBL_MAX, 0));
+        EXPECT_FALSE(editor::AddPoint(m, 0, -DBL_MAX));
+        EXPECT_EQ(m.points.size(), n);
+        EXPECT_TRUE(editor::AddPoint(m, kLargestStored, 0));
+        EXPECT_TRUE(editor::AddPoint(m, 0, -kLargestStored));
+        EXPECT_TRUE(editor::DrawingFinite(m));
+    }
+    struct Case {
+        const char* name;
+        double x6, y6, x7, y7; // the two lone points joined with "standard"
+        bool taken;
+    };
+    const Case cases[] = {
+        // The squares overflow, the length does not: sqrt(2) * 1e154.
+        {"far apart, length in range", 0, 1e154, 1e154, 0, true},
+        {"length beyond the number range", -1.7e308, 0, 1.7e308, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RDocument doc;
+        RTriangleMesh& m = *doc.mesh;
+        fixture(m);
+        m.points[6].x = c.x6;
+        m.points[6].y = c.y6;
+        m.points[7].x = c.x7;
+        m.points[7].y = c.y7;
+        doc.delp = 0.25;
+        const size_t segments = m.segments.size();
+        platform::ScriptedPrompt prompt;
+        prompt.answer(platform::resOK);
+        const int r = editor::SegmentDialogApply(m, doc.delp, 6, 7, 0, 0, 4, 0, 1, true);
+        if (c.taken) {
+            EXPECT_EQ(r, editor::segAdded);
+            EXPECT_TRUE(prompt.texts().empty());
+            EXPECT_DOUBLE_EQ(doc.delp, std::hypot(c.x7 - c.x6, c.y7 - c.y6) / 4);
+            const std::string text = tarvo::WriteDocumentText(doc, kVersion);
+            RDocument back;
+            ASSERT_EQ(tarvo::ReadDocumentText(back, text), 0) << tarvo::LastLoadErrorText();
+            EXPECT_NEAR(back.delp, doc.delp, 1e-14 * doc.delp); // stored at 15 digits
+        } else {
+            EXPECT_EQ(r, editor::segOutOfRange);
+            EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Invalid Value"});
+            EXPECT_EQ(m.segments.size(), segments);
+            EXPECT_EQ(doc.delp, 0.25);
+        }
+    }
 }

@@ -1,4 +1,5 @@
 // Segment and arc geometry, the world-to-pixel transform and the utilities.
+#include "mesh/BucketGrid.h"
 #include "mesh/Coord.h"
 #include "mesh/TriangleMesh.h"
 #include "mesh/Rounding.h"
@@ -592,5 +593,29 @@ TEST(Utils, HsortTextInTheCLocale) {
         hsort(idx, keys, 1);
         EXPECT_EQ(idx, (std::vector<int>{2, 0, 3, 1})) << name;
         EXPECT_EQ(compareTextNoCase("ABC", "abc"), 0) << name;
+    }
+}
+
+// Points spread over the whole number range give a span that overflows (or,
+// with both ends infinite, is not a number); the grid still has whole
+// buckets, files every position and keeps the far ends apart.
+TEST(SpatialIndex, BucketGridOverTheWholeNumberRange) {
+    struct Case {
+        double xmin, xmax;
+        int expectBuckets; // along x
+    };
+    const double inf = HUGE_VAL;
+    const Case cases[] = {{-1.65e308, 1.7e308, 4096}, {-inf, inf, 4096}, {inf, inf, 1}, {0.0, 3.5, 4}, {2.0, 1.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xmin);
+        RBucketGrid g;
+        g.reset(c.xmin, 0.0, c.xmax, 0.5, 1.0);
+        g.add(7, c.xmin, 0.0, c.xmin, 0.0);
+        g.add(8, c.xmax, 0.0, c.xmax, 0.0);
+        EXPECT_EQ(g.span(c.xmin, 0.0, c.xmax, 0.0), c.expectBuckets);
+        const std::vector<int>& low = g.list(c.xmin, 0.0);
+        EXPECT_NE(std::find(low.begin(), low.end(), 7), low.end());
+        const std::vector<int>& high = g.list(c.xmax, 0.0);
+        EXPECT_NE(std::find(high.begin(), high.end(), 8), high.end());
     }
 }
