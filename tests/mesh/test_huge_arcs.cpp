@@ -119,6 +119,28 @@ TEST(HugeArcs, CavityWithAHugeBottomMeshesLikeTheStraightOne) {
     }
 }
 
+// Inside and outside are told by the exact arc, a sagitta of 1.25e-10 off
+// the chord at r = 1e9, by the winding count and the point-in-outline test.
+TEST(HugeArcs, InsideAndOutsideFollowTheExactArc) {
+    for (double r : {1e9, -1e9}) {
+        Cavity c;
+        ASSERT_TRUE(c.ok);
+        ASSERT_GE(c.bend(r), 0);
+        RDelaunayKernel g(&c.m());
+        ASSERT_EQ(g.CheckPath(), 0);
+        const double sg = r > 0 ? 1.0 : -1.0;
+        // The cavity lies above its bottom. Under the arc's midpoint: a point
+        // between the chord and the arc, and one just beyond the arc.
+        const double near = sg * 1.0e-10, far = sg * 1.5e-10;
+        EXPECT_EQ(g.enclosePath(0.5, near) % 2 == 1, r < 0) << r;
+        EXPECT_EQ(g.enclosePathBySum(0.5, near) % 2 == 1, r < 0) << r;
+        EXPECT_EQ(c.m().isInbound(0.5, near, 0), r < 0) << r;
+        EXPECT_EQ(g.enclosePath(0.5, far) % 2 == 1, r > 0) << r;
+        EXPECT_EQ(g.enclosePathBySum(0.5, far) % 2 == 1, r > 0) << r;
+        EXPECT_EQ(c.m().isInbound(0.5, far, 0), r > 0) << r;
+    }
+}
+
 TEST(HugeArcs, ShapeOfAHugeArcLiesOnItsChord) {
     for (double r : {1e9, -1e9, 1e200, -1e200, 1.7e308, -1.7e308}) {
         RSegmentPicture pic;
