@@ -564,7 +564,15 @@ void RDelaunayKernel::makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes
             current = sg.start == current ? sg.end : sg.start;
             take(p1.x, p1.y, p1.x, p1.y);
             take(p2.x, p2.y, p2.x, p2.y);
-            if (sg.radius != 0.0) {
+            const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
+            if (RTriangleMesh::isHugeArc(sg.radius, chord)) {
+                // A nearly straight arc stays within twice its tangents'
+                // height of its chord; its far circle would cover everything.
+                const double b =
+                    chord * std::tan(0.5 * RTriangleMesh::arcAngle(sg.radius, chord)) + 1e-300;
+                take(std::min(p1.x, p2.x) - b, std::min(p1.y, p2.y) - b, std::max(p1.x, p2.x) + b,
+                     std::max(p1.y, p2.y) + b);
+            } else if (sg.radius != 0.0) {
                 // Arc points stay on the circle through the end points.
                 double cx, cy;
                 RTriangleMesh::segmentCenter(p1.x, p1.y, p2.x, p2.y, sg.radius, cx, cy);
@@ -1485,6 +1493,17 @@ void arcCorners(const std::vector<RPoint>& pts, const RSegment& s, bool forward,
                 F&& f) {
     const RPoint& S = pts[s.start];
     const RPoint& E = pts[s.end];
+    const int n = s.division;
+    if (RTriangleMesh::isHugeArc(s.radius, std::hypot(E.x - S.x, E.y - S.y))) {
+        for (int i = 1; i <= n; ++i) {
+            const double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n,
+                                                          forward ? s.bias : -s.bias);
+            double qx, qy;
+            RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, s.radius, forward ? t : 1.0 - t, qx, qy);
+            f(qx, qy);
+        }
+        return;
+    }
     double cx, cy;
     RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, cx, cy);
     double theta = RTriangleMesh::arccos(((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) /
@@ -1494,7 +1513,6 @@ void arcCorners(const std::vector<RPoint>& pts, const RSegment& s, bool forward,
         theta = -theta;
         bias = -bias;
     }
-    const int n = s.division;
     for (int i = 1; i <= n; ++i) {
         double qx, qy;
         double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n, bias);

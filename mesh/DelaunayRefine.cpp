@@ -331,7 +331,8 @@ void RDelaunayKernel::smallMesh_type2() {
         const RPoint& S = pts[sg.start];
         const RPoint& E = pts[sg.end];
         double cx = 0.0, cy = 0.0, theta = 0.0;
-        if (sg.radius != 0.0) {
+        const bool huge = RTriangleMesh::isHugeArc(sg.radius, std::hypot(E.x - S.x, E.y - S.y));
+        if (sg.radius != 0.0 && !huge) {
             RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, sg.radius, cx, cy);
             theta = RTriangleMesh::arccos(((S.x - cx) * (E.x - cx) + (S.y - cy) * (E.y - cy)) /
                                           (sg.radius * sg.radius));
@@ -345,6 +346,8 @@ void RDelaunayKernel::smallMesh_type2() {
                 if (sg.radius == 0.0) {
                     qx = S.x + t * (E.x - S.x);
                     qy = S.y + t * (E.y - S.y);
+                } else if (huge) {
+                    RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, sg.radius, t, qx, qy);
                 } else {
                     turnAbout(S.x, S.y, cx, cy, t * theta, sg.radius, qx, qy);
                 }

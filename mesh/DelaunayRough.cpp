@@ -84,12 +84,15 @@ void RDelaunayKernel::roughMesh() {
     // Where the division points of a segment lie, k of n.
     struct Geometry {
         double cx = 0.0, cy = 0.0, theta = 0.0;
+        bool huge = false; // placed from the chord
     };
     auto geometry = [&](const RSegment& s) {
         Geometry g;
         if (s.radius != 0.0) {
             const RPoint& S = pts[s.start];
             const RPoint& E = pts[s.end];
+            g.huge = RTriangleMesh::isHugeArc(s.radius, std::hypot(E.x - S.x, E.y - S.y));
+            if (g.huge) return g;
             RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, g.cx, g.cy);
             g.theta =
                 RTriangleMesh::arccos(((E.x - g.cx) * (S.x - g.cx) + (E.y - g.cy) * (S.y - g.cy)) /
@@ -101,7 +104,9 @@ void RDelaunayKernel::roughMesh() {
         const RPoint& S = pts[s.start];
         const RPoint& E = pts[s.end];
         double t = RTriangleMesh::calcGridPoint(static_cast<double>(k) / n, s.bias);
-        if (s.radius != 0.0) {
+        if (g.huge) {
+            RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, s.radius, t, x, y);
+        } else if (s.radius != 0.0) {
             turnAbout(S.x, S.y, g.cx, g.cy, t * g.theta, s.radius, x, y);
         } else {
             x = S.x + t * (E.x - S.x);

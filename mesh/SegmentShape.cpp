@@ -15,6 +15,22 @@ std::vector<RBezier> ArcPieces(double x1, double y1, double x2, double y2, doubl
                                double hy) {
     const double dx = x2 - x1, dy = y2 - y1;
     const double L = std::sqrt(dx * dx + dy * dy);
+    if (RTriangleMesh::isHugeArc(r, L)) {
+        // One piece whose handles leave the ends along the arc's tangents,
+        // turned half the opening angle from the chord towards the bulge:
+        // the far centre would swallow the end points' digits.
+        const double half = 0.5 * RTriangleMesh::arcAngle(r, L);
+        const double cq = std::cos(half / 2.0);
+        const double len = L / (3.0 * cq * cq); // (4/3) |r| tan(theta / 4)
+        const double ux = dx / L, uy = dy / L;
+        const double sg = r > 0 ? 1.0 : -1.0;
+        const double bx = -sg * uy, by = sg * ux; // towards the bulge
+        const double ca = std::cos(half), sa = std::sin(half);
+        RBezier b;
+        b.x = {x1, x1 + len * (ca * ux + sa * bx), x2 - len * (ca * ux - sa * bx), x2};
+        b.y = {y1, y1 + len * (ca * uy + sa * by), y2 - len * (ca * uy - sa * by), y2};
+        return {b};
+    }
     const double c = L > 0 ? L : 1.0;
     const double s = r > 0 ? 1.0 : -1.0;
     const double h = std::sqrt(std::max(0.0, r * r - L * L / 4.0));
@@ -56,9 +72,15 @@ bool SegmentPicture(double sx, double sy, double ex, double ey, double radius,
         // Below half the chord the model's geometry has its centre at the
         // chord's midpoint and sweeps half a circle.
         const double r = std::fabs(radius) < 0.5 * L ? std::copysign(0.5 * L, radius) : radius;
+        out.radius = r;
+        if (RTriangleMesh::isHugeArc(r, L)) {
+            RTriangleMesh::segmentCenter(sx, sy, ex, ey, r, out.cx, out.cy);
+            RTriangleMesh::segmentHandle(sx, sy, ex, ey, r, out.mx, out.my);
+            out.pieces = ArcPieces(sx, sy, ex, ey, r, out.mx, out.my);
+            return true;
+        }
         const double sg = r > 0 ? 1.0 : -1.0;
         const double h = std::sqrt(std::max(0.0, r * r - L * L / 4.0));
-        out.radius = r;
         out.cx = (sx + ex) / 2 + h * sg * dy / L;
         out.cy = (sy + ey) / 2 - h * sg * dx / L;
         // The arc's midpoint, opposite the centre.
@@ -83,7 +105,8 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
         const int division = std::min(std::max(seg.division, 1), kMaxSegmentDivision);
         const double q = isFinite(seg.bias) ? seg.bias : 0.0;
         double theta = 0;
-        if (!out.straight)
+        const bool huge = !out.straight && RTriangleMesh::isHugeArc(out.radius, std::hypot(dx, dy));
+        if (!out.straight && !huge)
             theta = RTriangleMesh::arccos(
                 ((E.x - out.cx) * (S.x - out.cx) + (E.y - out.cy) * (S.y - out.cy)) /
                 (out.radius * out.radius));
@@ -93,6 +116,8 @@ bool SegmentPicture(const RTriangleMesh& mesh, int s, bool withMarks, RSegmentPi
             if (out.straight) {
                 mx = S.x + t * dx;
                 my = S.y + t * dy;
+            } else if (huge) {
+                RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, out.radius, t, mx, my);
             } else {
                 const double phi = t * theta, c = std::cos(phi), sn = std::sin(phi);
                 const double ax = S.x - out.cx, ay = S.y - out.cy;

@@ -7,38 +7,6 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-// An arc whose radius dwarfs its chord: r * r may overflow, and a centre that
-// far away swallows the end points' digits, so such an arc is worked out
-// relative to its chord instead. Below this ratio the centre-based formulas
-// are exact enough and keep their results.
-bool hugeArc(double r, double c) {
-    const double ar = std::fabs(r);
-    return c > 0.0 && (!std::isfinite(ar * ar) || ar > 67108864.0 * c);
-}
-
-// Opening angle of an arc of radius r over chord c (c / 2 < |r|); 2 |r|
-// itself may overflow.
-double hugeArcAngle(double r, double c) {
-    return 2.0 * std::asin(std::fmin(1.0, (c / 2.0) / std::fabs(r)));
-}
-
-// The point at fraction s of the opening angle from P1, for a huge arc:
-// measured from the chord's midpoint, along the chord and towards the bulge.
-void hugeArcPoint(double x1, double y1, double x2, double y2, double r, double s, double& x,
-                  double& y) {
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double c = std::sqrt(dx * dx + dy * dy);
-    const double ar = std::fabs(r);
-    const double half = 0.5 * hugeArcAngle(r, c);
-    const double psi = s * 2.0 * half - half;
-    const double along = ar * std::sin(psi);
-    const double bulge = ar * (2.0 * std::sin(0.5 * (half - psi)) * std::sin(0.5 * (half + psi)));
-    const double sg = r > 0 ? 1.0 : -1.0;
-    // n = (dy, -dx) / c points to the centre's side for a positive radius.
-    x = (x1 + x2) / 2.0 + along * dx / c - sg * bulge * dy / c;
-    y = (y1 + y2) / 2.0 + along * dy / c + sg * bulge * dx / c;
-}
-
 // Rotates (x0, y0) about (cx, cy) by angle a: clockwise for a positive radius,
 // counter-clockwise for a negative one.
 void rotateAbout(double x0, double y0, double cx, double cy, double a, double r, double& x,
@@ -63,12 +31,13 @@ void walkArc(const std::vector<RPoint>& points, const RSegment& seg, bool forwar
     const RPoint& p1 = points.at(seg.start);
     const RPoint& p2 = points.at(seg.end);
     const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    if (chord / 2.0 < std::fabs(seg.radius) && hugeArc(seg.radius, chord)) {
+    if (RTriangleMesh::isHugeArc(seg.radius, chord)) {
         for (int j = 1; j <= n; ++j) {
             const double t =
                 RTriangleMesh::calcGridPoint(double(j) / n, forward ? seg.bias : -seg.bias);
             double px, py;
-            hugeArcPoint(p1.x, p1.y, p2.x, p2.y, seg.radius, forward ? t : 1.0 - t, px, py);
+            RTriangleMesh::arcPoint(p1.x, p1.y, p2.x, p2.y, seg.radius, forward ? t : 1.0 - t, px,
+                                    py);
             f(px, py);
         }
         return;
@@ -122,6 +91,44 @@ int RTriangleMesh::otherEnd(int s, int p) const {
 
 // --- segment and arc geometry ---
 
+// Beyond 2^26 chords (or where r * r overflows) the far centre would swallow
+// the end points' digits; below it the centre-based formulas are exact enough
+// and keep their results, so ordinary radii give the same doubles as ever.
+bool RTriangleMesh::isHugeArc(double r, double chord) {
+    const double ar = std::fabs(r);
+    return chord > 0.0 && chord / 2.0 < ar && (!std::isfinite(ar * ar) || ar > 67108864.0 * chord);
+}
+
+// 2 |r| itself may overflow.
+double RTriangleMesh::arcAngle(double r, double chord) {
+    return 2.0 * std::asin(std::fmin(1.0, (chord / 2.0) / std::fabs(r)));
+}
+
+namespace {
+// sin(v) / v: exactly 1 once v is too small to show in the last digit.
+double sinc(double v) {
+    return v == 0.0 ? 1.0 : std::sin(v) / v;
+}
+} // namespace
+
+// Along the chord and towards the bulge. The chord fraction,
+// sin(s half) cos((1 - s) half) / sin(half), is written through sinc so that
+// an arc flat to the last digit puts its points where the chord's are.
+void RTriangleMesh::arcPoint(double x1, double y1, double x2, double y2, double r, double s,
+                             double& x, double& y) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    const double ar = std::fabs(r);
+    const double half = 0.5 * arcAngle(r, c);
+    const double f = s * (sinc(s * half) / sinc(half)) * std::cos((1.0 - s) * half);
+    const double psi = s * 2.0 * half - half;
+    const double bulge = 2.0 * (ar * std::sin(0.5 * (half - psi))) * std::sin(0.5 * (half + psi));
+    const double sg = r > 0 ? 1.0 : -1.0;
+    // n = (dy, -dx) / c points to the centre's side for a positive radius.
+    x = x1 + f * dx - sg * bulge * dy / c;
+    y = y1 + f * dy + sg * bulge * dx / c;
+}
+
 void RTriangleMesh::segmentCenter(double x1, double y1, double x2, double y2, double r, double& cx,
                                   double& cy) {
     const double dx = x2 - x1;
@@ -138,8 +145,8 @@ void RTriangleMesh::segmentCenter(double x1, double y1, double x2, double y2, do
     const double nx = dy / cp;
     const double ny = -dx / cp;
     const double ar = std::fabs(r);
-    const double h = hugeArc(r, c) ? std::sqrt(ar - c / 2.0) * std::sqrt(ar + c / 2.0)
-                                   : std::sqrt(std::fmax(0.0, r * r - c * c / 4.0));
+    const double h = isHugeArc(r, c) ? std::sqrt(ar - c / 2.0) * std::sqrt(ar + c / 2.0)
+                                     : std::sqrt(std::fmax(0.0, r * r - c * c / 4.0));
     if (r > 0) {
         cx = mx + h * nx;
         cy = my + h * ny;
@@ -160,7 +167,7 @@ void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, do
         return;
     }
     const double cp = c == 0.0 ? 1.0 : c;
-    if (hugeArc(r, c)) {
+    if (isHugeArc(r, c)) {
         // The arc's sagitta, (c/2)^2 / (|r| + h), from the midpoint: going
         // through the far centre would lose the midpoint altogether.
         const double ar = std::fabs(r);
@@ -187,7 +194,7 @@ double RTriangleMesh::segmentLength(double x1, double y1, double x2, double y2, 
     const double ar = std::fabs(r);
     if (r == 0.0 || c / 2.0 >= ar) {
         length = c;
-    } else if (hugeArc(r, c)) {
+    } else if (isHugeArc(r, c)) {
         // The chord times the arc-to-chord ratio: 2 |r| may overflow.
         const double x = (c / 2.0) / ar;
         length = x > 0.0 ? c * (std::asin(x) / x) : c;
@@ -218,9 +225,12 @@ double RTriangleMesh::calcDeltaLength(int k, int s) const {
     const double dy = p2.y - p1.y;
     if (seg.radius == 0.0) return delta * std::sqrt(dx * dx + dy * dy);
     const double chord = std::sqrt(dx * dx + dy * dy);
-    if (chord / 2.0 < std::fabs(seg.radius) && hugeArc(seg.radius, chord))
-        return std::fabs(seg.radius) *
-               (2.0 * std::sin(delta * hugeArcAngle(seg.radius, chord) / 2.0));
+    if (isHugeArc(seg.radius, chord)) {
+        // 2 |r| sin(delta theta / 2) through the chord: delta c itself when
+        // the arc is flat to the last digit.
+        const double half = 0.5 * arcAngle(seg.radius, chord);
+        return delta * std::sqrt(dx * dx + dy * dy) * (sinc(delta * half) / sinc(half));
+    }
     double cx, cy;
     segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
     const double r2 = seg.radius * seg.radius;
@@ -351,7 +361,7 @@ void RTriangleMesh::testPolyline(const RSegment& s, std::vector<double>& xs,
     }
     if (s.division < 1) return; // such an arc is never hit
     const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    if (chord / 2.0 < std::fabs(s.radius) && hugeArc(s.radius, chord)) {
+    if (isHugeArc(s.radius, chord)) {
         const int n = s.division;
         xs.reserve(n + 1);
         ys.reserve(n + 1);
@@ -359,8 +369,8 @@ void RTriangleMesh::testPolyline(const RSegment& s, std::vector<double>& xs,
         ys.push_back(p1.y);
         for (int k = 1; k < n; ++k) {
             double px, py;
-            hugeArcPoint(p1.x, p1.y, p2.x, p2.y, s.radius, calcGridPoint(double(k) / n, s.bias), px,
-                         py);
+            arcPoint(p1.x, p1.y, p2.x, p2.y, s.radius, calcGridPoint(double(k) / n, s.bias), px,
+                     py);
             xs.push_back(px);
             ys.push_back(py);
         }

@@ -65,6 +65,17 @@ public:
     static double segmentLength(double x1, double y1, double x2, double y2, double r,
                                 double& length);
     static double arccos(double x);
+    // An arc whose radius dwarfs its chord (r * r overflows, or the centre
+    // lies so far off that it would swallow the end points' digits): a nearly
+    // straight arc whose points are worked out from its chord, never from its
+    // centre. False for straight and degenerate segments (c / 2 >= |r|).
+    static bool isHugeArc(double r, double chord);
+    // Opening angle of an arc of radius r over its chord (chord / 2 < |r|).
+    static double arcAngle(double r, double chord);
+    // The point of the arc P1 P2 with radius r at fraction s of its opening
+    // angle from P1, from the chord: fine for any arc, used for huge ones.
+    static void arcPoint(double x1, double y1, double x2, double y2, double r, double s, double& x,
+                         double& y);
     static double calcGridPoint(double t, double q);
     double calcDeltaLength(int k, int s) const;
     static double getAngle(double x1, double y1, double x2, double y2, double x3, double y3,
