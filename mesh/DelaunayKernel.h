@@ -344,6 +344,9 @@ private:
     // Cells around grid point p, walked from the indexed cell; false when the
     // walk does not close (a boundary point) or the links disagree.
     bool closedFan(int p, std::vector<int>& cellsAround);
+    // The cells that may hold an edge ending at p: p's closed fan (in `fan`)
+    // when the index has it, otherwise every cell, filled into `all`.
+    const std::vector<int>& cellsAt(int p, std::vector<int>& all);
     // Lowest-index cell with corner p and p's slot in it; -1 when none.
     int firstCellOf(int p, int& slot);
     // Grid points that may be the corner of no cell (a superset): the same-point

@@ -403,20 +403,19 @@ void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
     }
 }
 
+const std::vector<int>& RDelaunayKernel::cellsAt(int p, std::vector<int>& all) {
+    if (indexReady() && closedFan(p, fan)) return fan;
+    all.resize(mesh->cells.size());
+    for (size_t c = 0; c < all.size(); ++c)
+        all[c] = static_cast<int>(c);
+    return all;
+}
+
 int RDelaunayKernel::filledEdgeCell(int a, int b, int segment) {
     const auto& cells = mesh->cells;
     std::vector<int> all;
-    const std::vector<int>* scan = nullptr;
-    if (indexReady() && closedFan(b, fan)) {
-        scan = &fan;
-    } else {
-        all.resize(cells.size());
-        for (size_t c = 0; c < all.size(); ++c)
-            all[c] = static_cast<int>(c);
-        scan = &all;
-    }
     int best = -1;
-    for (int c : *scan) {
+    for (int c : cellsAt(b, all)) {
         const int k = edgeSlot(c, a, b);
         if (k >= 0 && cells[c].boundary[k] == segment && (best < 0 || c < best)) best = c;
     }
@@ -511,18 +510,10 @@ void RDelaunayKernel::setAgainstTriangle(int p, int q) {
     int found[2] = {-1, -1}, slots[2] = {-1, -1};
     int count = 0;
     std::vector<int> all;
-    const std::vector<int>* scan = nullptr;
-    if (indexReady() && closedFan(p, fan)) {
-        // Every cell with edge p-q has corner p.
-        std::sort(fan.begin(), fan.end());
-        scan = &fan;
-    } else {
-        all.resize(cells.size());
-        for (size_t c = 0; c < all.size(); ++c)
-            all[c] = static_cast<int>(c);
-        scan = &all;
-    }
-    for (int c : *scan) {
+    // Every cell with edge p-q has corner p; taken in index order.
+    const std::vector<int>& scan = cellsAt(p, all);
+    if (&scan == &fan) std::sort(fan.begin(), fan.end());
+    for (int c : scan) {
         int k = edgeSlot(c, p, q);
         if (k < 0) continue;
         if (count < 2) {

@@ -361,36 +361,26 @@ void RTriangleMesh::testPolyline(const RSegment& s, std::vector<double>& xs,
     }
     if (s.division < 1) return; // such an arc is never hit
     const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
-    if (isHugeArc(s.radius, chord)) {
-        const int n = s.division;
-        xs.reserve(n + 1);
-        ys.reserve(n + 1);
-        xs.push_back(p1.x);
-        ys.push_back(p1.y);
-        for (int k = 1; k < n; ++k) {
-            double px, py;
-            arcPoint(p1.x, p1.y, p2.x, p2.y, s.radius, calcGridPoint(double(k) / n, s.bias), px,
-                     py);
-            xs.push_back(px);
-            ys.push_back(py);
-        }
-        xs.push_back(p2.x);
-        ys.push_back(p2.y);
-        return;
+    // A huge arc's points come from its chord, any other's from its centre.
+    const bool huge = isHugeArc(s.radius, chord);
+    double cx = 0.0, cy = 0.0, theta = 0.0;
+    if (!huge) {
+        segmentCenter(p1.x, p1.y, p2.x, p2.y, s.radius, cx, cy);
+        const double r2 = s.radius * s.radius;
+        theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
     }
-    double cx, cy;
-    segmentCenter(p1.x, p1.y, p2.x, p2.y, s.radius, cx, cy);
-    const double r2 = s.radius * s.radius;
-    const double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
     const int n = s.division;
     xs.reserve(n + 1);
     ys.reserve(n + 1);
     xs.push_back(p1.x);
     ys.push_back(p1.y);
     for (int k = 1; k < n; ++k) {
+        const double t = calcGridPoint(double(k) / n, s.bias);
         double px, py;
-        rotateAbout(p1.x, p1.y, cx, cy, calcGridPoint(double(k) / n, s.bias) * theta, s.radius, px,
-                    py);
+        if (huge)
+            arcPoint(p1.x, p1.y, p2.x, p2.y, s.radius, t, px, py);
+        else
+            rotateAbout(p1.x, p1.y, cx, cy, t * theta, s.radius, px, py);
         xs.push_back(px);
         ys.push_back(py);
     }

@@ -113,13 +113,7 @@ void TForm13::Button2Click() {
         return;
     }
     try {
-        RCut cut;
-        cut.sx = startX;
-        cut.sy = startY;
-        cut.ex = endX;
-        cut.ey = endY;
-        cut.radius = radius;
-        CheckDivide(*mesh, cut);
+        CheckDivide(*mesh, typedCut());
     } catch (const editor::RRefusedEdit& e) {
         platform::ShowMessage(e.what());
         return;
@@ -144,12 +138,16 @@ void TForm13::Button2Click() {
     accept();
 }
 
-void TForm13::DivideSegment() {
+RCut TForm13::typedCut() const {
     RCut cut;
     cut.sx = startX;
     cut.sy = startY;
     cut.ex = endX;
     cut.ey = endY;
     cut.radius = radius;
-    ::DivideSegment(*mesh, cut);
+    return cut;
+}
+
+void TForm13::DivideSegment() {
+    ::DivideSegment(*mesh, typedCut());
 }

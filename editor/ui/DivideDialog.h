@@ -7,6 +7,7 @@
 class QLineEdit;
 class QPushButton;
 class RTriangleMesh;
+struct RCut;
 class TTarvoMain;
 
 class TForm13 : public QDialog {
@@ -39,6 +40,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The cut as the fields hold it.
+    RCut typedCut() const;
+
     TTarvoMain& main;
 };
 
