@@ -4,11 +4,13 @@
 #include "editor/AddSegment.h"
 #include "editor/EditLimits.h"
 #include "editor/Selection.h"
+#include "editor/TransformTransaction.h"
 #include "mesh/AdjustMeshSize.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace editor {
 
@@ -133,8 +135,18 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
         platform::ShowMessage("Crossing!");
         return segCrossing;
     }
-    mesh.PushFU();
-    AppendSegment(mesh, delp, candidate, setStandard);
+    // A closing segment whose region cannot be found (the outline search
+    // has said so) leaves the drawing, its undo ring and delp as they were.
+    const double delpBefore = delp;
+    try {
+        RunTransaction(mesh, [&] {
+            mesh.PushFU();
+            AppendSegment(mesh, delp, candidate, setStandard);
+        });
+    } catch (const std::out_of_range&) {
+        delp = delpBefore;
+        return segOutOfRange;
+    }
     return segAdded;
 }
 
