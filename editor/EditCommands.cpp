@@ -136,13 +136,19 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
         return segCrossing;
     }
     // A closing segment whose region cannot be found (the outline search
-    // has said so) leaves the drawing, its undo ring and delp as they were.
+    // has said so), or whose region's area or handle the document could not
+    // store, leaves the drawing, its undo ring and delp as they were.
     const double delpBefore = delp;
     try {
         RunTransaction(mesh, [&] {
             mesh.PushFU();
             AppendSegment(mesh, delp, candidate, setStandard);
+            RequireFinite(mesh, "Invalid Value");
         });
+    } catch (const RRefusedEdit& e) {
+        delp = delpBefore;
+        platform::ShowMessage(e.what());
+        return segOutOfRange;
     } catch (const std::out_of_range&) {
         delp = delpBefore;
         return segOutOfRange;

@@ -473,3 +473,28 @@ TEST(StorableNumbers, EditsThatWouldStoreANumberThatDoesNotReadBackAreRefused) {
         }
     }
 }
+
+// A triangle as wide as the number range: the region its closing segment
+// would make has no area the outline search can measure. The segment is
+// refused with one message, and the drawing, its undo ring and the standard
+// length stay as they were.
+TEST(StorableNumbers, AClosingSegmentWhoseRegionCannotBeStoredIsRefused) {
+    RDocument doc;
+    RTriangleMesh& m = *doc.mesh;
+    const int a = addPoint(m, -1e308, 0);
+    const int b = addPoint(m, 1e308, 0);
+    const int c = addPoint(m, 0, 1e308);
+    join(m, a, b, 0, 1);
+    join(m, b, c, 0, 1);
+    doc.delp = 0.25;
+    const std::string before = tarvo::WriteDocumentText(doc, kVersion);
+    const int undoBefore = m.undoCount;
+    platform::ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    EXPECT_EQ(editor::SegmentDialogApply(m, doc.delp, c, a, 0, 0, 4, 1, 1, true),
+              editor::segOutOfRange);
+    EXPECT_EQ(prompt.texts().size(), 1u);
+    EXPECT_EQ(tarvo::WriteDocumentText(doc, kVersion), before);
+    EXPECT_EQ(m.undoCount, undoBefore);
+    EXPECT_TRUE(editor::DrawingFinite(m));
+}
