@@ -96,6 +96,20 @@ struct Drawing {
     }
 };
 
+// A hole of radius 1 in a square of side 1000, whose tolerance (1e-5) is
+// wider than the arcs' bulge between their division points (about 1e-6).
+inline void smallFineHole(Drawing& d) {
+    d.polygon({{-500, -500}, {500, -500}, {500, 500}, {-500, 500}}, 4);
+    std::vector<int> p, segs;
+    for (int i = 0; i < 20; ++i) {
+        const double a = 2.0 * kPi * i / 20;
+        p.push_back(d.point(std::cos(a), std::sin(a)));
+    }
+    for (int i = 0; i < 20; ++i)
+        segs.push_back(d.segment(p[i], p[(i + 1) % 20], 100, 1.0));
+    d.outline(segs);
+}
+
 // Shoelace area of a closed chain of segments walked as their division points.
 double chainArea(const RTriangleMesh& m, const std::vector<int>& segs);
 

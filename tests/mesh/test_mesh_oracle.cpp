@@ -118,15 +118,7 @@ TEST(MeshOracle, FinelyDividedBoundariesGiveTheSameMeshes) {
     {
         // A hole whose arcs bulge less than the tolerance between division points.
         Drawing d;
-        d.polygon({{-500, -500}, {500, -500}, {500, 500}, {-500, 500}}, 4);
-        std::vector<int> p, segs;
-        for (int i = 0; i < 20; ++i) {
-            const double a = 2.0 * kPi * i / 20;
-            p.push_back(d.point(std::cos(a), std::sin(a)));
-        }
-        for (int i = 0; i < 20; ++i)
-            segs.push_back(d.segment(p[i], p[(i + 1) % 20], 100, 1.0));
-        d.outline(segs);
+        meshtest::smallFineHole(d);
         d.finish();
         EXPECT_EQ(compare(d.m, 3, 0.0), "") << "small fine hole";
     }
