@@ -20,6 +20,14 @@ using meshtest::kPi;
 
 using oraclecheck::compare;
 
+// The same walk without its run boxes and strips: the whole crossing count.
+RDelaunayKernel::OutlineWalk wholeWalk(RDelaunayKernel::OutlineWalk w) {
+    w.runBox.clear();
+    w.runGap.clear();
+    w.stripFirst.clear();
+    return w;
+}
+
 // A star-shaped outline with random divisions, biases and outward arcs; some
 // with a hole, a lone point or an inner border. `scale` multiplies every division.
 Drawing randomDomain(unsigned seed, int scale = 1) {
@@ -140,10 +148,7 @@ TEST(MeshOracle, WindingCountAgreesWithTheAngleSum) {
             ASSERT_TRUE(w.usable) << "seed " << seed << " outline " << k;
             ASSERT_FALSE(w.runBox.empty());
             // The runs passed over by their boxes change no answer.
-            RDelaunayKernel::OutlineWalk whole = w;
-            whole.runBox.clear();
-            whole.runGap.clear();
-            whole.stripFirst.clear();
+            const RDelaunayKernel::OutlineWalk whole = wholeWalk(w);
             auto check = [&](double x, double y) {
                 const int r = RDelaunayKernel::windingOf(x, y, w);
                 EXPECT_EQ(r, RDelaunayKernel::windingOf(x, y, whole))
@@ -272,10 +277,7 @@ TEST(MeshOracle, WindingCountByStripsAgreesWithTheWholeWalk) {
         w.usable = true;
         RDelaunayKernel::boxRuns(w);
         indexed += !w.stripFirst.empty();
-        RDelaunayKernel::OutlineWalk whole = w;
-        whole.runBox.clear();
-        whole.runGap.clear();
-        whole.stripFirst.clear();
+        const RDelaunayKernel::OutlineWalk whole = wholeWalk(w);
         auto check = [&](double x, double y) {
             const int r = RDelaunayKernel::windingOf(x, y, w);
             ASSERT_EQ(r, RDelaunayKernel::windingOf(x, y, whole))
