@@ -86,6 +86,8 @@ struct ResultMove {
     std::unique_ptr<platform::AtomicFile> copy; // the working copy
     bool renameAtEnd = false;                   // no second link possible on this file system
     bool placed = false;                        // under the new name now
+    std::string kept;        // the file it replaces, under a working name until the set is in
+    bool keptByLink = false; // `kept` is a second link: the file is still in its place too
 };
 
 std::string copyResultFile(ResultMove& m) {
@@ -144,8 +146,64 @@ std::string stageResultFile(ResultMove& m) {
            systemReason(EEXIST);
 }
 
+// The file that placing `m` replaces: where the copy's rename goes (through
+// a symbolic link to the file it names), else the name itself.
+std::string replacedBy(const ResultMove& m) {
+    return m.copy ? m.copy->target() : m.to;
+}
+
+// A free working name beside `path` for a file kept while the set moves.
+std::string keptName(const std::string& path, int attempt) {
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." +
+           std::to_string(getpid()) + "." + std::to_string(attempt) + ".kept";
+}
+
+// Keeps the file that placing `m` will replace, so that a set that cannot
+// arrive whole puts it back: a second link where the file system has them
+// (the file stays in its place meanwhile), else it is moved aside just
+// before it is replaced (keepAside). Empty, or why not.
+std::string keepReplacedFile(ResultMove& m) {
+    const std::string target = replacedBy(m);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {}; // nothing replaced
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = keptName(target, attempt);
+        if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), 0) == 0) {
+            m.kept = name;
+            m.keptByLink = true;
+            return {};
+        }
+        const int err = errno;
+        if (err == EEXIST) continue;
+        if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) return {}; // moved aside later
+        return inQuotes(target) + " could not be kept while it is replaced: " + systemReason(err);
+    }
+    return inQuotes(target) + " could not be kept while it is replaced: " + systemReason(EEXIST);
+}
+
+// Without a second link, the file to be replaced moves aside right before.
+std::string keepAside(ResultMove& m) {
+    if (!m.kept.empty()) return {};
+    const std::string target = replacedBy(m);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = keptName(target, attempt);
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        if (std::rename(target.c_str(), name.c_str()) != 0)
+            return inQuotes(target) + " could not be kept while it is replaced: " +
+                   systemReason(errno);
+        m.kept = name;
+        m.keptByLink = false;
+        return {};
+    }
+    return inQuotes(target) + " could not be kept while it is replaced: " + systemReason(EEXIST);
+}
+
 // Puts the staged file under its new name; empty, or why not.
 std::string placeResultFile(ResultMove& m) {
+    if (const std::string why = keepAside(m); !why.empty()) return why;
     if (m.copy) {
         if (m.copy->commit() != platform::WriteStatus::Ok) {
             const int err = m.copy->errorNumber();
@@ -173,25 +231,36 @@ std::string moveResultFiles(std::vector<ResultMove>& moves) {
                      [](const ResultMove& a, const ResultMove& b) { return a.size > b.size; });
     std::string why;
     for (ResultMove& m : moves)
-        if (!(why = stageResultFile(m)).empty()) break;
+        if (!(why = stageResultFile(m)).empty() || !(why = keepReplacedFile(m)).empty()) break;
     if (why.empty())
         for (ResultMove& m : moves)
             if (!(why = placeResultFile(m)).empty()) break;
     if (!why.empty()) {
         for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
+            const std::string target = replacedBy(*m);
             if (m->placed) {
                 if (m->renameAtEnd)
                     (void)std::rename(m->to.c_str(), m->from.c_str());
                 else // the copy went where a link in the target's place points
-                    (void)::unlink((m->copy ? m->copy->target() : m->to).c_str());
+                    (void)::unlink(target.c_str());
+            }
+            // What was replaced, or moved aside to be, goes back to its name;
+            // a file still in its place drops its second link.
+            if (!m->kept.empty()) {
+                if (m->placed || !m->keptByLink)
+                    (void)std::rename(m->kept.c_str(), target.c_str());
+                else
+                    (void)::unlink(m->kept.c_str());
             }
             if (!m->linked.empty()) (void)::unlink(m->linked.c_str());
             m->copy.reset(); // drops a working copy
         }
         return why;
     }
-    for (ResultMove& m : moves)
+    for (ResultMove& m : moves) {
         if (!m.renameAtEnd) (void)::unlink(m.from.c_str());
+        if (!m.kept.empty()) (void)::unlink(m.kept.c_str());
+    }
     return {};
 }
 

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -375,6 +376,69 @@ TEST_F(UntitledResults, SaveAsAsksBeforeReplacingResultsUnderTheNewName) {
         } else {
             EXPECT_TRUE(readAll(tarvoFolder() + "Cavity.TVO") == field);
             EXPECT_FALSE(fs::exists(tarvoFolder() + "$.TVO"));
+        }
+    }
+}
+
+// "Replace them?" answered Yes, and one of the files under the new name is
+// a folder, so that its move fails: the results keep their old names, the
+// message says why, and every file that was to be replaced is there again
+// as it was, whichever of them the move had reached; in the same folder
+// (moved by links) and on another file system (copied).
+TEST_F(UntitledResults, AFailedMovePutsBackEveryFileItWasToReplace) {
+    runtest::SmallDisk disk;
+    const std::string other = disk.mount(dir + "/other", "16m");
+    const char* const extensions[] = {".TVO", ".TVR", ".LOG"};
+    for (const std::string& target : {tarvoFolder(), other + "/"}) {
+        if (target == "/") {
+            std::cout << "[ SKIPPED  ] another file system: cannot mount a tmpfs here\n";
+            continue;
+        }
+        for (const char* folderExt : extensions) {
+            SCOPED_TRACE(target + "Exist" + folderExt + " a folder");
+            fs::remove_all(tarvoFolder());
+            if (target != tarvoFolder())
+                for (const auto& e : fs::directory_iterator(target))
+                    fs::remove_all(e.path());
+            ScriptedPrompt prompts;
+            SavingMain w(nullptr, {});
+            runUntitled(w);
+            std::map<std::string, std::string> ours, older;
+            for (const char* ext : extensions) {
+                ours[ext] = readAll(tarvoFolder() + "$" + ext);
+                ASSERT_FALSE(ours[ext].empty()) << ext;
+                if (std::string(ext) == folderExt) {
+                    fs::create_directory(target + "Exist" + ext);
+                    writeBytes(target + "Exist" + ext + "/inside", "kept\n");
+                } else {
+                    older[ext] = std::string("older ") + ext + "\r\n";
+                    writeBytes(target + "Exist" + ext, older[ext]);
+                }
+            }
+            prompts.answer(platform::resYes);
+            w.savePath = target + "Exist.TVL";
+            w.SaveAs1Click();
+            ASSERT_TRUE(w.saveSucceeded);
+            ASSERT_EQ(prompts.asked.size(), 2u);
+            EXPECT_NE(prompts.asked[0].text.find("Replace them?"), std::string::npos);
+            EXPECT_NE(prompts.asked[1].text.find("Exist" + std::string(folderExt) +
+                                                 "': Is a directory."),
+                      std::string::npos)
+                << prompts.asked[1].text;
+            for (const char* ext : extensions) {
+                EXPECT_TRUE(readAll(tarvoFolder() + "$" + ext) == ours[ext]) << ext;
+                if (std::string(ext) == folderExt)
+                    EXPECT_EQ(readAll(target + "Exist" + ext + "/inside"), "kept\n");
+                else
+                    EXPECT_EQ(readAll(target + "Exist" + ext), older[ext]) << ext;
+            }
+            // Nothing of the move is left behind.
+            std::set<std::string> names;
+            for (const std::string& folder : {tarvoFolder(), target})
+                for (const auto& e : fs::directory_iterator(folder))
+                    names.insert(e.path().filename().string());
+            EXPECT_EQ(names, (std::set<std::string>{"$.TVO", "$.TVR", "$.LOG", "Exist.TVL",
+                                                    "Exist.TVO", "Exist.TVR", "Exist.LOG"}));
         }
     }
 }
