@@ -410,19 +410,25 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
     }
 
     // Far beyond any document of ours: refused from its size on disk, once
-    // the first line has said whether it is a document at all.
-    auto tooLarge = [&](std::string_view head) {
+    // the first line has said whether it is a document at all. `size` is
+    // the file's size, or what a growing file had when it passed the bound.
+    auto tooLarge = [&](std::string_view head, uintmax_t size, bool growing) {
         const int code = headerCode(head);
-        if (code == loadOK)
-            lastLoadError =
-                "the file is larger than any document (" + std::to_string(maxBytes) + " bytes)";
+        if (code == loadOK) {
+            const bool separated = !folder.empty() && folder.back() == '/';
+            lastLoadError = "the file '" + (separated ? folder + name : path) +
+                            "' is larger than any document: it has " +
+                            (growing ? "at least " : "") + std::to_string(size) +
+                            " bytes, a document at most " + std::to_string(maxBytes) + " bytes";
+        }
         return code == loadOK ? loadReadError : code;
     };
     char buffer[65536];
     const auto onDisk = std::filesystem::file_size(path, ec);
     if (!ec && onDisk > maxBytes) {
         file.read(buffer, static_cast<std::streamsize>(std::min<size_t>(sizeof buffer, maxBytes)));
-        return tooLarge(std::string_view(buffer, static_cast<size_t>(file.gcount())));
+        return tooLarge(std::string_view(buffer, static_cast<size_t>(file.gcount())), onDisk,
+                        false);
     }
     // Read straight into a buffer of the size on disk, left uninitialised;
     // what the file has beyond that size (it may still grow) is appended
@@ -438,9 +444,11 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
     while (file) {
         file.read(buffer, sizeof buffer);
         const auto got = static_cast<size_t>(file.gcount());
-        if (have + grown.size() + got > maxBytes) {
-            if (grown.empty() && have > 0) return tooLarge(std::string_view(whole.get(), have));
-            return tooLarge(grown.empty() ? std::string_view(buffer, got) : grown);
+        if (const uintmax_t seen = have + grown.size() + got; seen > maxBytes) {
+            if (grown.empty() && have > 0)
+                return tooLarge(std::string_view(whole.get(), have), seen, true);
+            return tooLarge(grown.empty() ? std::string_view(buffer, got) : grown, seen,
+                            true);
         }
         if (got > 0 && grown.empty() && have > 0) grown.assign(whole.get(), have);
         grown.append(buffer, got);

@@ -1,5 +1,6 @@
 // The File menu's document commands: New, Open, Save, Save As, a dropped
 // document and the save question in front of them.
+#include "document/DocumentFrame.h"
 #include "document/DocumentIO.h"
 #include "document/DocumentLock.h"
 #include "app/ui/TarvoMain.h"
@@ -73,6 +74,12 @@ protected:
             domaintest::addPoint(*doc.mesh, k, 2.0 * k);
         EXPECT_EQ(tarvo::SaveDocument(doc, dir + "/", name, 1010101), tarvo::saveOK);
         return dir + "/" + name;
+    }
+    // A document's first line in a sparse file of `size` bytes.
+    std::string hugeDocument(const std::string& name, uintmax_t size) {
+        const std::string path = write(name, "$TARVO 01010101\r\n");
+        fs::resize_file(path, size);
+        return path;
     }
     std::string write(const std::string& name, const std::string& bytes) {
         std::ofstream f(dir + "/" + name, std::ios::binary);
@@ -265,7 +272,15 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
                              "$END\r\n"),
          "can't read\nreference out of range"},
         {"missing", dir + "/missing.TVL", "can't read"},
+        // Refused from its size: the file and both sizes are named.
+        {"larger than any document", hugeDocument("huge.TVL", tarvo::kMaxDocumentBytes + 4096),
+         nullptr},
     };
+    const std::string hugeMessage = "can't read\nthe file '" + dir +
+                                    "/huge.TVL' is larger than any document: it has " +
+                                    std::to_string(tarvo::kMaxDocumentBytes + 4096) +
+                                    " bytes, a document at most " +
+                                    std::to_string(tarvo::kMaxDocumentBytes) + " bytes";
     for (const auto& c : cases) {
         ScriptedPrompt prompts;
         prompts.answer(platform::resOK);
@@ -273,7 +288,8 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
         ASSERT_EQ(w.startup, TStartup::startOK);
         w.openPath = c.path;
         w.Open1Click();
-        EXPECT_EQ(prompts.texts(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{c.message ? c.message : hugeMessage})
+            << c.name;
         EXPECT_EQ(w.windowTitle(), "Untitled") << c.name;
         EXPECT_EQ(w.doc.docFileName, "$");
         EXPECT_FALSE(w.doc.hasFileName);

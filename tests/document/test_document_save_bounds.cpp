@@ -362,8 +362,10 @@ TEST_F(SaveBounds, AFileLargerThanAnyDocumentIsRefusedUnread) {
         EXPECT_LT(bytesReadSoFar() - before, 1 << 20);
         EXPECT_EQ(doc.lmax, 1000);
         if (c.code == loadReadError) {
-            EXPECT_EQ(LastLoadErrorText(), "the file is larger than any document (" +
-                                               std::to_string(kMaxDocumentBytes) + " bytes)");
+            EXPECT_EQ(LastLoadErrorText(),
+                      "the file '" + dir + "/big.TVL' is larger than any document: it has " +
+                          std::to_string(kMaxDocumentBytes + 1) + " bytes, a document at most " +
+                          std::to_string(kMaxDocumentBytes) + " bytes");
         }
     }
 }
