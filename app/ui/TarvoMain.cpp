@@ -5,6 +5,8 @@
 #include "document/VersionInfo.h"
 #include "app/ui/SettingsStore.h"
 #include "platform/Prompt.h"
+#include "platform/ui/DialogFocus.h"
+#include "platform/ui/MenuKeys.h"
 #include "platform/ui/UiThread.h"
 
 #include <QAction>
@@ -119,6 +121,7 @@ void TPaintBox::resizeEvent(QResizeEvent* event) {
 
 void TStatusBar::SetText(int panel, const std::string& text) {
     if (panel >= 0 && panel < 3 && Panels[panel]) Panels[panel]->setText(toQ(text));
+    if (panel == 0 && markChanged) markChanged();
 }
 
 std::string TStatusBar::Text(int panel) const {
@@ -246,7 +249,6 @@ void TTarvoMain::buildControls() {
     Save1 = File1->addAction("&Save", QKeySequence("Ctrl+S"), this, [this] { Save1Click(); });
     File1->addSeparator();
     Exit1 = File1->addAction("E&xit", QKeySequence("Ctrl+Q"), this, [this] { Exit1Click(); });
-    connect(File1, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(doc.modified); });
     Edit1 = menus->addMenu("&Edit");
     Run1 = menus->addMenu("&Run");
     Result1 = menus->addMenu("Re&sult");
@@ -387,6 +389,10 @@ void TTarvoMain::buildControls() {
     buildRunControls();
     buildFileControls();
     buildMenuCommands();
+    // A key of a menu item finds the item as the menu would show it now.
+    platform::ui::UpdateMenusBeforeTheirKeys(this, menus);
+    // Every dialog gives the keyboard back to the window it came from.
+    platform::ui::ReturnFocusFromClosedDialogs();
 }
 
 // ------------------------------------------------------------ document

@@ -65,6 +65,8 @@ public:
     QStatusBar* bar = nullptr;
     std::array<QLabel*, 3> Panels{};
     void SetText(int panel, const std::string& text);
+    // After panel 0, the document's "Changed" mark, was written.
+    std::function<void()> markChanged;
     std::string Text(int panel) const;
 };
 

@@ -284,6 +284,10 @@ void TTarvoMain::buildFileControls() {
     else
         File1->addAction(SaveAs1);
     connect(File1, &QMenu::aboutToShow, this, [this] { File1Click(); });
+    // Save follows the document's "Changed" mark as well, so that the state
+    // it shows is never an earlier one.
+    StatusBar1.markChanged = [this] { File1Click(); };
+    File1Click();
 }
 
 void TTarvoMain::File1Click() {

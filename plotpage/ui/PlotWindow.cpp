@@ -5,6 +5,7 @@
 #include "plotpage/ui/QtPlotCanvas.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
+#include "platform/ui/MenuKeys.h"
 #include "platform/ui/SharedPrinter.h"
 
 #include <QAction>
@@ -449,6 +450,8 @@ TQuillMainForm::TQuillMainForm(QWidget* owner, TPenAttr* pens_, TFontAttr* fonts
     SelectAll1->setShortcut(QKeySequence::SelectAll);
     connect(File1, &QMenu::aboutToShow, this, &TQuillMainForm::File1Click);
     connect(Edit1, &QMenu::aboutToShow, this, &TQuillMainForm::Edit1Click);
+    // Copy's and Select All's keys find them as the page shown now allows.
+    platform::ui::UpdateMenusBeforeTheirKeys(this, MainMenu1);
     connect(Export1, &QAction::triggered, this, &TQuillMainForm::Export1Click);
     connect(PageSetup1, &QAction::triggered, this, &TQuillMainForm::PageSetup1Click);
     connect(Print1, &QAction::triggered, this, &TQuillMainForm::Print1Click);
