@@ -145,6 +145,9 @@ public:
     void Execute1Click();
     void SpeedButton1Click();
     void buildRunControls();
+    // A new or opened document starts without the last run's memo, status
+    // and monitor (they are another document's).
+    void clearRunView();
 
     // ---- settings store (the program's INI settings unless replaced)
     std::unique_ptr<RSettingsStore> settingsStore;

@@ -421,6 +421,7 @@ void TTarvoMain::New1Click() {
     emptyUndoRing();
     doc.modified = false;
     StatusBar1.SetText(0, "");
+    clearRunView();
     dragging = false;
     restoreEditingButtons();
     doc.mesh->setTolerance(updateScaleData(coord.get()));
@@ -460,6 +461,7 @@ bool TTarvoMain::openLocked(const std::string& path) {
     emptyUndoRing();
     doc.modified = false;
     StatusBar1.SetText(0, "");
+    clearRunView();
     dragging = false;
     return true;
 }

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -41,6 +43,16 @@ void TTarvoMain::buildRunControls() {
     if (StopButton)
         connect(StopButton, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     runStatusPanel(StatusBar1.bar);
+}
+
+void TTarvoMain::clearRunView() {
+    if (RunShown()) return;
+    if (Memo1) Memo1->clear();
+    logOverflowText.clear();
+    if (QLabel* status = runStatusPanel(StatusBar1.bar)) status->clear();
+    for (QLabel* label : MonitorLabels)
+        if (label) label->clear();
+    if (ProgressBar1) ProgressBar1->setValue(0);
 }
 
 void TTarvoMain::SpeedButton1Click() {

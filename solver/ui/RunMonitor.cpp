@@ -64,6 +64,10 @@ void TRunMonitor::SetProgress(int position) {
 }
 
 void TRunMonitor::EnterRunState() {
+    // The monitor shows this run's values from its first step on, never
+    // the last ones of the run before.
+    for (QLabel* label : labels_)
+        if (label) label->clear();
     if (setRunState) setRunState(true);
 }
 
