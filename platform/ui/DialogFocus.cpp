@@ -26,26 +26,46 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
-        auto* closed = static_cast<QWidget*>(watched);
-        if (!closed->isWindow() || !closed->parentWidget() || !isDialogLike(closed))
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Hide && type != QEvent::Show) || !watched->isWidgetType())
             return false;
-        QPointer<QWidget> dialog(closed);
-        QPointer<QWidget> owner(closed->parentWidget()->window());
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !isDialogLike(window)) return false;
+        if (type == QEvent::Show) {
+            // A window that comes up now takes the keyboard itself.
+            if (window != owner_) owner_ = nullptr;
+            return false;
+        }
+        if (!window->parentWidget()) return false;
+        closed_ = window;
+        owner_ = window->parentWidget()->window();
         // Once the window system has taken the dialog away: the focus it
         // chose by then is looked at, not the one of the moment of hiding.
-        QTimer::singleShot(0, this, [dialog, owner] {
-            if (!owner || !owner->isVisible() || owner->isMinimized()) return;
-            if (dialog && dialog->isVisible()) return; // shown again
-            QWidget* active = QApplication::activeWindow();
-            if (active == owner) return;
-            if (active && active != dialog && active->isVisible()) return; // the user went on
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != owner) return; // another dialog is in front
-            owner->activateWindow();
-        });
+        if (!scheduled_) {
+            scheduled_ = true;
+            QTimer::singleShot(0, this, [this] { giveBack(); });
+        }
         return false;
     }
+
+private:
+    void giveBack() {
+        scheduled_ = false;
+        QPointer<QWidget> owner = owner_;
+        owner_ = nullptr;
+        if (!owner || !owner->isVisible() || owner->isMinimized()) return;
+        if (closed_ && closed_->isVisible()) return; // shown again
+        QWidget* active = QApplication::activeWindow();
+        if (active == owner) return;
+        if (active && active != closed_ && active->isVisible()) return; // the user went on
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != owner) return; // another dialog is in front
+        owner->activateWindow();
+    }
+
+    QPointer<QWidget> owner_;  // the window the last closed dialog came from
+    QPointer<QWidget> closed_; // that dialog
+    bool scheduled_ = false;
 };
 
 } // namespace
