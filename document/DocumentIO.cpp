@@ -447,8 +447,7 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
         if (const uintmax_t seen = have + grown.size() + got; seen > maxBytes) {
             if (grown.empty() && have > 0)
                 return tooLarge(std::string_view(whole.get(), have), seen, true);
-            return tooLarge(grown.empty() ? std::string_view(buffer, got) : grown, seen,
-                            true);
+            return tooLarge(grown.empty() ? std::string_view(buffer, got) : grown, seen, true);
         }
         if (got > 0 && grown.empty() && have > 0) grown.assign(whole.get(), have);
         grown.append(buffer, got);

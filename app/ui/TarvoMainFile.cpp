@@ -192,8 +192,8 @@ std::string keepAside(ResultMove& m) {
         const std::string name = keptName(target, attempt);
         if (::lstat(name.c_str(), &st) == 0) continue;
         if (std::rename(target.c_str(), name.c_str()) != 0)
-            return inQuotes(target) + " could not be kept while it is replaced: " +
-                   systemReason(errno);
+            return inQuotes(target) +
+                   " could not be kept while it is replaced: " + systemReason(errno);
         m.kept = name;
         m.keptByLink = false;
         return {};

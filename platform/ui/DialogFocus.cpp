@@ -15,8 +15,10 @@ bool isDialogLike(const QWidget* w) {
     case Qt::Dialog:
     case Qt::Sheet:
     case Qt::Window:
-    case Qt::Tool: return true;
-    default: return false;
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -94,9 +94,8 @@ TEST_F(DialogFocus, SaveAsOverAnExistingFileGivesTheKeyboardBack) {
     // The keyboard comes back without a click.
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(w); }, 10000))
         << "active window: "
-        << (QApplication::activeWindow()
-                ? QApplication::activeWindow()->metaObject()->className()
-                : "none");
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                         : "none");
     // And a key works: Ctrl+S saves the next change.
     w.doc.lmax = 4321;
     w.doc.modified = true;

@@ -421,9 +421,9 @@ TEST_F(UntitledResults, AFailedMovePutsBackEveryFileItWasToReplace) {
             ASSERT_TRUE(w.saveSucceeded);
             ASSERT_EQ(prompts.asked.size(), 2u);
             EXPECT_NE(prompts.asked[0].text.find("Replace them?"), std::string::npos);
-            EXPECT_NE(prompts.asked[1].text.find("Exist" + std::string(folderExt) +
-                                                 "': Is a directory."),
-                      std::string::npos)
+            EXPECT_NE(
+                prompts.asked[1].text.find("Exist" + std::string(folderExt) + "': Is a directory."),
+                std::string::npos)
                 << prompts.asked[1].text;
             for (const char* ext : extensions) {
                 EXPECT_TRUE(readAll(tarvoFolder() + "$" + ext) == ours[ext]) << ext;

@@ -276,11 +276,10 @@ TEST_F(FileCommands, OpenOfAnUnreadableFileLeavesANewDocument) {
         {"larger than any document", hugeDocument("huge.TVL", tarvo::kMaxDocumentBytes + 4096),
          nullptr},
     };
-    const std::string hugeMessage = "can't read\nthe file '" + dir +
-                                    "/huge.TVL' is larger than any document: it has " +
-                                    std::to_string(tarvo::kMaxDocumentBytes + 4096) +
-                                    " bytes, a document at most " +
-                                    std::to_string(tarvo::kMaxDocumentBytes) + " bytes";
+    const std::string hugeMessage =
+        "can't read\nthe file '" + dir + "/huge.TVL' is larger than any document: it has " +
+        std::to_string(tarvo::kMaxDocumentBytes + 4096) + " bytes, a document at most " +
+        std::to_string(tarvo::kMaxDocumentBytes) + " bytes";
     for (const auto& c : cases) {
         ScriptedPrompt prompts;
         prompts.answer(platform::resOK);

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 // Waits until `cond` holds (five seconds at most) and fails the test when it
 // does not.
-#define WAIT_FOR(cond) \
+#define WAIT_FOR(cond)                                                                             \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << "never: " #cond
 
 namespace {
@@ -87,15 +87,19 @@ void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
 QPoint freePixel(const TTarvoMain& w) {
     const RTriangleMesh& m = *w.doc.mesh;
     std::vector<std::pair<double, double>> taken;
-    for (const RPoint& p : m.points) taken.emplace_back(p.x, p.y);
-    for (const RSegment& s : m.segments) taken.emplace_back(s.hx, s.hy);
-    for (const ROutline& o : m.outlines) taken.emplace_back(o.hx, o.hy);
+    for (const RPoint& p : m.points)
+        taken.emplace_back(p.x, p.y);
+    for (const RSegment& s : m.segments)
+        taken.emplace_back(s.hx, s.hy);
+    for (const ROutline& o : m.outlines)
+        taken.emplace_back(o.hx, o.hy);
     const QSize size = w.PaintBox1->size();
     for (int y = 20; y < size.height() - 20; y += 17)
         for (int x = 20; x < size.width() - 20; x += 23) {
             bool clear = true;
             for (const auto& [px, py] : taken)
-                if (std::abs(w.coord->calcPX(px) - x) < 12 && std::abs(w.coord->calcPY(py) - y) < 12)
+                if (std::abs(w.coord->calcPX(px) - x) < 12 &&
+                    std::abs(w.coord->calcPY(py) - y) < 12)
                     clear = false;
             if (clear) return {x, y};
         }
@@ -112,8 +116,8 @@ protected:
     }
     // The main window on the copy of Pipe.TVL, shown and active.
     std::unique_ptr<TTarvoMain> openPipe() {
-        auto w = std::make_unique<TTarvoMain>(nullptr,
-                                              QStringList{QString::fromStdString(dir + "/Pipe.TVL")});
+        auto w = std::make_unique<TTarvoMain>(
+            nullptr, QStringList{QString::fromStdString(dir + "/Pipe.TVL")});
         EXPECT_EQ(w->startup, TStartup::startOK);
         w->show();
         w->activateWindow();
