@@ -46,9 +46,13 @@ protected:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == 0 || key->key() == Qt::Key_unknown) return false;
         const QKeySequence sequence(key->keyCombination());
+        // A key of the number pad also stands for its plain twin.
+        const QKeySequence plain(
+            QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
         for (QAction* top : bar_->actions()) {
             QMenu* menu = top->menu();
-            if (menu && menuHoldsKey(menu, sequence)) Q_EMIT menu->aboutToShow();
+            if (menu && (menuHoldsKey(menu, sequence) || menuHoldsKey(menu, plain)))
+                Q_EMIT menu->aboutToShow();
         }
         return false;
     }
