@@ -157,7 +157,14 @@ public:
         return at;
     }
     void unmount() {
-        if (!at_.empty()) (void)!std::system(("umount '" + at_ + "'").c_str());
+        if (at_.empty()) return;
+        // Reading a document there made it the current folder, which would
+        // keep the file system busy and mounted.
+        std::error_code ec;
+        const std::string cwd = std::filesystem::current_path(ec).string();
+        if (!ec && (cwd == at_ || cwd.rfind(at_ + "/", 0) == 0))
+            std::filesystem::current_path(std::filesystem::path(at_).parent_path(), ec);
+        (void)!std::system(("umount '" + at_ + "'").c_str());
         at_.clear();
     }
 
