@@ -1120,8 +1120,22 @@ void RDelaunayKernel::orderAdd(int cell, double quality, long long seq) {
         filedKey.resize(std::max(mesh->cells.size(), static_cast<size_t>(cell) + 1));
     if (filedKey[cell].seq < 0) ++orderLive;
     filedKey[cell] = FiledKey{quality, seq};
+    // A stage that files and refiles without reading the list (the rough
+    // mesh's boundary recovery) must not let stale entries pile up. Live
+    // entries differ in their sequence, so the front stays the same.
+    if (orderHeap.size() > 2 * orderLive + 1024) compactOrder();
     orderHeap.push_back(OrderEntry{quality, seq, cell});
     std::push_heap(orderHeap.begin(), orderHeap.end());
+}
+
+void RDelaunayKernel::compactOrder() {
+    orderHeap.erase(std::remove_if(orderHeap.begin(), orderHeap.end(),
+                                   [&](const OrderEntry& e) {
+                                       return e.cell >= static_cast<int>(filedKey.size()) ||
+                                              filedKey[e.cell].seq != e.seq;
+                                   }),
+                    orderHeap.end());
+    std::make_heap(orderHeap.begin(), orderHeap.end());
 }
 
 void RDelaunayKernel::orderDrop(int cell) {
@@ -1134,11 +1148,7 @@ void RDelaunayKernel::orderClean() {
     auto stale = [&](const OrderEntry& e) {
         return e.cell >= static_cast<int>(filedKey.size()) || filedKey[e.cell].seq != e.seq;
     };
-    if (orderHeap.size() > 2 * orderLive + 1024) {
-        orderHeap.erase(std::remove_if(orderHeap.begin(), orderHeap.end(), stale),
-                        orderHeap.end());
-        std::make_heap(orderHeap.begin(), orderHeap.end());
-    }
+    if (orderHeap.size() > 2 * orderLive + 1024) compactOrder();
     while (!orderHeap.empty() && stale(orderHeap.front())) {
         std::pop_heap(orderHeap.begin(), orderHeap.end());
         orderHeap.pop_back();

@@ -94,6 +94,14 @@ public:
     // mesh to; and whether the mesh may take one more point (a failure when
     // not).
     long long refinedPointEstimate(int type) const;
+    // The same for a rough mesh of `rough` grid points over `area` with
+    // those extreme boundary division lengths.
+    long long pointEstimate(int type, long long rough, double area, double minDiv,
+                            double maxDiv) const;
+    // The same worked out from the drawing before the rough mesh, for the
+    // refinement the options choose (set in `type`): never more than the
+    // estimate after the rough mesh, 0 when the drawing cannot tell.
+    long long drawnPointEstimate(int& type) const;
     bool roomForPoint();
     int AddIntegTable1(const std::string& label, int row, int gridPoint);
     void removeOuterTriangle();
@@ -256,6 +264,8 @@ private:
     long long orderSeq = 0;
     void orderAdd(int cell, double quality, long long seq);
     void orderDrop(int cell);
+    // Drops every stale entry.
+    void compactOrder();
     // Drops stale entries from the top; the heap holds at most about twice its live ones.
     void orderClean();
     void beginOrder();
