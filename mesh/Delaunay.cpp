@@ -1126,6 +1126,7 @@ void RDelaunayKernel::orderAdd(int cell, double quality, long long seq) {
     if (orderHeap.size() > 2 * orderLive + 1024) compactOrder();
     orderHeap.push_back(OrderEntry{quality, seq, cell});
     std::push_heap(orderHeap.begin(), orderHeap.end());
+    orderHeapPeak = std::max(orderHeapPeak, orderHeap.size());
 }
 
 void RDelaunayKernel::compactOrder() {
@@ -1159,6 +1160,7 @@ void RDelaunayKernel::beginOrder() {
     if (orderOn) return;
     orderOn = true;
     orderHeap.clear();
+    orderHeapPeak = 0;
     filedKey.assign(mesh->cells.size(), FiledKey{});
     orderLive = 0;
     pendingSeq.assign(mesh->cells.size(), -1);

@@ -50,6 +50,8 @@ public:
     std::string failMessage;
     // Graded splits refused during the last graded refinement.
     int refusedSplits = 0;
+    // Most entries the ordered cell list held in the last stage that kept it.
+    size_t orderHeapPeak = 0;
 
     explicit RDelaunayKernel(RTriangleMesh* mesh);
     ~RDelaunayKernel();
