@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 double cross(double ax, double ay, double bx, double by) {
@@ -1195,6 +1196,28 @@ void RDelaunayKernel::endOrder() {
     orderLive = 0;
 }
 
+void RDelaunayKernel::dropOrder() noexcept {
+    orderOn = false;
+    orderHeap = {};
+    filedKey = {};
+    orderLive = 0;
+    pendingSeq = {};
+    pendingCells = {};
+    cellOrder = {};
+}
+
+void RDelaunayKernel::releaseWork() noexcept {
+    stopIndex();
+    dropOrder();
+    stack = {};
+    stackCount = 0;
+    polygons1 = {};
+    polygons2 = {};
+    pathWalks = {};
+    starRing = {};
+    starCells = {};
+}
+
 void RDelaunayKernel::addTriangleSeq(int cell) {
     if (orderOn) {
         orderAdd(cell, mesh->cells[cell].quality, orderSeq++);
@@ -1743,7 +1766,19 @@ bool RDelaunay::generate(const RMeshOptions& options, RMeshStageView* view) {
             k.progressBar = nullptr;
         }
     } unshow{k};
-    k.generate();
+    k.memoryShort = false;
+    // An error (out of memory above all) leaves the stages at any point: the
+    // working state goes at once, the caller hears of it and discards the mesh.
+    try {
+        k.generate();
+    } catch (...) {
+        k.releaseWork();
+        throw;
+    }
+    if (k.memoryShort) {
+        k.releaseWork();
+        throw std::bad_alloc();
+    }
     return !k.stopped();
 }
 
@@ -1768,9 +1803,10 @@ RMeshStageView* RDelaunay::stageView() const {
 }
 
 void RDelaunay::discard() {
-    kernel->mesh->gridPoints.clear();
-    kernel->mesh->cells.clear();
-    kernel->cellOrder.clear();
+    // Their memory goes too: a generation may have stopped for want of it.
+    kernel->mesh->gridPoints = {};
+    kernel->mesh->cells = {};
+    kernel->cellOrder = {};
 }
 
 std::vector<RIntegral>& RDelaunay::integTable1() {

@@ -52,6 +52,9 @@ public:
     int refusedSplits = 0;
     // Most entries the ordered cell list held in the last stage that kept it.
     size_t orderHeapPeak = 0;
+    // Set when the ordered cell list could not be handed back for want of
+    // memory; the generation stops and reports it as out of memory.
+    bool memoryShort = false;
 
     explicit RDelaunayKernel(RTriangleMesh* mesh);
     ~RDelaunayKernel();
@@ -176,8 +179,12 @@ public:
     void generate();
     // True when the stages must stop: cancelled or failed.
     bool stopped() const {
-        return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty();
+        return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty() ||
+               memoryShort;
     }
+    // Frees the working state of a generation that an exception ended; it
+    // allocates nothing.
+    void releaseWork() noexcept;
 
 private:
     void showStage(const std::string& text);
@@ -272,6 +279,8 @@ private:
     void orderClean();
     void beginOrder();
     void endOrder();
+    // Forgets the list, whatever state it is in; allocates nothing.
+    void dropOrder() noexcept;
     // While the list is on, keying waits until the list is read: a cell keyed
     // again and again by flips and smoothing moves is keyed once, under the
     // sequence of its last filing. Steps that change a key's inputs without
@@ -296,7 +305,16 @@ private:
     struct OrderScope {
         RDelaunayKernel& d;
         explicit OrderScope(RDelaunayKernel& g) : d(g) { d.beginOrder(); }
-        ~OrderScope() { d.endOrder(); }
+        // Also runs while an out-of-memory error unwinds the stage, when
+        // handing the list back may run out again: that must not throw.
+        ~OrderScope() {
+            try {
+                d.endOrder();
+            } catch (...) {
+                d.dropOrder();
+                d.memoryShort = true;
+            }
+        }
         OrderScope(const OrderScope&) = delete;
         OrderScope& operator=(const OrderScope&) = delete;
     };
