@@ -33,8 +33,9 @@ Geometry geometryOf(const std::vector<RPoint>& pts, const RSegment& s) {
         g.huge = RTriangleMesh::isHugeArc(s.radius, std::hypot(E.x - S.x, E.y - S.y));
         if (g.huge) return g;
         RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, g.cx, g.cy);
-        g.theta = RTriangleMesh::arccos(((E.x - g.cx) * (S.x - g.cx) + (E.y - g.cy) * (S.y - g.cy)) /
-                                        (s.radius * s.radius));
+        g.theta =
+            RTriangleMesh::arccos(((E.x - g.cx) * (S.x - g.cx) + (E.y - g.cy) * (S.y - g.cy)) /
+                                  (s.radius * s.radius));
     }
     return g;
 }
