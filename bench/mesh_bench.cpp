@@ -7,9 +7,14 @@
 // Kinds: 0 lattice square, 1 lattice square with hole, 2 graded square,
 // 3 graded square with hole; 4 the rough mesh alone (mesh type 3) and 5 the
 // graded mesh of a unit square by its number of boundary points (8,000 to
-// 128,000; n is then the divisions a side, 4 n + 4 the boundary points);
+// 1,000,000; n is then the divisions a side, 4 n + 4 the boundary points);
 // 6 the rough mesh of that square drawn as one segment a boundary piece.
+// A side divided more often than a segment may be is drawn as several
+// segments in a row. The peak memory is the process's, so it is the rough
+// mesh's own for kind 4; MESH_BENCH_TRACE=1 also prints the time and peak
+// at each progress step, to show how far a long case got.
 #include "mesh/Delaunay.h"
+#include "mesh/MeshLimits.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,8 +85,20 @@ Drawing square(int n, bool hole, bool pieces = false) {
             segs.push_back(d.segment(p[i], p[(i + 1) % p.size()], 1, 0.0));
     } else {
         int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 1), d.point(0, 1)};
-        for (int i = 0; i < 4; ++i)
-            segs.push_back(d.segment(p[i], p[(i + 1) % 4], n, 0.0));
+        const int parts = (n + kMaxSegmentDivision - 1) / kMaxSegmentDivision;
+        for (int i = 0; i < 4; ++i) {
+            const RPoint a = d.m.points[p[i]], b = d.m.points[p[(i + 1) % 4]];
+            int from = p[i], done = 0;
+            for (int j = 1; j <= parts; ++j) {
+                const int upTo = static_cast<int>(static_cast<long long>(n) * j / parts);
+                const double t = static_cast<double>(upTo) / n;
+                const int to = j == parts ? p[(i + 1) % 4]
+                                          : d.point(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+                segs.push_back(d.segment(from, to, upTo - done, 0.0));
+                from = to;
+                done = upTo;
+            }
+        }
     }
     d.outline(segs, -1.0, "box");
     if (hole) {
@@ -92,6 +109,12 @@ Drawing square(int n, bool hole, bool pieces = false) {
     }
     d.m.tolerance = 1e-8;
     return d;
+}
+
+long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 // Seconds spent under each stage text. The finishing shows nothing: a stage
@@ -106,7 +129,14 @@ public:
         since = now;
         lastShown = now;
     }
-    void showProgress(int) override { lastShown = clock::now(); }
+    void showProgress(int position) override {
+        lastShown = clock::now();
+        if (trace)
+            std::printf("  progress %d after %.1f s, peak %.0f MB\n", position,
+                        std::chrono::duration<double>(lastShown - started).count(),
+                        peakKiB() / 1024.0);
+        std::fflush(stdout);
+    }
     // Ends the open stage at the last position shown; gives that moment.
     clock::time_point close() {
         close(lastShown);
@@ -124,14 +154,10 @@ private:
     }
     std::string current;
     clock::time_point since, lastShown;
+    const clock::time_point started = clock::now();
+    const bool trace = std::getenv("MESH_BENCH_TRACE") != nullptr;
     std::map<std::string, double> seconds;
 };
-
-long peakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 // One case, in the calling process; prints its row and gives its generation seconds.
 size_t runCase(const char* shape, bool hole, bool pieces, const char* typeName, int meshType, int n,
@@ -152,8 +178,8 @@ size_t runCase(const char* shape, bool hole, bool pieces, const char* typeName, 
     const double total = s(t0, t2);
     if (!g.failMessage().empty()) {
         // Refused or stopped: no stage timings, only what it cost.
-        std::printf("%-6s %-7s %5d  FAILED after %.3f s: %s\n", shape, typeName, n, total,
-                    g.failMessage().c_str());
+        std::printf("%-6s %-7s %5d  FAILED after %.3f s, peak %.0f MB: %s\n", shape, typeName, n,
+                    total, peakKiB() / 1024.0, g.failMessage().c_str());
         std::fflush(stdout);
         seconds = total;
         return 0;
@@ -192,7 +218,10 @@ int main(int argc, char** argv) {
         // Divisions a side for a cell target: lattice cells grow with n^2,
         // graded ones (fine along the boundary, coarse inside) with n.
         int divisions(double target) const {
-            if (byBoundary) return static_cast<int>(target) / 4 - 1;
+            // At most what the generator takes: the drawn points and the
+            // divisions of the segments together (three segments a side).
+            if (byBoundary)
+                return std::min(static_cast<int>(target) / 4 - 1, kMaxMeshGridPoints / 4 - 3);
             if (meshType == 1) return static_cast<int>(std::lround(std::sqrt(target / 2.31)));
             return static_cast<int>(std::lround(target / (hole ? 216.0 : 164.0)));
         }
@@ -203,7 +232,7 @@ int main(int argc, char** argv) {
         {"edge", false, "rough", 3, true},        {"edge", false, "graded", 4, true},
         {"pieces", false, "rough", 3, true, true}};
     // Boundary points of the square for the kinds sized by them.
-    const double boundaryTargets[] = {8000, 16000, 32000, 128000};
+    const double boundaryTargets[] = {8000, 16000, 32000, 128000, 256000, 1000000};
     for (const Kind& k : kinds) {
         if (only >= 0 && &k != &kinds[only]) continue;
         double lastSeconds = 0.0, lastTarget = 0.0, lastCells = 0.0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 double cross(double ax, double ay, double bx, double by) {
@@ -1120,8 +1121,23 @@ void RDelaunayKernel::orderAdd(int cell, double quality, long long seq) {
         filedKey.resize(std::max(mesh->cells.size(), static_cast<size_t>(cell) + 1));
     if (filedKey[cell].seq < 0) ++orderLive;
     filedKey[cell] = FiledKey{quality, seq};
+    // A stage that files and refiles without reading the list (the rough
+    // mesh's boundary recovery) must not let stale entries pile up. Live
+    // entries differ in their sequence, so the front stays the same.
+    if (orderHeap.size() > 2 * orderLive + 1024) compactOrder();
     orderHeap.push_back(OrderEntry{quality, seq, cell});
     std::push_heap(orderHeap.begin(), orderHeap.end());
+    orderHeapPeak = std::max(orderHeapPeak, orderHeap.size());
+}
+
+void RDelaunayKernel::compactOrder() {
+    orderHeap.erase(std::remove_if(orderHeap.begin(), orderHeap.end(),
+                                   [&](const OrderEntry& e) {
+                                       return e.cell >= static_cast<int>(filedKey.size()) ||
+                                              filedKey[e.cell].seq != e.seq;
+                                   }),
+                    orderHeap.end());
+    std::make_heap(orderHeap.begin(), orderHeap.end());
 }
 
 void RDelaunayKernel::orderDrop(int cell) {
@@ -1134,11 +1150,7 @@ void RDelaunayKernel::orderClean() {
     auto stale = [&](const OrderEntry& e) {
         return e.cell >= static_cast<int>(filedKey.size()) || filedKey[e.cell].seq != e.seq;
     };
-    if (orderHeap.size() > 2 * orderLive + 1024) {
-        orderHeap.erase(std::remove_if(orderHeap.begin(), orderHeap.end(), stale),
-                        orderHeap.end());
-        std::make_heap(orderHeap.begin(), orderHeap.end());
-    }
+    if (orderHeap.size() > 2 * orderLive + 1024) compactOrder();
     while (!orderHeap.empty() && stale(orderHeap.front())) {
         std::pop_heap(orderHeap.begin(), orderHeap.end());
         orderHeap.pop_back();
@@ -1149,6 +1161,7 @@ void RDelaunayKernel::beginOrder() {
     if (orderOn) return;
     orderOn = true;
     orderHeap.clear();
+    orderHeapPeak = 0;
     filedKey.assign(mesh->cells.size(), FiledKey{});
     orderLive = 0;
     pendingSeq.assign(mesh->cells.size(), -1);
@@ -1181,6 +1194,28 @@ void RDelaunayKernel::endOrder() {
     orderHeap = {};
     filedKey = {};
     orderLive = 0;
+}
+
+void RDelaunayKernel::dropOrder() noexcept {
+    orderOn = false;
+    orderHeap = {};
+    filedKey = {};
+    orderLive = 0;
+    pendingSeq = {};
+    pendingCells = {};
+    cellOrder = {};
+}
+
+void RDelaunayKernel::releaseWork() noexcept {
+    stopIndex();
+    dropOrder();
+    stack = {};
+    stackCount = 0;
+    polygons1 = {};
+    polygons2 = {};
+    pathWalks = {};
+    starRing = {};
+    starCells = {};
 }
 
 void RDelaunayKernel::addTriangleSeq(int cell) {
@@ -1731,7 +1766,19 @@ bool RDelaunay::generate(const RMeshOptions& options, RMeshStageView* view) {
             k.progressBar = nullptr;
         }
     } unshow{k};
-    k.generate();
+    k.memoryShort = false;
+    // An error (out of memory above all) leaves the stages at any point: the
+    // working state goes at once, the caller hears of it and discards the mesh.
+    try {
+        k.generate();
+    } catch (...) {
+        k.releaseWork();
+        throw;
+    }
+    if (k.memoryShort) {
+        k.releaseWork();
+        throw std::bad_alloc();
+    }
     return !k.stopped();
 }
 
@@ -1756,9 +1803,10 @@ RMeshStageView* RDelaunay::stageView() const {
 }
 
 void RDelaunay::discard() {
-    kernel->mesh->gridPoints.clear();
-    kernel->mesh->cells.clear();
-    kernel->cellOrder.clear();
+    // Their memory goes too: a generation may have stopped for want of it.
+    kernel->mesh->gridPoints = {};
+    kernel->mesh->cells = {};
+    kernel->cellOrder = {};
 }
 
 std::vector<RIntegral>& RDelaunay::integTable1() {

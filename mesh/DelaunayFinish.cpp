@@ -172,7 +172,6 @@ std::string tooManyPoints(const char* about, long long points) {
 } // namespace
 
 long long RDelaunayKernel::refinedPointEstimate(int type) const {
-    const double kSin60 = 0.866025403784;
     const long long rough = static_cast<long long>(mesh->gridPoints.size()) - 3;
     // The rough mesh covers exactly the domain.
     double area = 0.0;
@@ -182,6 +181,12 @@ long long RDelaunayKernel::refinedPointEstimate(int type) const {
         const RGridPoint& d = mesh->gridPoints[c.vertex[2]];
         area += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5;
     }
+    return pointEstimate(type, rough, area, minDivLength, maxDivLength);
+}
+
+long long RDelaunayKernel::pointEstimate(int type, long long rough, double area,
+                                         double minDiv, double maxDiv) const {
+    const double kSin60 = 0.866025403784;
     // Points of a triangular lattice of pitch h over the domain; far beyond
     // the bound is all that matters, so the estimate saturates there.
     auto lattice = [&](double h) {
@@ -190,18 +195,18 @@ long long RDelaunayKernel::refinedPointEstimate(int type) const {
     };
     switch (type) {
     case 1:
-        return rough + lattice(maxDivLength);
+        return rough + lattice(maxDiv);
     case 2: {
         long long apexes = 0;
         for (const RSegment& s : mesh->segments)
             if (s.division > 2) apexes += 2LL * (s.division - 2);
         // The edge splitting stops at three times its starting count, and
         // splits no edge down below the shortest boundary division.
-        return std::min(3 * (rough + apexes), rough + apexes + lattice(minDivLength));
+        return std::min(3 * (rough + apexes), rough + apexes + lattice(minDiv));
     }
     case 4:
         // The graded splitting stops after twenty steps per starting point.
-        return std::min(21 * rough, rough + lattice(minDivLength));
+        return std::min(21 * rough, rough + lattice(minDiv));
     default:
         return rough;
     }
@@ -233,6 +238,16 @@ void RDelaunayKernel::generate() {
              " boundary points; at most " + std::to_string(kMaxMeshGridPoints) +
              " can be meshed. Lower the segments' divisions (Edit > Adjust Mesh Size ...).");
         return;
+    }
+    // The refinement's size is known from the drawing: a mesh that would be
+    // refused after the rough mesh is refused before it.
+    {
+        int early = 0;
+        const long long asked = drawnPointEstimate(early);
+        if (asked > kMaxMeshGridPoints) {
+            fail(tooManyPoints("about ", asked));
+            return;
+        }
     }
     roughMesh();
     if (stopped()) {

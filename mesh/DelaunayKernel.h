@@ -50,6 +50,11 @@ public:
     std::string failMessage;
     // Graded splits refused during the last graded refinement.
     int refusedSplits = 0;
+    // Most entries the ordered cell list held in the last stage that kept it.
+    size_t orderHeapPeak = 0;
+    // Set when the ordered cell list could not be handed back for want of
+    // memory; the generation stops and reports it as out of memory.
+    bool memoryShort = false;
 
     explicit RDelaunayKernel(RTriangleMesh* mesh);
     ~RDelaunayKernel();
@@ -94,6 +99,14 @@ public:
     // mesh to; and whether the mesh may take one more point (a failure when
     // not).
     long long refinedPointEstimate(int type) const;
+    // The same for a rough mesh of `rough` grid points over `area` with
+    // those extreme boundary division lengths.
+    long long pointEstimate(int type, long long rough, double area, double minDiv,
+                            double maxDiv) const;
+    // The same worked out from the drawing before the rough mesh, for the
+    // refinement the options choose (set in `type`): never more than the
+    // estimate after the rough mesh, 0 when the drawing cannot tell.
+    long long drawnPointEstimate(int& type) const;
     bool roomForPoint();
     int AddIntegTable1(const std::string& label, int row, int gridPoint);
     void removeOuterTriangle();
@@ -166,8 +179,12 @@ public:
     void generate();
     // True when the stages must stop: cancelled or failed.
     bool stopped() const {
-        return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty();
+        return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty() ||
+               memoryShort;
     }
+    // Frees the working state of a generation that an exception ended; it
+    // allocates nothing.
+    void releaseWork() noexcept;
 
 private:
     void showStage(const std::string& text);
@@ -256,10 +273,14 @@ private:
     long long orderSeq = 0;
     void orderAdd(int cell, double quality, long long seq);
     void orderDrop(int cell);
+    // Drops every stale entry.
+    void compactOrder();
     // Drops stale entries from the top; the heap holds at most about twice its live ones.
     void orderClean();
     void beginOrder();
     void endOrder();
+    // Forgets the list, whatever state it is in; allocates nothing.
+    void dropOrder() noexcept;
     // While the list is on, keying waits until the list is read: a cell keyed
     // again and again by flips and smoothing moves is keyed once, under the
     // sequence of its last filing. Steps that change a key's inputs without
@@ -284,7 +305,16 @@ private:
     struct OrderScope {
         RDelaunayKernel& d;
         explicit OrderScope(RDelaunayKernel& g) : d(g) { d.beginOrder(); }
-        ~OrderScope() { d.endOrder(); }
+        // Also runs while an out-of-memory error unwinds the stage, when
+        // handing the list back may run out again: that must not throw.
+        ~OrderScope() {
+            try {
+                d.endOrder();
+            } catch (...) {
+                d.dropOrder();
+                d.memoryShort = true;
+            }
+        }
         OrderScope(const OrderScope&) = delete;
         OrderScope& operator=(const OrderScope&) = delete;
     };

@@ -18,7 +18,130 @@ std::string upperAscii(const std::string& s) {
 double cross(double ax, double ay, double bx, double by) {
     return ax * by - ay * bx;
 }
+
+// Where the division points of a segment lie, k of n.
+struct Geometry {
+    double cx = 0.0, cy = 0.0, theta = 0.0;
+    bool huge = false; // placed from the chord
+};
+
+Geometry geometryOf(const std::vector<RPoint>& pts, const RSegment& s) {
+    Geometry g;
+    if (s.radius != 0.0) {
+        const RPoint& S = pts[s.start];
+        const RPoint& E = pts[s.end];
+        g.huge = RTriangleMesh::isHugeArc(s.radius, std::hypot(E.x - S.x, E.y - S.y));
+        if (g.huge) return g;
+        RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, g.cx, g.cy);
+        g.theta =
+            RTriangleMesh::arccos(((E.x - g.cx) * (S.x - g.cx) + (E.y - g.cy) * (S.y - g.cy)) /
+                                  (s.radius * s.radius));
+    }
+    return g;
+}
+
+void placeOn(const std::vector<RPoint>& pts, const RSegment& s, const Geometry& g, int k, int n,
+             double& x, double& y) {
+    const RPoint& S = pts[s.start];
+    const RPoint& E = pts[s.end];
+    double t = RTriangleMesh::calcGridPoint(static_cast<double>(k) / n, s.bias);
+    if (g.huge) {
+        RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, s.radius, t, x, y);
+    } else if (s.radius != 0.0) {
+        RDelaunayKernel::turnAbout(S.x, S.y, g.cx, g.cy, t * g.theta, s.radius, x, y);
+    } else {
+        x = S.x + t * (E.x - S.x);
+        y = S.y + t * (E.y - S.y);
+    }
+}
 } // namespace
+
+long long RDelaunayKernel::drawnPointEstimate(int& type) const {
+    const auto& pts = mesh->points;
+    const auto& segs = mesh->segments;
+    const int npts = static_cast<int>(pts.size());
+    // The boundary points the rough mesh inserts (the drawing's checks keep
+    // them apart, so none is shared but the segments' ends), the extreme
+    // division lengths as it takes them, and twice each segment's share of
+    // the signed area of a path that walks it from start to end.
+    long long rough = 0;
+    std::vector<unsigned char> isEnd(pts.size(), 0);
+    std::vector<double> twiceArea(segs.size(), 0.0);
+    double minDiv = 1e35, maxDiv = 0.0;
+    // Areas are summed about the middle of the drawing, where they keep their digits.
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const RPoint& p : pts) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const double rx = 0.5 * x0 + 0.5 * x1, ry = 0.5 * y0 + 0.5 * y1;
+    for (size_t si = 0; si < segs.size(); ++si) {
+        const RSegment& s = segs[si];
+        if (s.start < 0 || s.start >= npts || s.end < 0 || s.end >= npts || s.division < 1) {
+            type = refinementType(meshType, 1e35, 0.0);
+            return 0;
+        }
+        for (int p : {s.start, s.end})
+            if (!isEnd[p]) {
+                isEnd[p] = 1;
+                ++rough;
+            }
+        const RPoint& S = pts[s.start];
+        const RPoint& E = pts[s.end];
+        const Geometry g = geometryOf(pts, s);
+        const int n = s.division;
+        rough += n - 1;
+        double px = S.x, py = S.y, sum = 0.0;
+        for (int k = 1; k <= n; ++k) {
+            double x = E.x, y = E.y;
+            if (k < n) placeOn(pts, s, g, k, n, x, y);
+            const double d = std::hypot(x - px, y - py);
+            if (d > maxDiv) maxDiv = d;
+            if (d < minDiv) minDiv = d;
+            sum += cross(px - rx, py - ry, x - rx, y - ry);
+            px = x;
+            py = y;
+        }
+        twiceArea[si] = sum;
+    }
+    type = refinementType(meshType, minDiv, maxDiv);
+
+    // The domain is what an odd number of paths wind around. The largest path
+    // winds around no other one: the domain holds at least its area less
+    // the areas of all the others.
+    std::vector<unsigned char> used(segs.size(), 0);
+    double largest = 0.0, others = 0.0;
+    for (const RPath& path : mesh->paths) {
+        if (path.segments.empty()) return 0;
+        double sum = 0.0;
+        int at = -1;
+        for (size_t i = 0; i < path.segments.size(); ++i) {
+            const int si = path.segments[i];
+            // A segment walked twice makes a path whose area means nothing here.
+            if (si < 0 || si >= static_cast<int>(segs.size()) || used[si]) return 0;
+            used[si] = 1;
+            const RSegment& s = segs[si];
+            const bool forward = i == 0 || s.start == at;
+            if (!forward && s.end != at) return 0;
+            sum += forward ? twiceArea[si] : -twiceArea[si];
+            at = forward ? s.end : s.start;
+        }
+        const double a = std::fabs(sum) * 0.5;
+        if (!(a < 1e300)) return 0;
+        if (a > largest) {
+            others += largest;
+            largest = a;
+        } else {
+            others += a;
+        }
+    }
+    // Summed otherwise than over the rough mesh's cells: a margin for the
+    // rounding keeps this estimate below that one.
+    const double area = std::max(0.0, (largest - others) * (1.0 - 1e-9));
+    return pointEstimate(type, rough, area, minDiv, maxDiv);
+}
 
 int RDelaunayKernel::AddIntegTable1(const std::string& label, int row, int gridPoint) {
     if (row < 0) {
@@ -81,37 +204,9 @@ void RDelaunayKernel::roughMesh() {
     const auto& segs = mesh->segments;
     const int nseg = static_cast<int>(segs.size());
 
-    // Where the division points of a segment lie, k of n.
-    struct Geometry {
-        double cx = 0.0, cy = 0.0, theta = 0.0;
-        bool huge = false; // placed from the chord
-    };
-    auto geometry = [&](const RSegment& s) {
-        Geometry g;
-        if (s.radius != 0.0) {
-            const RPoint& S = pts[s.start];
-            const RPoint& E = pts[s.end];
-            g.huge = RTriangleMesh::isHugeArc(s.radius, std::hypot(E.x - S.x, E.y - S.y));
-            if (g.huge) return g;
-            RTriangleMesh::segmentCenter(S.x, S.y, E.x, E.y, s.radius, g.cx, g.cy);
-            g.theta =
-                RTriangleMesh::arccos(((E.x - g.cx) * (S.x - g.cx) + (E.y - g.cy) * (S.y - g.cy)) /
-                                      (s.radius * s.radius));
-        }
-        return g;
-    };
+    auto geometry = [&](const RSegment& s) { return geometryOf(pts, s); };
     auto place = [&](const RSegment& s, const Geometry& g, int k, int n, double& x, double& y) {
-        const RPoint& S = pts[s.start];
-        const RPoint& E = pts[s.end];
-        double t = RTriangleMesh::calcGridPoint(static_cast<double>(k) / n, s.bias);
-        if (g.huge) {
-            RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, s.radius, t, x, y);
-        } else if (s.radius != 0.0) {
-            turnAbout(S.x, S.y, g.cx, g.cy, t * g.theta, s.radius, x, y);
-        } else {
-            x = S.x + t * (E.x - S.x);
-            y = S.y + t * (E.y - S.y);
-        }
+        placeOn(pts, s, g, k, n, x, y);
     };
 
     bxmax = bymax = -1e30;

@@ -33,21 +33,31 @@ void TDelaunayMesh::Execute() {
     try {
         generator->generate(form ? form->options : RMeshOptions{}, form);
     } catch (const std::bad_alloc&) {
-        errorText = "There is not enough memory for this mesh.";
+        outOfMemory = true;
     } catch (const std::exception& e) {
-        errorText = e.what();
-        if (errorText.empty()) errorText = "Mesh generation failed.";
+        failed = true;
+        try {
+            errorText = e.what();
+        } catch (...) {
+            errorText.clear();
+        }
     } catch (...) {
-        errorText = "Mesh generation failed.";
+        failed = true;
     }
 }
 
 void TDelaunayMesh::DelaunayMeshDone(QObject*) {
     wait(); // finished is emitted just before the thread returns
-    const std::string message = !errorText.empty() ? errorText : generator->failMessage();
+    std::string message = generator->failMessage();
+    if (outOfMemory)
+        message = "There is not enough memory for this mesh.";
+    else if (failed)
+        message = errorText.empty() ? "Mesh generation failed." : errorText;
     if (!message.empty()) {
-        // A failed generation is discarded like a cancelled one.
+        // A failed generation is discarded like a cancelled one; its memory
+        // is given back before the message is shown.
         generator->cancel();
+        generator->discard();
         platform::ShowMessage(message);
     }
     if (generator->cancelled()) generator->discard();

@@ -36,7 +36,11 @@ protected:
 private:
     RDelaunay* generator;
     TForm4* form;
-    std::string errorText; // an exception that ended the worker
+    // How an exception ended the worker; set without allocating, as memory
+    // may have run out.
+    bool outOfMemory = false;
+    bool failed = false;
+    std::string errorText; // its text, when it could be kept
 };
 
 // Shows the stage and progress of a generation and offers Cancel. The

@@ -486,3 +486,30 @@ TEST(DelaunayRough, ValidatorFindsBrokenMeshes) {
 }
 
 } // namespace
+
+// The rough mesh files and refiles cells in the ordered list while it
+// recovers the boundary, and never reads it: its entries must not pile up
+// with the work (a square of a few hundred thousand boundary points once ran
+// out of memory), but stay within twice the cells there are, and a bit. A
+// long, thin rectangle churns many cells for each piece of its long sides.
+TEST(DelaunayRough, TheOrderedListStaysWithinItsCells) {
+    const struct {
+        double height;
+        int along, across; // divisions of the long and the short sides
+    } cases[] = {{1.0, 500, 500}, {0.01, 1000, 2}};
+    for (const auto& c : cases) {
+        Drawing d;
+        const int p0 = d.point(0, 0), p1 = d.point(1, 0), p2 = d.point(1, c.height),
+                  p3 = d.point(0, c.height);
+        d.outline({d.segment(p0, p1, c.along), d.segment(p1, p2, c.across),
+                   d.segment(p2, p3, c.along), d.segment(p3, p0, c.across)});
+        d.finish();
+        RDelaunayKernel g(&d.m);
+        ASSERT_EQ(g.CheckPath(), 0);
+        g.roughMesh();
+        ASSERT_EQ(g.failMessage, "");
+        // n points and the enclosing triangle's three corners make 2 (n + 3) - 5 cells.
+        const size_t points = 2 * static_cast<size_t>(c.along + c.across) + 3;
+        EXPECT_LE(g.orderHeapPeak, 2 * (2 * points) + 1025) << c.height;
+    }
+}
