@@ -5,6 +5,7 @@
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -86,10 +87,10 @@ std::string RDelaunayKernel::scaleProblem() const {
         if (p >= 0 && p < np) take(pts[p].x, pts[p].y);
     if (!(xmax >= xmin)) return {};
     const double extent = std::max(xmax - xmin, ymax - ymin);
-    const std::string range =
-        "; a mesh can be made of a drawing between " + number(kMinMeshExtent) + " and " +
-        number(kMaxMeshExtent) + " across, within " + number(kMaxMeshExtent) +
-        " of the origin. Scale the drawing into that range.";
+    const std::string range = "; a mesh can be made of a drawing between " +
+                              number(kMinMeshExtent) + " and " + number(kMaxMeshExtent) +
+                              " across, within " + number(kMaxMeshExtent) +
+                              " of the origin. Scale the drawing into that range.";
     if (!std::isfinite(extent) || !std::isfinite(reach))
         return "The drawing has a coordinate that is not a finite number" + range;
     if (extent > kMaxMeshExtent) return "The drawing is " + number(extent) + " across" + range;
@@ -107,10 +108,12 @@ std::string RDelaunayKernel::scaleProblem() const {
         if (s.start < 0 || s.start >= np || s.end < 0 || s.end >= np || s.division < 1) continue;
         const RPoint& S = pts[s.start];
         const RPoint& E = pts[s.end];
-        const bool arc = s.radius != 0.0 && std::hypot(E.x - S.x, E.y - S.y) / 2.0 < std::fabs(s.radius);
+        const bool arc =
+            s.radius != 0.0 && std::hypot(E.x - S.x, E.y - S.y) / 2.0 < std::fabs(s.radius);
         double px = S.x, py = S.y;
         for (int k = 1; k <= s.division; ++k) {
-            const double t = RTriangleMesh::calcGridPoint(static_cast<double>(k) / s.division, s.bias);
+            const double t =
+                RTriangleMesh::calcGridPoint(static_cast<double>(k) / s.division, s.bias);
             double x, y;
             if (k == s.division) {
                 x = E.x;
@@ -133,8 +136,8 @@ std::string RDelaunayKernel::scaleProblem() const {
     if (which >= 0 && shortest < tol)
         return "The drawing's details are too small against its size: " +
                segmentName(segs[which], which) + " has boundary points " + number(shortest) +
-               " apart in a drawing " + number(extent) +
-               " across, where points closer than " + number(tol) +
+               " apart in a drawing " + number(extent) + " across, where points closer than " +
+               number(tol) +
                " (a hundred-millionth of the drawing's size) are one point. A mesh cannot be "
                "made; enlarge the small details or give that segment fewer divisions.";
     return {};
@@ -155,13 +158,34 @@ void RDelaunayKernel::checkCover() {
         for (int k = 0; k < 3; ++k)
             if (c.neighbor[k] < 0 && c.boundary[k] < 0) ++open;
     }
+    auto notCovered = [this](const std::string& why) {
+        fail("The mesh made does not cover the domain (" + why +
+             "), so it is not kept. The drawing may be too small or too large against its "
+             "details for a mesh; try other divisions or scale the drawing.");
+    };
+    if (open > 0) {
+        notCovered(std::to_string(open) + " cell edges inside the domain have no cell beyond them");
+        return;
+    }
     // The domain: what an odd number of closed paths winds around, the
     // paths taken as the generator walks them.
     std::vector<OutlineWalk> walks(mesh->paths.size());
     for (size_t k = 0; k < walks.size(); ++k)
-        if (!pathWalk(mesh->paths[k], walks[k]) || walks[k].x.size() < 3) return; // not to be judged
-    double domainArea = 0.0;
+        if (!pathWalk(mesh->paths[k], walks[k]) || walks[k].x.size() < 3)
+            return; // not to be judged
     const double tol = mesh->tol();
+    // Each walk's box, widened by the tolerance: a point outside it is
+    // neither near the walk nor inside it.
+    std::vector<std::array<double, 4>> boxes;
+    for (const OutlineWalk& w : walks) {
+        const auto [x0, x1] = std::minmax_element(w.x.begin(), w.x.end());
+        const auto [y0, y1] = std::minmax_element(w.y.begin(), w.y.end());
+        boxes.push_back({*x0 - tol, *y0 - tol, *x1 + tol, *y1 + tol});
+    }
+    auto inBox = [&](size_t q, double x, double y) {
+        return x >= boxes[q][0] && y >= boxes[q][1] && x <= boxes[q][2] && y <= boxes[q][3];
+    };
+    double domainArea = 0.0;
     for (size_t p = 0; p < walks.size(); ++p) {
         const OutlineWalk& w = walks[p];
         // A point of the path that no other path touches (paths may share
@@ -175,21 +199,18 @@ void RDelaunayKernel::checkCover() {
             my = 0.5 * (w.y[i] + w.y[j]);
             found = std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]) > 2.0 * tol;
             for (size_t q = 0; q < walks.size() && found; ++q)
-                if (q != p && nearPolygon(mx, my, walks[q].x, walks[q].y, tol)) found = false;
+                if (q != p && inBox(q, mx, my) && nearPolygon(mx, my, walks[q].x, walks[q].y, tol))
+                    found = false;
         }
         if (!found) return; // not to be judged
         int depth = 0;
         for (size_t q = 0; q < walks.size(); ++q)
-            if (q != p && insidePolygon(mx, my, walks[q].x, walks[q].y)) ++depth;
+            if (q != p && inBox(q, mx, my) && insidePolygon(mx, my, walks[q].x, walks[q].y))
+                ++depth;
         const double area = std::fabs(twiceArea(w.x, w.y)) * 0.5;
         domainArea += depth % 2 == 0 ? area : -area;
     }
-    if (open == 0 && std::fabs(cellArea - domainArea) <= 1e-6 * domainArea) return;
-    std::string why =
-        open > 0 ? std::to_string(open) + " cell edges inside the domain have no cell beyond them"
-                 : "its cells cover " + number(cellArea) + " of the domain's area " +
-                       number(domainArea);
-    fail("The mesh made does not cover the domain (" + why +
-         "), so it is not kept. The drawing may be too small or too large against its details "
-         "for a mesh; try other divisions or scale the drawing.");
+    if (std::fabs(cellArea - domainArea) <= 1e-6 * domainArea) return;
+    notCovered("its cells cover " + number(cellArea) + " of the domain's area " +
+               number(domainArea));
 }

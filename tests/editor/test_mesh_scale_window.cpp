@@ -84,8 +84,8 @@ void graded(RDocument& doc) {
 // the window: the driver meshed at the fresh model's tolerance.
 TEST(MeshScaleWindow, TheDriverAndTheWindowMeshADocumentAlike) {
     TempFolder folder;
-    ASSERT_TRUE(saveScaled(examplesFolder(), "Cavity.TVL", 1.0, folder.path() + "/", "Graded.TVL",
-                           graded));
+    ASSERT_TRUE(
+        saveScaled(examplesFolder(), "Cavity.TVL", 1.0, folder.path() + "/", "Graded.TVL", graded));
     const WindowMesh win = windowMesh(folder.file("Graded.TVL"));
     ASSERT_EQ(win.state, 2);
     ASSERT_GT(win.cells, 100u);
@@ -97,15 +97,15 @@ TEST(MeshScaleWindow, TheDriverAndTheWindowMeshADocumentAlike) {
 // cells as the unscaled cavity, in the window and in the driver alike.
 TEST(MeshScaleWindow, AScaledCavityMeshesAsTheCavityInBoth) {
     TempFolder plain;
-    ASSERT_TRUE(saveScaled(examplesFolder(), "Cavity.TVL", 1.0, plain.path() + "/", "Cavity.TVL",
-                           shorten));
+    ASSERT_TRUE(
+        saveScaled(examplesFolder(), "Cavity.TVL", 1.0, plain.path() + "/", "Cavity.TVL", shorten));
     const WindowMesh ref = windowMesh(plain.file("Cavity.TVL"));
     ASSERT_EQ(ref.state, 2);
     for (const double s : {1e-30, 1e-20, 1e-10, 1e-8, 1e20, 1e30}) {
         SCOPED_TRACE(s);
         TempFolder folder;
-        ASSERT_TRUE(
-            saveScaled(examplesFolder(), "Cavity.TVL", s, folder.path() + "/", "Small.TVL", shorten));
+        ASSERT_TRUE(saveScaled(examplesFolder(), "Cavity.TVL", s, folder.path() + "/", "Small.TVL",
+                               shorten));
         const WindowMesh win = windowMesh(folder.file("Small.TVL"));
         EXPECT_EQ(win.state, 2);
         EXPECT_EQ(win.cells, ref.cells);

@@ -70,8 +70,8 @@ TEST(MeshScale, ADrawingScaledByAPowerOfTenMeshesToTheSameCells) {
         const char* file;
         int step;
     };
-    for (const Example e : {Example{"Cavity.TVL", 1}, Example{"Conjugate.TVL", 5},
-                            Example{"ScalarChannel.TVL", 5}}) {
+    for (const Example e :
+         {Example{"Cavity.TVL", 1}, Example{"Conjugate.TVL", 5}, Example{"ScalarChannel.TVL", 5}}) {
         const Mesh ref = meshOf(examplesFolder(), e.file);
         ASSERT_EQ(ref.fail, "") << e.file;
         ASSERT_GT(ref.cells.size(), 100u) << e.file;
