@@ -115,6 +115,53 @@ TEST(MeshScale, ADrawingScaledByAPowerOfTenMeshesToTheSameCells) {
     }
 }
 
+// Scaled by a power of two every coordinate scales without rounding, so the
+// generator must give the very same cells and exactly the scaled grid
+// points: any difference is a rule of its own that depends on the size
+// (a start value, a bound, a length held against an area). Every example,
+// the graded ones too, from 2^-100 to 2^100.
+TEST(MeshScale, EveryExampleScaledByAPowerOfTwoMeshesExactlyAlike) {
+    for (const char* file : {"Cavity.TVL", "Conjugate.TVL", "Cylinder.TVL", "NaturalConvection.TVL",
+                             "Pipe.TVL", "ScalarChannel.TVL"}) {
+        Mesh ref;
+        for (const int k : {0, -100, -60, -20, 20, 60, 100}) {
+            SCOPED_TRACE(std::string(file) + " scaled by 2^" + std::to_string(k));
+            RDocument doc;
+            ASSERT_EQ(tarvo::LoadDocument(doc, examplesFolder(), file), tarvo::loadOK);
+            const double s = std::ldexp(1.0, k);
+            scaleDrawing(doc, s);
+            RCoord coord(500, 400);
+            doc.mesh->setTolerance(updateScaleData(*doc.mesh, coord));
+            RDelaunay& g = *doc.delaunay;
+            ASSERT_EQ(g.CheckPath(), 0);
+            g.clearCancel();
+            ASSERT_TRUE(g.generate({doc.meshType, doc.meshAngle})) << g.failMessage();
+            const Mesh m{doc.mesh->gridPoints, doc.mesh->cells, ""};
+            if (k == 0) {
+                ref = m;
+                continue;
+            }
+            ASSERT_EQ(m.cells.size(), ref.cells.size());
+            ASSERT_EQ(m.points.size(), ref.points.size());
+            int differing = 0;
+            for (size_t c = 0; c < ref.cells.size() && differing < 5; ++c)
+                for (int j = 0; j < 3; ++j)
+                    if (m.cells[c].vertex[j] != ref.cells[c].vertex[j] ||
+                        m.cells[c].neighbor[j] != ref.cells[c].neighbor[j]) {
+                        ADD_FAILURE() << "cell " << c << " slot " << j;
+                        ++differing;
+                    }
+            for (size_t i = 0; i < ref.points.size() && differing < 5; ++i)
+                if (m.points[i].x != ref.points[i].x * s || m.points[i].y != ref.points[i].y * s) {
+                    ADD_FAILURE() << "grid point " << i << " at " << m.points[i].x / s << ", "
+                                  << m.points[i].y / s << " for " << ref.points[i].x << ", "
+                                  << ref.points[i].y;
+                    ++differing;
+                }
+        }
+    }
+}
+
 // A drawing of a size no mesh can be made at, or with details below its
 // tolerance, is refused before the work with a message that says why;
 // "This is never happened." is kept for faults of the generator itself.
