@@ -105,7 +105,10 @@ std::string RDelaunayKernel::scaleProblem() const {
     int which = -1;
     for (int si = 0; si < static_cast<int>(segs.size()); ++si) {
         const RSegment& s = segs[si];
-        if (s.start < 0 || s.start >= np || s.end < 0 || s.end >= np || s.division < 1) continue;
+        // A segment from a point back to itself adds no boundary.
+        if (s.start < 0 || s.start >= np || s.end < 0 || s.end >= np || s.start == s.end ||
+            s.division < 1)
+            continue;
         const RPoint& S = pts[s.start];
         const RPoint& E = pts[s.end];
         const bool arc =
@@ -133,14 +136,16 @@ std::string RDelaunayKernel::scaleProblem() const {
             py = y;
         }
     }
-    if (which >= 0 && shortest < tol)
-        return "The drawing's details are too small against its size: " +
-               segmentName(segs[which], which) + " has boundary points " + number(shortest) +
-               " apart in a drawing " + number(extent) + " across, where points closer than " +
-               number(tol) +
-               " (a hundred-millionth of the drawing's size) are one point. A mesh cannot be "
-               "made; enlarge the small details or give that segment fewer divisions.";
-    return {};
+    if (which < 0 || !(shortest < tol)) return {};
+    const RSegment& s = segs[which];
+    const bool whole =
+        std::hypot(pts[s.end].x - pts[s.start].x, pts[s.end].y - pts[s.start].y) < tol;
+    return "The drawing's details are too small against its size: " + segmentName(s, which) +
+           " has boundary points " + number(shortest) + " apart in a drawing " + number(extent) +
+           " across, where points closer than " + number(tol) +
+           " are taken as one. A mesh cannot be made; " +
+           (whole ? "enlarge the small details."
+                  : "enlarge the small details or give that segment fewer divisions.");
 }
 
 void RDelaunayKernel::checkCover() {
