@@ -2,6 +2,7 @@
 
 #include "document/CommaText.h"
 #include "document/DocumentSections.h"
+#include "document/ScaleData.h"
 #include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 
@@ -463,6 +464,9 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
         doc.mesh->undoOldest = 0;
         doc.mesh->undoCurrent = 0;
         doc.mesh->undoCount = 0;
+        // Without this a document opened outside the window would mesh at the
+        // fresh model's tolerance, whatever the size of its drawing.
+        doc.mesh->setTolerance(drawingTolerance(*doc.mesh));
     }
     return loadOK;
 }

@@ -59,8 +59,9 @@ int SaveDocument(const RDocument& doc, const std::string& folder, const std::str
                  int32_t version, const SaveOptions& options);
 
 // Reads folder/name into `doc`. Returns the reader's codes 0 to 4. On 0 the
-// document is named and unmodified and the domain model's undo ring is
-// empty; the process's current directory is then the document's folder.
+// document is named and unmodified, the domain model's undo ring is empty
+// and its tolerance is the drawing's (drawingTolerance); the process's
+// current directory is then the document's folder.
 int LoadDocument(RDocument& doc, const std::string& folder, const std::string& name);
 // The same with another bound on the file's size.
 int LoadDocument(RDocument& doc, const std::string& folder, const std::string& name,

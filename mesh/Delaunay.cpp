@@ -949,7 +949,7 @@ int RDelaunayKernel::appendInsertedPoint(double x, double y, int drawnPoint, int
     if (drawnPoint < 0 && kind != 2) {
         // The innermost outline gives the region; compare magnitudes so that an
         // island drawn in either direction wins over the outline around it.
-        double best = 1e30;
+        double best = std::numeric_limits<double>::infinity(); // any area, however large
         for (int k = 0; k < static_cast<int>(mesh->outlines.size()); ++k) {
             const ROutline& o = mesh->outlines[k];
             if (std::fabs(o.area) < best && inOutline(x, y, k, outlineBoxes)) {

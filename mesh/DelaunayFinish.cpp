@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -146,7 +147,7 @@ void RDelaunayKernel::SetInteg2Grid() {
         const RCellTriangle& C = mesh->cells[c];
         double gx = (gp[C.vertex[0]].x + gp[C.vertex[1]].x + gp[C.vertex[2]].x) / 3.0;
         double gy = (gp[C.vertex[0]].y + gp[C.vertex[1]].y + gp[C.vertex[2]].y) / 3.0;
-        double best = 1e30;
+        double best = std::numeric_limits<double>::infinity(); // any area, however large
         int chosen = -1;
         for (int b = 0; b < static_cast<int>(outlines.size()); ++b) {
             if (std::fabs(outlines[b].area) < best && inOutline(gx, gy, b, boxes)) {
@@ -239,6 +240,10 @@ void RDelaunayKernel::generate() {
              " can be meshed. Lower the segments' divisions (Edit > Adjust Mesh Size ...).");
         return;
     }
+    if (const std::string why = scaleProblem(); !why.empty()) {
+        fail(why);
+        return;
+    }
     // The refinement's size is known from the drawing: a mesh that would be
     // refused after the rough mesh is refused before it.
     {
@@ -278,4 +283,5 @@ void RDelaunayKernel::generate() {
     if (!failMessage.empty()) return;
     SetConnNorm();
     SetInteg2Grid();
+    if (!stopped()) checkCover();
 }

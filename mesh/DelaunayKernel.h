@@ -177,6 +177,14 @@ public:
     // A whole generation, in the worker's order: rough mesh, the refinement of
     // meshType, rings and normals, the region table.
     void generate();
+    // Why the drawing cannot be meshed at its size, in words: its extent or
+    // a coordinate beyond the bounds of MeshLimits.h, or boundary division
+    // points closer than the tolerance; empty when it can be.
+    std::string scaleProblem() const;
+    // Fails the generation when the finished mesh does not cover the domain:
+    // an open edge on no drawn segment, or cells whose area is not the
+    // domain's. Needs the paths of CheckPath.
+    void checkCover();
     // True when the stages must stop: cancelled or failed.
     bool stopped() const {
         return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty() ||

@@ -306,14 +306,19 @@ void RDelaunayKernel::smallMesh_type1() {
 
 bool RDelaunayKernel::smoothUntilSettled(int type) {
     showStage("correct grid point");
-    const double tol = std::max(bxmax - bxmin, bymax - bymin) * 1e-5;
+    // The moves are squared distances: held against the squared extent, so
+    // that a drawing smooths alike at every size, the passes stop once no
+    // point moved by more than about an 800th of the extent (the factor
+    // leaves the example documents' passes as they were).
+    const double extent = std::max(bxmax - bxmin, bymax - bymin);
+    const double settled = extent * extent * 1.5e-6;
     for (int p = 0; p < 10; ++p) {
         double moved = 0.0;
         for (int i = 0; i < static_cast<int>(mesh->gridPoints.size()); ++i) {
             moved = std::max(moved, correctInnerPoint(i));
             if (stopped()) return false;
         }
-        if (moved < tol) break;
+        if (moved < settled) break;
         showProgress(type == 2 ? (p * 7 / 10) + 90 : 89 + p);
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 const char* const kNeverHappened = "This is never happened.";
@@ -209,8 +210,9 @@ void RDelaunayKernel::roughMesh() {
         placeOn(pts, s, g, k, n, x, y);
     };
 
-    bxmax = bymax = -1e30;
-    bxmin = bymin = 1e30;
+    // Open bounds, so that a drawing lying wholly beyond 1e30 gets its own box.
+    bxmax = bymax = -std::numeric_limits<double>::infinity();
+    bxmin = bymin = std::numeric_limits<double>::infinity();
     auto include = [&](double x, double y) {
         if (x > bxmax) bxmax = x;
         if (y > bymax) bymax = y;

@@ -18,3 +18,12 @@ inline constexpr int kMaxDrawingSegments = 1000000;
 // more is refused before the work starts.
 inline constexpr int kMaxMeshGridPoints = 1000000;
 inline constexpr int kMaxMeshCells = 2 * kMaxMeshGridPoints;
+
+// The size of a drawing a mesh can be made of: its extent and every
+// coordinate within 1e32 (the generator's start values for lengths lie at
+// 1e35, and its cubic terms stay clear of overflow), and its extent at least
+// 1e-32 (the same terms stay clear of underflow down to the tolerance, a
+// hundred-millionth of the extent). Drawings of ordinary size scaled by any
+// power of ten from 1e-30 to 1e30 lie within.
+inline constexpr double kMinMeshExtent = 1e-32;
+inline constexpr double kMaxMeshExtent = 1e32;

@@ -4,6 +4,7 @@
 #include "equation/EquationEval.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -405,7 +406,7 @@ void RVela::cellRegion(int c, const RTriangleMesh& m) {
     // cut holes and islands out of the larger ones.
     RVelaCell& cl = cell[c];
     cl.region = -1;
-    double best = 1e30;
+    double best = std::numeric_limits<double>::infinity(); // any area, however large
     for (int k = 0; k < static_cast<int>(m.outlines.size()); ++k) {
         const double area = std::fabs(m.outlines[k].area);
         if (area < best && m.isInbound(cl.x, cl.y, k)) {

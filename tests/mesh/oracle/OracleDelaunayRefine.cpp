@@ -279,14 +279,16 @@ void RDelaunay::smallMesh_type1() {
 
 bool RDelaunay::smoothUntilSettled(int type) {
     showStage("correct grid point");
-    const double tol = std::max(bxmax - bxmin, bymax - bymin) * 1e-5;
+    // Squared moves against the squared extent: alike at every size.
+    const double extent = std::max(bxmax - bxmin, bymax - bymin);
+    const double settled = extent * extent * 1.5e-6;
     for (int p = 0; p < 10; ++p) {
         double moved = 0.0;
         for (int i = 0; i < static_cast<int>(mesh->gridPoints.size()); ++i) {
             moved = std::max(moved, correctInnerPoint(i));
             if (stopped()) return false;
         }
-        if (moved < tol) break;
+        if (moved < settled) break;
         showProgress(type == 2 ? (p * 7 / 10) + 90 : 89 + p);
     }
     return true;
