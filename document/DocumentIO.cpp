@@ -266,7 +266,7 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string
     DocumentTextWriter out;
     out.reserve(estimatedBytes(doc));
     writeDocument(out, doc, version);
-    if (fault) *fault = out.fault();
+    if (fault) *fault = out.fault().empty() ? out.textFault() : out.fault();
     return out.takeText();
 }
 
@@ -345,6 +345,7 @@ std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::strin
     writeDocument(out, doc, version);
     refusal = out.fault();
     if (refusal.empty()) refusal = textProblem(out.text(), out);
+    if (refusal.empty()) refusal = out.textFault();
     if (!refusal.empty()) return {};
     return out.takeText();
 }
