@@ -190,7 +190,8 @@ bool IsEndLine(std::string_view raw);
 std::string UpperAscii(std::string_view text);
 
 // Item k of a split line as text, integer or real; throws when it is missing
-// or does not convert.
+// or does not convert. A real as platform::TryStrToStoredReal takes it: the
+// largest numbers come back as the largest value the writer can store.
 const std::string& ItemText(const std::vector<std::string>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string>& items, size_t k);
 double ItemReal(const std::vector<std::string>& items, size_t k);
