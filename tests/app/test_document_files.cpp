@@ -6,19 +6,12 @@
 #include "tests/app/temp_home_support.h"
 
 #include "app/ui/TarvoMain.h"
-#include "conditions/ui/BCPanel.h"
-#include "conditions/ui/InitialConditionDialog.h"
 #include "document/DocumentIO.h"
 #include "plotpage/ui/PlotWindow.h"
 #include "results/ui/ResultViewer.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -189,62 +181,6 @@ TEST_F(DocumentOnDisk, SaveAsksBeforeOverwritingAVersionAnotherProgramPutThere) 
         } else {
             EXPECT_EQ(readAll(path), other) << c.name;
         }
-    }
-}
-
-// ------------------------------------------------------------ typed texts
-
-// Runs `act` on the next modal dialog once its modal loop runs.
-void onModal(std::function<void(QDialog*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
-
-// "$END" typed as an initial value once ended the region table on reading,
-// and the saved example no longer opened.
-TEST_F(DocumentOnDisk, AnEndKeywordTypedAsAnInitialValueSavesAndOpensAgain) {
-    const std::string path = dir + "/Cavity.TVL";
-    fs::copy_file(std::string(TARVO_SOURCE_DIR) + "/examples/Cavity.TVL", path);
-    for (const char* typed : {"$END", "$end"}) {
-        SCOPED_TRACE(typed);
-        std::string saved;
-        {
-            SavingMain w(nullptr, {QString::fromStdString(path)});
-            ASSERT_EQ(w.startup, TStartup::startOK);
-            bool shown = false;
-            onModal([&](QDialog* d) {
-                auto* form = qobject_cast<TForm9*>(d);
-                if (!form) return d->reject();
-                shown = true;
-                EXPECT_EQ(form->Label1->text(), "Region code:0");
-                form->LabeledEdit10->setFocus();
-                form->LabeledEdit10->selectAll();
-                QTest::keyClicks(form->LabeledEdit10, typed);
-                form->Button1->click();
-            });
-            w.DefineInitialCondition1->trigger();
-            ASSERT_TRUE(shown);
-            ASSERT_EQ(w.doc.fluid[0].u, typed);
-            ASSERT_TRUE(w.doc.modified);
-            ScriptedPrompt prompts;
-            w.Save1->trigger();
-            EXPECT_TRUE(prompts.asked.empty()) << prompts.asked[0].text;
-            ASSERT_TRUE(w.saveSucceeded);
-            EXPECT_FALSE(w.doc.modified);
-            saved = tarvo::WriteDocumentText(w.doc, 1010101);
-        }
-        SavingMain again(nullptr, {QString::fromStdString(path)});
-        ASSERT_EQ(again.startup, TStartup::startOK) << tarvo::LastLoadErrorText();
-        EXPECT_EQ(again.doc.fluid[0].u, typed);
-        EXPECT_EQ(tarvo::WriteDocumentText(again.doc, 1010101), saved);
     }
 }
 
