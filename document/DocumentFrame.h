@@ -75,12 +75,24 @@ struct RDocumentLimits {
         return drawingPoints + drawingSegments + outlines() + gridPoints + cells +
                integral1Values() + integral2Values() + 2 * integralNames() + textLines + kFrame;
     }
+    // The longest line: the widest record the counts allow, a point or an
+    // outline listing every segment end there may be, or a grid point linked
+    // to every other, and room for a text as long as a text line may be (an
+    // outline's label, a line of a text section).
+    constexpr long long lineBytes() const {
+        const long long point = 2 * kReal + 3 * kInt + pointSegmentRefs() * kInt;
+        const long long outline = 2 * kInt + 3 * kReal + 1 + outlineSegmentRefs() * kInt;
+        const long long grid = 4 * kReal + 3 * kInt + gridPoints * kInt;
+        const long long widest = point > outline ? point : outline;
+        return (widest > grid ? widest : grid) + kTextLine;
+    }
     // Keywords, control values and section ends, in bytes and in lines.
     static constexpr long long kFrame = 64 * 1024;
+    static constexpr long long kTextLine = 4 * 1024 * 1024;
 };
 inline constexpr RDocumentLimits kDocumentLimits{};
 constexpr size_t kMaxDocumentBytes = static_cast<size_t>(kDocumentLimits.bytes());
-constexpr size_t kMaxDocumentLineBytes = 4u * 1024u * 1024u;
+constexpr size_t kMaxDocumentLineBytes = static_cast<size_t>(kDocumentLimits.lineBytes());
 // Lines are counted too: a file of empty lines would otherwise cost far more
 // memory as a list than as bytes.
 constexpr size_t kMaxDocumentLines = static_cast<size_t>(kDocumentLimits.lines());
@@ -105,7 +117,9 @@ public:
     bool next(std::string_view& line);
     // The next line; throws DocumentReadError at the end of the text.
     std::string nextRaw();
-    // The next line split as comma text; throws at the end of the text.
+    // The next line split as comma text under the document's rules (quoted
+    // pieces joined by \n and \r codes make one item); throws at the end of
+    // the text.
     std::vector<std::string> nextItems(char quote = '"');
     // The same as views, valid until the next call: the many records of the
     // drawing and the mesh are read without a string per item.
@@ -148,10 +162,21 @@ public:
         recordIndex_ = index;
     }
 
+    // A line of text as it stands. A text holding a line break cannot be
+    // one line: the first such text is remembered as a text fault, named by
+    // `where()` ("line 2 of $FILEDESCRIPTION").
+    template <class Where> void textLine(std::string_view text, Where&& where) {
+        if (textFault_.empty() && holdsLineBreak(text))
+            textFault_ = where() + " holds a line break, which a line of the document cannot hold";
+        line(text);
+    }
+
     const std::string& text() const { return text_; }
     std::string takeText() { return std::move(text_); }
     // Empty while every real written reads back.
     const std::string& fault() const { return fault_; }
+    // Empty while no text line held a line break.
+    const std::string& textFault() const { return textFault_; }
     // The lines ended so far and the longest of them without its end, as
     // the reader counts them while no text piece held a line break of its own.
     size_t lines() const { return lines_; }
@@ -160,12 +185,14 @@ public:
 
 private:
     void noteFault(double value, const char* field);
+    static bool holdsLineBreak(std::string_view text);
     std::string text_;
     size_t lineStart_ = 0, lines_ = 0, longestLine_ = 0;
     bool piecesHeldBreaks_ = false;
     const char* recordKind_ = "the document";
     long long recordIndex_ = -1;
     std::string fault_;
+    std::string textFault_;
 };
 
 // A raw line counts as the end line when it reads "$END" in any case, with
@@ -175,7 +202,8 @@ bool IsEndLine(std::string_view raw);
 std::string UpperAscii(std::string_view text);
 
 // Item k of a split line as text, integer or real; throws when it is missing
-// or does not convert.
+// or does not convert. A real as platform::TryStrToStoredReal takes it: the
+// largest numbers come back as the largest value the writer can store.
 const std::string& ItemText(const std::vector<std::string>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string>& items, size_t k);
 double ItemReal(const std::vector<std::string>& items, size_t k);
@@ -183,11 +211,14 @@ std::string_view ItemText(const std::vector<std::string_view>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string_view>& items, size_t k);
 double ItemReal(const std::vector<std::string_view>& items, size_t k);
 
-// Raw lines up to the end line (not included); throws at the end of the text.
+// Raw lines up to the end line (not included), each as RawLineRead gives it;
+// throws at the end of the text.
 RStringList ReadRawSection(DocumentLineReader& in);
 // A text line of a raw-line section as written: unchanged, but for a line
-// that would read as the end line, which gets a trailing blank.
+// that reads as the end line, "$END" in any case with blanks after it or not,
+// which gets one more trailing blank; RawLineRead takes that blank off again.
 std::string RawLineText(const std::string& line);
+std::string RawLineRead(std::string raw);
 // A keyword line, the list's lines as raw lines, the end line.
 void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines);
 

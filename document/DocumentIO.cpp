@@ -115,7 +115,7 @@ bool readFrameSection(const std::string& keyword, DocumentLineReader& in, RDocum
             std::string raw = in.nextRaw();
             if (IsEndLine(raw)) break;
             double t = 0;
-            if (!platform::TryStrToFloat(raw, t)) throw DocumentReadError{"bad output time"};
+            if (!platform::TryStrToStoredReal(raw, t)) throw DocumentReadError{"bad output time"};
             times.push_back(t);
         }
         doc.timeGrid = std::move(times);
@@ -267,7 +267,7 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string
     DocumentTextWriter out;
     out.reserve(estimatedBytes(doc));
     writeDocument(out, doc, version);
-    if (fault) *fault = out.fault();
+    if (fault) *fault = out.fault().empty() ? out.textFault() : out.fault();
     return out.takeText();
 }
 
@@ -346,6 +346,7 @@ std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::strin
     writeDocument(out, doc, version);
     refusal = out.fault();
     if (refusal.empty()) refusal = textProblem(out.text(), out);
+    if (refusal.empty()) refusal = out.textFault();
     if (!refusal.empty()) return {};
     return out.takeText();
 }
