@@ -91,12 +91,17 @@ int RTriangleMesh::otherEnd(int s, int p) const {
 
 // --- segment and arc geometry ---
 
-// Beyond 2^26 chords (or where r * r overflows) the far centre would swallow
-// the end points' digits; below it the centre-based formulas are exact enough
-// and keep their results, so ordinary radii give the same doubles as ever.
+// The opening angle from the centre, arccos of (P1 - C) . (P2 - C) / r^2,
+// reads a cosine within a few ulps of 1: with rho = |r| / chord its error of
+// some eps is an angle error of eps / theta = eps rho, and the division
+// points, swung through it at radius r, stray by about 4 eps rho^2 chords
+// (8e-10 of the chord at rho = 1000, all digits gone near 6e7). From
+// rho = 512 on (2.3e-10 of the chord at most) the angle, the division points
+// and the handle come from the chord instead; below it the centre-based
+// formulas keep their results, so ordinary radii give the same doubles.
 bool RTriangleMesh::isHugeArc(double r, double chord) {
     const double ar = std::fabs(r);
-    return chord > 0.0 && chord / 2.0 < ar && (!std::isfinite(ar * ar) || ar > 67108864.0 * chord);
+    return chord > 0.0 && chord / 2.0 < ar && (!std::isfinite(ar * ar) || ar > 512.0 * chord);
 }
 
 // 2 |r| itself may overflow.

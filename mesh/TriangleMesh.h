@@ -65,10 +65,11 @@ public:
     static double segmentLength(double x1, double y1, double x2, double y2, double r,
                                 double& length);
     static double arccos(double x);
-    // An arc whose radius dwarfs its chord (r * r overflows, or the centre
-    // lies so far off that it would swallow the end points' digits): a nearly
-    // straight arc whose points are worked out from its chord, never from its
-    // centre. False for straight and degenerate segments (c / 2 >= |r|).
+    // An arc whose radius dwarfs its chord (more than 512 chords, where the
+    // opening angle from the far centre starts losing digits, or r * r
+    // overflows): a nearly straight arc whose angle, points and handle are
+    // worked out from its chord, never from its centre. False for straight
+    // and degenerate segments (c / 2 >= |r|).
     static bool isHugeArc(double r, double chord);
     // Opening angle of an arc of radius r over its chord (chord / 2 < |r|).
     static double arcAngle(double r, double chord);
