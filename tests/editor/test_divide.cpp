@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/EditLimits.h"
+
 #include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
 
 using namespace domaintest;
 using namespace geomtest;
@@ -264,4 +269,188 @@ TEST_F(Divide, FailureHalfWayRollsBack) {
     EXPECT_THROW(DivideSegment(m, line(0, -1, 0, 1)), std::out_of_range);
     EXPECT_EQ(compareModels(m, before), "");
     EXPECT_EQ(m.undoCount, 1);
+}
+
+namespace {
+
+// The exact geometry of the table below, in long double and from each
+// arc's chord (the height over the chord, (c^2/4 - x^2) / (sqrt(r^2 - x^2)
+// + sqrt(r^2 - c^2/4))), so that a radius of 1e300 still bends by its true
+// sagitta: the crossings are found by bisection along the segment.
+using LD = long double;
+
+struct RExactArc {
+    LD mx, my, tx, ty, c, r; // chord midpoint, unit chord, length; signed radius (0 straight)
+    RExactArc(double ax, double ay, double bx, double by, double radius) {
+        const LD dx = LD(bx) - ax, dy = LD(by) - ay;
+        c = std::sqrt(dx * dx + dy * dy);
+        mx = (LD(ax) + bx) / 2;
+        my = (LD(ay) + by) / 2;
+        tx = dx / c;
+        ty = dy / c;
+        r = radius;
+    }
+    // height towards the bulge at chord coordinate x (from the midpoint)
+    LD height(LD x) const {
+        if (r == 0) return 0;
+        const LD ar = std::fabs(r);
+        return (c * c / 4 - x * x) / (std::sqrt(ar * ar - x * x) + std::sqrt(ar * ar - c * c / 4));
+    }
+    // The bulge lies left of the chord for a positive radius: -n, n = (ty, -tx).
+    void point(LD x, LD& px, LD& py) const {
+        const LD sg = r > 0 ? 1 : -1, h = height(x);
+        px = mx + x * tx - sg * h * ty;
+        py = my + x * ty + sg * h * tx;
+    }
+    // Signed offset of P from the curve, positive on the bulge side; P must
+    // lie over the chord.
+    LD side(LD px, LD py) const {
+        const LD u = (px - mx) * tx + (py - my) * ty;
+        const LD v = -((px - mx) * ty - (py - my) * tx); // towards -n
+        const LD sg = r > 0 ? 1 : r < 0 ? -1 : 0;
+        return v - sg * height(u);
+    }
+};
+
+struct RExactCut {
+    bool isLine;
+    LD px, py, dx, dy; // a line through (px, py) along (dx, dy), known exactly
+    RExactArc circle{0, 0, 1, 0, 0};
+    LD side(LD x, LD y) const {
+        return isLine ? dx * (y - py) - dy * (x - px) : circle.side(x, y);
+    }
+};
+
+// The crossings strictly inside the segment, in order from its start.
+std::vector<std::pair<LD, LD>> exactCrossings(const RExactArc& seg, const RExactCut& cut) {
+    std::vector<std::pair<LD, LD>> found;
+    const int n = 256;
+    const LD lo = -seg.c / 2, step = seg.c / n;
+    auto g = [&](LD x) {
+        LD px, py;
+        seg.point(x, px, py);
+        return cut.side(px, py);
+    };
+    for (int i = 0; i < n; ++i) {
+        LD a = lo + i * step, b = lo + (i + 1) * step;
+        LD ga = g(a), gb = g(b);
+        if (i == 0 || i == n - 1) { // the end points themselves are no crossing
+            if (ga == 0 || gb == 0) continue;
+        }
+        if ((ga < 0) == (gb < 0)) continue;
+        for (int k = 0; k < 200; ++k) {
+            const LD mid = (a + b) / 2;
+            const LD gm = g(mid);
+            if ((gm < 0) == (ga < 0)) {
+                a = mid;
+                ga = gm;
+            } else {
+                b = mid;
+            }
+        }
+        LD px, py;
+        seg.point((a + b) / 2, px, py);
+        found.emplace_back(px, py);
+    }
+    return found;
+}
+
+} // namespace
+
+// Nearly straight arcs and huge cut circles up to the largest double, and cut
+// lines through points near the ends of the doubles' range: every crossing
+// lies within 1e-9 of the chord of the exact one, or the cut is refused
+// with "invalid value" and nothing changes.
+TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
+    if (std::numeric_limits<LD>::max_exponent < 2048 || std::numeric_limits<LD>::digits < 64)
+        GTEST_SKIP() << "needs an extended long double for the exact crossings";
+    const double radii[] = {1,    3,     10,    100,   1e3,    1e4,    1e6,    1e9,   1e12,
+                            1e16, 1e18,  1e30,  1e50,  1e100,  1e154,  1e155,  1e200, 1e250,
+                            1e300, 1e307, 1.7e308};
+    const double far = 0x1.8p1023; // 1.35e308: exact, as are its halves and quarters
+    struct RSeg {
+        double ax, ay, bx, by;
+    };
+    // Cavity's bottom and right sides.
+    const RSeg bottom{0, 0, 1, 0}, right{1, 0, 1, 1};
+    struct RCase {
+        RSeg seg;
+        RCut cut;
+        RExactCut exact;
+    };
+    std::vector<RCase> cases;
+    auto lineCase = [&](RSeg s, double sx, double sy, double ex, double ey, LD px, LD py, LD dx,
+                        LD dy) {
+        RExactCut e{true, px, py, dx, dy};
+        cases.push_back({s, line(sx, sy, ex, ey), e});
+    };
+    lineCase(bottom, 0.5, -1, 0.5, 2, 0.5, 0, 0, 1);
+    lineCase(bottom, 0.5, -1e308, 0.5, 1e308, 0.5, 0, 0, 1);
+    lineCase(bottom, 0.3, -far, 0.3, far, 0.3, 0, 0, 1);
+    lineCase(right, 0, 0.3, 2, 0.3, 0, 0.3, 1, 0);
+    lineCase(right, -1e308, 0.3, 1e308, 0.3, 0, 0.3, 1, 0);
+    lineCase(right, far, 0.7, -far, 0.7, 0, 0.7, -1, 0);
+    // Slanting lines through the origin, y = x / 4 and y = 3 x / 4, given by
+    // points of that size that lie on them exactly.
+    lineCase(right, -far, -far / 4, far, far / 4, 0, 0, 4, 1);
+    lineCase(right, far, far * 0.75, -far, -far * 0.75, 0, 0, 4, 3);
+    // Along the chord, within the sagitta of an arc of 1000 chords: twice.
+    lineCase(bottom, -1, 6e-5, 2, 6e-5, 0, 6e-5, 1, 0);
+    lineCase(bottom, far, 6e-5, -far, 6e-5, 0, 6e-5, -1, 0);
+    for (double R : radii)
+        for (double sR : {1.0, -1.0}) {
+            RExactCut e{false, 0, 0, 0, 0};
+            e.circle = RExactArc(0.5, -1, 0.5, 2, sR * R);
+            if (R > 1.5) cases.push_back({bottom, circle(0.5, -1, 0.5, 2, sR * R), e});
+            e.circle = RExactArc(0, 0.3, 2, 0.3, sR * R);
+            if (R > 1) cases.push_back({right, circle(0, 0.3, 2, 0.3, sR * R), e});
+            e.circle = RExactArc(-1, 0.05, 2, 0.05, sR * R);
+            if (R > 1.5) cases.push_back({bottom, circle(-1, 0.05, 2, 0.05, sR * R), e});
+        }
+    int checked = 0, refused = 0, crossings = 0;
+    double worst = 0;
+    for (const RCase& c : cases)
+        for (double r : radii)
+            for (double sr : {0.0, 1.0, -1.0}) {
+                if (sr == 0.0 && r != radii[0]) continue;
+                const double radius = sr * r;
+                RTriangleMesh fresh{30};
+                fresh.tolerance = 1e-8;
+                std::swap(m, fresh);
+                const int s = segment(c.seg.ax, c.seg.ay, c.seg.bx, c.seg.by, radius, 10);
+                const RExactArc arc(c.seg.ax, c.seg.ay, c.seg.bx, c.seg.by, radius);
+                const auto exact = exactCrossings(arc, c.exact);
+                std::ostringstream what;
+                what.precision(17);
+                what << "segment (" << c.seg.ax << "," << c.seg.ay << ")-(" << c.seg.bx << ","
+                     << c.seg.by << ") r " << radius << ", cut (" << c.cut.sx << "," << c.cut.sy
+                     << ")-(" << c.cut.ex << "," << c.cut.ey << ") R " << c.cut.radius;
+                ++checked;
+                RTriangleMesh before{30};
+                before = m;
+                int cuts = -1;
+                try {
+                    cuts = DivideSegment(m, c.cut);
+                } catch (const editor::RRefusedEdit& e) {
+                    EXPECT_STREQ(e.what(), "invalid value") << what.str();
+                    EXPECT_EQ(compareModels(m, before), "") << what.str();
+                    ++refused;
+                    continue;
+                }
+                ASSERT_EQ(cuts, static_cast<int>(exact.size())) << what.str();
+                crossings += cuts;
+                // The new points in order from A: each cut from the rest of s.
+                for (int i = 0; i < cuts; ++i) {
+                    const RPoint& q = m.points[2 + i];
+                    const LD err = std::hypot(q.x - exact[i].first, q.y - exact[i].second);
+                    EXPECT_LE(double(err), 1e-9 * double(arc.c)) << what.str() << " crossing " << i;
+                    worst = std::max(worst, double(err / arc.c));
+                }
+                EXPECT_EQ(m.segments[s].radius, radius);
+                EXPECT_EQ(checkInvariants(m, false), "") << what.str();
+            }
+    std::printf("checked %d refused %d crossings %d worst %g\n", checked, refused, crossings, worst);
+    // Every cut here runs near the drawing: each one is placed.
+    EXPECT_EQ(refused, 0);
+    EXPECT_GT(crossings, checked / 2);
 }
