@@ -54,31 +54,51 @@ void twoSum(double a, double b, double& s, double& e) {
     e = (a - (s - bb)) + (b - bb);
 }
 
-// a b - c d within a few units of its last place.
-double diffOfProducts(double a, double b, double c, double d) {
-    const double w = c * d;
-    const double e = std::fma(-c, d, w);
-    const double f = std::fma(a, b, -w);
-    return f + e;
+// a b as p + e exactly (unless e underflows).
+void twoProduct(double a, double b, double& p, double& e) {
+    p = a * b;
+    e = std::fma(a, b, -p);
 }
 
-// cross(S - A, E - A) from the exact differences, and a bound of its error:
-// a line through far points still places its offset at A to the last digits.
+// cross(S - A, E - A) from the exact differences and products, and a bound
+// of its error: a line through far points still places its offset at A to
+// the last digits.
 double orientation(double ax, double ay, double sx, double sy, double ex, double ey, double& err) {
-    double s1x, s2x, s1y, s2y, e1x, e2x, e1y, e2y;
-    twoSum(sx, -ax, s1x, s2x);
-    twoSum(sy, -ay, s1y, s2y);
-    twoSum(ex, -ax, e1x, e2x);
-    twoSum(ey, -ay, e1y, e2y);
-    const double d1 = diffOfProducts(s1x, e1y, s1y, e1x);
-    const double t1 = s1x * e2y, t2 = s2x * e1y, t3 = s1y * e2x, t4 = s2y * e1x;
-    const double t5 = s2x * e2y - s2y * e2x;
-    const double d2 = ((t1 + t2) - (t3 + t4)) + t5;
-    err = 8.0 * kEps *
-              (std::fabs(d1) + std::fabs(t1) + std::fabs(t2) + std::fabs(t3) + std::fabs(t4) +
-               std::fabs(s2x * e2y) + std::fabs(s2y * e2x)) +
-          0x1p-1000;
-    return d1 + d2;
+    double s[2], t[2], u[2], v[2]; // S - A and E - A, x and y, each as hi + lo
+    twoSum(sx, -ax, s[0], s[1]);
+    twoSum(sy, -ay, t[0], t[1]);
+    twoSum(ex, -ax, u[0], u[1]);
+    twoSum(ey, -ay, v[0], v[1]);
+    double terms[16];
+    int n = 0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            twoProduct(s[i], v[j], terms[n], terms[n + 1]);
+            twoProduct(-t[i], u[j], terms[n + 2], terms[n + 3]);
+            n += 4;
+        }
+    // Summed into an exact expansion (components of growing size that do not
+    // overlap), whose sum is then within a few units of the last place of
+    // the result, however much the products cancel.
+    double h[16];
+    int hn = 0;
+    for (int i = 0; i < n; ++i) {
+        double q = terms[i];
+        int k = 0;
+        for (int j = 0; j < hn; ++j) {
+            double e;
+            twoSum(q, h[j], q, e);
+            if (e != 0.0) h[k++] = e;
+        }
+        h[k++] = q;
+        hn = k;
+    }
+    double result = 0.0;
+    for (int j = 0; j < hn; ++j)
+        result += h[j];
+    // and what the products' lower halves lost below the smallest normal
+    err = 4.0 * kEps * std::fabs(result) + 0x1p-1000;
+    return result;
 }
 
 // A circle in its own chord frame (chord from its start point, unit the

@@ -373,6 +373,8 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
     };
     // Cavity's bottom and right sides.
     const RSeg bottom{0, 0, 1, 0}, right{1, 0, 1, 1};
+    // A side far from the origin against its length.
+    const RSeg away{4e5, 1e5 - 0.5, 4e5, 1e5 + 0.5};
     struct RCase {
         RSeg seg;
         RCut cut;
@@ -394,6 +396,8 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
     // points of that size that lie on them exactly.
     lineCase(right, -far, -far / 4, far, far / 4, 0, 0, 4, 1);
     lineCase(right, far, far * 0.75, -far, -far * 0.75, 0, 0, 4, 3);
+    lineCase(away, -far, -far / 4, far, far / 4, 4e5, 1e5, 4, 1);
+    lineCase(away, -1e300, 1e5, 1e300, 1e5, 4e5, 1e5, 1, 0);
     // Along the chord, within the sagitta of an arc of 1000 chords: twice.
     lineCase(bottom, -1, 6e-5, 2, 6e-5, 0, 6e-5, 1, 0);
     lineCase(bottom, far, 6e-5, -far, 6e-5, 0, 6e-5, -1, 0);
@@ -434,6 +438,7 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
                 } catch (const editor::RRefusedEdit& e) {
                     EXPECT_STREQ(e.what(), "invalid value") << what.str();
                     EXPECT_EQ(compareModels(m, before), "") << what.str();
+                    ADD_FAILURE() << "refused: " << what.str();
                     ++refused;
                     continue;
                 }
@@ -443,14 +448,46 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
                 for (int i = 0; i < cuts; ++i) {
                     const RPoint& q = m.points[2 + i];
                     const LD err = std::hypot(q.x - exact[i].first, q.y - exact[i].second);
-                    EXPECT_LE(double(err), 1e-9 * double(arc.c)) << what.str() << " crossing " << i;
+                    // and half a unit of the last place where the doubles
+                    // cannot come nearer
+                    const double x = double(exact[i].first), y = double(exact[i].second);
+                    const double ulp = std::hypot(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                                  std::nextafter(std::fabs(y), HUGE_VAL) - std::fabs(y));
+                    EXPECT_LE(double(err), 1e-9 * double(arc.c) + ulp) << what.str() << " crossing " << i;
                     worst = std::max(worst, double(err / arc.c));
                 }
                 EXPECT_EQ(m.segments[s].radius, radius);
                 EXPECT_EQ(checkInvariants(m, false), "") << what.str();
             }
-    std::printf("checked %d refused %d crossings %d worst %g\n", checked, refused, crossings, worst);
     // Every cut here runs near the drawing: each one is placed.
     EXPECT_EQ(refused, 0);
+    // Far from the origin against its length too, a line through points
+    // near the doubles' ends still crosses at its exact place.
+    double qx[2], qy[2];
+    ASSERT_EQ(CutCandidates(m, line(-far, -far / 4, far, far / 4), 4e12, 1e12 - 0.5, 4e12,
+                            1e12 + 0.5, 0, qx, qy),
+              1);
+    EXPECT_EQ(qx[0], 4e12);
+    EXPECT_EQ(qy[0], 1e12);
     EXPECT_GT(crossings, checked / 2);
+}
+
+// A circle whose place at the segment the doubles do not hold: through
+// (-1e200, 1e200) and (1e200, 1e200) with radius 1e200 it runs through the
+// origin, but its centre's digits end far above the segment's length there.
+// Refused as a whole, the model as it was.
+TEST_F(Divide, CutThatCannotBePlacedIsRefused) {
+    segment(0, -0.5, 0, 0.5, 0, 4);
+    RTriangleMesh before{30};
+    before = m;
+    try {
+        DivideSegment(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200));
+        ADD_FAILURE() << "placed";
+    } catch (const editor::RRefusedEdit& e) {
+        EXPECT_STREQ(e.what(), "invalid value");
+    }
+    EXPECT_EQ(compareModels(m, before), "");
+    EXPECT_THROW(CheckDivide(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200)), editor::RRefusedEdit);
+    double qx[2], qy[2];
+    EXPECT_EQ(CutCandidates(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200), 0, -0.5, 0, 0.5, 0, qx, qy), -1);
 }
