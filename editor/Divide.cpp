@@ -184,12 +184,11 @@ struct RCutPlan {
 // The cut and the segment from A to B of radius r worked in the chord
 // frame; false (nothing set) when the centre-based formulas place it as
 // well, so that ordinary cuts keep their results.
-bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, double r,
-               RCutPlan& p) {
+bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, double r, RCutPlan& p) {
     const double R = cut.radius;
-    const double m = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by),
-                               std::fabs(cut.sx), std::fabs(cut.sy), std::fabs(cut.ex),
-                               std::fabs(cut.ey)});
+    const double m =
+        std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), std::fabs(cut.sx),
+                  std::fabs(cut.sy), std::fabs(cut.ex), std::fabs(cut.ey)});
     if (!(m > 0.0) || !std::isfinite(m)) return false;
     // Scaled to about 2^500, no difference or product of two overflows and
     // none of a drawing's own size underflows.
@@ -209,8 +208,8 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
     const double reachE = std::hypot(Ex - Ax, Ey - Ay);
     const bool far = std::max(reachS, reachE) > kFarChords * c || Rs > kFarChords * c;
     const double lo = 0x1p-400, hi = 0x1p400;
-    const bool extreme = m > hi || c / sigma < lo || cSE / sigma < lo ||
-                         std::fabs(r) > hi || std::fabs(R) > hi;
+    const bool extreme =
+        m > hi || c / sigma < lo || cSE / sigma < lo || std::fabs(r) > hi || std::fabs(R) > hi;
     if (!(hugeSeg || hugeCut || far || extreme)) return false;
 
     p = RCutPlan{};
@@ -232,7 +231,7 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
         G1 = chordCircle(p.rho, p.sg);
     }
     // unit vectors of the chord frame and of the cut's
-    const double tx = cx / c, ty = cy / c;   // along the chord; right normal (ty, -tx)
+    const double tx = cx / c, ty = cy / c;     // along the chord; right normal (ty, -tx)
     const double ux = ex / cSE, uy = ey / cSE; // along S E; right normal (uy, -ux)
     // a vector (v1 u + v2 n_u) of the cut's frame in the segment's frame
     auto toSegment = [&](double v1, double v2, double& X, double& Y) {

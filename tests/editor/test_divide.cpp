@@ -316,9 +316,7 @@ struct RExactCut {
     bool isLine;
     LD px, py, dx, dy; // a line through (px, py) along (dx, dy), known exactly
     RExactArc circle{0, 0, 1, 0, 0};
-    LD side(LD x, LD y) const {
-        return isLine ? dx * (y - py) - dy * (x - px) : circle.side(x, y);
-    }
+    LD side(LD x, LD y) const { return isLine ? dx * (y - py) - dy * (x - px) : circle.side(x, y); }
 };
 
 // The crossings strictly inside the segment, in order from its start.
@@ -364,9 +362,9 @@ std::vector<std::pair<LD, LD>> exactCrossings(const RExactArc& seg, const RExact
 TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
     if (std::numeric_limits<LD>::max_exponent < 2048 || std::numeric_limits<LD>::digits < 64)
         GTEST_SKIP() << "needs an extended long double for the exact crossings";
-    const double radii[] = {1,    3,     10,    100,   1e3,    1e4,    1e6,    1e9,   1e12,
-                            1e16, 1e18,  1e30,  1e50,  1e100,  1e154,  1e155,  1e200, 1e250,
-                            1e300, 1e307, 1.7e308};
+    const double radii[] = {1,     3,     10,    100,   1e3,   1e4,   1e6,
+                            1e9,   1e12,  1e16,  1e18,  1e30,  1e50,  1e100,
+                            1e154, 1e155, 1e200, 1e250, 1e300, 1e307, 1.7e308};
     const double far = 0x1.8p1023; // 1.35e308: exact, as are its halves and quarters
     struct RSeg {
         double ax, ay, bx, by;
@@ -451,9 +449,11 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
                     // and half a unit of the last place where the doubles
                     // cannot come nearer
                     const double x = double(exact[i].first), y = double(exact[i].second);
-                    const double ulp = std::hypot(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
-                                                  std::nextafter(std::fabs(y), HUGE_VAL) - std::fabs(y));
-                    EXPECT_LE(double(err), 1e-9 * double(arc.c) + ulp) << what.str() << " crossing " << i;
+                    const double ulp =
+                        std::hypot(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                   std::nextafter(std::fabs(y), HUGE_VAL) - std::fabs(y));
+                    EXPECT_LE(double(err), 1e-9 * double(arc.c) + ulp)
+                        << what.str() << " crossing " << i;
                     worst = std::max(worst, double(err / arc.c));
                 }
                 EXPECT_EQ(m.segments[s].radius, radius);
@@ -489,5 +489,7 @@ TEST_F(Divide, CutThatCannotBePlacedIsRefused) {
     EXPECT_EQ(compareModels(m, before), "");
     EXPECT_THROW(CheckDivide(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200)), editor::RRefusedEdit);
     double qx[2], qy[2];
-    EXPECT_EQ(CutCandidates(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200), 0, -0.5, 0, 0.5, 0, qx, qy), -1);
+    EXPECT_EQ(
+        CutCandidates(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200), 0, -0.5, 0, 0.5, 0, qx, qy),
+        -1);
 }
