@@ -38,10 +38,10 @@ void updatePath(RTriangleMesh& m, int s) {
 constexpr double kEps = 0x1p-53;
 // A cut whose place the doubles cannot fix within this part of the chord is
 // refused rather than placed wrongly.
-constexpr double kPlaceable = 1e-11;
-// Beyond this many chords a cut's defining points, or its radius, leave the
-// centre-based formulas too few digits at the segment.
-constexpr double kFarChords = 0x1p20;
+constexpr double kPlaceable = 1e-10;
+// Beyond this many chords a cut line's points leave the centre-based
+// formulas too few digits at the segment (1e-11 of its chord).
+constexpr double kFarChords = 0x1p16;
 
 struct RConic {
     double a = 0.0, bx = 0.0, by = 0.0, g = 0.0;
@@ -155,13 +155,15 @@ struct RCutPlan {
     double qx[2] = {0, 0}, qy[2] = {0, 0};
     double bx = 0.0, by = 0.0, r = 0.0; // B and the radius
     bool chordFrame = false;
-    // the chord frame: A, the chord scaled by sigma, its squared length
-    double sigma = 1.0, ax = 0.0, ay = 0.0, cx = 0.0, cy = 0.0, c2 = 1.0;
+    // the chord frame: A, the chord scaled by 2^scale, its squared length
+    int scale = 0;
+    double ax = 0.0, ay = 0.0, cx = 0.0, cy = 0.0, c2 = 1.0;
     double rho = 0.0, sg = 0.0; // the segment's circle, 0 when straight
     bool huge = false;          // a nearly straight arc: accepted by its chord
 
     void local(double px, double py, double& X, double& Y) const {
-        const double vx = px * sigma - ax * sigma, vy = py * sigma - ay * sigma;
+        const double vx = std::ldexp(px, scale) - std::ldexp(ax, scale);
+        const double vy = std::ldexp(py, scale) - std::ldexp(ay, scale);
         X = (vx * cx + vy * cy) / c2;
         Y = (vx * cy - vy * cx) / c2;
     }
@@ -192,29 +194,31 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
     if (!(m > 0.0) || !std::isfinite(m)) return false;
     // Scaled to about 2^500, no difference or product of two overflows and
     // none of a drawing's own size underflows.
-    const double sigma = std::ldexp(1.0, 500 - std::ilogb(m));
-    const double Ax = ax * sigma, Ay = ay * sigma;
-    const double cx = bx * sigma - Ax, cy = by * sigma - Ay;
-    const double Sx = cut.sx * sigma, Sy = cut.sy * sigma;
-    const double Ex = cut.ex * sigma, Ey = cut.ey * sigma;
+    const int scale = 500 - std::ilogb(m);
+    auto scaled = [scale](double v) { return std::ldexp(v, scale); };
+    const double Ax = scaled(ax), Ay = scaled(ay);
+    const double cx = scaled(bx) - Ax, cy = scaled(by) - Ay;
+    const double Sx = scaled(cut.sx), Sy = scaled(cut.sy);
+    const double Ex = scaled(cut.ex), Ey = scaled(cut.ey);
     const double ex = Ex - Sx, ey = Ey - Sy;
     const double c = std::hypot(cx, cy);
     const double cSE = std::hypot(ex, ey);
     if (!(c > 0.0) || !(cSE > 0.0)) return false;
-    const double rs = std::fabs(r) * sigma, Rs = std::fabs(R) * sigma;
+    const double rs = scaled(std::fabs(r)), Rs = scaled(std::fabs(R));
     const bool hugeSeg = r != 0.0 && RTriangleMesh::isHugeArc(rs, c);
-    const bool hugeCut = R != 0.0 && RTriangleMesh::isHugeArc(Rs, cSE);
     const double reachS = std::hypot(Sx - Ax, Sy - Ay);
     const double reachE = std::hypot(Ex - Ax, Ey - Ay);
-    const bool far = std::max(reachS, reachE) > kFarChords * c || Rs > kFarChords * c;
+    const bool far = std::max(reachS, reachE) > kFarChords * c;
+    // A cut circle nearly straight at this segment's scale.
+    const bool hugeCut = R != 0.0 && RTriangleMesh::isHugeArc(Rs, c);
     const double lo = 0x1p-400, hi = 0x1p400;
-    const bool extreme =
-        m > hi || c / sigma < lo || cSE / sigma < lo || std::fabs(r) > hi || std::fabs(R) > hi;
+    const bool extreme = m > hi || std::ldexp(c, -scale) < lo || std::ldexp(cSE, -scale) < lo ||
+                         std::fabs(r) > hi || std::fabs(R) > hi;
     if (!(hugeSeg || hugeCut || far || extreme)) return false;
 
     p = RCutPlan{};
     p.chordFrame = true;
-    p.sigma = sigma;
+    p.scale = scale;
     p.ax = ax;
     p.ay = ay;
     p.cx = cx;
@@ -262,13 +266,20 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
             return true;
         }
         const RConic Gc = chordCircle((0.5 * cSE) / Rs, R > 0 ? 1.0 : -1.0);
-        const double vx = Ax - Sx, vy = Ay - Sy; // S to A
-        const double D1 = (vx * ux + vy * uy) / cSE, D2 = (vx * uy - vy * ux) / cSE;
+        // A in the cut's frame: along the chord from S and from E, and off
+        // it from the exact orientation, so that the circle's value at A,
+        // a D1 (D1 - 1) + a D2^2 + b2 D2 + g, keeps the digits of a small
+        // result however long the cut's chord.
+        const double D1 = ((Ax - Sx) * ux + (Ay - Sy) * uy) / cSE;
+        const double D1m = ((Ax - Ex) * ux + (Ay - Ey) * uy) / cSE;
+        double oErr;
+        const double D2 = -orientation(Ax, Ay, Sx, Sy, Ex, Ey, oErr) / cSE / cSE;
+        const double D2Err = oErr / cSE / cSE;
         const double k = c / cSE;
-        const double aDD = Gc.a * D1 * D1 + Gc.a * D2 * D2;
-        const double value = aDD + (Gc.bx * D1 + Gc.by * D2) + Gc.g;
-        const double valueErr =
-            8.0 * kEps * (2.0 * aDD + 2.0 * (std::fabs(D1) + std::fabs(D2)) + std::fabs(Gc.g));
+        const double along = Gc.a * D1 * D1m, off = (Gc.a * D2 + Gc.by) * D2;
+        const double value = (along + off) + Gc.g;
+        const double valueErr = 8.0 * kEps * (std::fabs(along) + std::fabs(off) + std::fabs(Gc.g)) +
+                                2.0 * D2Err * (std::fabs(2.0 * Gc.a * D2) + std::fabs(Gc.by));
         G2.a = Gc.a * k;
         toSegment(2.0 * Gc.a * D1 + Gc.bx, 2.0 * Gc.a * D2 + Gc.by, G2.bx, G2.by);
         G2.g = value / k;
@@ -312,15 +323,23 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
         p.count = -1;
         return true;
     }
-    // Nearer A first; a point more than a chord or two away is on neither.
+    // Nearer A first. A segment lies over its chord and within half a chord
+    // of it: any other point is on neither; one there that the doubles
+    // cannot hold cannot be placed.
     int order[2] = {0, 1};
     if (n == 2 && X[1] < X[0]) std::swap(order[0], order[1]);
     p.count = 0;
     for (int i = 0; i < n; ++i) {
         const int j = order[i];
-        if (!(std::fabs(X[j]) <= 4.0 && std::fabs(Y[j]) <= 4.0)) continue;
-        p.qx[p.count] = ax + (X[j] * cx + Y[j] * cy) / sigma;
-        p.qy[p.count] = ay + (X[j] * cy - Y[j] * cx) / sigma;
+        if (!(X[j] >= -0.01 && X[j] <= 1.01 && std::fabs(Y[j]) <= 0.51)) continue;
+        const double qx = ax + std::ldexp(X[j] * cx + Y[j] * cy, -scale);
+        const double qy = ay + std::ldexp(X[j] * cy - Y[j] * cx, -scale);
+        if (!std::isfinite(qx) || !std::isfinite(qy)) {
+            p.count = -1;
+            return true;
+        }
+        p.qx[p.count] = qx;
+        p.qy[p.count] = qy;
         ++p.count;
     }
     return true;
@@ -482,6 +501,13 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
                 if (r == 0.0) {
                     L = std::hypot(bx - a2x, by - a2y);
                     l = std::hypot(Qx - a2x, Qy - a2y);
+                } else if (plan.chordFrame) {
+                    // Only their ratio counts: taken at the plan's scale, where
+                    // the squares of a tiny or huge drawing neither vanish nor
+                    // overflow.
+                    auto at = [&](double v) { return std::ldexp(v, plan.scale); };
+                    RTriangleMesh::segmentLength(at(a2x), at(a2y), at(bx), at(by), at(r), L);
+                    RTriangleMesh::segmentLength(at(a2x), at(a2y), at(Qx), at(Qy), at(r), l);
                 } else {
                     RTriangleMesh::segmentLength(a2x, a2y, bx, by, r, L);
                     RTriangleMesh::segmentLength(a2x, a2y, Qx, Qy, r, l);

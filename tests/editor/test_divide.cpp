@@ -410,55 +410,69 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
             if (R > 1.5) cases.push_back({bottom, circle(-1, 0.05, 2, 0.05, sR * R), e});
         }
     int checked = 0, refused = 0, crossings = 0;
-    double worst = 0;
-    for (const RCase& c : cases)
-        for (double r : radii)
-            for (double sr : {0.0, 1.0, -1.0}) {
-                if (sr == 0.0 && r != radii[0]) continue;
-                const double radius = sr * r;
-                RTriangleMesh fresh{30};
-                fresh.tolerance = 1e-8;
-                std::swap(m, fresh);
-                const int s = segment(c.seg.ax, c.seg.ay, c.seg.bx, c.seg.by, radius, 10);
-                const RExactArc arc(c.seg.ax, c.seg.ay, c.seg.bx, c.seg.by, radius);
-                const auto exact = exactCrossings(arc, c.exact);
-                std::ostringstream what;
-                what.precision(17);
-                what << "segment (" << c.seg.ax << "," << c.seg.ay << ")-(" << c.seg.bx << ","
-                     << c.seg.by << ") r " << radius << ", cut (" << c.cut.sx << "," << c.cut.sy
-                     << ")-(" << c.cut.ex << "," << c.cut.ey << ") R " << c.cut.radius;
-                ++checked;
-                RTriangleMesh before{30};
-                before = m;
-                int cuts = -1;
-                try {
-                    cuts = DivideSegment(m, c.cut);
-                } catch (const editor::RRefusedEdit& e) {
-                    EXPECT_STREQ(e.what(), "invalid value") << what.str();
-                    EXPECT_EQ(compareModels(m, before), "") << what.str();
-                    ADD_FAILURE() << "refused: " << what.str();
-                    ++refused;
-                    continue;
+    // The same drawings scaled by powers of two, exactly: the crossings scale
+    // with them.
+    for (const LD scale : {1.0L, 0x1p-900L, 0x1p900L})
+        for (const RCase& c0 : cases)
+            for (double r : radii)
+                for (double sr : {0.0, 1.0, -1.0}) {
+                    if (sr == 0.0 && r != radii[0]) continue;
+                    const double radius = sr * r;
+                    const double k = double(scale);
+                    RCut cut = c0.cut;
+                    cut.sx *= k;
+                    cut.sy *= k;
+                    cut.ex *= k;
+                    cut.ey *= k;
+                    cut.radius *= k;
+                    const RSeg sg{c0.seg.ax * k, c0.seg.ay * k, c0.seg.bx * k, c0.seg.by * k};
+                    if (!std::isfinite(radius * k) || !std::isfinite(cut.radius) ||
+                        !std::isfinite(cut.sy) || !std::isfinite(cut.ey) ||
+                        !std::isfinite(cut.sx) || !std::isfinite(cut.ex))
+                        continue;
+                    RTriangleMesh fresh{30};
+                    fresh.tolerance = 1e-8 * k;
+                    std::swap(m, fresh);
+                    const int s = segment(sg.ax, sg.ay, sg.bx, sg.by, radius * k, 10);
+                    const RExactArc arc(c0.seg.ax, c0.seg.ay, c0.seg.bx, c0.seg.by, radius);
+                    const auto exact = exactCrossings(arc, c0.exact);
+                    std::ostringstream what;
+                    what.precision(17);
+                    what << "segment (" << sg.ax << "," << sg.ay << ")-(" << sg.bx << "," << sg.by
+                         << ") r " << radius * k << ", cut (" << cut.sx << "," << cut.sy << ")-("
+                         << cut.ex << "," << cut.ey << ") R " << cut.radius;
+                    ++checked;
+                    RTriangleMesh before{30};
+                    before = m;
+                    int cuts = -1;
+                    try {
+                        cuts = DivideSegment(m, cut);
+                    } catch (const editor::RRefusedEdit& e) {
+                        EXPECT_STREQ(e.what(), "invalid value") << what.str();
+                        EXPECT_EQ(compareModels(m, before), "") << what.str();
+                        ADD_FAILURE() << "refused: " << what.str();
+                        ++refused;
+                        continue;
+                    }
+                    ASSERT_EQ(cuts, static_cast<int>(exact.size())) << what.str();
+                    crossings += cuts;
+                    // The new points in order from A: each cut from the rest of s.
+                    for (int i = 0; i < cuts; ++i) {
+                        const RPoint& q = m.points[2 + i];
+                        const LD ex = exact[i].first * scale, ey = exact[i].second * scale;
+                        const LD err = std::hypot(q.x - ex, q.y - ey);
+                        // and half a unit of the last place where the doubles
+                        // cannot come nearer
+                        const double x = double(ex), y = double(ey);
+                        const double ulp =
+                            std::hypot(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                       std::nextafter(std::fabs(y), HUGE_VAL) - std::fabs(y));
+                        EXPECT_LE(double(err / scale), 1e-9 * double(arc.c) + double(ulp / scale))
+                            << what.str() << " crossing " << i;
+                    }
+                    EXPECT_EQ(m.segments[s].radius, radius * k);
+                    EXPECT_EQ(checkInvariants(m, false), "") << what.str();
                 }
-                ASSERT_EQ(cuts, static_cast<int>(exact.size())) << what.str();
-                crossings += cuts;
-                // The new points in order from A: each cut from the rest of s.
-                for (int i = 0; i < cuts; ++i) {
-                    const RPoint& q = m.points[2 + i];
-                    const LD err = std::hypot(q.x - exact[i].first, q.y - exact[i].second);
-                    // and half a unit of the last place where the doubles
-                    // cannot come nearer
-                    const double x = double(exact[i].first), y = double(exact[i].second);
-                    const double ulp =
-                        std::hypot(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
-                                   std::nextafter(std::fabs(y), HUGE_VAL) - std::fabs(y));
-                    EXPECT_LE(double(err), 1e-9 * double(arc.c) + ulp)
-                        << what.str() << " crossing " << i;
-                    worst = std::max(worst, double(err / arc.c));
-                }
-                EXPECT_EQ(m.segments[s].radius, radius);
-                EXPECT_EQ(checkInvariants(m, false), "") << what.str();
-            }
     // Every cut here runs near the drawing: each one is placed.
     EXPECT_EQ(refused, 0);
     // Far from the origin against its length too, a line through points
