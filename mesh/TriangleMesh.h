@@ -58,6 +58,9 @@ public:
     double tol() const;
 
     // --- segment and arc geometry ---
+    // A radius below half the chord gives the half circle about the chord's
+    // midpoint on the radius's side: centre there, handle half a chord off
+    // the chord, length pi c / 2, as the canvas draws it and the mesh makes it.
     static void segmentCenter(double x1, double y1, double x2, double y2, double r, double& cx,
                               double& cy);
     static void segmentHandle(double x1, double y1, double x2, double y2, double r, double& hx,
