@@ -221,6 +221,11 @@ double RTriangleMesh::segmentLength(double x1, double y1, double x2, double y2, 
     return length;
 }
 
+double RTriangleMesh::drawnRadius(double r, double chord) {
+    if (r == 0.0) return 0.0;
+    return chord / 2.0 > std::fabs(r) ? std::copysign(chord / 2.0, r) : r;
+}
+
 double RTriangleMesh::arccos(double x) {
     if (x >= 1.0) return 0.0;
     if (x <= -1.0) return kPi;
@@ -253,8 +258,7 @@ double RTriangleMesh::calcDeltaLength(int k, int s) const {
     const double r2 = seg.radius * seg.radius;
     const double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
     // Below half the chord the arc is the half circle of radius c / 2.
-    const double ar = chord / 2.0 > std::fabs(seg.radius) ? chord / 2.0 : std::fabs(seg.radius);
-    return 2.0 * ar * std::sin(delta * theta / 2.0);
+    return 2.0 * std::fabs(drawnRadius(seg.radius, chord)) * std::sin(delta * theta / 2.0);
 }
 
 double RTriangleMesh::getAngle(double x1, double y1, double x2, double y2, double x3, double y3,
