@@ -175,9 +175,11 @@ void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, do
         // A radius below half the chord is the half circle about the chord's
         // midpoint, as drawn and meshed: its midpoint lies half a chord off
         // the chord, on the radius's side.
+        // Halves first: the difference of two huge coordinates may overflow
+        // where its half does not.
         const double sg = r > 0 ? 1.0 : -1.0;
-        hx = (x1 + x2) / 2.0 - sg * (dy / 2.0);
-        hy = (y1 + y2) / 2.0 + sg * (dx / 2.0);
+        hx = (x1 + x2) / 2.0 - sg * (y2 / 2.0 - y1 / 2.0);
+        hy = (y1 + y2) / 2.0 + sg * (x2 / 2.0 - x1 / 2.0);
         return;
     }
     const double cp = c == 0.0 ? 1.0 : c;
