@@ -146,8 +146,9 @@ TEST(ArcsWindow, NearlyStraightSideKeepsItsMarksAndItsMesh) {
 // Ctrl+A, then a radius below half the chord for every side: each side would
 // be a half circle bulging into the square; the first one tried takes it, and
 // the other three, which would cross it or meet it at the centre, are refused
-// with "Crossing!". The handle stands at the half circle's midpoint, the mesh
-// covers what is drawn, and a run goes through.
+// with "Crossing!" (before, the bottom and the lid took it and met at the
+// centre). The handle stands at the half circle's midpoint, the mesh covers
+// what is drawn, and a run goes through.
 TEST(ArcsWindow, HalfCircleRadiusOnEverySide) {
     static auto* dispatcher = new platform::ui::QtDispatcher();
     platform::setDispatcher(dispatcher);
@@ -200,7 +201,10 @@ TEST(ArcsWindow, HalfCircleRadiusOnEverySide) {
         }
         EXPECT_NEAR(area, 1.0 - 20 * std::sin(kPi / 20) / 8.0, 1e-9) << text;
 
-        // A run of two steps ends normally.
+        // A run of two steps ends normally. The half circle meets both side
+        // walls tangentially, and the thin cells in those cusps take a tenth
+        // of the example's time step, as they do for a radius of exactly
+        // half the chord.
         w.doc.delt = w.doc.delt / 10;
         w.doc.tend = w.doc.tstart + 2 * w.doc.delt;
         w.Execute1Click();
