@@ -130,7 +130,30 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
                 return true;
         }
     }
-    return false;
+    // A division point of one within the tolerance of the other: arcs that
+    // meet at a point inside both (two half circles touching) are no
+    // cleaner a drawing than a point on a segment.
+    const double t = tol();
+    auto touches = [t](const std::vector<double>& px, const std::vector<double>& py,
+                       const std::vector<double>& qx, const std::vector<double>& qy) {
+        for (size_t k = 1; k + 1 < px.size(); ++k) {
+            const double x = px[k], y = py[k];
+            for (size_t j = 0; j + 1 < qx.size(); ++j) {
+                const double x1 = qx[j], y1 = qy[j], x2 = qx[j + 1], y2 = qy[j + 1];
+                if (x < std::min(x1, x2) - t || x > std::max(x1, x2) + t ||
+                    y < std::min(y1, y2) - t || y > std::max(y1, y2) + t)
+                    continue;
+                if (std::hypot(x1 - x, y1 - y) < t || std::hypot(x2 - x, y2 - y) < t) return true;
+                const double L = std::hypot(x2 - x1, y2 - y1);
+                if (!(L > 0.0)) continue;
+                const double ux = (x2 - x1) / L, uy = (y2 - y1) / L;
+                const double p = (x - x1) * ux + (y - y1) * uy;
+                if (p > 0.0 && p < L && std::fabs(ux * (y - y1) - uy * (x - x1)) < t) return true;
+            }
+        }
+        return false;
+    };
+    return touches(ax, ay, bx, by) || touches(bx, by, ax, ay);
 }
 
 int RTriangleMesh::isConnect(int p1, int p2) const {

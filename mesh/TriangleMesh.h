@@ -58,6 +58,9 @@ public:
     double tol() const;
 
     // --- segment and arc geometry ---
+    // A radius below half the chord gives the half circle about the chord's
+    // midpoint on the radius's side: centre there, handle half a chord off
+    // the chord, length pi c / 2, as the canvas draws it and the mesh makes it.
     static void segmentCenter(double x1, double y1, double x2, double y2, double r, double& cx,
                               double& cy);
     static void segmentHandle(double x1, double y1, double x2, double y2, double r, double& hx,
@@ -65,6 +68,9 @@ public:
     static double segmentLength(double x1, double y1, double x2, double y2, double r,
                                 double& length);
     static double arccos(double x);
+    // The signed radius of the circle the segment is drawn on: r, or half the
+    // chord with r's sign when |r| is below it (the half circle); 0 straight.
+    static double drawnRadius(double r, double chord);
     // An arc whose radius dwarfs its chord (more than 512 chords, where the
     // opening angle from the far centre starts losing digits, or r * r
     // overflows): a nearly straight arc whose angle, points and handle are
