@@ -348,8 +348,13 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
 // The cut and the segment from A to B of radius r: the candidates in the
 // order they are tried.
 RCutPlan planCut(const RCut& cut, double ax, double ay, double bx, double by, double r) {
+    // A radius below half the chord is the half circle over it, as drawn.
+    r = RTriangleMesh::drawnRadius(r, std::hypot(bx - ax, by - ay));
     RCutPlan p;
-    if (chordPlan(cut, ax, ay, bx, by, r, p)) return p;
+    if (chordPlan(cut, ax, ay, bx, by, r, p)) {
+        p.r = r;
+        return p;
+    }
     p.ax = ax;
     p.ay = ay;
     p.bx = bx;
@@ -483,9 +488,10 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
             const RSegment& seg0 = m.segments[s];
             const double ax = m.points.at(seg0.start).x, ay = m.points.at(seg0.start).y;
             const double bx = m.points.at(seg0.end).x, by = m.points.at(seg0.end).y;
-            const double r = seg0.radius;
-            const RCutPlan plan = planCut(cut, ax, ay, bx, by, r);
+            const RCutPlan plan = planCut(cut, ax, ay, bx, by, seg0.radius);
             if (plan.count < 0) throw editor::RRefusedEdit("invalid value");
+            // The circle the segment is drawn on: its pieces keep it.
+            const double r = plan.r;
             for (int i = 0; i < plan.count; ++i) {
                 const double Qx = plan.qx[i], Qy = plan.qy[i];
                 const RPoint& A = m.points.at(m.segments[s].start); // A', the part left
@@ -518,6 +524,7 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
                 const int newPoint = static_cast<int>(m.points.size());
                 // 1. the piece from the start to Q
                 RSegment piece = m.segments[s];
+                piece.radius = r;
                 piece.end = newPoint;
                 piece.division = DivisionCount(oldDivision * l / L);
                 piece.selected = true;
@@ -543,6 +550,7 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
                 // 6. the rest from Q to B
                 RSegment& rest = m.segments[s];
                 rest.start = newPoint;
+                rest.radius = r;
                 rest.division = DivisionCount(oldDivision * (L - l) / L);
                 RTriangleMesh::segmentHandle(Qx, Qy, bx, by, rest.radius, rest.hx, rest.hy);
                 updatePath(m, s);

@@ -507,3 +507,26 @@ TEST_F(Divide, CutThatCannotBePlacedIsRefused) {
         CutCandidates(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200), 0, -0.5, 0, 0.5, 0, qx, qy),
         -1);
 }
+
+// A radius below half the chord is drawn as the half circle over the chord:
+// the cut finds its crossing there, and both pieces keep that circle (half
+// the chord as radius), whichever way the cut is worked out.
+TEST_F(Divide, RadiusBelowHalfTheChordCutsTheHalfCircleAsDrawn) {
+    for (const RCut& cut : {line(0.25, -1, 0.25, 2), line(0.25, -1e308, 0.25, 1e308),
+                            circle(0.25, -1, 0.25, 2, 1e100)}) {
+        RTriangleMesh fresh{30};
+        fresh.tolerance = 1e-8;
+        std::swap(m, fresh);
+        const int s = segment(0, 0, 1, 0, 0.3, 9);
+        ASSERT_EQ(DivideSegment(m, cut), 1);
+        ASSERT_EQ(m.points.size(), 3u);
+        EXPECT_NEAR(m.points[2].x, 0.25, 1e-15);
+        EXPECT_NEAR(m.points[2].y, std::sqrt(0.1875), 1e-15);
+        EXPECT_EQ(m.segments[1].radius, 0.5);
+        EXPECT_EQ(m.segments[s].radius, 0.5);
+        // A third of the half circle's length, and two thirds.
+        EXPECT_EQ(m.segments[1].division, 3);
+        EXPECT_EQ(m.segments[s].division, 6);
+        EXPECT_EQ(checkInvariants(m, false), "");
+    }
+}
