@@ -5,7 +5,9 @@
 // split where it crosses the cut strictly between its ends (and more than the
 // tolerance away from them): one new point and one new segment per crossing,
 // both selected, the divisions shared by length, the new segment inserted
-// into every outline next to the one it was cut from.
+// into every outline next to the one it was cut from. A segment is cut on
+// the circle it is drawn on (the half circle over its chord for a radius
+// below half of it), and its pieces keep that circle.
 #include "mesh/TriangleMesh.h"
 
 struct RCut {
