@@ -357,8 +357,8 @@ std::vector<std::pair<LD, LD>> exactCrossings(const RExactArc& seg, const RExact
 
 // Nearly straight arcs and huge cut circles up to the largest double, and cut
 // lines through points near the ends of the doubles' range: every crossing
-// lies within 1e-9 of the chord of the exact one, or the cut is refused
-// with "invalid value" and nothing changes.
+// lies within 1e-9 of the chord of the exact one. These cuts all run near
+// the drawing, where the doubles hold their place: none may be refused.
 TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
     if (std::numeric_limits<LD>::max_exponent < 2048 || std::numeric_limits<LD>::digits < 64)
         GTEST_SKIP() << "needs an extended long double for the exact crossings";
@@ -409,7 +409,7 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
             e.circle = RExactArc(-1, 0.05, 2, 0.05, sR * R);
             if (R > 1.5) cases.push_back({bottom, circle(-1, 0.05, 2, 0.05, sR * R), e});
         }
-    int checked = 0, refused = 0, crossings = 0;
+    int checked = 0, crossings = 0;
     // The same drawings scaled by powers of two, exactly: the crossings scale
     // with them.
     for (const LD scale : {1.0L, 0x1p-900L, 0x1p900L})
@@ -448,10 +448,8 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
                     try {
                         cuts = DivideSegment(m, cut);
                     } catch (const editor::RRefusedEdit& e) {
-                        EXPECT_STREQ(e.what(), "invalid value") << what.str();
+                        ADD_FAILURE() << e.what() << ": " << what.str();
                         EXPECT_EQ(compareModels(m, before), "") << what.str();
-                        ADD_FAILURE() << "refused: " << what.str();
-                        ++refused;
                         continue;
                     }
                     ASSERT_EQ(cuts, static_cast<int>(exact.size())) << what.str();
@@ -473,8 +471,6 @@ TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
                     EXPECT_EQ(m.segments[s].radius, radius * k);
                     EXPECT_EQ(checkInvariants(m, false), "") << what.str();
                 }
-    // Every cut here runs near the drawing: each one is placed.
-    EXPECT_EQ(refused, 0);
     // Far from the origin against its length too, a line through points
     // near the doubles' ends still crosses at its exact place.
     double qx[2], qy[2];
