@@ -39,8 +39,9 @@ constexpr double kEps = 0x1p-53;
 // A cut whose place the doubles cannot fix within this part of the chord is
 // refused rather than placed wrongly.
 constexpr double kPlaceable = 1e-10;
-// Beyond this many chords a cut line's points leave the centre-based
-// formulas too few digits at the segment (1e-11 of its chord).
+// Beyond this many chords a cut's points or its radius leave the
+// centre-based formulas too few digits at the segment (some 1e-11 of its
+// chord); nearer, they keep their results.
 constexpr double kFarChords = 0x1p16;
 
 struct RConic {
@@ -208,13 +209,11 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
     const bool hugeSeg = r != 0.0 && RTriangleMesh::isHugeArc(rs, c);
     const double reachS = std::hypot(Sx - Ax, Sy - Ay);
     const double reachE = std::hypot(Ex - Ax, Ey - Ay);
-    const bool far = std::max(reachS, reachE) > kFarChords * c;
-    // A cut circle nearly straight at this segment's scale.
-    const bool hugeCut = R != 0.0 && RTriangleMesh::isHugeArc(Rs, c);
+    const bool far = std::max(reachS, reachE) > kFarChords * c || Rs > kFarChords * c;
     const double lo = 0x1p-400, hi = 0x1p400;
     const bool extreme = m > hi || std::ldexp(c, -scale) < lo || std::ldexp(cSE, -scale) < lo ||
                          std::fabs(r) > hi || std::fabs(R) > hi;
-    if (!(hugeSeg || hugeCut || far || extreme)) return false;
+    if (!(hugeSeg || far || extreme)) return false;
 
     p = RCutPlan{};
     p.chordFrame = true;
