@@ -102,6 +102,18 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
     if (bx.size() < 2) return false;
     const size_t na = ax.size() - 1;
     const size_t nb = bx.size() - 1;
+    const double t = tol();
+    // A division point within the tolerance of the other's piece: arcs that
+    // meet at a point inside both (two half circles touching) are no cleaner
+    // a drawing than a point on a segment.
+    auto touches = [t](double x, double y, double x1, double y1, double x2, double y2) {
+        if (std::hypot(x1 - x, y1 - y) < t || std::hypot(x2 - x, y2 - y) < t) return true;
+        const double L = std::hypot(x2 - x1, y2 - y1);
+        if (!(L > 0.0)) return false;
+        const double ux = (x2 - x1) / L, uy = (y2 - y1) / L;
+        const double p = (x - x1) * ux + (y - y1) * uy;
+        return p > 0.0 && p < L && std::fabs(ux * (y - y1) - uy * (x - x1)) < t;
+    };
     for (size_t i = 1; i <= na; ++i) {
         for (size_t j = 1; j <= nb; ++j) {
             // Pieces that meet at an end point both segments share.
@@ -112,6 +124,16 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
                 continue;
             const double a1x = ax[i - 1], a1y = ay[i - 1], a2x = ax[i], a2y = ay[i];
             const double b1x = bx[j - 1], b1y = by[j - 1], b2x = bx[j], b2y = by[j];
+            // The division point ending each piece (not the segment's own end
+            // point, which the point checks test) against the other piece,
+            // where their boxes come within the tolerance.
+            if ((i < na || j < nb) && std::min(a1x, a2x) - t <= std::max(b1x, b2x) &&
+                std::min(b1x, b2x) - t <= std::max(a1x, a2x) &&
+                std::min(a1y, a2y) - t <= std::max(b1y, b2y) &&
+                std::min(b1y, b2y) - t <= std::max(a1y, a2y) &&
+                ((i < na && touches(a2x, a2y, b1x, b1y, b2x, b2y)) ||
+                 (j < nb && touches(b2x, b2y, a1x, a1y, a2x, a2y))))
+                return true;
             const double sa =
                 side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
             if (sa > 0) continue;
@@ -130,30 +152,7 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
                 return true;
         }
     }
-    // A division point of one within the tolerance of the other: arcs that
-    // meet at a point inside both (two half circles touching) are no
-    // cleaner a drawing than a point on a segment.
-    const double t = tol();
-    auto touches = [t](const std::vector<double>& px, const std::vector<double>& py,
-                       const std::vector<double>& qx, const std::vector<double>& qy) {
-        for (size_t k = 1; k + 1 < px.size(); ++k) {
-            const double x = px[k], y = py[k];
-            for (size_t j = 0; j + 1 < qx.size(); ++j) {
-                const double x1 = qx[j], y1 = qy[j], x2 = qx[j + 1], y2 = qy[j + 1];
-                if (x < std::min(x1, x2) - t || x > std::max(x1, x2) + t ||
-                    y < std::min(y1, y2) - t || y > std::max(y1, y2) + t)
-                    continue;
-                if (std::hypot(x1 - x, y1 - y) < t || std::hypot(x2 - x, y2 - y) < t) return true;
-                const double L = std::hypot(x2 - x1, y2 - y1);
-                if (!(L > 0.0)) continue;
-                const double ux = (x2 - x1) / L, uy = (y2 - y1) / L;
-                const double p = (x - x1) * ux + (y - y1) * uy;
-                if (p > 0.0 && p < L && std::fabs(ux * (y - y1) - uy * (x - x1)) < t) return true;
-            }
-        }
-        return false;
-    };
-    return touches(ax, ay, bx, by) || touches(bx, by, ax, ay);
+    return false;
 }
 
 int RTriangleMesh::isConnect(int p1, int p2) const {

@@ -174,9 +174,8 @@ void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, do
     if (c / 2.0 > std::fabs(r)) {
         // A radius below half the chord is the half circle about the chord's
         // midpoint, as drawn and meshed: its midpoint lies half a chord off
-        // the chord, on the radius's side.
-        // Halves first: the difference of two huge coordinates may overflow
-        // where its half does not.
+        // the chord, on the radius's side (halved before the difference, which
+        // may overflow where its half does not).
         const double sg = r > 0 ? 1.0 : -1.0;
         hx = (x1 + x2) / 2.0 - sg * (y2 / 2.0 - y1 / 2.0);
         hy = (y1 + y2) / 2.0 + sg * (x2 / 2.0 - x1 / 2.0);

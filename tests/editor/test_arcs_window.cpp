@@ -98,49 +98,54 @@ void exactArcPoint(double x1, double y1, double x2, double y2, double r, double 
     y = static_cast<double>(y1 + along * dy / c + sg * off * dx / c);
 }
 
-// "right" selected with a click on its handle, 6e7 typed as its radius: its
-// 20 divisions keep their marks, drawn where the exact arc has them, and
-// "make grid" gives the mesh of the exact geometry, a sagitta of 2e-9 off the
-// straight side: the straight cavity's cell count (976).
+// "right" selected with a click on its handle, 1e6 to 6e7 typed as its
+// radius (the marks drifted by 4e-5 at 1e6 and all fell onto the start point
+// at 6e7): its 20 divisions keep their marks, drawn where the exact arc has
+// them, and "make grid" gives the mesh of the exact geometry, at most a
+// sagitta of 1.25e-7 off the straight side: the straight cavity's cell count
+// (976).
 TEST(ArcsWindow, NearlyStraightSideKeepsItsMarksAndItsMesh) {
-    CavityWindow cw;
-    TTarvoMain& w = *cw.w;
-    AnswerAll prompts;
-    ASSERT_EQ(w.startup, TStartup::startOK);
-    const size_t straight = cw.makeGrid();
-    EXPECT_EQ(straight, 976u);
-    w.ToolButton1->click(); // the drawing again
-    ASSERT_FALSE(w.ToolButton1->isChecked());
-    ASSERT_EQ(w.mouseMode, 0);
-    const int right = cw.segment("right");
-    ASSERT_GE(right, 0);
-    clickAt(w, 1.0, 0.5);
-    ASSERT_EQ(cw.m().selSegments, std::vector<int>{right});
-    cw.type("radius", "6e7");
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You should remake grid again, OK?"});
-    const RSegment& seg = cw.m().segments[right];
-    ASSERT_EQ(seg.radius, 6e7);
-    const RPoint& P = cw.m().points[seg.start];
-    const RPoint& Q = cw.m().points[seg.end];
+    for (const char* text : {"1e6", "1e7", "6e7", "-6e7"}) {
+        CavityWindow cw;
+        TTarvoMain& w = *cw.w;
+        AnswerAll prompts;
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        const size_t straight = cw.makeGrid();
+        EXPECT_EQ(straight, 976u);
+        w.ToolButton1->click(); // the drawing again
+        ASSERT_FALSE(w.ToolButton1->isChecked());
+        ASSERT_EQ(w.mouseMode, 0);
+        const int right = cw.segment("right");
+        ASSERT_GE(right, 0);
+        clickAt(w, 1.0, 0.5);
+        ASSERT_EQ(cw.m().selSegments, std::vector<int>{right});
+        cw.type("radius", text);
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You should remake grid again, OK?"});
+        const RSegment& seg = cw.m().segments[right];
+        ASSERT_EQ(seg.radius, std::strtod(text, nullptr));
+        const RPoint& P = cw.m().points[seg.start];
+        const RPoint& Q = cw.m().points[seg.end];
 
-    RSegmentPicture pic;
-    ASSERT_TRUE(SegmentPicture(cw.m(), right, true, pic));
-    ASSERT_EQ(pic.marks.size(), 19u);
-    const QImage img = w.PaintBox1->grab().toImage();
-    for (int k = 1; k < 20; ++k) {
-        double x, y;
-        exactArcPoint(P.x, P.y, Q.x, Q.y, seg.radius,
-                      RTriangleMesh::calcGridPoint(k / 20.0, seg.bias), x, y);
-        EXPECT_LT(std::hypot(pic.marks[k - 1][0] - x, pic.marks[k - 1][1] - y), 1e-9) << k;
-        // The mark's black disc on the canvas.
-        const int px = w.coord->calcPX(x), py = w.coord->calcPY(y);
-        int black = 0;
-        for (int i = px - 2; i <= px; ++i)
-            for (int j = py - 2; j <= py; ++j)
-                if (img.pixelColor(i, j) == QColor(0, 0, 0)) ++black;
-        EXPECT_GT(black, 0) << "mark " << k << " at pixel " << px << ", " << py;
+        RSegmentPicture pic;
+        ASSERT_TRUE(SegmentPicture(cw.m(), right, true, pic));
+        ASSERT_EQ(pic.marks.size(), 19u);
+        const QImage img = w.PaintBox1->grab().toImage();
+        for (int k = 1; k < 20; ++k) {
+            double x, y;
+            exactArcPoint(P.x, P.y, Q.x, Q.y, seg.radius,
+                          RTriangleMesh::calcGridPoint(k / 20.0, seg.bias), x, y);
+            EXPECT_LT(std::hypot(pic.marks[k - 1][0] - x, pic.marks[k - 1][1] - y), 1e-9)
+                << text << " mark " << k;
+            // The mark's black disc on the canvas.
+            const int px = w.coord->calcPX(x), py = w.coord->calcPY(y);
+            int black = 0;
+            for (int i = px - 2; i <= px; ++i)
+                for (int j = py - 2; j <= py; ++j)
+                    if (img.pixelColor(i, j) == QColor(0, 0, 0)) ++black;
+            EXPECT_GT(black, 0) << text << " mark " << k << " at pixel " << px << ", " << py;
+        }
+        EXPECT_EQ(cw.makeGrid(), straight) << text;
     }
-    EXPECT_EQ(cw.makeGrid(), straight);
 }
 
 // Ctrl+A, then a radius below half the chord for every side: each side would

@@ -283,17 +283,22 @@ TEST(HugeArcs, DivisionPointsOfAnyRadiusLieOnTheExactArc) {
                 for (size_t k = 0; k < exact.size(); ++k)
                     EXPECT_LT(nearest(xs, ys, exact[k][0], exact[k][1]), tol)
                         << what << " walk " << k + 1;
-                // The mesh's boundary points.
-                ASSERT_EQ(c.generate(c.doc.meshType), "") << what;
-                std::vector<double> gx, gy;
-                for (const RGridPoint& g : m.gridPoints)
-                    if (g.kind == 2) {
-                        gx.push_back(g.x);
-                        gy.push_back(g.y);
-                    }
-                for (size_t k = 0; k < exact.size(); ++k)
-                    EXPECT_LT(nearest(gx, gy, exact[k][0], exact[k][1]), tol)
-                        << what << " mesh point " << k + 1;
+                // The mesh's boundary points, of the example's refinement and,
+                // without bias, of the graded ones too.
+                std::vector<int> types = {c.doc.meshType};
+                if (bias == 0.0) types.insert(types.end(), {2, 4});
+                for (int type : types) {
+                    ASSERT_EQ(c.generate(type), "") << what << " type " << type;
+                    std::vector<double> gx, gy;
+                    for (const RGridPoint& g : m.gridPoints)
+                        if (g.kind == 2) {
+                            gx.push_back(g.x);
+                            gy.push_back(g.y);
+                        }
+                    for (size_t k = 0; k < exact.size(); ++k)
+                        EXPECT_LT(nearest(gx, gy, exact[k][0], exact[k][1]), tol)
+                            << what << " type " << type << " mesh point " << k + 1;
+                }
             }
         }
     }
