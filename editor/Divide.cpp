@@ -347,8 +347,13 @@ bool chordPlan(const RCut& cut, double ax, double ay, double bx, double by, doub
 // The cut and the segment from A to B of radius r: the candidates in the
 // order they are tried.
 RCutPlan planCut(const RCut& cut, double ax, double ay, double bx, double by, double r) {
-    // A radius below half the chord is the half circle over it, as drawn.
-    r = RTriangleMesh::drawnRadius(r, std::hypot(bx - ax, by - ay));
+    // A radius below half the chord is the half circle over it, as drawn;
+    // halved where the chord itself overflows.
+    const double chord = std::hypot(bx - ax, by - ay);
+    r = std::isfinite(chord)
+            ? RTriangleMesh::drawnRadius(r, chord)
+            : 2.0 *
+                  RTriangleMesh::drawnRadius(r / 2.0, std::hypot(bx / 2 - ax / 2, by / 2 - ay / 2));
     RCutPlan p;
     if (chordPlan(cut, ax, ay, bx, by, r, p)) {
         p.r = r;

@@ -525,4 +525,15 @@ TEST_F(Divide, RadiusBelowHalfTheChordCutsTheHalfCircleAsDrawn) {
         EXPECT_EQ(m.segments[s].division, 6);
         EXPECT_EQ(checkInvariants(m, false), "");
     }
+    // A chord longer than the largest double: the half circle of radius
+    // 1.5e308 over it, cut at its top.
+    RTriangleMesh fresh{30};
+    fresh.tolerance = 1e-8;
+    std::swap(m, fresh);
+    const int s = segment(-1.5e308, 0, 1.5e308, 0, 1e308, 4);
+    ASSERT_EQ(DivideSegment(m, line(0, -1, 0, 1)), 1);
+    EXPECT_NEAR(m.points[2].x, 0.0, 1e294);
+    EXPECT_NEAR(m.points[2].y, 1.5e308, 1e294);
+    EXPECT_EQ(m.segments[1].radius, 1.5e308);
+    EXPECT_EQ(m.segments[s].radius, 1.5e308);
 }
