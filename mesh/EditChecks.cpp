@@ -114,8 +114,23 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
         const double p = (x - x1) * ux + (y - y1) * uy;
         return p > 0.0 && p < L && std::fabs(ux * (y - y1) - uy * (x - x1)) < t;
     };
+    // Each piece's box, widened by the tolerance: pieces whose boxes stay
+    // apart can neither cross nor touch.
+    static thread_local std::vector<double> box;
+    box.resize(4 * nb);
+    for (size_t j = 1; j <= nb; ++j) {
+        box[4 * j - 4] = std::min(bx[j - 1], bx[j]) - t;
+        box[4 * j - 3] = std::max(bx[j - 1], bx[j]) + t;
+        box[4 * j - 2] = std::min(by[j - 1], by[j]) - t;
+        box[4 * j - 1] = std::max(by[j - 1], by[j]) + t;
+    }
     for (size_t i = 1; i <= na; ++i) {
+        const double x0 = std::min(ax[i - 1], ax[i]), x1 = std::max(ax[i - 1], ax[i]);
+        const double y0 = std::min(ay[i - 1], ay[i]), y1 = std::max(ay[i - 1], ay[i]);
         for (size_t j = 1; j <= nb; ++j) {
+            if (x1 < box[4 * j - 4] || x0 > box[4 * j - 3] || y1 < box[4 * j - 2] ||
+                y0 > box[4 * j - 1])
+                continue;
             // Pieces that meet at an end point both segments share.
             if ((i == 1 && j == 1 && a->start == b->start) ||
                 (i == 1 && j == nb && a->start == b->end) ||
@@ -125,14 +140,9 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
             const double a1x = ax[i - 1], a1y = ay[i - 1], a2x = ax[i], a2y = ay[i];
             const double b1x = bx[j - 1], b1y = by[j - 1], b2x = bx[j], b2y = by[j];
             // The division point ending each piece (not the segment's own end
-            // point, which the point checks test) against the other piece,
-            // where their boxes come within the tolerance.
-            if ((i < na || j < nb) && std::min(a1x, a2x) - t <= std::max(b1x, b2x) &&
-                std::min(b1x, b2x) - t <= std::max(a1x, a2x) &&
-                std::min(a1y, a2y) - t <= std::max(b1y, b2y) &&
-                std::min(b1y, b2y) - t <= std::max(a1y, a2y) &&
-                ((i < na && touches(a2x, a2y, b1x, b1y, b2x, b2y)) ||
-                 (j < nb && touches(b2x, b2y, a1x, a1y, a2x, a2y))))
+            // point, which the point checks test) against the other piece.
+            if ((i < na && touches(a2x, a2y, b1x, b1y, b2x, b2y)) ||
+                (j < nb && touches(b2x, b2y, a1x, a1y, a2x, a2y)))
                 return true;
             const double sa =
                 side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
