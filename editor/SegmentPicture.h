@@ -19,9 +19,9 @@ using ::RSegmentPicture;
 using ::SegmentPicture;
 
 // Where the canvas puts segment s's handle: its direction mark, its hit
-// spot and its place in a band. The model's handle point, except for an arc
-// whose |radius| is below half its chord: that is drawn as a half circle, so
-// the handle sits at the half circle's midpoint instead of inside the curve.
+// spot and its place in a band. The model's handle point; for an arc whose
+// |radius| is below half its chord, drawn as a half circle, always that half
+// circle's midpoint, also where an older document stored the chord's.
 void HandleSpot(const RTriangleMesh& mesh, int s, double& x, double& y);
 
 // The hollow direction triangle at the handle's pixel position, pointing

@@ -102,8 +102,35 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
     if (bx.size() < 2) return false;
     const size_t na = ax.size() - 1;
     const size_t nb = bx.size() - 1;
+    const double t = tol();
+    // A division point within the tolerance of the other's piece: arcs that
+    // meet at a point inside both (two half circles touching) are no cleaner
+    // a drawing than a point on a segment.
+    auto touches = [t](double x, double y, double x1, double y1, double x2, double y2) {
+        if (std::hypot(x1 - x, y1 - y) < t || std::hypot(x2 - x, y2 - y) < t) return true;
+        const double L = std::hypot(x2 - x1, y2 - y1);
+        if (!(L > 0.0)) return false;
+        const double ux = (x2 - x1) / L, uy = (y2 - y1) / L;
+        const double p = (x - x1) * ux + (y - y1) * uy;
+        return p > 0.0 && p < L && std::fabs(ux * (y - y1) - uy * (x - x1)) < t;
+    };
+    // Each piece's box, widened by the tolerance: pieces whose boxes stay
+    // apart can neither cross nor touch.
+    static thread_local std::vector<double> box;
+    box.resize(4 * nb);
+    for (size_t j = 1; j <= nb; ++j) {
+        box[4 * j - 4] = std::min(bx[j - 1], bx[j]) - t;
+        box[4 * j - 3] = std::max(bx[j - 1], bx[j]) + t;
+        box[4 * j - 2] = std::min(by[j - 1], by[j]) - t;
+        box[4 * j - 1] = std::max(by[j - 1], by[j]) + t;
+    }
     for (size_t i = 1; i <= na; ++i) {
+        const double x0 = std::min(ax[i - 1], ax[i]), x1 = std::max(ax[i - 1], ax[i]);
+        const double y0 = std::min(ay[i - 1], ay[i]), y1 = std::max(ay[i - 1], ay[i]);
         for (size_t j = 1; j <= nb; ++j) {
+            if (x1 < box[4 * j - 4] || x0 > box[4 * j - 3] || y1 < box[4 * j - 2] ||
+                y0 > box[4 * j - 1])
+                continue;
             // Pieces that meet at an end point both segments share.
             if ((i == 1 && j == 1 && a->start == b->start) ||
                 (i == 1 && j == nb && a->start == b->end) ||
@@ -112,6 +139,11 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
                 continue;
             const double a1x = ax[i - 1], a1y = ay[i - 1], a2x = ax[i], a2y = ay[i];
             const double b1x = bx[j - 1], b1y = by[j - 1], b2x = bx[j], b2y = by[j];
+            // The division point ending each piece (not the segment's own end
+            // point, which the point checks test) against the other piece.
+            if ((i < na && touches(a2x, a2y, b1x, b1y, b2x, b2y)) ||
+                (j < nb && touches(b2x, b2y, a1x, a1y, a2x, a2y)))
+                return true;
             const double sa =
                 side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
             if (sa > 0) continue;

@@ -71,7 +71,7 @@ bool SegmentPicture(double sx, double sy, double ex, double ey, double radius,
     if (!out.straight) {
         // Below half the chord the model's geometry has its centre at the
         // chord's midpoint and sweeps half a circle.
-        const double r = std::fabs(radius) < 0.5 * L ? std::copysign(0.5 * L, radius) : radius;
+        const double r = RTriangleMesh::drawnRadius(radius, L);
         out.radius = r;
         if (RTriangleMesh::isHugeArc(r, L)) {
             RTriangleMesh::segmentCenter(sx, sy, ex, ey, r, out.cx, out.cy);

@@ -91,12 +91,17 @@ int RTriangleMesh::otherEnd(int s, int p) const {
 
 // --- segment and arc geometry ---
 
-// Beyond 2^26 chords (or where r * r overflows) the far centre would swallow
-// the end points' digits; below it the centre-based formulas are exact enough
-// and keep their results, so ordinary radii give the same doubles as ever.
+// The opening angle from the centre, arccos of (P1 - C) . (P2 - C) / r^2,
+// reads a cosine within a few ulps of 1: with rho = |r| / chord its error of
+// some eps is an angle error of eps / theta = eps rho, and the division
+// points, swung through it at radius r, stray by about 4 eps rho^2 chords
+// (8e-10 of the chord at rho = 1000, all digits gone near 6e7). From
+// rho = 512 on (2.3e-10 of the chord at most) the angle, the division points
+// and the handle come from the chord instead; below it the centre-based
+// formulas keep their results, so ordinary radii give the same doubles.
 bool RTriangleMesh::isHugeArc(double r, double chord) {
     const double ar = std::fabs(r);
-    return chord > 0.0 && chord / 2.0 < ar && (!std::isfinite(ar * ar) || ar > 67108864.0 * chord);
+    return chord > 0.0 && chord / 2.0 < ar && (!std::isfinite(ar * ar) || ar > 512.0 * chord);
 }
 
 // 2 |r| itself may overflow.
@@ -161,9 +166,19 @@ void RTriangleMesh::segmentHandle(double x1, double y1, double x2, double y2, do
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     const double c = std::sqrt(dx * dx + dy * dy);
-    if (r == 0.0 || c / 2.0 > std::fabs(r)) {
+    if (r == 0.0) {
         hx = (x1 + x2) / 2.0;
         hy = (y1 + y2) / 2.0;
+        return;
+    }
+    if (c / 2.0 > std::fabs(r)) {
+        // A radius below half the chord is the half circle about the chord's
+        // midpoint, as drawn and meshed: its midpoint lies half a chord off
+        // the chord, on the radius's side (halved before the difference, which
+        // may overflow where its half does not).
+        const double sg = r > 0 ? 1.0 : -1.0;
+        hx = (x1 + x2) / 2.0 - sg * (y2 / 2.0 - y1 / 2.0);
+        hy = (y1 + y2) / 2.0 + sg * (x2 / 2.0 - x1 / 2.0);
         return;
     }
     const double cp = c == 0.0 ? 1.0 : c;
@@ -192,8 +207,11 @@ double RTriangleMesh::segmentLength(double x1, double y1, double x2, double y2, 
     // The squares overflow long before the length does.
     if (std::isinf(c)) c = std::hypot(dx, dy);
     const double ar = std::fabs(r);
-    if (r == 0.0 || c / 2.0 >= ar) {
+    if (r == 0.0) {
         length = c;
+    } else if (c / 2.0 >= ar) {
+        // The half circle over the chord, also for a radius below half of it.
+        length = kPi * (c / 2.0);
     } else if (isHugeArc(r, c)) {
         // The chord times the arc-to-chord ratio: 2 |r| may overflow.
         const double x = (c / 2.0) / ar;
@@ -202,6 +220,11 @@ double RTriangleMesh::segmentLength(double x1, double y1, double x2, double y2, 
         length = 2.0 * ar * std::asin(c / (2.0 * ar));
     }
     return length;
+}
+
+double RTriangleMesh::drawnRadius(double r, double chord) {
+    if (r == 0.0) return 0.0;
+    return chord / 2.0 > std::fabs(r) ? std::copysign(chord / 2.0, r) : r;
 }
 
 double RTriangleMesh::arccos(double x) {
@@ -235,7 +258,8 @@ double RTriangleMesh::calcDeltaLength(int k, int s) const {
     segmentCenter(p1.x, p1.y, p2.x, p2.y, seg.radius, cx, cy);
     const double r2 = seg.radius * seg.radius;
     const double theta = arccos(((p1.x - cx) * (p2.x - cx) + (p1.y - cy) * (p2.y - cy)) / r2);
-    return 2.0 * std::fabs(seg.radius) * std::sin(delta * theta / 2.0);
+    // Below half the chord the arc is the half circle of radius c / 2.
+    return 2.0 * std::fabs(drawnRadius(seg.radius, chord)) * std::sin(delta * theta / 2.0);
 }
 
 double RTriangleMesh::getAngle(double x1, double y1, double x2, double y2, double x3, double y3,

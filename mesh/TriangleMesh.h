@@ -58,6 +58,9 @@ public:
     double tol() const;
 
     // --- segment and arc geometry ---
+    // A radius below half the chord gives the half circle about the chord's
+    // midpoint on the radius's side: centre there, handle half a chord off
+    // the chord, length pi c / 2, as the canvas draws it and the mesh makes it.
     static void segmentCenter(double x1, double y1, double x2, double y2, double r, double& cx,
                               double& cy);
     static void segmentHandle(double x1, double y1, double x2, double y2, double r, double& hx,
@@ -65,10 +68,14 @@ public:
     static double segmentLength(double x1, double y1, double x2, double y2, double r,
                                 double& length);
     static double arccos(double x);
-    // An arc whose radius dwarfs its chord (r * r overflows, or the centre
-    // lies so far off that it would swallow the end points' digits): a nearly
-    // straight arc whose points are worked out from its chord, never from its
-    // centre. False for straight and degenerate segments (c / 2 >= |r|).
+    // The signed radius of the circle the segment is drawn on: r, or half the
+    // chord with r's sign when |r| is below it (the half circle); 0 straight.
+    static double drawnRadius(double r, double chord);
+    // An arc whose radius dwarfs its chord (more than 512 chords, where the
+    // opening angle from the far centre starts losing digits, or r * r
+    // overflows): a nearly straight arc whose angle, points and handle are
+    // worked out from its chord, never from its centre. False for straight
+    // and degenerate segments (c / 2 >= |r|).
     static bool isHugeArc(double r, double chord);
     // Opening angle of an arc of radius r over its chord (chord / 2 < |r|).
     static double arcAngle(double r, double chord);

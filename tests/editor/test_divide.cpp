@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/EditLimits.h"
+
 #include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
 
 using namespace domaintest;
 using namespace geomtest;
@@ -264,4 +269,271 @@ TEST_F(Divide, FailureHalfWayRollsBack) {
     EXPECT_THROW(DivideSegment(m, line(0, -1, 0, 1)), std::out_of_range);
     EXPECT_EQ(compareModels(m, before), "");
     EXPECT_EQ(m.undoCount, 1);
+}
+
+namespace {
+
+// The exact geometry of the table below, in long double and from each
+// arc's chord (the height over the chord, (c^2/4 - x^2) / (sqrt(r^2 - x^2)
+// + sqrt(r^2 - c^2/4))), so that a radius of 1e300 still bends by its true
+// sagitta: the crossings are found by bisection along the segment.
+using LD = long double;
+
+struct RExactArc {
+    LD mx, my, tx, ty, c, r; // chord midpoint, unit chord, length; signed radius (0 straight)
+    RExactArc(double ax, double ay, double bx, double by, double radius) {
+        const LD dx = LD(bx) - ax, dy = LD(by) - ay;
+        c = std::sqrt(dx * dx + dy * dy);
+        mx = (LD(ax) + bx) / 2;
+        my = (LD(ay) + by) / 2;
+        tx = dx / c;
+        ty = dy / c;
+        r = radius;
+    }
+    // height towards the bulge at chord coordinate x (from the midpoint)
+    LD height(LD x) const {
+        if (r == 0) return 0;
+        const LD ar = std::fabs(r);
+        return (c * c / 4 - x * x) / (std::sqrt(ar * ar - x * x) + std::sqrt(ar * ar - c * c / 4));
+    }
+    // The bulge lies left of the chord for a positive radius: -n, n = (ty, -tx).
+    void point(LD x, LD& px, LD& py) const {
+        const LD sg = r > 0 ? 1 : -1, h = height(x);
+        px = mx + x * tx - sg * h * ty;
+        py = my + x * ty + sg * h * tx;
+    }
+    // Signed offset of P from the curve, positive on the bulge side; P must
+    // lie over the chord.
+    LD side(LD px, LD py) const {
+        const LD u = (px - mx) * tx + (py - my) * ty;
+        const LD v = -((px - mx) * ty - (py - my) * tx); // towards -n
+        const LD sg = r > 0 ? 1 : r < 0 ? -1 : 0;
+        return v - sg * height(u);
+    }
+};
+
+struct RExactCut {
+    bool isLine;
+    LD px, py, dx, dy; // a line through (px, py) along (dx, dy), known exactly
+    RExactArc circle{0, 0, 1, 0, 0};
+    LD side(LD x, LD y) const { return isLine ? dx * (y - py) - dy * (x - px) : circle.side(x, y); }
+};
+
+// The crossings strictly inside the segment, in order from its start.
+std::vector<std::pair<LD, LD>> exactCrossings(const RExactArc& seg, const RExactCut& cut) {
+    std::vector<std::pair<LD, LD>> found;
+    const int n = 256;
+    const LD lo = -seg.c / 2, step = seg.c / n;
+    auto g = [&](LD x) {
+        LD px, py;
+        seg.point(x, px, py);
+        return cut.side(px, py);
+    };
+    for (int i = 0; i < n; ++i) {
+        LD a = lo + i * step, b = lo + (i + 1) * step;
+        LD ga = g(a), gb = g(b);
+        if (i == 0 || i == n - 1) { // the end points themselves are no crossing
+            if (ga == 0 || gb == 0) continue;
+        }
+        if ((ga < 0) == (gb < 0)) continue;
+        for (int k = 0; k < 200; ++k) {
+            const LD mid = (a + b) / 2;
+            const LD gm = g(mid);
+            if ((gm < 0) == (ga < 0)) {
+                a = mid;
+                ga = gm;
+            } else {
+                b = mid;
+            }
+        }
+        LD px, py;
+        seg.point((a + b) / 2, px, py);
+        found.emplace_back(px, py);
+    }
+    return found;
+}
+
+} // namespace
+
+// Nearly straight arcs and huge cut circles up to the largest double, and cut
+// lines through points near the ends of the doubles' range: every crossing
+// lies within 1e-9 of the chord of the exact one. These cuts all run near
+// the drawing, where the doubles hold their place: none may be refused.
+TEST_F(Divide, CrossingsAtEveryScaleLieOnTheExactCurves) {
+    if (std::numeric_limits<LD>::max_exponent < 2048 || std::numeric_limits<LD>::digits < 64)
+        GTEST_SKIP() << "needs an extended long double for the exact crossings";
+    const double radii[] = {1,     3,     10,    100,   1e3,   1e4,   1e6,
+                            1e9,   1e12,  1e16,  1e18,  1e30,  1e50,  1e100,
+                            1e154, 1e155, 1e200, 1e250, 1e300, 1e307, 1.7e308};
+    const double far = 0x1.8p1023; // 1.35e308: exact, as are its halves and quarters
+    struct RSeg {
+        double ax, ay, bx, by;
+    };
+    // Cavity's bottom and right sides.
+    const RSeg bottom{0, 0, 1, 0}, right{1, 0, 1, 1};
+    // A side far from the origin against its length.
+    const RSeg away{4e5, 1e5 - 0.5, 4e5, 1e5 + 0.5};
+    struct RCase {
+        RSeg seg;
+        RCut cut;
+        RExactCut exact;
+    };
+    std::vector<RCase> cases;
+    auto lineCase = [&](RSeg s, double sx, double sy, double ex, double ey, LD px, LD py, LD dx,
+                        LD dy) {
+        RExactCut e{true, px, py, dx, dy};
+        cases.push_back({s, line(sx, sy, ex, ey), e});
+    };
+    lineCase(bottom, 0.5, -1, 0.5, 2, 0.5, 0, 0, 1);
+    lineCase(bottom, 0.5, -1e308, 0.5, 1e308, 0.5, 0, 0, 1);
+    lineCase(bottom, 0.3, -far, 0.3, far, 0.3, 0, 0, 1);
+    lineCase(right, 0, 0.3, 2, 0.3, 0, 0.3, 1, 0);
+    lineCase(right, -1e308, 0.3, 1e308, 0.3, 0, 0.3, 1, 0);
+    lineCase(right, far, 0.7, -far, 0.7, 0, 0.7, -1, 0);
+    // Slanting lines through the origin, y = x / 4 and y = 3 x / 4, given by
+    // points of that size that lie on them exactly.
+    lineCase(right, -far, -far / 4, far, far / 4, 0, 0, 4, 1);
+    lineCase(right, far, far * 0.75, -far, -far * 0.75, 0, 0, 4, 3);
+    lineCase(away, -far, -far / 4, far, far / 4, 4e5, 1e5, 4, 1);
+    lineCase(away, -1e300, 1e5, 1e300, 1e5, 4e5, 1e5, 1, 0);
+    // Along the chord, within the sagitta of an arc of 1000 chords: twice.
+    lineCase(bottom, -1, 6e-5, 2, 6e-5, 0, 6e-5, 1, 0);
+    lineCase(bottom, far, 6e-5, -far, 6e-5, 0, 6e-5, -1, 0);
+    for (double R : radii)
+        for (double sR : {1.0, -1.0}) {
+            RExactCut e{false, 0, 0, 0, 0};
+            e.circle = RExactArc(0.5, -1, 0.5, 2, sR * R);
+            if (R > 1.5) cases.push_back({bottom, circle(0.5, -1, 0.5, 2, sR * R), e});
+            e.circle = RExactArc(0, 0.3, 2, 0.3, sR * R);
+            if (R > 1) cases.push_back({right, circle(0, 0.3, 2, 0.3, sR * R), e});
+            e.circle = RExactArc(-1, 0.05, 2, 0.05, sR * R);
+            if (R > 1.5) cases.push_back({bottom, circle(-1, 0.05, 2, 0.05, sR * R), e});
+        }
+    int checked = 0, crossings = 0;
+    // The same drawings scaled by powers of two, exactly: the crossings scale
+    // with them.
+    for (const LD scale : {1.0L, 0x1p-900L, 0x1p900L})
+        for (const RCase& c0 : cases)
+            for (double r : radii)
+                for (double sr : {0.0, 1.0, -1.0}) {
+                    if (sr == 0.0 && r != radii[0]) continue;
+                    const double radius = sr * r;
+                    const double k = double(scale);
+                    RCut cut = c0.cut;
+                    cut.sx *= k;
+                    cut.sy *= k;
+                    cut.ex *= k;
+                    cut.ey *= k;
+                    cut.radius *= k;
+                    const RSeg sg{c0.seg.ax * k, c0.seg.ay * k, c0.seg.bx * k, c0.seg.by * k};
+                    if (!std::isfinite(radius * k) || !std::isfinite(cut.radius) ||
+                        !std::isfinite(cut.sy) || !std::isfinite(cut.ey) ||
+                        !std::isfinite(cut.sx) || !std::isfinite(cut.ex))
+                        continue;
+                    RTriangleMesh fresh{30};
+                    fresh.tolerance = 1e-8 * k;
+                    std::swap(m, fresh);
+                    const int s = segment(sg.ax, sg.ay, sg.bx, sg.by, radius * k, 10);
+                    const RExactArc arc(c0.seg.ax, c0.seg.ay, c0.seg.bx, c0.seg.by, radius);
+                    const auto exact = exactCrossings(arc, c0.exact);
+                    std::ostringstream what;
+                    what.precision(17);
+                    what << "segment (" << sg.ax << "," << sg.ay << ")-(" << sg.bx << "," << sg.by
+                         << ") r " << radius * k << ", cut (" << cut.sx << "," << cut.sy << ")-("
+                         << cut.ex << "," << cut.ey << ") R " << cut.radius;
+                    ++checked;
+                    RTriangleMesh before{30};
+                    before = m;
+                    int cuts = -1;
+                    try {
+                        cuts = DivideSegment(m, cut);
+                    } catch (const editor::RRefusedEdit& e) {
+                        ADD_FAILURE() << e.what() << ": " << what.str();
+                        EXPECT_EQ(compareModels(m, before), "") << what.str();
+                        continue;
+                    }
+                    ASSERT_EQ(cuts, static_cast<int>(exact.size())) << what.str();
+                    crossings += cuts;
+                    // The new points in order from A: each cut from the rest of s.
+                    for (int i = 0; i < cuts; ++i) {
+                        const RPoint& q = m.points[2 + i];
+                        const LD ex = exact[i].first * scale, ey = exact[i].second * scale;
+                        const LD err = std::hypot(q.x - ex, q.y - ey);
+                        // and half a unit of the last place where the doubles
+                        // cannot come nearer
+                        const double x = double(ex), y = double(ey);
+                        const double ulp =
+                            std::hypot(std::nextafter(std::fabs(x), HUGE_VAL) - std::fabs(x),
+                                       std::nextafter(std::fabs(y), HUGE_VAL) - std::fabs(y));
+                        EXPECT_LE(double(err / scale), 1e-9 * double(arc.c) + double(ulp / scale))
+                            << what.str() << " crossing " << i;
+                    }
+                    EXPECT_EQ(m.segments[s].radius, radius * k);
+                    EXPECT_EQ(checkInvariants(m, false), "") << what.str();
+                }
+    // Far from the origin against its length too, a line through points
+    // near the doubles' ends still crosses at its exact place.
+    double qx[2], qy[2];
+    ASSERT_EQ(CutCandidates(m, line(-far, -far / 4, far, far / 4), 4e12, 1e12 - 0.5, 4e12,
+                            1e12 + 0.5, 0, qx, qy),
+              1);
+    EXPECT_EQ(qx[0], 4e12);
+    EXPECT_EQ(qy[0], 1e12);
+    EXPECT_GT(crossings, checked / 2);
+}
+
+// A circle whose place at the segment the doubles do not hold: through
+// (-1e200, 1e200) and (1e200, 1e200) with radius 1e200 it runs through the
+// origin, but its centre's digits end far above the segment's length there.
+// Refused as a whole, the model as it was.
+TEST_F(Divide, CutThatCannotBePlacedIsRefused) {
+    segment(0, -0.5, 0, 0.5, 0, 4);
+    RTriangleMesh before{30};
+    before = m;
+    try {
+        DivideSegment(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200));
+        ADD_FAILURE() << "placed";
+    } catch (const editor::RRefusedEdit& e) {
+        EXPECT_STREQ(e.what(), "invalid value");
+    }
+    EXPECT_EQ(compareModels(m, before), "");
+    EXPECT_THROW(CheckDivide(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200)), editor::RRefusedEdit);
+    double qx[2], qy[2];
+    EXPECT_EQ(
+        CutCandidates(m, circle(-1e200, 1e200, 1e200, 1e200, 1e200), 0, -0.5, 0, 0.5, 0, qx, qy),
+        -1);
+}
+
+// A radius below half the chord is drawn as the half circle over the chord:
+// the cut finds its crossing there, and both pieces keep that circle (half
+// the chord as radius), whichever way the cut is worked out.
+TEST_F(Divide, RadiusBelowHalfTheChordCutsTheHalfCircleAsDrawn) {
+    for (const RCut& cut : {line(0.25, -1, 0.25, 2), line(0.25, -1e308, 0.25, 1e308),
+                            circle(0.25, -1, 0.25, 2, 1e100)}) {
+        RTriangleMesh fresh{30};
+        fresh.tolerance = 1e-8;
+        std::swap(m, fresh);
+        const int s = segment(0, 0, 1, 0, 0.3, 9);
+        ASSERT_EQ(DivideSegment(m, cut), 1);
+        ASSERT_EQ(m.points.size(), 3u);
+        EXPECT_NEAR(m.points[2].x, 0.25, 1e-15);
+        EXPECT_NEAR(m.points[2].y, std::sqrt(0.1875), 1e-15);
+        EXPECT_EQ(m.segments[1].radius, 0.5);
+        EXPECT_EQ(m.segments[s].radius, 0.5);
+        // A third of the half circle's length, and two thirds.
+        EXPECT_EQ(m.segments[1].division, 3);
+        EXPECT_EQ(m.segments[s].division, 6);
+        EXPECT_EQ(checkInvariants(m, false), "");
+    }
+    // A chord longer than the largest double: the half circle of radius
+    // 1.5e308 over it, cut at its top.
+    RTriangleMesh fresh{30};
+    fresh.tolerance = 1e-8;
+    std::swap(m, fresh);
+    const int s = segment(-1.5e308, 0, 1.5e308, 0, 1e308, 4);
+    ASSERT_EQ(DivideSegment(m, line(0, -1, 0, 1)), 1);
+    EXPECT_NEAR(m.points[2].x, 0.0, 1e294);
+    EXPECT_NEAR(m.points[2].y, 1.5e308, 1e294);
+    EXPECT_EQ(m.segments[1].radius, 1.5e308);
+    EXPECT_EQ(m.segments[s].radius, 1.5e308);
 }

@@ -141,8 +141,8 @@ TEST(DivisionProposal, CasesAndLimits) {
     RTriangleMesh::segmentLength(0, 0, 2, 0, 1.5, L);
     EXPECT_NEAR(L, 2.1892, 1e-4);
     EXPECT_EQ(editor::ProposeDivision(L, 0.5, 1), 4);
-    RTriangleMesh::segmentLength(0, 0, 2, 0, 1.0, L); // not above half the chord
-    EXPECT_EQ(L, 2.0);
+    RTriangleMesh::segmentLength(0, 0, 2, 0, 1.0, L); // half the chord: the half circle
+    EXPECT_DOUBLE_EQ(L, M_PI);
     EXPECT_EQ(editor::ProposeDivision(1.0, 0.25, 1), 4);
     EXPECT_EQ(editor::ProposeDivision(1.0, 0.0, 1), 1);
     EXPECT_EQ(editor::ProposeDivision(1.0, 0.0, 7), 7);    // kept
@@ -561,9 +561,13 @@ TEST(SegmentPicture, HandleSitsOnTheDrawnCurve) {
     int kind = 0, index = -1;
     editor::findObject(m, c, false, c.calcPX(3), c.calcPY(2), kind, index);
     EXPECT_EQ(kind, editor::hitNothing);
-    // The model keeps its own handle point (the file and the checks use it).
+    // The model's handle point is that midpoint of the half circle too.
     EXPECT_EQ(m.segments[0].hx, 3);
-    EXPECT_EQ(m.segments[0].hy, 2);
+    EXPECT_EQ(m.segments[0].hy, 3);
+    double hx, hy;
+    editor::HandleSpot(m, 0, hx, hy);
+    EXPECT_EQ(hx, 3);
+    EXPECT_EQ(hy, 3);
 }
 
 TEST(PointAndSegmentAdds, RefusalsLeaveNoFrame) {

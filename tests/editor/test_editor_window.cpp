@@ -225,7 +225,11 @@ TEST(EditorWindow, SegmentDialogProposesDivisionsAndStandardLength) {
         EXPECT_EQ(f.LabeledEdit3->text(), "6");
         f.LabeledEdit1->setText("1.5");
         EXPECT_EQ(f.LabeledEdit3->text(), "4"); // 2.1892 / 0.5
-        f.LabeledEdit1->setText("1");           // not above half the chord: the chord
+        f.LabeledEdit1->setText("1");           // half the chord: the half circle, pi long
+        EXPECT_EQ(f.LabeledEdit3->text(), "6");
+        f.LabeledEdit1->setText("0.3");         // below it: the same half circle
+        EXPECT_EQ(f.LabeledEdit3->text(), "6");
+        f.LabeledEdit1->setText("1.5");
         EXPECT_EQ(f.LabeledEdit3->text(), "4");
         f.LabeledEdit1->setText("x");           // does not convert: kept
         EXPECT_EQ(f.LabeledEdit3->text(), "4");

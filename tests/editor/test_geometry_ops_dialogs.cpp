@@ -8,6 +8,7 @@
 #include "editor/ui/RoundCornerDialog.h"
 #include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +23,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
 
 using namespace edtest;
 
@@ -235,6 +239,118 @@ TEST(GeometryDialogs, DivideFromTheMenuAndRemakeQuestion) {
     // The new pieces and the new point are selected after the redraw.
     EXPECT_EQ(win.m().selSegments.size(), 2u);
     EXPECT_EQ(win.m().selPoints, std::vector<int>{2});
+}
+
+// Cavity's right side made a nearly straight arc of radius 1e100, then cut
+// by Edit > Divide along y = 0.3: the new point lies on the side and the
+// square stays a square; the bottom cut by the line x = 0.5 given by points
+// at +-1e308 likewise.
+TEST(GeometryDialogs, DivideCutsANearlyStraightSideWhereItIs) {
+    TempFolder folder;
+    std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/examples/Cavity.TVL",
+                               folder.file("Cavity.TVL"));
+    AnswerAll answers;
+    TTarvoMain w(nullptr, {QString::fromStdString(folder.file("Cavity.TVL"))});
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    resizeCanvas(w, 500, 400);
+    TDomainEditor& ed = editorOf(w);
+    RTriangleMesh& m = *w.doc.mesh;
+    auto labelled = [&](const char* label) {
+        for (size_t s = 0; s < m.segments.size(); ++s)
+            if (m.segments[s].label == label) return static_cast<int>(s);
+        return -1;
+    };
+    const int right = labelled("right"), bottom = labelled("bottom");
+    ASSERT_GE(right, 0);
+    ASSERT_GE(bottom, 0);
+    ASSERT_EQ(m.outlines.size(), 1u);
+    const std::vector<RPoint> corners = m.points;
+    ASSERT_EQ(corners.size(), 4u);
+    m.deselect(7);
+    m.segments[right].selected = true;
+    ed.Repaint();
+    ed.ValueListEditor1Validate("radius", "1e100");
+    ASSERT_EQ(m.segments[right].radius, 1e100);
+
+    auto divide = [&](const char* sx, const char* sy, const char* ex, const char* ey) {
+        ScriptedDialogs dialogs;
+        dialogs.next([&](QDialog& d) {
+            auto& f = dynamic_cast<TForm13&>(d);
+            f.LabeledEdit1->setText(sx);
+            f.LabeledEdit2->setText(sy);
+            f.LabeledEdit3->setText(ex);
+            f.LabeledEdit4->setText(ey);
+            f.LabeledEdit5->setText("0");
+            f.Button2->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        Q_EMIT w.Edit1->aboutToShow();
+        ASSERT_TRUE(ed.Divide1->isEnabled());
+        ed.Divide1->trigger();
+        EXPECT_EQ(dialogs.shown, 1);
+    };
+    divide("0", "0.3", "2", "0.3");
+    EXPECT_TRUE(answers.texts().empty());
+    ASSERT_EQ(m.points.size(), 5u);
+    EXPECT_NEAR(m.points[4].x, 1.0, 1e-9);
+    EXPECT_NEAR(m.points[4].y, 0.3, 1e-15);
+    ASSERT_EQ(m.segments.size(), 5u);
+    EXPECT_EQ(m.segments[4].radius, 1e100);
+    EXPECT_EQ(m.segments[right].radius, 1e100);
+
+    m.deselect(7);
+    m.segments[bottom].selected = true;
+    ed.Repaint();
+    divide("0.5", "-1e308", "0.5", "1e308");
+    EXPECT_TRUE(answers.texts().empty());
+    ASSERT_EQ(m.points.size(), 6u);
+    EXPECT_EQ(m.points[5].x, 0.5);
+    EXPECT_EQ(m.points[5].y, 0.0);
+
+    // The square as it was: its corners, its area, its inside.
+    for (size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_EQ(m.points[i].x, corners[i].x);
+        EXPECT_EQ(m.points[i].y, corners[i].y);
+    }
+    ASSERT_EQ(m.outlines.size(), 1u);
+    EXPECT_EQ(m.outlines[0].segments.size(), 6u);
+    EXPECT_NEAR(std::fabs(m.outlines[0].area), 1.0, 1e-9);
+    EXPECT_TRUE(m.isInbound(0.5, 0.5, 0));
+    EXPECT_FALSE(m.isInbound(1.5, 0.3, 0));
+    w.doc.modified = false;
+}
+
+// A cut circle whose crossing the doubles cannot place: "invalid value",
+// the dialog stays open with the user's values and nothing changes.
+TEST(GeometryDialogs, DivideRefusesACutItCannotPlace) {
+    Window win;
+    const int a = addPoint(win.m(), 0, -0.5);
+    const int b = addPoint(win.m(), 0, 0.5);
+    join(win.m(), a, b, 0, 0, 4);
+    win.refit();
+    win.m().segments[0].selected = true;
+    win.ed.Repaint();
+    ScriptedDialogs dialogs;
+    AnswerAll answers;
+    dialogs.next([](QDialog& d) {
+        auto& f = dynamic_cast<TForm13&>(d);
+        f.LabeledEdit1->setText("-1e200");
+        f.LabeledEdit2->setText("1e200");
+        f.LabeledEdit3->setText("1e200");
+        f.LabeledEdit4->setText("1e200");
+        f.LabeledEdit5->setText("1e200");
+        f.Button2->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.LabeledEdit5->text(), "1e200");
+        f.Button1->click();
+    });
+    win.ed.Divide1Click();
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(answers.texts(), std::vector<std::string>{"invalid value"});
+    EXPECT_EQ(win.m().points.size(), 2u);
+    EXPECT_EQ(win.m().segments.size(), 1u);
+    EXPECT_EQ(win.m().undoCount, 0);
+    EXPECT_FALSE(win.w.doc.modified);
 }
 
 TEST(GeometryDialogs, DividePickWithTwoPoints) {

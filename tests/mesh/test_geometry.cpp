@@ -157,21 +157,23 @@ TEST(SegmentGeometry, ArcCentreAndHandle) {
 
 TEST(SegmentGeometry, StraightAndDegenerate) {
     double cx, cy, hx, hy, len;
+    // A radius below half the chord: the half circle about the midpoint,
+    // bulging left of (2, 0) -> (0, 0) for a positive radius.
     RTriangleMesh::segmentCenter(2, 0, 0, 0, 0.5, cx, cy);
     RTriangleMesh::segmentHandle(2, 0, 0, 0, 0.5, hx, hy);
     EXPECT_DOUBLE_EQ(cx, 1.0);
     EXPECT_DOUBLE_EQ(cy, 0.0);
     EXPECT_DOUBLE_EQ(hx, 1.0);
-    EXPECT_DOUBLE_EQ(hy, 0.0);
-    EXPECT_DOUBLE_EQ(RTriangleMesh::segmentLength(2, 0, 0, 0, 0.5, len), 2.0);
-    EXPECT_DOUBLE_EQ(len, 2.0);
+    EXPECT_DOUBLE_EQ(hy, -1.0);
+    EXPECT_DOUBLE_EQ(RTriangleMesh::segmentLength(2, 0, 0, 0, 0.5, len), kPi);
+    EXPECT_DOUBLE_EQ(len, kPi);
     // Straight.
     EXPECT_DOUBLE_EQ(RTriangleMesh::segmentLength(0, 0, 3, 4, 0, len), 5.0);
     RTriangleMesh::segmentHandle(0, 0, 3, 4, 0, hx, hy);
     EXPECT_DOUBLE_EQ(hx, 1.5);
     EXPECT_DOUBLE_EQ(hy, 2.0);
-    // Half chord exactly the radius: the chord, not the half circle.
-    EXPECT_DOUBLE_EQ(RTriangleMesh::segmentLength(0, 0, 2, 0, 1, len), 2.0);
+    // Half chord exactly the radius: the half circle too.
+    EXPECT_DOUBLE_EQ(RTriangleMesh::segmentLength(0, 0, 2, 0, 1, len), kPi);
     // A zero-length chord does not divide by zero.
     RTriangleMesh::segmentCenter(1, 1, 1, 1, 2, cx, cy);
     EXPECT_TRUE(std::isfinite(cx) && std::isfinite(cy));

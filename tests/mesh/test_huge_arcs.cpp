@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +195,110 @@ TEST(HugeArcs, DivisionMarksOfAHugeArcLieOnTheExactArc) {
                 const auto& mk = pic.marks[i - 1];
                 EXPECT_NEAR(mk[0], t, 1e-12) << r << " " << i;
                 EXPECT_NEAR(mk[1], arcHeight(r, mk[0]), 1e-24) << r << " " << i;
+            }
+        }
+    }
+}
+
+// The exact point of the arc P1 -> P2 of signed radius r at fraction s of its
+// opening angle, worked in long double from the chord and the half angle
+// (never from the far centre): the distance along the chord c/2 + R sin(psi)
+// and off it, towards the bulge, R (cos psi - cos(half)), psi measured from
+// the arc's middle.
+void exactArcPoint(double x1, double y1, double x2, double y2, double r, double s, double& x,
+                   double& y) {
+    const long double dx = (long double)x2 - x1, dy = (long double)y2 - y1;
+    const long double c = std::sqrt(dx * dx + dy * dy);
+    const long double R = std::fabs((long double)r);
+    const long double half = std::asin(c / (2.0L * R));
+    const long double psi = (2.0L * s - 1.0L) * half;
+    const long double along = c / 2.0L + R * std::sin(psi);
+    const long double off = 2.0L * R * std::sin((half + psi) / 2.0L) * std::sin((half - psi) / 2.0L);
+    const long double sg = r > 0 ? 1.0L : -1.0L; // a positive radius bulges to the left
+    x = static_cast<double>(x1 + along * dx / c - sg * off * dy / c);
+    y = static_cast<double>(y1 + along * dy / c + sg * off * dx / c);
+}
+
+// Radii from the half circle's neighbourhood to the largest double, in chords:
+// the division marks, the corners the outline test walks and the mesh's
+// boundary points of Cavity's right side (chord 1) all lie within 1e-9 of
+// the chord of the exact arc, also where the opening angle from the far
+// centre would keep few digits (1e6 to 6e7 chords).
+TEST(HugeArcs, DivisionPointsOfAnyRadiusLieOnTheExactArc) {
+    const double ratios[] = {0.5000001, 1,    2,    10,   100,  511,  513,  1e3,
+                             3e3,       1e4,  1e5,  1e6,  1e7,  6e7,  67108863, 67108865,
+                             1e9,       1e12, 1e20, 1e100, 1e200, 1.7e308};
+    const double tol = 1e-9;
+    for (double rho : ratios) {
+        for (double sg : {1.0, -1.0}) {
+            for (double bias : {0.0, 0.3}) {
+                const double r = sg * rho;
+                Cavity c;
+                ASSERT_TRUE(c.ok);
+                RTriangleMesh& m = c.m();
+                int s = -1;
+                for (int i = 0; i < static_cast<int>(m.segments.size()); ++i)
+                    if (m.segments[i].label == "right") s = i;
+                ASSERT_GE(s, 0);
+                RSegment& seg = m.segments[s];
+                seg.radius = r;
+                seg.bias = bias;
+                const RPoint& P = m.points[seg.start];
+                const RPoint& Q = m.points[seg.end];
+                ASSERT_EQ(std::hypot(Q.x - P.x, Q.y - P.y), 1.0);
+                RTriangleMesh::segmentHandle(P.x, P.y, Q.x, Q.y, r, seg.hx, seg.hy);
+                const int n = seg.division;
+                std::vector<std::array<double, 2>> exact;
+                for (int k = 1; k < n; ++k) {
+                    double x, y;
+                    exactArcPoint(P.x, P.y, Q.x, Q.y, r, RTriangleMesh::calcGridPoint(double(k) / n, bias),
+                                  x, y);
+                    exact.push_back({x, y});
+                }
+                const std::string what = "r " + std::to_string(r) + " bias " + std::to_string(bias);
+                // The handle: the arc's midpoint.
+                {
+                    double x, y;
+                    exactArcPoint(P.x, P.y, Q.x, Q.y, r, 0.5, x, y);
+                    EXPECT_LT(std::hypot(seg.hx - x, seg.hy - y), tol) << what;
+                }
+                // The marks of the selected segment.
+                RSegmentPicture pic;
+                ASSERT_TRUE(SegmentPicture(m, s, true, pic)) << what;
+                ASSERT_EQ(pic.marks.size(), exact.size()) << what;
+                for (size_t k = 0; k < exact.size(); ++k)
+                    EXPECT_LT(std::hypot(pic.marks[k][0] - exact[k][0], pic.marks[k][1] - exact[k][1]),
+                              tol)
+                        << what << " mark " << k + 1;
+                // The corners of the outline walk.
+                std::vector<double> xs, ys;
+                ASSERT_TRUE(m.outlineWalk(0, xs, ys)) << what;
+                auto nearest = [](const std::vector<double>& px, const std::vector<double>& py,
+                                  double x, double y) {
+                    double best = INFINITY;
+                    for (size_t i = 0; i < px.size(); ++i)
+                        best = std::fmin(best, std::hypot(px[i] - x, py[i] - y));
+                    return best;
+                };
+                for (size_t k = 0; k < exact.size(); ++k)
+                    EXPECT_LT(nearest(xs, ys, exact[k][0], exact[k][1]), tol)
+                        << what << " walk " << k + 1;
+                // The mesh's boundary points, of the example's refinement and,
+                // without bias, of the graded ones too.
+                std::vector<int> types = {c.doc.meshType};
+                if (bias == 0.0) types.insert(types.end(), {2, 4});
+                for (int type : types) {
+                    ASSERT_EQ(c.generate(type), "") << what << " type " << type;
+                    std::vector<double> gx, gy;
+                    for (const RGridPoint& g : m.gridPoints)
+                        if (g.kind == 2) {
+                            gx.push_back(g.x);
+                            gy.push_back(g.y);
+                        }
+                    for (size_t k = 0; k < exact.size(); ++k)
+                        EXPECT_LT(nearest(gx, gy, exact[k][0], exact[k][1]), tol)
+                            << what << " type " << type << " mesh point " << k + 1;
+                }
             }
         }
     }

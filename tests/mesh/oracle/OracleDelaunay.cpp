@@ -675,10 +675,16 @@ int RDelaunay::enclosePath(double x, double y) {
                 }
                 const int n = s.division;
                 double px = a.x, py = a.y;
+                // A nearly straight arc's points come from its chord.
+                const bool huge = RTriangleMesh::isHugeArc(s.radius, std::hypot(E.x - S.x, E.y - S.y));
                 for (int i = 1; i <= n; ++i) {
                     double qx, qy;
                     double t = RTriangleMesh::calcGridPoint(static_cast<double>(i) / n, bias);
-                    turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
+                    if (huge)
+                        RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, s.radius, forward ? t : 1.0 - t,
+                                                qx, qy);
+                    else
+                        turnAbout(a.x, a.y, cx, cy, t * theta, s.radius, qx, qy);
                     angle += RTriangleMesh::getAngle(x, y, px, py, x, y, qx, qy);
                     px = qx;
                     py = qy;

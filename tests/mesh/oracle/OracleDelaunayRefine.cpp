@@ -319,6 +319,9 @@ void RDelaunay::smallMesh_type2() {
                 if (sg.radius == 0.0) {
                     qx = S.x + t * (E.x - S.x);
                     qy = S.y + t * (E.y - S.y);
+                } else if (RTriangleMesh::isHugeArc(sg.radius, std::hypot(E.x - S.x, E.y - S.y))) {
+                    // A nearly straight arc's points come from its chord.
+                    RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, sg.radius, t, qx, qy);
                 } else {
                     turnAbout(S.x, S.y, cx, cy, t * theta, sg.radius, qx, qy);
                 }

@@ -93,7 +93,10 @@ void RDelaunay::roughMesh() {
         const RPoint& S = pts[s.start];
         const RPoint& E = pts[s.end];
         double t = RTriangleMesh::calcGridPoint(static_cast<double>(k) / n, s.bias);
-        if (s.radius != 0.0) {
+        if (s.radius != 0.0 && RTriangleMesh::isHugeArc(s.radius, std::hypot(E.x - S.x, E.y - S.y))) {
+            // A nearly straight arc's points come from its chord.
+            RTriangleMesh::arcPoint(S.x, S.y, E.x, E.y, s.radius, t, x, y);
+        } else if (s.radius != 0.0) {
             turnAbout(S.x, S.y, g.cx, g.cy, t * g.theta, s.radius, x, y);
         } else {
             x = S.x + t * (E.x - S.x);
