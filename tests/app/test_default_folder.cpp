@@ -6,6 +6,7 @@
 
 #include "app/ui/DocumentBrowser.h"
 #include "app/ui/TarvoMain.h"
+#include "tests/app/modal_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,20 +28,6 @@ protected:
     std::string documents() const { return dir + "/Documents"; }
     std::string tarvoFolder() const { return dir + "/Documents/Tarvo/"; }
 };
-
-// Runs `step` on the next modal dialog once it shows.
-template <class Dialog>
-void onModal(std::function<void(Dialog&)> step) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        step(*dialog);
-    });
-    timer->start(10);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "document/DocumentIO.h"
 #include "platform/Prompt.h"
 #include "tests/app/temp_home_support.h"
+#include "tests/app/modal_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,20 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs `act` on the next modal dialog of type T once its modal loop runs.
-template <class T> void onModal(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
 
 // Whether `w` has the keyboard, for Qt and for the window system.
 bool hasKeyboard(QWidget& w) {
@@ -78,12 +65,12 @@ TEST_F(DialogFocus, SaveAsOverAnExistingFileGivesTheKeyboardBack) {
             QAbstractButton* yes = box.button(QMessageBox::Yes);
             ASSERT_NE(yes, nullptr);
             QTest::mouseClick(yes, Qt::LeftButton);
-        });
+        }, true);
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, QStringLiteral("Other.TVL"));
         QTest::keyClick(name, Qt::Key_Return);
-    });
+    }, true);
     QMenuBar* bar = w.menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w.File1->menuAction()).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.File1->isVisible(); }));

@@ -11,6 +11,7 @@
 #include "platform/Prompt.h"
 #include "tests/app/temp_home_support.h"
 #include "tests/mesh/domain_support.h"
+#include "tests/app/modal_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,20 +60,6 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
-
-// Runs `act` on the next modal dialog once its modal loop runs.
-void onModal(std::function<void(QDialog*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
 
 // The main window with the Save As dialog answered by the test.
 class TestMain : public TTarvoMain {

@@ -9,6 +9,7 @@
 #include "plotpage/ui/PlotWindow.h"
 #include "platform/Prompt.h"
 #include "tests/app/temp_home_support.h"
+#include "tests/app/modal_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,20 +42,6 @@ namespace fs = std::filesystem;
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << "never: " #cond
 
 namespace {
-
-// Runs `act` on the next modal dialog of type T once its modal loop runs.
-template <class T> void onModal(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
 
 // Opens `menu` from its bar with the mouse, as a user does, and closes it
 // again with Escape; returns whether it was shown.

@@ -7,6 +7,7 @@
 #include "conditions/ui/InitialConditionDialog.h"
 #include "document/DocumentIO.h"
 #include "platform/Prompt.h"
+#include "tests/app/modal_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,20 +27,6 @@ namespace fs = std::filesystem;
 using platform::ScriptedPrompt;
 
 namespace {
-
-// Runs `act` on the next modal dialog once its modal loop runs.
-void onModal(std::function<void(QDialog*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
 
 class TypedTexts : public TempHomeTest {
 protected:
