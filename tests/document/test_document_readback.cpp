@@ -1,0 +1,129 @@
+// Save's last guard: the text about to replace the old file is read back and
+// written again; a document whose text does not give the same bytes is
+// refused with the record named, and nothing is written.
+#include "document/DocumentIO.h"
+#include "tests/document/document_whole_support.h"
+#include "tests/platform/temp_folder_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+using namespace tarvo;
+
+namespace {
+
+constexpr int32_t kVersion = 1010101;
+
+// The line (from 1) of the first line of `text` that starts with `start`
+// after the line that reads `section`.
+size_t lineOf(const std::string& text, const std::string& section, const std::string& start) {
+    const size_t at = text.find("\r\n" + section + "\r\n");
+    if (at == std::string::npos) return 0;
+    const size_t found = text.find("\r\n" + start, at + 2);
+    if (found == std::string::npos) return 0;
+    size_t line = 1;
+    for (size_t k = 0; k <= found; ++k)
+        line += text[k] == '\n';
+    return line + 1;
+}
+
+struct HostileCase {
+    const char* name;
+    const char* section;
+    std::function<void(RDocument&, const std::string&)> put;
+    bool drawing; // the document keeps its drawing and mesh
+    // The line named, from the record: -1 where the read-back's table is
+    // empty and the writer leaves out its keyword line as well.
+    int shift;
+};
+
+// A text that ends a section typed into a condition table: Save either writes
+// a file that opens to the same document, or refuses, naming the record, and
+// keeps the old file byte for byte.
+TEST(SaveReadBack, TextThatEndsItsSectionIsNeverWrittenUnreadable) {
+    const std::vector<HostileCase> cases = {
+        {"fluid u of region 0", "$FLUID_REGION",
+         [](RDocument& d, const std::string& t) { d.fluid[0].u = t; }, true, 0},
+        {"fluid u of a later region", "$FLUID_REGION",
+         [](RDocument& d, const std::string& t) { d.fluid[1].u = t; }, true, 0},
+        {"solid T", "$SOLID_REGION", [](RDocument& d, const std::string& t) { d.solid[0].T = t; },
+         true, 0},
+        {"fluid u without a drawing", "$FLUID_REGION",
+         [](RDocument& d, const std::string& t) { d.fluid[0].u = t; }, false, 0},
+        {"solid T without a drawing", "$SOLID_REGION",
+         [](RDocument& d, const std::string& t) { d.solid[0].T = t; }, false, -1},
+    };
+    for (const char* text : {"$END", "$end", "$End"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " = " + text);
+            TempFolder folder;
+            RDocument doc;
+            wholedoc::buildWholeDocument(doc);
+            if (!c.drawing) doc.NewDomainModel();
+            const std::string old = "the old file\r\n";
+            writeBytes(folder.file("doc.TVL"), old);
+
+            c.put(doc, text);
+            std::string why;
+            SaveOptions options;
+            options.reason = &why;
+            const int code = SaveDocument(doc, folder.path() + "/", "doc.TVL", kVersion, options);
+            if (code == saveOK) {
+                RDocument back;
+                ASSERT_EQ(LoadDocument(back, folder.path() + "/", "doc.TVL"), loadOK)
+                    << LastLoadErrorText();
+                wholedoc::expectSameDocument(doc, back);
+                continue;
+            }
+            EXPECT_EQ(code, saveWriteError);
+            // The record is the first of its section that starts with the text.
+            const std::string written = WriteDocumentText(doc, kVersion);
+            const size_t line = lineOf(written, c.section, text) + c.shift;
+            ASSERT_GT(line, 0u);
+            EXPECT_EQ(why.rfind("line " + std::to_string(line) + " (in " + c.section + ")", 0), 0u)
+                << why;
+            EXPECT_NE(why.find("would not read back as written"), std::string::npos) << why;
+            EXPECT_EQ(readBytes(folder.file("doc.TVL")), old);
+            EXPECT_EQ(folder.names(), std::set<std::string>{"doc.TVL"});
+        }
+    }
+}
+
+// A header that Open refuses (a version it takes as too new) is refused by
+// Save at line 1; no file is made.
+TEST(SaveReadBack, HeaderOpenRefusesIsNotWritten) {
+    TempFolder folder;
+    RDocument doc;
+    wholedoc::buildWholeDocument(doc);
+    std::string why;
+    SaveOptions options;
+    options.reason = &why;
+    EXPECT_EQ(SaveDocument(doc, folder.path() + "/", "new.TVL", kFirstRefusedVersion, options),
+              saveWriteError);
+    EXPECT_EQ(why.rfind("line 1 (in $TARVO) would not read back as written", 0), 0u) << why;
+    EXPECT_TRUE(folder.names().empty());
+    std::string refusal;
+    EXPECT_TRUE(SavedDocumentBytes(doc, kFirstRefusedVersion, refusal).empty());
+    EXPECT_EQ(refusal, why);
+    // The version below it saves.
+    EXPECT_EQ(SaveDocument(doc, folder.path() + "/", "new.TVL", kFirstRefusedVersion - 1), saveOK);
+}
+
+// The read-back leaves what the last Open said alone.
+TEST(SaveReadBack, LastLoadErrorSurvivesSave) {
+    RDocument bad;
+    ASSERT_EQ(ReadDocumentText(bad, "$TARVO 01010101\r\n$TIMEGRID\r\nx\r\n$END\r\n"),
+              loadReadError);
+    const std::string said = LastLoadErrorText();
+    ASSERT_FALSE(said.empty());
+    RDocument doc;
+    std::string refusal;
+    EXPECT_FALSE(SavedDocumentBytes(doc, kVersion, refusal).empty());
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(LastLoadErrorText(), said);
+}
+
+} // namespace
