@@ -20,15 +20,20 @@ constexpr auto kEndsItem = [] {
 
 } // namespace
 
-std::vector<std::string> SplitCommaText(std::string_view line, char quote) {
+bool ReadsAsEndItem(std::string_view item) {
+    return item.size() == 4 && item[0] == '$' && (item[1] | 0x20) == 'e' &&
+           (item[2] | 0x20) == 'n' && (item[3] | 0x20) == 'd';
+}
+
+std::vector<std::string> SplitCommaText(std::string_view line, char quote, bool breakCodes) {
     std::vector<std::string_view> views;
     std::string scratch;
-    SplitCommaViews(line, views, scratch, quote);
+    SplitCommaViews(line, views, scratch, quote, breakCodes);
     return {views.begin(), views.end()};
 }
 
 void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items,
-                     std::string& scratch, char quote) {
+                     std::string& scratch, char quote, bool breakCodes) {
     items.clear();
     scratch.clear();
     // Unquoted items never take more room than the line: views into the
@@ -43,32 +48,47 @@ void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items
     skipBlanks();
     while (i < n) {
         if (line[i] == quote) {
-            const size_t start = ++i;
-            bool doubled = false;
-            size_t end = n;
-            while (i < n) {
-                if (line[i] == quote) {
-                    if (i + 1 < n && line[i + 1] == quote) {
-                        doubled = true;
-                        i += 2;
-                        continue;
+            // With break codes, a quoted item is one or more quoted pieces;
+            // pieces joined by \n and \r codes hold the line breaks of the text.
+            const size_t at = scratch.size();
+            bool inScratch = false;
+            for (;;) {
+                const size_t start = ++i;
+                bool doubled = false;
+                size_t end = n;
+                while (i < n) {
+                    if (line[i] == quote) {
+                        if (i + 1 < n && line[i + 1] == quote) {
+                            doubled = true;
+                            i += 2;
+                            continue;
+                        }
+                        end = i++; // closing quote
+                        break;
                     }
-                    end = i++; // closing quote
+                    ++i;
+                }
+                if (end == n) end = i;
+                size_t breaks = i;
+                while (breakCodes && breaks + 1 < n && line[breaks] == '\\' &&
+                       (line[breaks + 1] == 'n' || line[breaks + 1] == 'r'))
+                    breaks += 2;
+                const bool continues = breaks > i && breaks < n && line[breaks] == quote;
+                if (!inScratch && !doubled && !continues) {
+                    items.push_back(line.substr(start, end - start));
                     break;
                 }
-                ++i;
-            }
-            if (end == n) end = i;
-            if (!doubled) {
-                items.push_back(line.substr(start, end - start));
-            } else {
-                const size_t at = scratch.size();
+                inScratch = true;
                 for (size_t k = start; k < end; ++k) {
                     scratch += line[k];
                     if (line[k] == quote) ++k;
                 }
-                items.emplace_back(scratch.data() + at, scratch.size() - at);
+                if (!continues) break;
+                for (size_t k = i; k < breaks; k += 2)
+                    scratch += line[k + 1] == 'n' ? '\n' : '\r';
+                i = breaks;
             }
+            if (inScratch) items.emplace_back(scratch.data() + at, scratch.size() - at);
         } else {
             const size_t start = i;
             while (i < n && !kEndsItem[static_cast<unsigned char>(line[i])])
@@ -88,8 +108,9 @@ void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items
     }
 }
 
-std::string QuoteCommaItem(std::string_view item, char quote) {
-    bool needs = false;
+namespace {
+std::string quoteItem(std::string_view item, char quote, bool documentRules) {
+    bool needs = documentRules && ReadsAsEndItem(item);
     for (char c : item) {
         if (isBlank(c) || c == quote || c == ',') {
             needs = true;
@@ -100,22 +121,64 @@ std::string QuoteCommaItem(std::string_view item, char quote) {
     std::string out;
     out.reserve(item.size() + 2);
     out += quote;
+    bool inBreaks = false;
     for (char c : item) {
+        if (documentRules && (c == '\n' || c == '\r')) {
+            if (!inBreaks) out += quote;
+            inBreaks = true;
+            out += '\\';
+            out += c == '\n' ? 'n' : 'r';
+            continue;
+        }
+        if (inBreaks) out += quote;
+        inBreaks = false;
         out += c;
         if (c == quote) out += quote;
     }
+    if (inBreaks) out += quote;
     out += quote;
     return out;
 }
 
-std::string JoinCommaText(const std::vector<std::string>& items, char quote) {
+std::string joinItems(const std::vector<std::string>& items, char quote, bool documentRules) {
     if (items.size() == 1 && items[0].empty()) return std::string(2, quote);
     std::string out;
     for (size_t k = 0; k < items.size(); ++k) {
         if (k) out += ',';
-        out += QuoteCommaItem(items[k], quote);
+        out += quoteItem(items[k], quote, documentRules);
     }
     return out;
+}
+} // namespace
+
+std::string QuoteCommaItem(std::string_view item, char quote) {
+    return quoteItem(item, quote, false);
+}
+
+std::string QuoteDocumentItem(std::string_view item, char quote) {
+    // An item reading as the end line is quoted too: a section's reader ends
+    // the section only at an unquoted one. A line break cannot stand inside a
+    // line: the quoted piece is closed, the breaks follow as \n and \r, and
+    // the next piece opens.
+    return quoteItem(item, quote, true);
+}
+
+std::string JoinDocumentItems(const std::vector<std::string>& items, char quote) {
+    return joinItems(items, quote, true);
+}
+
+bool StartsWithEndItem(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    size_t end = i;
+    while (end < line.size() && !kEndsItem[static_cast<unsigned char>(line[end])])
+        ++end;
+    return ReadsAsEndItem(line.substr(i, end - i));
+}
+
+std::string JoinCommaText(const std::vector<std::string>& items, char quote) {
+    return joinItems(items, quote, false);
 }
 
 } // namespace tarvo

@@ -25,15 +25,22 @@ RBoundarySet readBoundarySet(const std::vector<std::string>& items) {
     return set;
 }
 
-bool isEndItems(const std::vector<std::string>& items) {
-    return UpperAscii(ItemText(items, 0)) == "$END";
+// A section of records ends at a record whose first item is an unquoted
+// "$END" in any case; a text reading so is written quoted.
+bool isEndRecord(std::string_view raw) {
+    return StartsWithEndItem(raw);
+}
+
+std::vector<std::string> recordItems(std::string_view raw, char quote = '"') {
+    return SplitCommaText(raw, quote, true);
 }
 
 void readScalarSettings(DocumentLineReader& in, RDocument& doc) {
     std::vector<RUAS> list;
     for (;;) {
-        const auto items = in.nextItems('\'');
-        if (isEndItems(items)) break;
+        const std::string raw = in.nextRaw();
+        if (isEndRecord(raw)) break;
+        const auto items = recordItems(raw, '\'');
         RUAS s;
         s.type = ItemInt(items, 0);
         s.convection = ItemInt(items, 1);
@@ -52,17 +59,17 @@ void readScalarSettings(DocumentLineReader& in, RDocument& doc) {
 void readBoundaryConditions(DocumentLineReader& in, RDocument& doc) {
     std::vector<RBC> list;
     const int32_t scalars = doc.uasCount();
-    auto items = in.nextItems();
-    while (!isEndItems(items)) {
+    std::string raw = in.nextRaw();
+    while (!isEndRecord(raw)) {
         RBC rec;
-        rec.flow = readBoundarySet(items);
+        rec.flow = readBoundarySet(recordItems(raw));
         rec.temp = readBoundarySet(in.nextItems());
-        items = in.nextItems();
+        raw = in.nextRaw();
         if (scalars > 0) {
             auto phi = std::make_shared<std::vector<RBoundarySet>>();
             for (int32_t k = 0; k < scalars; ++k) {
-                phi->push_back(readBoundarySet(items));
-                items = in.nextItems();
+                phi->push_back(readBoundarySet(recordItems(raw)));
+                raw = in.nextRaw();
             }
             rec.phi = std::move(phi);
         }
@@ -83,8 +90,9 @@ std::shared_ptr<std::vector<std::string>> readScalarTexts(const std::vector<std:
 void readFluidRegions(DocumentLineReader& in, RDocument& doc) {
     std::vector<RFLUID> list;
     for (;;) {
-        const auto items = in.nextItems();
-        if (isEndItems(items)) break;
+        const std::string raw = in.nextRaw();
+        if (isEndRecord(raw)) break;
+        const auto items = recordItems(raw);
         RFLUID rec;
         rec.u = ItemText(items, 0);
         rec.v = ItemText(items, 1);
@@ -98,8 +106,9 @@ void readFluidRegions(DocumentLineReader& in, RDocument& doc) {
 void readSolidRegions(DocumentLineReader& in, RDocument& doc) {
     std::vector<RSOLID> list;
     for (;;) {
-        const auto items = in.nextItems();
-        if (isEndItems(items)) break;
+        const std::string raw = in.nextRaw();
+        if (isEndRecord(raw)) break;
+        const auto items = recordItems(raw);
         RSOLID rec;
         rec.T = ItemText(items, 0);
         rec.phi = readScalarTexts(items, 1, doc.uasCount());
@@ -128,7 +137,7 @@ void WriteScalarSections(DocumentTextWriter& out, const RDocument& doc) {
         out.real23(s.u0, "u0");
         out.real23(s.v0, "v0");
         out.text(",");
-        out.text(QuoteCommaItem(s.name, '\''));
+        out.text(QuoteDocumentItem(s.name, '\''));
         out.text(",");
         out.real23(s.omega, "relaxation factor");
         out.text(",");
@@ -146,11 +155,11 @@ void WriteScalarSections(DocumentTextWriter& out, const RDocument& doc) {
 void WriteBoundarySection(DocumentTextWriter& out, const RDocument& doc) {
     out.line("$BOUNDARY_CONDITION");
     for (const auto& rec : doc.bc) {
-        out.line(JoinCommaText(boundaryItems(rec.flow)));
-        out.line(JoinCommaText(boundaryItems(rec.temp)));
+        out.line(JoinDocumentItems(boundaryItems(rec.flow)));
+        out.line(JoinDocumentItems(boundaryItems(rec.temp)));
         for (int32_t k = 0; k < doc.uasCount(); ++k) {
             const bool have = rec.phi && k < static_cast<int32_t>(rec.phi->size());
-            out.line(JoinCommaText(boundaryItems(have ? (*rec.phi)[k] : RBoundarySet{})));
+            out.line(JoinDocumentItems(boundaryItems(have ? (*rec.phi)[k] : RBoundarySet{})));
         }
     }
     out.line("$END");
@@ -161,7 +170,7 @@ void WriteRegionSections(DocumentTextWriter& out, const RDocument& doc) {
     for (const auto& rec : doc.fluid) {
         std::vector<std::string> items{rec.u, rec.v, rec.T};
         appendScalarTexts(items, doc, rec.phi);
-        out.line(JoinCommaText(items));
+        out.line(JoinDocumentItems(items));
     }
     out.line("$END");
     if (doc.solidCount() > 0) {
@@ -169,7 +178,7 @@ void WriteRegionSections(DocumentTextWriter& out, const RDocument& doc) {
         for (const auto& rec : doc.solid) {
             std::vector<std::string> items{rec.T};
             appendScalarTexts(items, doc, rec.phi);
-            out.line(JoinCommaText(items));
+            out.line(JoinDocumentItems(items));
         }
         out.line("$END");
     }

@@ -56,13 +56,13 @@ std::string DocumentLineReader::nextRaw() {
 }
 
 std::vector<std::string> DocumentLineReader::nextItems(char quote) {
-    return SplitCommaText(nextRaw(), quote);
+    return SplitCommaText(nextRaw(), quote, true);
 }
 
 const std::vector<std::string_view>& DocumentLineReader::nextItemViews(char quote) {
     std::string_view line;
     if (!next(line)) throw DocumentReadError{"unexpected end of file"};
-    SplitCommaViews(line, items_, scratch_, quote);
+    SplitCommaViews(line, items_, scratch_, quote, true);
     return items_;
 }
 
@@ -100,6 +100,10 @@ void DocumentTextWriter::fixedInt(int width, long long value) {
 
 void DocumentTextWriter::integer(long long value) {
     platform::AppendInt(text_, value);
+}
+
+bool DocumentTextWriter::holdsLineBreak(std::string_view text) {
+    return std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size());
 }
 
 void DocumentTextWriter::noteFault(double value, const char* field) {
@@ -167,21 +171,36 @@ RStringList ReadRawSection(DocumentLineReader& in) {
     for (;;) {
         std::string raw = in.nextRaw();
         if (IsEndLine(raw)) return lines;
-        lines.push_back(std::move(raw));
+        lines.push_back(RawLineRead(std::move(raw)));
     }
 }
+
+namespace {
+// "$END" in any case followed by one blank or more.
+bool isEndWithBlanks(std::string_view raw) {
+    return raw.size() > 4 && IsEndLine(raw.substr(0, 4)) &&
+           raw.find_first_not_of(' ', 4) == std::string_view::npos;
+}
+} // namespace
 
 std::string RawLineText(const std::string& line) {
     // A text line that reads as the end line would end its section early on
     // reading and leave the rest of the document unreadable; a trailing blank
-    // keeps it a text line.
-    return IsEndLine(line) ? line + " " : line;
+    // keeps it a text line. Lines that already end so get one more, so that
+    // the reader can take one off every such line.
+    return IsEndLine(line) || isEndWithBlanks(line) ? line + " " : line;
+}
+
+std::string RawLineRead(std::string raw) {
+    if (isEndWithBlanks(raw)) raw.pop_back();
+    return raw;
 }
 
 void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines) {
     out.line(keyword);
-    for (const auto& l : lines)
-        out.line(RawLineText(l));
+    for (size_t i = 0; i < lines.size(); ++i)
+        out.textLine(RawLineText(lines[i]),
+                     [&] { return "line " + std::to_string(i) + " of " + std::string(keyword); });
     out.line("$END");
 }
 

@@ -105,7 +105,9 @@ public:
     bool next(std::string_view& line);
     // The next line; throws DocumentReadError at the end of the text.
     std::string nextRaw();
-    // The next line split as comma text; throws at the end of the text.
+    // The next line split as comma text under the document's rules (quoted
+    // pieces joined by \n and \r codes make one item); throws at the end of
+    // the text.
     std::vector<std::string> nextItems(char quote = '"');
     // The same as views, valid until the next call: the many records of the
     // drawing and the mesh are read without a string per item.
@@ -150,10 +152,21 @@ public:
         recordIndex_ = index;
     }
 
+    // A line of text as it stands. A text holding a line break cannot be
+    // one line: the first such text is remembered as a text fault, named by
+    // `where()` ("line 2 of $FILEDESCRIPTION").
+    template <class Where> void textLine(std::string_view text, Where&& where) {
+        if (textFault_.empty() && holdsLineBreak(text))
+            textFault_ = where() + " holds a line break, which a line of the document cannot hold";
+        line(text);
+    }
+
     const std::string& text() const { return text_; }
     std::string takeText() { return std::move(text_); }
     // Empty while every real written reads back.
     const std::string& fault() const { return fault_; }
+    // Empty while no text line held a line break.
+    const std::string& textFault() const { return textFault_; }
     // The lines ended so far and the longest of them without its end, as
     // the reader counts them while no text piece held a line break of its own.
     size_t lines() const { return lines_; }
@@ -162,12 +175,14 @@ public:
 
 private:
     void noteFault(double value, const char* field);
+    static bool holdsLineBreak(std::string_view text);
     std::string text_;
     size_t lineStart_ = 0, lines_ = 0, longestLine_ = 0;
     bool piecesHeldBreaks_ = false;
     const char* recordKind_ = "the document";
     long long recordIndex_ = -1;
     std::string fault_;
+    std::string textFault_;
 };
 
 // A raw line counts as the end line when it reads "$END" in any case, with
@@ -185,11 +200,14 @@ std::string_view ItemText(const std::vector<std::string_view>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string_view>& items, size_t k);
 double ItemReal(const std::vector<std::string_view>& items, size_t k);
 
-// Raw lines up to the end line (not included); throws at the end of the text.
+// Raw lines up to the end line (not included), each as RawLineRead gives it;
+// throws at the end of the text.
 RStringList ReadRawSection(DocumentLineReader& in);
 // A text line of a raw-line section as written: unchanged, but for a line
-// that would read as the end line, which gets a trailing blank.
+// that reads as the end line, "$END" in any case with blanks after it or not,
+// which gets one more trailing blank; RawLineRead takes that blank off again.
 std::string RawLineText(const std::string& line);
+std::string RawLineRead(std::string raw);
 // A keyword line, the list's lines as raw lines, the end line.
 void WriteRawSection(DocumentTextWriter& out, std::string_view keyword, const RStringList& lines);
 

@@ -188,8 +188,11 @@ void writeIntegral(DocumentTextWriter& out, const char* keyword,
     out.text(" ");
     out.integer(static_cast<int>(table.size()));
     out.end();
-    for (const auto& entry : table) {
-        out.line(entry.name);
+    for (size_t e = 0; e < table.size(); ++e) {
+        const RIntegral& entry = table[e];
+        out.textLine(entry.name, [&] {
+            return "the name of " + std::string(keyword) + " entry " + std::to_string(e);
+        });
         out.integer(static_cast<int>(entry.list.size()));
         out.end();
         for (int v : entry.list) {
@@ -240,7 +243,7 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             out.fixedInt(12, s.boundaryCode);
             out.real23(s.bias, "bias");
             out.text(",");
-            out.text(QuoteCommaItem(s.label));
+            out.text(QuoteDocumentItem(s.label));
             out.end();
         }
         out.line("$END");
@@ -259,7 +262,7 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
                 out.fixedInt(6, seg);
             // A label with blanks or commas is quoted, or it would come back cut.
             out.text(",");
-            out.text(QuoteCommaItem(o.label));
+            out.text(QuoteDocumentItem(o.label));
             out.end();
         }
         out.line("$END");

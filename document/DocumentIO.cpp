@@ -267,7 +267,7 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string
     DocumentTextWriter out;
     out.reserve(estimatedBytes(doc));
     writeDocument(out, doc, version);
-    if (fault) *fault = out.fault();
+    if (fault) *fault = out.fault().empty() ? out.textFault() : out.fault();
     return out.takeText();
 }
 
@@ -445,6 +445,7 @@ std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::strin
     writeDocument(out, doc, version);
     refusal = out.fault();
     if (refusal.empty()) refusal = textProblem(out.text(), out);
+    if (refusal.empty()) refusal = out.textFault();
     // The last guard: what would be written is read back and written again.
     if (refusal.empty()) refusal = readBackProblem(std::string_view(out.text()).substr(3), version);
     if (!refusal.empty()) return {};

@@ -13,7 +13,8 @@ namespace tarvo {
 // The whole document as text, header included, in the order the file keeps.
 std::string WriteDocumentText(const RDocument& doc, int32_t version);
 // The same, with `fault` set to the first value that would not read back
-// (INF, NAN), naming its record; empty when there is none.
+// (INF, NAN), naming its record, or else to the first text line holding a
+// line break; empty when there is none.
 std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string* fault);
 // Why Open would refuse the document as Save would write it, from its counts
 // and indices alone (the bounds the reader keeps); empty when it would not.

@@ -119,7 +119,7 @@ int peekfile(STVLInfo& info, std::vector<SPrevPoint>& points, std::vector<SPrevS
                 for (;;) {
                     std::string raw = nextLine(in);
                     if (tarvo::IsEndLine(raw)) break;
-                    info.description += raw;
+                    info.description += tarvo::RawLineRead(std::move(raw));
                     info.description += "\r\n";
                 }
             } else if (key == "$SEG_POINT") {
@@ -158,8 +158,11 @@ int peekfile(STVLInfo& info, std::vector<SPrevPoint>& points, std::vector<SPrevS
             } else if (key == "$GRAPHICPLOTSETTINGS") {
                 const int32_t blocks = integer(split(nextLine(in)), 2);
                 if (blocks < 0) return peekReadError;
-                for (int32_t b = 0; b < blocks; ++b)
+                // A block's first line is its name, whatever it reads.
+                for (int32_t b = 0; b < blocks; ++b) {
+                    nextLine(in);
                     skipRawSection(in);
+                }
             } else if (items.size() >= 2) {
                 // a single-value line
             } else {

@@ -202,10 +202,16 @@ void WritePlotSections(DocumentTextWriter& out, const RDocument& doc) {
     out.real23(doc.plotInterval, "plot interval");
     out.end();
     for (int32_t i = 0; i < doc.plotSettingCount(); ++i) {
-        out.line(doc.plotSettingName[i]);
-        if (static_cast<size_t>(i) < doc.plotSettingText.size())
-            for (const auto& l : doc.plotSettingText[i])
-                out.line(RawLineText(l));
+        // The name is read as the line it is, wherever it stands.
+        out.textLine(doc.plotSettingName[i],
+                     [&] { return "the name of plot definition " + std::to_string(i); });
+        if (static_cast<size_t>(i) < doc.plotSettingText.size()) {
+            const RStringList& lines = doc.plotSettingText[i];
+            for (size_t k = 0; k < lines.size(); ++k)
+                out.textLine(RawLineText(lines[k]), [&] {
+                    return "line " + std::to_string(k) + " of plot definition " + std::to_string(i);
+                });
+        }
         out.line("$END");
     }
 

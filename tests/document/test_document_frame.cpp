@@ -60,7 +60,7 @@ TEST(DocumentFrame, RawSectionKeepsATextLineThatReadsAsTheEnd) {
     const RStringList back = ReadRawSection(in);
     ASSERT_EQ(back.size(), lines.size());
     EXPECT_EQ(back[0], "first");
-    EXPECT_EQ(back[1], "$end ");
+    EXPECT_EQ(back[1], "$end");
     EXPECT_EQ(back[2], "");
     EXPECT_EQ(back[3], "  last  ");
     EXPECT_EQ(in.nextRaw(), "$NEXT");

@@ -328,10 +328,12 @@ TEST_F(DocumentFiles, RawSectionsKeepLinesAndEndOnlyOnExactEndLine) {
     RDocument doc;
     ASSERT_EQ(ReadDocumentText(doc, "$TARVO 01010101\r\n$FILEDESCRIPTION\r\n"
                                     "  indented, with \"quotes\"\r\n\r\n $END\r\n$END \r\n"
-                                    "$end\r\n$LMAX 4\r\n"),
+                                    "$END  \r\n$end\r\n$LMAX 4\r\n"),
               loadOK);
+    // An end line with blanks after it is a text line; the writer marks such
+    // lines with one more blank, which the reader takes off.
     EXPECT_EQ(doc.fileDescription,
-              (RStringList{"  indented, with \"quotes\"", "", " $END", "$END "}));
+              (RStringList{"  indented, with \"quotes\"", "", " $END", "$END", "$END "}));
     EXPECT_EQ(doc.lmax, 4); // read as a keyword line after the lower-case end line
 }
 
@@ -343,9 +345,9 @@ TEST_F(DocumentFiles, TextLineThatReadsAsEndLineKeepsTheDocumentReadable) {
     doc.lmax = 9;
     RDocument back;
     ASSERT_EQ(ReadDocumentText(back, WriteDocumentText(doc, 1010101)), loadOK);
-    EXPECT_EQ(back.fileDescription, (RStringList{"before", "$end ", "", "after"}));
-    EXPECT_EQ(back.equationList[eqDensity], (RStringList{"$END ", "rho=1"}));
-    EXPECT_EQ(back.plotSettingText[0], RStringList{"$End "});
+    EXPECT_EQ(back.fileDescription, doc.fileDescription);
+    EXPECT_EQ(back.equationList[eqDensity], doc.equationList[eqDensity]);
+    EXPECT_EQ(back.plotSettingText[0], doc.plotSettingText[0]);
     EXPECT_EQ(back.lmax, 9);
 }
 

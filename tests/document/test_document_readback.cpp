@@ -62,7 +62,11 @@ TEST(SaveReadBack, TextThatEndsItsSectionIsNeverWrittenUnreadable) {
             TempFolder folder;
             RDocument doc;
             wholedoc::buildWholeDocument(doc);
-            if (!c.drawing) doc.NewDomainModel();
+            if (!c.drawing) {
+                doc.NewDomainModel();
+                doc.integTable1().clear();
+                doc.integTable2().clear();
+            }
             const std::string old = "the old file\r\n";
             writeBytes(folder.file("doc.TVL"), old);
 
