@@ -27,9 +27,12 @@ public:
     int count(int most) { return byte() % (most + 1); }
     int32_t integer() {
         switch (byte() % 4) {
-        case 0: return byte() % 8;
-        case 1: return static_cast<int8_t>(byte());
-        case 2: return static_cast<int16_t>(byte() | byte() << 8);
+        case 0:
+            return byte() % 8;
+        case 1:
+            return static_cast<int8_t>(byte());
+        case 2:
+            return static_cast<int16_t>(byte() | byte() << 8);
         default: {
             uint32_t v = 0;
             for (int k = 0; k < 4; ++k)
@@ -40,8 +43,10 @@ public:
     }
     double real() {
         switch (byte() % 4) {
-        case 0: return (static_cast<int>(byte()) - 64) / 8.0;
-        case 1: return static_cast<int8_t>(byte()) * 1e-3;
+        case 0:
+            return (static_cast<int>(byte()) - 64) / 8.0;
+        case 1:
+            return static_cast<int8_t>(byte()) * 1e-3;
         default: {
             uint64_t bits = 0;
             for (int k = 0; k < 8; ++k)
@@ -56,16 +61,20 @@ public:
     // gives a meaning to, and plain bytes. A memo's line has no line break.
     std::string text(bool line = false) {
         static const char* const pieces[] = {
-            "$END", "$end", "$End", " ",  ",",  "\"", "'", "\r", "\n", "\r\n", "#", "$",
-            "\t",   "$FLUID_REGION", "$TARVO", "@", "0",  "1e5", "\"\"", "$END "};
+            "$END",   "$end", "$End", " ",   ",",    "\"",   "'",
+            "\r",     "\n",   "\r\n", "#",   "$",    "\t",   "$FLUID_REGION",
+            "$TARVO", "@",    "0",    "1e5", "\"\"", "$END "};
         constexpr int kPieces = sizeof pieces / sizeof pieces[0];
         std::string out;
         const int n = count(15);
         for (int k = 0; k < n; ++k) {
             const uint8_t b = byte();
-            if (b < kPieces) out += pieces[b];
-            else if (b == 0xFF) out.append(static_cast<size_t>(byte()) * 40, 'x');
-            else out += static_cast<char>(b);
+            if (b < kPieces)
+                out += pieces[b];
+            else if (b == 0xFF)
+                out.append(static_cast<size_t>(byte()) * 40, 'x');
+            else
+                out += static_cast<char>(b);
         }
         if (line)
             for (char& c : out)
@@ -221,8 +230,8 @@ void build(Input& in, RDocument& d) {
         for (int32_t* v : {&s.xScaleMode, &s.xLog, &s.xFlags, &s.xMajorTicks, &s.xExponent,
                            &s.yScaleMode, &s.yLog, &s.yFlags, &s.yMajorTicks, &s.yExponent})
             *v = in.integer();
-        for (double* v : {&s.xMin, &s.xInterval, &s.xMinorInterval, &s.yMin, &s.yInterval,
-                          &s.yMinorInterval})
+        for (double* v :
+             {&s.xMin, &s.xInterval, &s.xMinorInterval, &s.yMin, &s.yInterval, &s.yMinorInterval})
             *v = in.real();
         s.curves.resize(static_cast<size_t>(in.count(3)));
         for (auto& c : s.curves) {
@@ -254,8 +263,8 @@ bool same(const std::string& a, const std::string& b) {
 bool same(const RBoundarySet& a, const RBoundarySet& b) {
     return a.type == b.type && a.expr == b.expr;
 }
-template <typename T> bool samePhi(const std::shared_ptr<std::vector<T>>& a,
-                                   const std::shared_ptr<std::vector<T>>& b) {
+template <typename T>
+bool samePhi(const std::shared_ptr<std::vector<T>>& a, const std::shared_ptr<std::vector<T>>& b) {
     if (!a || !b) return !a == !b;
     if (a->size() != b->size()) return false;
     for (size_t k = 0; k < a->size(); ++k)
