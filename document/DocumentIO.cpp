@@ -401,10 +401,9 @@ size_t lineAt(std::string_view text, size_t offset) {
     return startsLine ? number + 1 : std::max<size_t>(number, 1);
 }
 
-// Why the written text (no byte-order mark) would not give the same document
-// again: read back as Open reads it and written once more, it must give the
-// same bytes. Empty when it does. Leaves the last load error as it was.
-std::string readBackProblem(std::string_view text, int32_t version) {
+} // namespace
+
+std::string DocumentReadBackProblem(std::string_view text, int32_t version) {
     const std::string loadError = lastLoadError;
     RDocument back;
     ReadTrace trace;
@@ -423,18 +422,22 @@ std::string readBackProblem(std::string_view text, int32_t version) {
     } else {
         const std::string again = WriteDocumentText(back, version);
         if (again != text) {
-            size_t k = 0;
             const size_t n = std::min(again.size(), text.size());
-            while (k < n && again[k] == text[k])
-                ++k;
-            why = lineAndSection(text, lineAt(text, k)) + " would not read back as written";
+            const auto k = static_cast<size_t>(
+                std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n),
+                              again.begin())
+                    .first -
+                text.begin());
+            // A section that ended early may still read: its record comes
+            // before the first line that differs.
+            size_t line = lineAt(text, k);
+            if (trace.strayLine > 1) line = std::min(line, trace.strayLine - 1);
+            why = lineAndSection(text, line) + " would not read back as written";
         }
     }
     lastLoadError = loadError;
     return why;
 }
-
-} // namespace
 
 std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal) {
     refusal = DocumentSaveProblem(doc);
@@ -447,7 +450,8 @@ std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::strin
     if (refusal.empty()) refusal = textProblem(out.text(), out);
     if (refusal.empty()) refusal = out.textFault();
     // The last guard: what would be written is read back and written again.
-    if (refusal.empty()) refusal = readBackProblem(std::string_view(out.text()).substr(3), version);
+    if (refusal.empty())
+        refusal = DocumentReadBackProblem(std::string_view(out.text()).substr(3), version);
     if (!refusal.empty()) return {};
     return out.takeText();
 }

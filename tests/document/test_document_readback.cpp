@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -96,8 +97,74 @@ TEST(SaveReadBack, TextThatEndsItsSectionIsNeverWrittenUnreadable) {
     }
 }
 
+// The guard on texts: the writer's own text passes; a text changed in one
+// record is named by that record's line and section, whether Open would take
+// it (and write it otherwise) or refuse it.
+TEST(SaveReadBack, TheFirstRecordThatDiffersIsNamed) {
+    RDocument doc;
+    wholedoc::buildWholeDocument(doc);
+    const std::string text = WriteDocumentText(doc, kVersion);
+    ASSERT_EQ(DocumentReadBackProblem(text, kVersion), "");
+
+    // Lines as the writer ends them; `line` counts from 1.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    const auto lineAfter = [&](const std::string& section, size_t records) {
+        const auto it = std::find(lines.begin(), lines.end(), section);
+        EXPECT_NE(it, lines.end()) << section;
+        return static_cast<size_t>(it - lines.begin()) + 1 + records;
+    };
+    struct Case {
+        const char* name;
+        std::string section;
+        size_t line;          // from 1
+        std::string replaced; // the line's new text
+        int refused;          // Open would refuse the text: 1, 0, or -1 either way
+    };
+    const std::vector<Case> cases = {
+        {"a point's x as a shorter number", "$SEG_POINT", lineAfter("$SEG_POINT", 1), "", 0},
+        {"a fluid record that ends its section", "$FLUID_REGION", lineAfter("$FLUID_REGION", 1),
+         "$END,0,0", -1},
+        {"a later fluid record that ends its section", "$FLUID_REGION",
+         lineAfter("$FLUID_REGION", 2), "$end,0,0", -1},
+        {"a control value as a shorter number", "$DELT", lineAfter("$TARVO 01010101", 7),
+         "$DELT 0.5", 0},
+        {"a header Open takes as too new", "$TARVO", 1, "$TARVO 01020000", 1},
+        {"a scalar equation line that ends its section", "$UAS_DIFFUSION",
+         lineAfter("$UAS_DIFFUSION", 1), "$END", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.line - 1, lines.size());
+        std::vector<std::string> changed = lines;
+        std::string& line = changed[c.line - 1];
+        if (c.section == "$DELT") ASSERT_EQ(line.rfind("$DELT ", 0), 0u) << line;
+        if (c.replaced.empty()) {
+            // The record's first real, "%23.14E", as plain digits.
+            const size_t e = line.find("E+");
+            ASSERT_NE(e, std::string::npos) << line;
+            line = " 0" + line.substr(e + 4);
+        } else {
+            line = c.replaced;
+        }
+        std::string edited;
+        for (const auto& l : changed)
+            edited += l + "\r\n";
+        const std::string why = DocumentReadBackProblem(edited, kVersion);
+        const std::string named = "line " + std::to_string(c.line) + " (in " + c.section + ")";
+        EXPECT_EQ(why.rfind(named + " would not read back as written", 0), 0u) << why;
+        if (c.refused >= 0) {
+            EXPECT_EQ(why.find("Open would refuse it") != std::string::npos, c.refused == 1) << why;
+        }
+    }
+}
+
 // A header that Open refuses (a version it takes as too new) is refused by
-// Save at line 1; no file is made.
+// Save at line 1; the old file stays as it was.
 TEST(SaveReadBack, HeaderOpenRefusesIsNotWritten) {
     TempFolder folder;
     RDocument doc;
@@ -105,10 +172,13 @@ TEST(SaveReadBack, HeaderOpenRefusesIsNotWritten) {
     std::string why;
     SaveOptions options;
     options.reason = &why;
+    const std::string old = "the old file\r\n";
+    writeBytes(folder.file("new.TVL"), old);
     EXPECT_EQ(SaveDocument(doc, folder.path() + "/", "new.TVL", kFirstRefusedVersion, options),
               saveWriteError);
     EXPECT_EQ(why.rfind("line 1 (in $TARVO) would not read back as written", 0), 0u) << why;
-    EXPECT_TRUE(folder.names().empty());
+    EXPECT_EQ(readBytes(folder.file("new.TVL")), old);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"new.TVL"});
     std::string refusal;
     EXPECT_TRUE(SavedDocumentBytes(doc, kFirstRefusedVersion, refusal).empty());
     EXPECT_EQ(refusal, why);
