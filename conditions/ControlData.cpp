@@ -36,7 +36,8 @@ RControlTexts LoadControlTexts(const RDocument& doc) {
 bool CanAddTime(const RControlTexts& c, const std::string& text) {
     if (!c.specify) return false;
     double v = 0;
-    if (!platform::TryStrToFloat(text, v)) return false;
+    // A time the document could not store back is never listed.
+    if (!platform::TryStrToFloat(text, v) || !platform::ReadsBackAsReal(v)) return false;
     const std::string form = FloatToStr(v);
     for (const std::string& line : c.times)
         if (line == form) return false;
@@ -56,7 +57,8 @@ int AddTime(std::vector<std::string>& times, double value) {
     return at;
 }
 
-bool StoreControlTexts(const RControlTexts& c, int uasCount, RDocument& doc) {
+bool StoreControlTexts(const RControlTexts& c, int uasCount, RDocument& doc, bool* unstorable) {
+    if (unstorable) *unstorable = false;
     double delt = 0, tend = 0, omega = 0, eps = 0, steadyRate = 0, epsDif = 0, omegaQ = 0;
     double interval = 0;
     int lmax = 0, heatCalcMethod = 0, autoDelt = 0;
@@ -76,6 +78,15 @@ bool StoreControlTexts(const RControlTexts& c, int uasCount, RDocument& doc) {
             if (!TryStrToFloat(line, v)) return false;
             grid.push_back(v);
         }
+    }
+    bool storable = true;
+    for (double v : {delt, tend, omega, eps, steadyRate, epsDif, omegaQ, interval})
+        storable = storable && platform::ReadsBackAsReal(v);
+    for (double v : grid)
+        storable = storable && platform::ReadsBackAsReal(v);
+    if (!storable) {
+        if (unstorable) *unstorable = true;
+        return false;
     }
     doc.delt = delt;
     doc.tend = tend;

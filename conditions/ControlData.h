@@ -34,12 +34,16 @@ struct RControlTexts {
 RControlTexts LoadControlTexts(const RDocument& doc);
 
 // "Add" is offered for `text` only when "specify" is checked, the text is a
-// number, and no line already holds that number's text.
+// number the document can store back, and no line already holds that
+// number's text.
 bool CanAddTime(const RControlTexts& c, const std::string& text);
 // Inserts the number before the first greater line (at the end when none);
 // returns the line index.
 int AddTime(std::vector<std::string>& times, double value);
 
 // OK: converts every text in the dialog's order; at the first that does not
-// convert nothing of `doc` changes and false is returned.
-bool StoreControlTexts(const RControlTexts& c, int uasCount, RDocument& doc);
+// convert nothing of `doc` changes and false is returned. A number the
+// document could not store back (its 15 digits round past the largest
+// double) is refused the same way, with `unstorable` set.
+bool StoreControlTexts(const RControlTexts& c, int uasCount, RDocument& doc,
+                       bool* unstorable = nullptr);

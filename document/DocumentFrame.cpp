@@ -142,7 +142,7 @@ int32_t ItemInt(const std::vector<std::string>& items, size_t k) {
 
 double ItemReal(const std::vector<std::string>& items, size_t k) {
     double value = 0;
-    if (!platform::TryStrToFloat(ItemText(items, k), value))
+    if (!platform::TryStrToStoredReal(ItemText(items, k), value))
         throw DocumentReadError{"not a number: " + items[k]};
     return value;
 }
@@ -161,7 +161,7 @@ int32_t ItemInt(const std::vector<std::string_view>& items, size_t k) {
 
 double ItemReal(const std::vector<std::string_view>& items, size_t k) {
     double value = 0;
-    if (!platform::TryStrToFloat(ItemText(items, k), value))
+    if (!platform::TryStrToStoredReal(ItemText(items, k), value))
         throw DocumentReadError{"not a number: " + std::string(items[k])};
     return value;
 }

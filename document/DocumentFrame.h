@@ -75,12 +75,24 @@ struct RDocumentLimits {
         return drawingPoints + drawingSegments + outlines() + gridPoints + cells +
                integral1Values() + integral2Values() + 2 * integralNames() + textLines + kFrame;
     }
+    // The longest line: the widest record the counts allow, a point or an
+    // outline listing every segment end there may be, or a grid point linked
+    // to every other, and room for a text as long as a text line may be (an
+    // outline's label, a line of a text section).
+    constexpr long long lineBytes() const {
+        const long long point = 2 * kReal + 3 * kInt + pointSegmentRefs() * kInt;
+        const long long outline = 2 * kInt + 3 * kReal + 1 + outlineSegmentRefs() * kInt;
+        const long long grid = 4 * kReal + 3 * kInt + gridPoints * kInt;
+        const long long widest = point > outline ? point : outline;
+        return (widest > grid ? widest : grid) + kTextLine;
+    }
     // Keywords, control values and section ends, in bytes and in lines.
     static constexpr long long kFrame = 64 * 1024;
+    static constexpr long long kTextLine = 4 * 1024 * 1024;
 };
 inline constexpr RDocumentLimits kDocumentLimits{};
 constexpr size_t kMaxDocumentBytes = static_cast<size_t>(kDocumentLimits.bytes());
-constexpr size_t kMaxDocumentLineBytes = 4u * 1024u * 1024u;
+constexpr size_t kMaxDocumentLineBytes = static_cast<size_t>(kDocumentLimits.lineBytes());
 // Lines are counted too: a file of empty lines would otherwise cost far more
 // memory as a list than as bytes.
 constexpr size_t kMaxDocumentLines = static_cast<size_t>(kDocumentLimits.lines());
@@ -192,7 +204,8 @@ bool IsEndLine(std::string_view raw);
 std::string UpperAscii(std::string_view text);
 
 // Item k of a split line as text, integer or real; throws when it is missing
-// or does not convert.
+// or does not convert. A real as platform::TryStrToStoredReal takes it: the
+// largest numbers come back as the largest value the writer can store.
 const std::string& ItemText(const std::vector<std::string>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string>& items, size_t k);
 double ItemReal(const std::vector<std::string>& items, size_t k);

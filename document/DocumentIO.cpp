@@ -115,7 +115,7 @@ bool readFrameSection(const std::string& keyword, DocumentLineReader& in, RDocum
             std::string raw = in.nextRaw();
             if (IsEndLine(raw)) break;
             double t = 0;
-            if (!platform::TryStrToFloat(raw, t)) throw DocumentReadError{"bad output time"};
+            if (!platform::TryStrToStoredReal(raw, t)) throw DocumentReadError{"bad output time"};
             times.push_back(t);
         }
         doc.timeGrid = std::move(times);

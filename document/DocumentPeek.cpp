@@ -57,7 +57,8 @@ bool isEndItem(const Items& items) {
 
 double real(const Items& items, size_t k) {
     double v = 0;
-    if (k >= items.size() || !platform::TryStrToFloat(items[k], v)) throw PeekStop{peekReadError};
+    if (k >= items.size() || !platform::TryStrToStoredReal(items[k], v))
+        throw PeekStop{peekReadError};
     return v;
 }
 

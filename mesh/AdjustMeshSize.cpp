@@ -1,6 +1,7 @@
 #include "mesh/AdjustMeshSize.h"
 
 #include "mesh/TriangleMesh.h"
+#include "platform/NumberFormat.h"
 
 #include <cmath>
 #include <vector>
@@ -27,7 +28,8 @@ double SegmentChord(const RTriangleMesh& mesh, int segment) {
 }
 
 bool AdjustDivisionsByLength(RTriangleMesh& mesh, double length, double& delp) {
-    if (!std::isfinite(length) || length <= 0) return false;
+    // The length becomes the document's standard length: it must store back.
+    if (!platform::ReadsBackAsReal(length) || length <= 0) return false;
     std::vector<int> divisions(mesh.segments.size());
     for (size_t i = 0; i < mesh.segments.size(); ++i) {
         // c / L + 0.5 truncated: for c / L >= 0 truncation and floor agree.
@@ -51,6 +53,7 @@ bool AdjustDivisionsByRatio(RTriangleMesh& mesh, double ratio, double& delp) {
         const double perDivision = SegmentChord(mesh, static_cast<int>(i)) / divisions[i];
         if (perDivision > longest) longest = perDivision;
     }
+    if (!platform::ReadsBackAsReal(longest)) return false;
     for (size_t i = 0; i < divisions.size(); ++i)
         mesh.segments[i].division = divisions[i];
     delp = longest;

@@ -326,6 +326,26 @@ int StrToInt(std::string_view text) {
     return v;
 }
 
+bool TryStrToStoredReal(std::string_view text, double& value) {
+    double v = 0;
+    if (TryStrToFloat(text, v)) {
+        value = ReadsBackAsReal(v) ? v : std::copysign(kLargestReadBackReal, v);
+        return true;
+    }
+    // Past the largest double: read with the wider long double, and taken
+    // when 15 digits of a double could have written it.
+    std::string_view s = trimBlanks(text);
+    if (!isDecimalFloat(s)) return false;
+    std::string buffer(s);
+    char* end = nullptr;
+    const long double wide = cLocale() ? strtold_l(buffer.c_str(), &end, cLocale())
+                                       : std::strtold(buffer.c_str(), &end);
+    if (end != buffer.c_str() + buffer.size()) return false;
+    if (!(std::fabs(wide) < 1.797693134862325e308L)) return false;
+    value = std::signbit(wide) ? -kLargestReadBackReal : kLargestReadBackReal;
+    return true;
+}
+
 bool ReadsBackAsReal(double value) {
     if (!std::isfinite(value)) return false;
     // Only the last few doubles below the largest can round up past it.

@@ -47,6 +47,14 @@ bool TryStrToFloat(std::string_view text, double& value);
 // program's files store reals) reads back as a number: finite, and not so
 // close to the largest double that the digits round past it.
 bool ReadsBackAsReal(double value);
+// The largest magnitude whose 15 digits read back (1.79769313486231E+308).
+inline constexpr double kLargestReadBackReal = 1.79769313486231e308;
+// A real of the program's files: TryStrToFloat, except that a number so
+// close to the largest double that 15 digits would write it past the largest
+// (up to 1.79769313486232E+308, which itself overflows) is taken as
+// kLargestReadBackReal with its sign, so that what is read can be written
+// and read again. Numbers beyond that still do not convert.
+bool TryStrToStoredReal(std::string_view text, double& value);
 bool TryStrToInt(std::string_view text, int& value);
 bool TryStrToInt64(std::string_view text, long long& value);
 

@@ -85,7 +85,7 @@ std::string KeptPlotItemName(const std::string& name) {
 
 bool PlotIntervalAccepted(const std::string& text) {
     double v = 0;
-    return platform::TryStrToFloat(text, v) && v >= 0;
+    return platform::TryStrToFloat(text, v) && v >= 0 && platform::ReadsBackAsReal(v);
 }
 
 bool PlotSettingsOkEnabled(const RPlotSettingsEdit& edit) {
@@ -107,6 +107,7 @@ std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDoc
         double typed = 0;
         if (!platform::TryStrToFloat(edit.intervalText, typed))
             return "'" + edit.intervalText + "' is not a valid floating point value";
+        if (!platform::ReadsBackAsReal(typed)) return "Invalid Value";
         return "The interval must be 0 or more.";
     }
     // The text shown at the start stands for the stored value itself, which

@@ -60,7 +60,8 @@ std::string KeptPlotItemName(const std::string& name);
 // the entries no item takes up are kept aside unchanged.
 RPlotSettingsEdit LoadPlotSettings(const RDocument& doc);
 
-// True when the interval text is a number of 0 or more.
+// True when the interval text is a number of 0 or more that the document can
+// store back.
 bool PlotIntervalAccepted(const std::string& text);
 
 // Whether OK is offered: always while "last step only" is ticked, otherwise

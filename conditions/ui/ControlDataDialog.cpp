@@ -3,6 +3,7 @@
 #include "conditions/ControlData.h"
 #include "conditions/ui/BCPanel.h"
 #include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,8 +235,13 @@ void TForm10::SpeedButton2Click() {
 
 void TForm10::Button1Click() {
     if (!Button1->isEnabled()) return;
-    // A text that does not convert keeps the dialog open and the document as it was.
-    if (!StoreControlTexts(texts(), document_.uasCount(), document_)) return;
+    // A text that does not convert keeps the dialog open and the document as
+    // it was; so does a number the document could not store, with a word.
+    bool unstorable = false;
+    if (!StoreControlTexts(texts(), document_.uasCount(), document_, &unstorable)) {
+        if (unstorable) platform::ShowMessage("Invalid Value");
+        return;
+    }
     dialogAccepted_ = 1;
     accept();
 }

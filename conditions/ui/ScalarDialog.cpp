@@ -4,6 +4,7 @@
 #include "equation/ui/ExtraMemo.h"
 #include "equation/ui/ReservedNameWindow.h"
 #include "platform/NumberFormat.h"
+#include "platform/Prompt.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -207,11 +208,18 @@ int TForm12::SaveData() {
     t.convection = CheckBox1->isChecked() ? 1 : 0;
     t.timeDependency = CheckBox2->isChecked() ? 1 : 0;
     double v = 0;
-    if (!platform::TryStrToFloat(s8(LabeledEdit1), v)) return 1;
+    // A number the document could not store back is refused with a word.
+    auto real = [&v](const std::string& text) {
+        if (!platform::TryStrToFloat(text, v)) return false;
+        if (platform::ReadsBackAsReal(v)) return true;
+        platform::ShowMessage("Invalid Value");
+        return false;
+    };
+    if (!real(s8(LabeledEdit1))) return 1;
     t.u0 = v;
-    if (!platform::TryStrToFloat(s8(LabeledEdit2), v)) return 1;
+    if (!real(s8(LabeledEdit2))) return 1;
     t.v0 = v;
-    if (!platform::TryStrToFloat(s8(LabeledEdit3), v)) return 1;
+    if (!real(s8(LabeledEdit3))) return 1;
     t.omega = v;
     int method = 0;
     if (!platform::TryStrToInt(s8(LabeledEdit4), method)) return 1;

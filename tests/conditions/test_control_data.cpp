@@ -8,12 +8,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "platform/Prompt.h"
+
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -189,6 +194,64 @@ TEST_F(ControlDialog, BadNumberKeepsTheDialogOpenAndTheModelUnchanged) {
     EXPECT_EQ(doc.delt, 0.5);
     EXPECT_EQ(doc.lmax, 20);
     EXPECT_EQ(doc.eps, 1e-6);
+}
+
+// A number whose 15 digits round past the largest double cannot be stored
+// back: OK refuses it with a word, in every real of the dialog, and nothing
+// changes; the largest number that does store back is taken.
+TEST_F(ControlDialog, ANumberTheDocumentCannotStoreIsRefusedWithInvalidValue) {
+    doc.heat = true; // the heat fields are shown
+    struct Field {
+        const char* name;
+        std::function<QLineEdit*(TForm10&)> edit;
+        double RDocument::*member;
+    };
+    const Field fields[] = {
+        {"time step", [](TForm10& f) { return f.LabeledEdit1; }, &RDocument::delt},
+        {"end time", [](TForm10& f) { return f.LabeledEdit2; }, &RDocument::tend},
+        {"relaxation", [](TForm10& f) { return f.LabeledEdit4; }, &RDocument::omega},
+        {"epsilon", [](TForm10& f) { return f.LabeledEdit5; }, &RDocument::eps},
+        {"steady rate", [](TForm10& f) { return f.LabeledEdit6; }, &RDocument::steadyRate},
+        {"diffusion epsilon", [](TForm10& f) { return f.LabeledEdit7; }, &RDocument::epsDif},
+        {"heat relaxation", [](TForm10& f) { return f.LabeledEdit8; }, &RDocument::omegaQ},
+        {"output interval", [](TForm10& f) { return f.Edit1; }, &RDocument::tgridA},
+    };
+    std::vector<double> before0;
+    for (const Field& f : fields)
+        before0.push_back(doc.*f.member);
+    for (const Field& f : fields) {
+        for (const char* text : {"1.7976931348623157e308", "-1.7976931348623157E+308",
+                                 "1.7976931348623155e308"}) {
+            SCOPED_TRACE(std::string(f.name) + " " + text);
+            const double before = doc.*f.member;
+            open();
+            f.edit(*form)->setText(text);
+            platform::ScriptedPrompt prompts;
+            prompts.answer(platform::resOK);
+            form->Button1->click();
+            EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Invalid Value"});
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(accepted, 0);
+            EXPECT_EQ(doc.*f.member, before);
+        }
+        SCOPED_TRACE(f.name);
+        open();
+        f.edit(*form)->setText("1.79769313486231e308");
+        platform::ScriptedPrompt prompts;
+        form->Button1->click();
+        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_EQ(accepted, 1);
+        EXPECT_EQ(std::fabs(doc.*f.member), 1.79769313486231e308);
+        doc.*f.member = before0[&f - fields];
+    }
+    // Such a time is never offered to the output list.
+    doc.timeGrid = {1};
+    open();
+    form->CheckBox7->setChecked(true);
+    form->Edit2->setText("1.7976931348623157e308");
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    form->Edit2->setText("1.79769313486231e308");
+    EXPECT_TRUE(form->SpeedButton1->isEnabled());
 }
 
 TEST_F(ControlDialog, OkIsOffWhileARunIsShownAndCancelStoresNothing) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Prompt.h"
+
 #include <memory>
 
 namespace {
@@ -193,6 +195,40 @@ TEST_F(ScalarDialog, ABadNumberStopsNewStepAndOk) {
     EXPECT_TRUE(doc.uas.empty());
     EXPECT_FALSE(doc.bc[0].phi);
     EXPECT_EQ(accepted, 0);
+}
+
+// A drift velocity or relaxation factor whose 15 digits round past the
+// largest double cannot be stored back: New, the steps and OK refuse it with
+// a word, and nothing reaches the document.
+TEST_F(ScalarDialog, ANumberTheDocumentCannotStoreIsRefusedWithInvalidValue) {
+    for (int field = 0; field < 3; ++field) {
+        SCOPED_TRACE(field);
+        auto edit = [&] {
+            return field == 0 ? form->LabeledEdit1 : field == 1 ? form->LabeledEdit2 : form->LabeledEdit3;
+        };
+        open();
+        form->SpeedButton1->click();
+        edit()->setText("1.7976931348623157e308");
+        platform::ScriptedPrompt prompts;
+        prompts.answer(platform::resOK);
+        prompts.answer(platform::resOK);
+        form->SpeedButton1->click(); // New
+        EXPECT_EQ(form->u.size(), 1u);
+        form->Button1->click();
+        EXPECT_EQ(prompts.texts(), (std::vector<std::string>{"Invalid Value", "Invalid Value"}));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(doc.uas.empty());
+        // The largest number that stores back is taken.
+        edit()->setText("-1.79769313486231e308");
+        form->Button1->click();
+        EXPECT_EQ(prompts.asked.size(), 2u);
+        ASSERT_EQ(doc.uas.size(), 1u);
+        const RUAS& s = doc.uas[0];
+        const double taken = field == 0 ? s.u0 : field == 1 ? s.v0 : s.omega;
+        EXPECT_EQ(taken, -1.79769313486231e308);
+        doc.uas.clear();
+        SetUp();
+    }
 }
 
 TEST_F(ScalarDialog, ReservedNamesFollowTheScalarTabs) {

@@ -44,6 +44,14 @@ void fillEveryRecord(RDocument& doc) {
     FitScalarArrays(doc);
 }
 
+// The label length that makes segment 0's line exactly as long as a line may be.
+size_t labelRoom(const RDocument& doc) {
+    const std::string text = WriteDocumentText(doc, 1010101);
+    const size_t at = text.find("$SEG_LINE\r\n") + 11;
+    const size_t line = text.find("\r\n", at) - at - doc.mesh->segments[0].label.size();
+    return kMaxDocumentLineBytes - line;
+}
+
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -206,17 +214,35 @@ TEST_F(SaveBounds, BoundsTheReaderKeepsAreKeptBySave) {
         {"region corners", [](RDocument& d) { d.integTable2()[1].list.resize(3); },
          [](RDocument& d) { d.integTable2()[1].list.resize(4); },
          "region integral entry 1 does not list whole cells"},
-        // The reader's bound on one line: a point's fixed fields take 71
-        // bytes here (a six-digit count gets a blank before it), each
-        // segment of its list 6.
+        // The reader's bound on one line admits the widest record the counts
+        // allow: a point or an outline listing every segment end there may be
+        // saves; one more is refused by the count, not by the line.
+        {"a point's every segment end",
+         [](RDocument& d) {
+             auto& list = d.mesh->points[3].segments;
+             list.resize(list.size() + kDocumentLimits.pointSegmentRefs() - 8, 1);
+         },
+         [](RDocument& d) {
+             auto& list = d.mesh->points[3].segments;
+             list.resize(list.size() + kDocumentLimits.pointSegmentRefs() - 7, 1);
+         },
+         "the document would hold more than 2000000 segment ends"},
+        {"an outline's every segment end",
+         [](RDocument& d) {
+             auto& list = d.mesh->outlines[2].segments;
+             list.resize(list.size() + kDocumentLimits.outlineSegmentRefs() - 8, 3);
+         },
+         [](RDocument& d) {
+             auto& list = d.mesh->outlines[2].segments;
+             list.resize(list.size() + kDocumentLimits.outlineSegmentRefs() - 7, 3);
+         },
+         "the document would hold more than 2000000 outline segments"},
+        // Past the line bound only with a text: a label filling segment 0's
+        // line to the bound, and one character more.
         {"line length",
-         [](RDocument& d) {
-             d.mesh->points[3].segments.assign((kMaxDocumentLineBytes - 71) / 6, 0);
-         },
-         [](RDocument& d) {
-             d.mesh->points[3].segments.assign((kMaxDocumentLineBytes - 71) / 6 + 1, 0);
-         },
-         "(in $SEG_POINT): line too long"},
+         [](RDocument& d) { d.mesh->segments[0].label.assign(labelRoom(d), 'a'); },
+         [](RDocument& d) { d.mesh->segments[0].label.assign(labelRoom(d) + 1, 'a'); },
+         "(in $SEG_LINE): line too long"},
         {"text line length",
          [](RDocument& d) { d.equationList[eqForce] = {std::string(kMaxDocumentLineBytes, 'f')}; },
          [](RDocument& d) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -211,6 +212,44 @@ TEST_F(MeshSizeDialog, InvalidTextsAreRefused) {
         }
     }
     EXPECT_EQ(prompts.unexpected, 0);
+}
+
+// The standard length is the document's: a length whose 15 digits round
+// past the largest double cannot be stored back and is refused like any
+// invalid one; so is a ratio that would make such a standard length.
+TEST(AdjustMeshSize, RefusesAStandardLengthTheDocumentCannotStore) {
+    for (double length : {DBL_MAX, 1.7976931348623155e308, 1.7976931348623153e308}) {
+        RTriangleMesh m = makeMesh({{10, 4}, {3, 1}});
+        double d = 0.5;
+        EXPECT_FALSE(AdjustDivisionsByLength(m, length, d)) << length;
+        EXPECT_EQ(divisions(m), (std::vector<int>{4, 1})) << length;
+        EXPECT_EQ(d, 0.5);
+    }
+    RTriangleMesh m = makeMesh({{10, 4}, {3, 1}});
+    double d = 0.5;
+    ASSERT_TRUE(AdjustDivisionsByLength(m, 1.79769313486231e308, d));
+    EXPECT_EQ(divisions(m), (std::vector<int>{1, 1}));
+    EXPECT_EQ(d, 1.79769313486231e308);
+
+    RTriangleMesh huge = makeMesh({{1.7976931348623155e308, 1}});
+    EXPECT_FALSE(AdjustDivisionsByRatio(huge, 1, d));
+    EXPECT_EQ(d, 1.79769313486231e308);
+    RTriangleMesh large = makeMesh({{1.79769313486231e308, 1}});
+    EXPECT_TRUE(AdjustDivisionsByRatio(large, 1, d));
+    EXPECT_EQ(d, 1.79769313486231e308);
+}
+
+TEST_F(MeshSizeDialog, StandardLengthTheDocumentCannotStoreIsRefused) {
+    TForm18 form(nullptr, &mesh, delp, accepted);
+    form.show();
+    form.Edit1->setText("1.7976931348623157e308");
+    prompts.answer(platform::resOK);
+    form.Button1->click();
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Invalid value"});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(divisions(mesh), (std::vector<int>{4, 1}));
+    EXPECT_EQ(delp, 0.0);
 }
 
 TEST_F(MeshSizeDialog, StandardLengthAccepted) {

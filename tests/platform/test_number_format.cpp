@@ -351,3 +351,41 @@ TEST(NumFmt, RealsReadAsStrtodReadsThem) {
     }
     freelocale(c);
 }
+
+// Reals of the program's files: 15 digits of the largest doubles read back
+// as the largest value whose 15 digits read back; past them nothing converts.
+TEST(NumberFormat, StoredRealsTakeTheLargestNumbersBack) {
+    const double largest = platform::kLargestReadBackReal;
+    EXPECT_TRUE(platform::ReadsBackAsReal(largest));
+    EXPECT_FALSE(platform::ReadsBackAsReal(std::nextafter(1.797693134862315e308, 2e308)));
+    struct Case {
+        const char* text;
+        bool converts;
+        double value;
+    } cases[] = {
+        {"1.79769313486232E+308", true, largest},
+        {"-1.79769313486232E+308", true, -largest},
+        {" 1.7976931348623157E+308", true, largest},
+        {"1.7976931348623155e308", true, largest},
+        {"1.797693134862315e308", true, 1.797693134862315e308},
+        {"1.79769313486231E+308", true, largest},
+        {"1.7976931348623249e308", true, largest},
+        {"1.797693134862325e308", false, 0},
+        {"1.8e308", false, 0},
+        {"-1e309", false, 0},
+        {"0x1p1023", false, 0},
+        {"inf", false, 0},
+        {"1.79769313486232E+308x", false, 0},
+        {"0.5", true, 0.5},
+        {"1e-400", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = 7;
+        EXPECT_EQ(platform::TryStrToStoredReal(c.text, v), c.converts);
+        EXPECT_EQ(v, c.converts ? c.value : 7.0);
+        if (c.converts) {
+            EXPECT_TRUE(platform::ReadsBackAsReal(v));
+        }
+    }
+}

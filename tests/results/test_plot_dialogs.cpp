@@ -131,6 +131,11 @@ TEST_F(PlotDialogTest, IntervalIsValidatedAgainWhenLastStepOnlyIsUnticked) {
     EXPECT_FALSE(d.Button1->isEnabled());
     d.LabeledEdit1->setText("0");
     EXPECT_TRUE(d.Button1->isEnabled());
+    // An interval the document could not store back is refused too.
+    d.LabeledEdit1->setText("1.7976931348623157e308");
+    EXPECT_FALSE(d.Button1->isEnabled());
+    d.LabeledEdit1->setText("1.79769313486231e308");
+    EXPECT_TRUE(d.Button1->isEnabled());
 
     // Ticked, the box is disabled and what it holds is not refused: a text
     // that is not an interval keeps the stored one.

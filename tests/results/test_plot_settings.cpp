@@ -64,7 +64,10 @@ TEST(PlotSettings, IntervalRules) {
         const char* text;
         bool accepted;
     } cases[] = {{"0", true},       {"0.5", true}, {"1E3", true},  {"-1", false},
-                 {"-0.001", false}, {"", false},   {"abc", false}, {"1,5", false}};
+                 {"-0.001", false}, {"", false},   {"abc", false}, {"1,5", false},
+                 // the largest number the document stores back, and past it
+                 {"1.79769313486231e308", true},   {"1.7976931348623157e308", false},
+                 {"1.7976931348623153E+308", false}};
     for (const auto& c : cases)
         EXPECT_EQ(PlotIntervalAccepted(c.text), c.accepted) << c.text;
 
@@ -115,6 +118,10 @@ TEST(PlotSettings, IntervalIsRefusedOnlyWhileInUse) {
     RPlotSettingsEdit bad = LoadPlotSettings(doc);
     bad.intervalText = "abc";
     EXPECT_EQ(*ApplyPlotSettings(bad, doc), "'abc' is not a valid floating point value");
+    bad.intervalText = "1.7976931348623157e308";
+    EXPECT_EQ(*ApplyPlotSettings(bad, doc), "Invalid Value");
+    EXPECT_EQ(doc.plotInterval, 0);
+    EXPECT_FALSE(doc.modified);
 
     // 15 digits do not give every stored interval back.
     doc.plotInterval = 0.1 + 0.2;
