@@ -125,6 +125,8 @@ public:
     // drawing and the mesh are read without a string per item.
     const std::vector<std::string_view>& nextItemViews(char quote = '"');
     bool atEnd() const { return pos_ >= text_.size(); }
+    // The lines taken so far.
+    size_t lineCount() const { return lines_; }
 
 private:
     std::string_view text_;

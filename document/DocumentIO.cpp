@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -283,12 +284,32 @@ std::string WithLoadReason(const std::string& text) {
     return lastLoadError.empty() ? text : text + "\n" + lastLoadError;
 }
 
+namespace {
+// Where a read went wrong in the text, for Save's read-back: the line the
+// reader stopped at when it threw, and the first line the top level did not
+// take as a value or a section (the writer writes none, so a record before it
+// ended its section early); 0 when there is none.
+struct ReadTrace {
+    size_t stoppedLine = 0;
+    size_t strayLine = 0;
+};
+
+int readDocumentText(RDocument& doc, std::string_view text, ReadTrace* trace);
+} // namespace
+
 int ReadDocumentText(RDocument& doc, std::string_view text) {
+    return readDocumentText(doc, text, nullptr);
+}
+
+namespace {
+int readDocumentText(RDocument& doc, std::string_view text, ReadTrace* trace) {
     lastLoadError.clear();
+    DocumentLineReader in(text);
+    bool reading = false;
     try {
         const int head = headerCode(text);
         if (head != loadOK) return head;
-        DocumentLineReader in(text);
+        reading = true;
         std::string first;
         in.next(first);
 
@@ -304,12 +325,15 @@ int ReadDocumentText(RDocument& doc, std::string_view text) {
             if (ReadConditionSection(keyword, in, doc)) continue;
             if (ReadGeometrySection(keyword, items, in, doc)) continue;
             if (ReadPlotSection(keyword, in, doc)) continue;
+            if (trace && trace->strayLine == 0) trace->strayLine = in.lineCount();
             if (items.size() == 1) skipUnknownSection(in);
         }
+        reading = false;
         FitScalarArrays(doc);
         ValidateGeometry(doc);
         return loadOK;
     } catch (const DocumentReadError& e) {
+        if (trace && reading) trace->stoppedLine = in.lineCount();
         FitScalarArrays(doc);
         lastLoadError = e.what;
         return loadReadError;
@@ -321,6 +345,7 @@ int ReadDocumentText(RDocument& doc, std::string_view text) {
         return loadReadError;
     }
 }
+} // namespace
 
 int SaveDocument(const RDocument& doc, const std::string& folder, const std::string& name,
                  int32_t version) {
@@ -337,6 +362,84 @@ std::string DocumentSaveProblem(const RDocument& doc) {
     return why;
 }
 
+namespace {
+
+// "line N (in $SECTION)" for line `number` (from 1) of the text as the reader
+// counts lines; the section is the last keyword line at or before it that is
+// not an end line.
+std::string lineAndSection(std::string_view text, size_t number) {
+    DocumentLineReader in(text);
+    std::string_view line;
+    std::string section = "the header";
+    size_t at = 0;
+    try {
+        while (at < number && in.next(line)) {
+            ++at;
+            if (line.empty() || line[0] != '$') continue;
+            const std::string_view word = line.substr(0, line.find_first_of(" ,\t"));
+            if (UpperAscii(word) != "$END") section = std::string(word.substr(0, 40));
+        }
+    } catch (const DocumentReadError&) {
+    }
+    return "line " + std::to_string(number) + " (in " + section + ")";
+}
+
+// The line (from 1, as the reader counts lines) holding byte `offset`.
+size_t lineAt(std::string_view text, size_t offset) {
+    DocumentLineReader in(text.substr(0, offset));
+    std::string_view line;
+    size_t number = 0;
+    try {
+        while (in.next(line))
+            ++number;
+    } catch (const DocumentReadError&) {
+    }
+    // An offset at the start of a line belongs to that line, not the one
+    // before it.
+    const bool startsLine =
+        offset == 0 || text[offset - 1] == '\n' ||
+        (text[offset - 1] == '\r' && (offset == text.size() || text[offset] != '\n'));
+    return startsLine ? number + 1 : std::max<size_t>(number, 1);
+}
+
+} // namespace
+
+std::string DocumentReadBackProblem(std::string_view text, int32_t version) {
+    const std::string loadError = lastLoadError;
+    RDocument back;
+    ReadTrace trace;
+    const int code = readDocumentText(back, text, &trace);
+    std::string why;
+    if (code != loadOK) {
+        const std::string reason =
+            lastLoadError.empty() ? "code " + std::to_string(code) : lastLoadError;
+        // A line the top level does not take follows the record that ended
+        // its section early; the header alone decides codes 2 and 3.
+        const size_t line = code != loadReadError ? 1
+                            : trace.strayLine > 1 ? trace.strayLine - 1
+                                                  : trace.stoppedLine;
+        why = (line ? lineAndSection(text, line) + " " : std::string("the document ")) +
+              "would not read back as written: Open would refuse it (" + reason + ")";
+    } else {
+        const std::string again = WriteDocumentText(back, version);
+        if (again != text) {
+            const size_t n = std::min(again.size(), text.size());
+            const auto k = static_cast<size_t>(
+                std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n),
+                              again.begin())
+                    .first -
+                text.begin());
+            // A section that ended early may still read: its record comes
+            // before the first line that differs.
+            size_t line = lineAt(text, k);
+            if (trace.strayLine > 1) line = std::min(line, trace.strayLine - 1);
+            why = lineAndSection(text, line) + " would not read back as written";
+        }
+    }
+    lastLoadError = loadError;
+    return why;
+}
+
 std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal) {
     refusal = DocumentSaveProblem(doc);
     if (!refusal.empty()) return {};
@@ -347,6 +450,9 @@ std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::strin
     refusal = out.fault();
     if (refusal.empty()) refusal = textProblem(out.text(), out);
     if (refusal.empty()) refusal = out.textFault();
+    // The last guard: what would be written is read back and written again.
+    if (refusal.empty())
+        refusal = DocumentReadBackProblem(std::string_view(out.text()).substr(3), version);
     if (!refusal.empty()) return {};
     return out.takeText();
 }

@@ -25,6 +25,12 @@ std::string DocumentSaveProblem(const RDocument& doc);
 // `refusal` saying why Save refuses the document: every check Save makes,
 // without a file.
 std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal);
+// Why a document text (without byte-order mark) would not give the same
+// document again: read back as Open reads it and written once more as
+// `version`, it must give the same bytes. Names the first line that differs,
+// or where Open would refuse it, with its section; empty when it does.
+// Save's last guard; leaves LastLoadErrorText as it was.
+std::string DocumentReadBackProblem(std::string_view text, int32_t version);
 
 // Reads a document held in memory into `doc` (whose domain model, when it
 // has one, is expected fresh). Returns 0, 2, 3 or 4; on 2, 3 and a bad first

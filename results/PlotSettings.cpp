@@ -63,6 +63,7 @@ RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
         if (!shown[k]) {
             e.keptName.push_back(doc.plotSettingName[k]);
             e.keptText.push_back(doc.plotSettingText[k]);
+            e.keptHeldLines.push_back(!doc.plotSettingText[k].empty());
         }
     e.intervalText = platform::FloatToStr(doc.plotInterval);
     e.storedInterval = doc.plotInterval;
@@ -76,6 +77,10 @@ RPlotSettingsEdit LoadPlotSettings(const RDocument& doc) {
     for (size_t i = 0; i < doc.graphicPlotStyles.size(); ++i)
         CopyGraphicStyle(&doc.graphicPlotStyles[i], &e.graphicPlotStyles[i]);
     return e;
+}
+
+std::string KeptPlotItemName(const std::string& name) {
+    return name + " (not drawn)";
 }
 
 bool PlotIntervalAccepted(const std::string& text) {
@@ -119,7 +124,8 @@ std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDoc
     };
     if (tooManyLevels(edit.flowFieldStyle) || tooManyLevels(edit.streamLineStyle) ||
         std::any_of(edit.graphicPlotStyles.begin(), edit.graphicPlotStyles.end(), tooManyLevels))
-        return "A plot style may hold at most " + std::to_string(tarvo::kMaxPlotLevels) + " levels.";
+        return "A plot style may hold at most " + std::to_string(tarvo::kMaxPlotLevels) +
+               " levels.";
     doc.plotInterval = interval;
     doc.plotLastStepOnly = edit.lastStepOnly ? 1 : 0;
     doc.plotVelocityPressure = edit.velocityPressure ? 1 : 0;
@@ -128,10 +134,13 @@ std::optional<std::string> ApplyPlotSettings(const RPlotSettingsEdit& edit, RDoc
     doc.plotSettingName = edit.itemName;
     doc.plotSettingText = edit.itemText;
     doc.plotSettingText.resize(doc.plotSettingName.size());
-    doc.plotSettingName.insert(doc.plotSettingName.end(), edit.keptName.begin(),
-                               edit.keptName.end());
-    doc.plotSettingText.insert(doc.plotSettingText.end(), edit.keptText.begin(),
-                               edit.keptText.end());
+    for (size_t k = 0; k < edit.keptName.size() && k < edit.keptText.size(); ++k) {
+        // An emptied definition holds nothing to keep: it goes.
+        if (edit.keptText[k].empty() && k < edit.keptHeldLines.size() && edit.keptHeldLines[k])
+            continue;
+        doc.plotSettingName.push_back(edit.keptName[k]);
+        doc.plotSettingText.push_back(edit.keptText[k]);
+    }
     doc.flowFieldContourVariable = edit.flowFieldContourVariable;
     CopyGraphicStyle(&edit.flowFieldStyle, &doc.flowFieldStyle);
     CopyGraphicStyle(&edit.streamLineStyle, &doc.streamLineStyle);

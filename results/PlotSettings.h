@@ -34,6 +34,9 @@ struct RPlotSettingsEdit {
     // segment now): written back unchanged after the shown items.
     std::vector<std::string> keptName;
     std::vector<RStringList> keptText;
+    // Whether each kept definition held lines when loaded: one the user
+    // empties is dropped on OK, one stored empty stays as it was.
+    std::vector<bool> keptHeldLines;
     std::string intervalText;
     // The document's interval and the text first shown for it.
     double storedInterval = 0;
@@ -48,6 +51,9 @@ struct RPlotSettingsEdit {
 
 // Name of item 0.
 inline constexpr const char* kFieldPlotName = "Field Plot";
+
+// How the dialog lists a kept definition, after the labels' own items.
+std::string KeptPlotItemName(const std::string& name);
 
 // Takes the document's values: the field item from entry 0, each segment item
 // from the first later entry whose name equals its label regardless of case;
@@ -67,7 +73,8 @@ bool PlotSettingsOkEnabled(const RPlotSettingsEdit& edit);
 std::vector<std::string> UnusablePlotLines(const RPlotSettingsEdit& edit);
 
 // Writes everything back (the shown items under their labels' spelling, then
-// the kept definitions) and marks the document modified. Returns the error
+// the kept definitions but those the user emptied) and marks the document
+// modified. Returns the error
 // text and changes nothing when the interval, in use, is not a number of 0 or
 // more, or a style holds more levels than a document may. With "last step
 // only" ticked an interval text that is not a number of 0 or more keeps the

@@ -82,13 +82,17 @@ TForm17::TForm17(TTarvoMain& main, bool hasFlow) : QDialog(&main), main_(main), 
 
     // FormShow: the working state from the main window.
     edit = LoadPlotSettings(main.doc);
-    for (size_t i = 0; i < edit.itemName.size(); ++i) {
+    // The labels' own items, then the definitions kept for labels that no
+    // segment has now: marked, so that one can be emptied (and so dropped).
+    const size_t shown = edit.itemName.size();
+    for (size_t i = 0; i < shown + edit.keptName.size(); ++i) {
         auto* m = new RExtraMemo(this, "ＭＳ ゴシック", 9, 1000);
         m->setGeometry(8, 32, 521, 265);
         m->hide();
-        m->SetText(JoinLines(edit.itemText[i]));
+        m->SetText(JoinLines(i < shown ? edit.itemText[i] : edit.keptText[i - shown]));
         memo.push_back(m);
-        ComboBox1->addItem(QString::fromStdString(edit.itemName[i]));
+        ComboBox1->addItem(QString::fromStdString(
+            i < shown ? edit.itemName[i] : KeptPlotItemName(edit.keptName[i - shown])));
     }
     CheckBox1->setChecked(edit.lastStepOnly);
     CheckBox2->setChecked(edit.velocityPressure);
@@ -113,7 +117,9 @@ TForm17::~TForm17() = default;
 
 void TForm17::storeShownMemo() {
     if (currentItem < 0 || currentItem >= static_cast<int>(memo.size())) return;
-    RStringList& lines = edit.itemText[static_cast<size_t>(currentItem)];
+    const size_t item = static_cast<size_t>(currentItem);
+    RStringList& lines = item < edit.itemText.size() ? edit.itemText[item]
+                                                     : edit.keptText[item - edit.itemText.size()];
     const std::string text = memo[static_cast<size_t>(currentItem)]->Text();
     // An untouched memo keeps its lines exactly, trailing empty ones included.
     if (text != JoinLines(lines)) lines = SplitLines(text);

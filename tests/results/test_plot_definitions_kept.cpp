@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -201,8 +202,13 @@ TEST_F(PlotDefinitionsKept, EveryExampleKeepsItsDefinitions) {
                 EXPECT_EQ(static_cast<size_t>(labelled) + 1, shown.items.size());
                 EXPECT_GT(labelled, 0);
             } else {
+                // No labelled segment draws the others: each follows "Field
+                // Plot", marked, in the order stored.
                 EXPECT_EQ(labelled, 0);
-                EXPECT_EQ(shown.items, std::vector<std::string>{"Field Plot"});
+                std::vector<std::string> items{"Field Plot"};
+                for (size_t k = 1; k < doc.plotSettingName.size(); ++k)
+                    items.push_back(doc.plotSettingName[k] + " (not drawn)");
+                EXPECT_EQ(shown.items, items);
             }
             EXPECT_EQ(definitions(back), definitions(doc));
             EXPECT_EQ(back.plotSettingName.at(0), "Field Plot");
@@ -296,4 +302,98 @@ TEST_F(PlotDefinitionsKept, ARenamedLabelKeepsItsDefinitionsUntilItIsBack) {
         EXPECT_EQ(definitions(w.doc), written);
     }
     EXPECT_TRUE(prompt.asked.empty()) << prompt.texts().front();
+}
+
+// Pipe with "outlet" renamed to "exit": Configure Graphic Plot lists the
+// outlet's definitions after the labels' own, marked as not drawn, with their
+// lines. Edited they are kept as edited; emptied and OK, they are gone from
+// the document and the file.
+TEST_F(PlotDefinitionsKept, DefinitionsOfAMissingLabelAreShownAndCanBeDropped) {
+    RDocument doc;
+    ASSERT_EQ(tarvo::LoadDocument(doc, kExamples, "Pipe.TVL"), tarvo::loadOK);
+    const auto it = std::find(doc.plotSettingName.begin(), doc.plotSettingName.end(), "outlet");
+    ASSERT_NE(it, doc.plotSettingName.end());
+    const RStringList outletLines =
+        doc.plotSettingText[static_cast<size_t>(it - doc.plotSettingName.begin())];
+    ASSERT_FALSE(outletLines.empty());
+    for (RSegment& s : doc.mesh->segments)
+        if (s.label == "outlet") s.label = "exit";
+    generateMesh(doc);
+    if (HasFatalFailure()) return;
+    const std::string path = store(doc, "Pipe.TVL");
+
+    // Opens the dialog, lets `act` work in it, presses OK.
+    const auto inDialog = [](TTarvoMain& w, const std::function<void(TForm17&)>& act) {
+        QPointer<QTimer> timer = new QTimer;
+        timer->setInterval(5);
+        bool ran = false;
+        QObject::connect(timer, &QTimer::timeout, [timer, &act, &ran] {
+            auto* d = qobject_cast<TForm17*>(QApplication::activeModalWidget());
+            if (!d) return;
+            timer->stop();
+            timer->deleteLater();
+            act(*d);
+            ran = true;
+            d->Button1->click();
+        });
+        timer->start();
+        w.ConfigureGraphicPlot1->trigger();
+        if (timer) delete timer.data();
+        EXPECT_TRUE(ran) << "the dialog did not open";
+    };
+    // Selects `item` in the combo box as a user does.
+    const auto select = [](TForm17& d, int item) {
+        d.ComboBox1->setCurrentIndex(item);
+        Q_EMIT d.ComboBox1->activated(item);
+        EXPECT_EQ(d.currentItem, item);
+    };
+    const auto outletCount = [](const RDocument& d) {
+        return std::count(d.plotSettingName.begin(), d.plotSettingName.end(), "outlet");
+    };
+
+    ScriptedPrompt prompt;
+    {
+        TTarvoMain w(nullptr, {QString::fromStdString(path)});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        Q_EMIT w.Result1->aboutToShow();
+        ASSERT_EQ(w.doc.labeledSegmentCount, 4);
+        int marked = -1;
+        inDialog(w, [&](TForm17& d) {
+            ASSERT_EQ(d.ComboBox1->count(), 6);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(d.ComboBox1->itemText(i).endsWith(" (not drawn)"), false) << i;
+            EXPECT_EQ(d.ComboBox1->itemText(5).toStdString(), "outlet (not drawn)");
+            marked = 5;
+            select(d, marked);
+            EXPECT_EQ(d.memo[5]->Text(), outletLines.at(0));
+            d.memo[5]->SetText("u#edited");
+        });
+        ASSERT_EQ(marked, 5);
+        ASSERT_EQ(outletCount(w.doc), 1);
+        EXPECT_EQ(w.doc.plotSettingName.back(), "outlet");
+        EXPECT_EQ(w.doc.plotSettingText.back(), RStringList{"u#edited"});
+
+        inDialog(w, [&](TForm17& d) {
+            ASSERT_EQ(d.ComboBox1->count(), 6);
+            select(d, 5);
+            EXPECT_EQ(d.memo[5]->Text(), "u#edited");
+            d.memo[5]->SetText("");
+            // Shown again after another item: still emptied.
+            select(d, 0);
+            select(d, 5);
+            EXPECT_EQ(d.memo[5]->Text(), "");
+        });
+        EXPECT_EQ(outletCount(w.doc), 0);
+        EXPECT_EQ(w.doc.plotSettingCount(), 5);
+        // Nothing is left to list.
+        inDialog(w, [&](TForm17& d) { EXPECT_EQ(d.ComboBox1->count(), 5); });
+        Q_EMIT w.File1->aboutToShow();
+        w.Save1->trigger();
+        EXPECT_FALSE(w.doc.modified);
+    }
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.texts().front();
+    RDocument saved;
+    ASSERT_EQ(tarvo::LoadDocument(saved, dir + "/", "Pipe.TVL"), tarvo::loadOK);
+    EXPECT_EQ(outletCount(saved), 0);
+    EXPECT_EQ(saved.plotSettingCount(), 5);
 }

@@ -165,6 +165,23 @@ TEST(PlotSettings, WithoutLabelsSegmentDefinitionsAreKept) {
               (std::vector<RStringList>{{"T"}, {"u", "", "v # speed # 1"}, {}}));
 }
 
+// A kept definition the user empties is dropped; one stored empty, or
+// edited, stays in its place after the shown items.
+TEST(PlotSettings, AnEmptiedKeptDefinitionIsDropped) {
+    RDocument doc;
+    setLabels(doc, {"wall"});
+    doc.plotSettingName = {"Field Plot", "old", "wall", "gone", "blank"};
+    doc.plotSettingText = {{"p"}, {"u"}, {"v"}, {"T", "p"}, {}};
+    RPlotSettingsEdit e = LoadPlotSettings(doc);
+    ASSERT_EQ(e.keptName, (std::vector<std::string>{"old", "gone", "blank"}));
+    e.keptText[0] = {"u # edited"};
+    e.keptText[1].clear();
+    ASSERT_FALSE(ApplyPlotSettings(e, doc).has_value());
+    EXPECT_EQ(doc.plotSettingName,
+              (std::vector<std::string>{"Field Plot", "wall", "old", "blank"}));
+    EXPECT_EQ(doc.plotSettingText, (std::vector<RStringList>{{"p"}, {"v"}, {"u # edited"}, {}}));
+}
+
 // A definition line the pages cannot use (its style number is not an
 // integer, or it has no expression) is stored as typed: the document reader
 // takes it back, and the pages skip and name it. OK lists such lines.
@@ -214,8 +231,9 @@ TEST(PlotSettings, StylesOfMoreLevelsThanTheReaderTakesAreNotStored) {
             RPlotSettingsEdit e = LoadPlotSettings(doc);
             e.intervalText = "1";
             const auto levelsOf = [&doc](int w) {
-                return (w == 0 ? doc.flowFieldStyle : w == 1 ? doc.streamLineStyle
-                                                             : doc.graphicPlotStyles.at(0))
+                return (w == 0   ? doc.flowFieldStyle
+                        : w == 1 ? doc.streamLineStyle
+                                 : doc.graphicPlotStyles.at(0))
                     .levels;
             };
             const std::vector<double> before = levelsOf(which);
@@ -223,7 +241,8 @@ TEST(PlotSettings, StylesOfMoreLevelsThanTheReaderTakesAreNotStored) {
                                        : which == 1 ? e.streamLineStyle
                                                     : e.graphicPlotStyles.at(0);
             style.levels.assign(count, 0.0);
-            for (size_t k = 0; k < count; ++k) style.levels[k] = -static_cast<double>(k);
+            for (size_t k = 0; k < count; ++k)
+                style.levels[k] = -static_cast<double>(k);
             auto error = ApplyPlotSettings(e, doc);
             const bool fits = count <= static_cast<size_t>(tarvo::kMaxPlotLevels);
             EXPECT_EQ(!error.has_value(), fits) << count << " " << which;
