@@ -114,52 +114,73 @@ bool RTriangleMesh::isCrossingSegment(const RSegment* a, const RSegment* b) cons
         const double p = (x - x1) * ux + (y - y1) * uy;
         return p > 0.0 && p < L && std::fabs(ux * (y - y1) - uy * (x - x1)) < t;
     };
-    // Each piece's box, widened by the tolerance: pieces whose boxes stay
-    // apart can neither cross nor touch.
-    static thread_local std::vector<double> box;
-    box.resize(4 * nb);
-    for (size_t j = 1; j <= nb; ++j) {
-        box[4 * j - 4] = std::min(bx[j - 1], bx[j]) - t;
-        box[4 * j - 3] = std::max(bx[j - 1], bx[j]) + t;
-        box[4 * j - 2] = std::min(by[j - 1], by[j]) - t;
-        box[4 * j - 1] = std::max(by[j - 1], by[j]) + t;
-    }
-    for (size_t i = 1; i <= na; ++i) {
-        const double x0 = std::min(ax[i - 1], ax[i]), x1 = std::max(ax[i - 1], ax[i]);
-        const double y0 = std::min(ay[i - 1], ay[i]), y1 = std::max(ay[i - 1], ay[i]);
-        for (size_t j = 1; j <= nb; ++j) {
-            if (x1 < box[4 * j - 4] || x0 > box[4 * j - 3] || y1 < box[4 * j - 2] ||
-                y0 > box[4 * j - 1])
-                continue;
-            // Pieces that meet at an end point both segments share.
-            if ((i == 1 && j == 1 && a->start == b->start) ||
-                (i == 1 && j == nb && a->start == b->end) ||
-                (i == na && j == 1 && a->end == b->start) ||
-                (i == na && j == nb && a->end == b->end))
-                continue;
-            const double a1x = ax[i - 1], a1y = ay[i - 1], a2x = ax[i], a2y = ay[i];
-            const double b1x = bx[j - 1], b1y = by[j - 1], b2x = bx[j], b2y = by[j];
-            // The division point ending each piece (not the segment's own end
-            // point, which the point checks test) against the other piece.
-            if ((i < na && touches(a2x, a2y, b1x, b1y, b2x, b2y)) ||
-                (j < nb && touches(b2x, b2y, a1x, a1y, a2x, a2y)))
-                return true;
-            const double sa =
-                side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
-            if (sa > 0) continue;
-            const double sb =
-                side(b1x, b1y, b2x, b2y, a1x, a1y) * side(b1x, b1y, b2x, b2y, a2x, a2y);
-            if (sb > 0) continue;
-            // Each piece's ends strictly on both sides of the other's line:
-            // a proper crossing, whatever the circle test below would say.
-            if (sa < 0 && sb < 0) return true;
-            // An end point strictly inside the circle over the other piece:
-            // a touch or a collinear overlap.
-            if (dot(b1x - a1x, b1y - a1y, b2x - a1x, b2y - a1y) < 0 ||
-                dot(b1x - a2x, b1y - a2y, b2x - a2x, b2y - a2y) < 0 ||
-                dot(a1x - b1x, a1y - b1y, a2x - b1x, a2y - b1y) < 0 ||
-                dot(a1x - b2x, a1y - b2y, a2x - b2x, a2y - b2y) < 0)
-                return true;
+    // Piece i of a against piece j of b (1-based).
+    auto pairMeets = [&](size_t i, size_t j) {
+        // Pieces that meet at an end point both segments share.
+        if ((i == 1 && j == 1 && a->start == b->start) ||
+            (i == 1 && j == nb && a->start == b->end) ||
+            (i == na && j == 1 && a->end == b->start) || (i == na && j == nb && a->end == b->end))
+            return false;
+        const double a1x = ax[i - 1], a1y = ay[i - 1], a2x = ax[i], a2y = ay[i];
+        const double b1x = bx[j - 1], b1y = by[j - 1], b2x = bx[j], b2y = by[j];
+        // The division point ending each piece (not the segment's own end
+        // point, which the point checks test) against the other piece.
+        if ((i < na && touches(a2x, a2y, b1x, b1y, b2x, b2y)) ||
+            (j < nb && touches(b2x, b2y, a1x, a1y, a2x, a2y)))
+            return true;
+        const double sa = side(a1x, a1y, a2x, a2y, b1x, b1y) * side(a1x, a1y, a2x, a2y, b2x, b2y);
+        if (sa > 0) return false;
+        const double sb = side(b1x, b1y, b2x, b2y, a1x, a1y) * side(b1x, b1y, b2x, b2y, a2x, a2y);
+        if (sb > 0) return false;
+        // Each piece's ends strictly on both sides of the other's line: a
+        // proper crossing, whatever the circle test below would say.
+        if (sa < 0 && sb < 0) return true;
+        // An end point strictly inside the circle over the other piece: a
+        // touch or a collinear overlap.
+        return dot(b1x - a1x, b1y - a1y, b2x - a1x, b2y - a1y) < 0 ||
+               dot(b1x - a2x, b1y - a2y, b2x - a2x, b2y - a2y) < 0 ||
+               dot(a1x - b1x, a1y - b1y, a2x - b1x, a2y - b1y) < 0 ||
+               dot(a1x - b2x, a1y - b2y, a2x - b2x, a2y - b2y) < 0;
+    };
+    // Pieces whose boxes stay apart by more than the tolerance can neither
+    // cross nor touch. The boxes of runs of kRun pieces are compared first,
+    // so that two finely divided arcs are not compared piece by piece.
+    constexpr size_t kRun = 32;
+    auto boxes = [t](const std::vector<double>& xs, const std::vector<double>& ys, size_t n,
+                     size_t step, std::vector<double>& out) {
+        out.assign(4 * ((n + step - 1) / step), 0.0);
+        for (size_t k = 0; k * step < n; ++k) {
+            double x0 = xs[k * step], x1 = x0, y0 = ys[k * step], y1 = y0;
+            for (size_t i = k * step + 1; i <= std::min(n, (k + 1) * step); ++i) {
+                x0 = std::min(x0, xs[i]);
+                x1 = std::max(x1, xs[i]);
+                y0 = std::min(y0, ys[i]);
+                y1 = std::max(y1, ys[i]);
+            }
+            out[4 * k] = x0 - t;
+            out[4 * k + 1] = x1 + t;
+            out[4 * k + 2] = y0 - t;
+            out[4 * k + 3] = y1 + t;
+        }
+    };
+    auto apart = [](const std::vector<double>& p, size_t i, const std::vector<double>& q, size_t j) {
+        return p[4 * i + 1] < q[4 * j] || p[4 * i] > q[4 * j + 1] || p[4 * i + 3] < q[4 * j + 2] ||
+               p[4 * i + 2] > q[4 * j + 3];
+    };
+    static thread_local std::vector<double> runA, runB, pieceA, pieceB;
+    boxes(ax, ay, na, kRun, runA);
+    boxes(bx, by, nb, kRun, runB);
+    boxes(ax, ay, na, 1, pieceA);
+    boxes(bx, by, nb, 1, pieceB);
+    for (size_t ra = 0; ra * kRun < na; ++ra) {
+        for (size_t rb = 0; rb * kRun < nb; ++rb) {
+            if (apart(runA, ra, runB, rb)) continue;
+            for (size_t i = ra * kRun + 1; i <= std::min(na, (ra + 1) * kRun); ++i) {
+                for (size_t j = rb * kRun + 1; j <= std::min(nb, (rb + 1) * kRun); ++j) {
+                    if (apart(pieceA, i - 1, pieceB, j - 1)) continue;
+                    if (pairMeets(i, j)) return true;
+                }
+            }
         }
     }
     return false;

@@ -131,6 +131,26 @@ TEST(HalfCircles, EditChecksSeeTheHalfCircle) {
     }
 }
 
+// Finely divided: the half circles over the bottom (99,999 divisions, none at
+// the top) and over the lid (100,000, one at (0.5, 0.5)) meet there within a
+// sagitta of 6e-11, below the tolerance; with the lid raised by 1e-3 they are
+// apart, and a straight cut through both meets them.
+TEST(HalfCircles, FinelyDividedHalfCirclesMeetWhereTheyAreDrawn) {
+    for (double lid : {1.0, 1.001}) {
+        RTriangleMesh m(30);
+        m.tolerance = 1e-8;
+        const int p0 = addPoint(m, 0, 0), p1 = addPoint(m, 1, 0), p2 = addPoint(m, 1, lid),
+                  p3 = addPoint(m, 0, lid), q0 = addPoint(m, 0.25, -1), q1 = addPoint(m, 0.25, 2);
+        const RSegment low = trial(m, p0, p1, 0.3, 99999);
+        const RSegment high = trial(m, p2, p3, 0.3, 100000);
+        const RSegment cut = trial(m, q0, q1);
+        EXPECT_EQ(m.isCrossingSegment(&low, &high), lid == 1.0) << lid;
+        EXPECT_EQ(m.isCrossingSegment(&high, &low), lid == 1.0) << lid;
+        EXPECT_TRUE(m.isCrossingSegment(&low, &cut)) << lid;
+        EXPECT_TRUE(m.isCrossingSegment(&cut, &high)) << lid;
+    }
+}
+
 // Cavity with its bottom at a radius below half the chord: the mesh covers
 // the drawn outline, the half circle through the bottom's division points,
 // and its boundary points lie on that half circle.
