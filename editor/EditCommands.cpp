@@ -111,9 +111,12 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
     const int n = static_cast<int>(mesh.points.size());
     if (first < 0 || first >= n || second < 0 || second >= n || first == second)
         return segOutOfRange;
-    if (!Storable(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) ||
-        division < 1 || division > kMaxSegmentDivision || code < 0)
+    if (!Storable(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) || code < 0)
         return segOutOfRange;
+    if (!DivisionAllowed(division)) {
+        platform::ShowMessage(DivisionBoundMessage());
+        return segOutOfRange;
+    }
     const std::string full = DrawingBoundMessage(mesh, 0, 1);
     if (!full.empty()) {
         platform::ShowMessage(full);

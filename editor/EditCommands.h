@@ -47,8 +47,9 @@ enum SegmentDialogResult {
     segCrossing = 3,       // "Crossing!" shown, obstacles flagged; the dialog closes
     segTooMany = 4,        // the drawing bound's message shown; the dialog closes
 };
-// A segment whose handle would not be a finite number shows "Invalid Value"
-// and gives segOutOfRange.
+// A segment whose handle would not be a finite number shows "Invalid Value",
+// a division count outside the bound shows DivisionBoundMessage(); both give
+// segOutOfRange.
 int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second, double radius,
                        double bias, int division, int type, int code, bool setStandard);
 

@@ -205,6 +205,14 @@ void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::
         Repaint();
         return;
     }
+    // A value beyond its key's bound is refused before the remake question,
+    // as the segment dialog refuses it.
+    const std::string bound = editor::PropertyBoundMessage(key, converted);
+    if (!bound.empty()) {
+        platform::ShowMessage(bound);
+        Repaint(); // the old value again
+        return;
+    }
     if (!AskRemakeGrid()) {
         Repaint();
         return;
