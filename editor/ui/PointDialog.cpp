@@ -90,7 +90,14 @@ void TForm2::Button1Click() {
     double x = 0, y = 0;
     if (!platform::TryStrToFloat(LabeledEdit1->text().toStdString(), x)) return;
     if (!platform::TryStrToFloat(LabeledEdit2->text().toStdString(), y)) return;
-    if (!editor::AddPoint(*mesh, x, y)) return;
+    try {
+        if (!editor::AddPoint(*mesh, x, y)) return;
+    } catch (const editor::RRefusedEdit& e) {
+        // Nothing has changed; the command ends here.
+        platform::ShowMessage(e.what());
+        reject();
+        return;
+    }
     main.dialogAccepted = 1;
     accept();
 }

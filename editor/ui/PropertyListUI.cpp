@@ -2,7 +2,9 @@
 
 #include "editor/Selection.h"
 #include "editor/ui/DomainEditor.h"
+#include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
+#include "editor/ui/WaitCursor.h"
 #include "platform/Prompt.h"
 
 #include <QComboBox>
@@ -218,13 +220,18 @@ void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::
         return;
     }
     try {
+        TWaitCursor hourglass;
         editor::PropertyApply(*main.doc.mesh, mwSnapshot, key, converted);
     } catch (const editor::RRefusedEdit& e) {
         platform::ShowMessage(e.what());
         Repaint(); // the old value again
         return;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The edit has put the model back: nothing has changed.
         if (mwSnapshot.held()) PopMW();
+        platform::ShowMessage(
+            editor::FailedEditMessage("The value of \"" + key + "\" could not be applied", e));
+        Repaint();
         return;
     }
     EditDone();
