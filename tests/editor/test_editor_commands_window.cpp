@@ -6,9 +6,12 @@
 #include "editor/ui/DomainEditor.h"
 #include "editor/ui/MoveCopyDialog.h"
 #include "editor/ui/PointDialog.h"
+#include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,3 +177,83 @@ TEST(EditCommandsWindow, DeleteThatCannotFinishChangesNothing) {
     EXPECT_TRUE(w.doc.modified);
 }
 
+namespace {
+
+// Records each message with the application's cursor at the moment it was
+// shown: the wait cursor, or none set.
+struct CursorAtPrompt : platform::PromptHandler {
+    std::vector<std::pair<std::string, bool>> seen; // text, wait cursor on
+    platform::PromptHandler* previous = platform::promptHandler();
+    CursorAtPrompt() { platform::setPromptHandler(this); }
+    ~CursorAtPrompt() override { platform::setPromptHandler(previous); }
+    int prompt(platform::PromptRequest& r) override {
+        const QCursor* c = QApplication::overrideCursor();
+        seen.push_back({r.text, c && c->shape() == Qt::WaitCursor});
+        return (r.buttons & platform::btnYes) ? platform::resYes : platform::resOK;
+    }
+};
+
+} // namespace
+
+// A copy or move with many repeats or points takes a while: the wait cursor
+// is up while it runs (a check's message from inside the edit sees it) and
+// down again for what is said afterwards and when the command has ended.
+TEST(EditCommandsWindow, LongEditsShowTheWaitCursor) {
+    struct Case {
+        const char* what;
+        const char* title; // Move or Copy
+        const char* dx;
+        const char* dy;
+        bool autoConnect;
+        bool wholeSegment; // the segment selected with its ends, or the point (0,0) alone
+        std::vector<std::pair<std::string, bool>> expected;
+    };
+    const std::string onSegment = "There is a POINT on the Segment.";
+    const Case cases[] = {
+        // The copy of the segment (0,0)-(0,1) by (1,0) runs over the point
+        // (1,0.5): refused inside the copy, the count said after it.
+        {"copy", "Copy", "1", "0", false, true,
+         {{onSegment, true}, {"Some objects were not Copied/Moved.", false}}},
+        {"copy, auto connect", "Copy", "1", "0", true, true, {{onSegment, true}}},
+        // The point (0,0) cannot move onto the point (1,0.5).
+        {"move", "Move", "1", "0.5", false, false,
+         {{"There is a POINT at the coordinates.", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window win;
+        RTriangleMesh& m = win.m();
+        const int a = edtest::addPoint(m, 0, 0);
+        const int b = edtest::addPoint(m, 0, 1);
+        const int s = edtest::join(m, a, b, 0, 0);
+        edtest::addPoint(m, 1, 0.5);
+        win.w.doc.mesh->setTolerance(win.w.updateScaleData(win.w.coord.get()));
+        m.deselect(7);
+        m.points[a].selected = true;
+        if (c.wholeSegment) {
+            m.points[b].selected = true;
+            m.segments[s].selected = true;
+        }
+        win.ed.Repaint();
+        ScriptedDialogs dialogs;
+        CursorAtPrompt prompts;
+        dialogs.next([&](QDialog& d) {
+            auto& f = dynamic_cast<TForm6&>(d);
+            ASSERT_EQ(f.windowTitle(), c.title);
+            f.LabeledEdit1->setText(c.dx);
+            f.LabeledEdit2->setText(c.dy);
+            f.CheckBox1->setChecked(c.autoConnect);
+            f.Button1->click();
+        });
+        if (std::string(c.title) == "Copy") {
+            ASSERT_TRUE(win.ed.Copy1->isEnabled());
+            win.ed.Copy1->trigger();
+        } else {
+            ASSERT_TRUE(win.ed.Move1->isEnabled());
+            win.ed.Move1->trigger();
+        }
+        EXPECT_EQ(dialogs.shown, 1);
+        EXPECT_EQ(prompts.seen, c.expected);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
