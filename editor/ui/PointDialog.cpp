@@ -3,6 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
+#include "editor/ui/WaitCursor.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
@@ -91,6 +92,8 @@ void TForm2::Button1Click() {
     if (!platform::TryStrToFloat(LabeledEdit1->text().toStdString(), x)) return;
     if (!platform::TryStrToFloat(LabeledEdit2->text().toStdString(), y)) return;
     try {
+        // The undo frame copies the drawing: on a large one a while.
+        TWaitCursor hourglass;
         if (!editor::AddPoint(*mesh, x, y)) return;
     } catch (const editor::RRefusedEdit& e) {
         // Nothing has changed; the command ends here.
