@@ -29,8 +29,7 @@ bool DivisionAllowed(long long division) {
 }
 
 std::string DivisionBoundMessage() {
-    return "The number of divisions must be from 1 to " + std::to_string(kMaxSegmentDivision) +
-           ".";
+    return "The number of divisions must be from 1 to " + std::to_string(kMaxSegmentDivision) + ".";
 }
 
 bool Storable(double v) {

@@ -352,11 +352,11 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
 
 void PropertyApply(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
                    const std::string& value) {
+    const std::string bound = PropertyBoundMessage(key, value);
+    if (!bound.empty()) throw RRefusedEdit(bound);
     // A finite value can still give a number beyond the range of doubles (a
     // handle half-way between two huge coordinates); such an edit is undone
     // whole, as a document holding it could not be opened again.
-    const std::string bound = PropertyBoundMessage(key, value);
-    if (!bound.empty()) throw RRefusedEdit(bound);
     RunTransaction(m, [&] {
         applyKey(m, snap, key, value);
         RequireFinite(m, kInvalidPropertyValue);

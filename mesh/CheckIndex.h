@@ -78,9 +78,7 @@ private:
         k ^= k >> 33;
         return k;
     }
-    bool inArray(long long i, long long j) const {
-        return i >= 0 && j >= 0 && i < nx_ && j < ny_;
-    }
+    bool inArray(long long i, long long j) const { return i >= 0 && j >= 0 && i < nx_ && j < ny_; }
     // The first entry of a cell, -1 when the cell holds none.
     int head(long long i, long long j) const {
         if (inArray(i, j)) return heads_[static_cast<size_t>(j * nx_ + i)];
@@ -98,7 +96,7 @@ private:
     double x0_ = 0.0, y0_ = 0.0, inv_ = 1.0;
     long long nx_ = 0, ny_ = 0; // the array's columns and rows
     std::vector<int> heads_;    // the array: per cell its last filed entry
-    std::vector<Slot> slots_; // open addressing, a power of two, at most half full
+    std::vector<Slot> slots_;   // open addressing, a power of two, at most half full
     std::vector<Entry> entries_;
     size_t cells_ = 0;
 };
@@ -187,9 +185,9 @@ private:
     Layer segments_;
     static constexpr size_t kSample = 1024;
     static constexpr size_t kVisitsPerQuery = 32;
-    size_t fitted_ = 0; // points and segments when the cells were last fitted
+    size_t fitted_ = 0;               // points and segments when the cells were last fitted
     size_t queries_ = 0, visits_ = 0; // of the present sample: cells and objects looked at
-    bool crowded_ = false; // a sample since the fit looked at too many
+    bool crowded_ = false;            // a sample since the fit looked at too many
     uint32_t query_ = 0;
 };
 

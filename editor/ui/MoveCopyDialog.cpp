@@ -156,8 +156,8 @@ void TForm6::Button1Click() {
     } catch (const std::exception& e) {
         // The operation has put the model back; the command ends here.
         const bool copy = windowTitle() == "Copy";
-        platform::ShowMessage(
-            editor::FailedEditMessage(copy ? "The copy could not be made" : "The move could not be made", e));
+        platform::ShowMessage(editor::FailedEditMessage(
+            copy ? "The copy could not be made" : "The move could not be made", e));
         reject();
     }
 }

@@ -154,9 +154,9 @@ void TForm3::Button1Click() {
         // A closing segment searches the outline of its region: on a large
         // drawing a while.
         TWaitCursor hourglass;
-        result = editor::SegmentDialogApply(*mesh, main.doc.delp, main.firstPoint,
-                                            main.secondPoint, radius, bias, division, type, code,
-                                            CheckBox1->isChecked());
+        result =
+            editor::SegmentDialogApply(*mesh, main.doc.delp, main.firstPoint, main.secondPoint,
+                                       radius, bias, division, type, code, CheckBox1->isChecked());
     }
     if (result == editor::segCrossing || result == editor::segTooMany) {
         reject();
