@@ -30,6 +30,7 @@ void RCellTable::reset(double x0, double y0, double x1, double y1, double cell, 
     }
     heads_.assign(static_cast<size_t>(nx_ * ny_), -1);
     slots_.assign(64, Slot{});
+    marks_.assign(4, 0);
     entries_.clear();
     cells_ = 0;
 }
@@ -37,24 +38,29 @@ void RCellTable::reset(double x0, double y0, double x1, double y1, double cell, 
 void RCellTable::grow() {
     std::vector<Slot> slots(slots_.size() * 2);
     const size_t mask = slots.size() - 1;
-    for (const Slot& old : slots_) {
-        if (old.key == kFree) continue;
-        size_t t = mix(old.key) & mask;
-        while (slots[t].key != kFree)
-            t = (t + 1) & mask;
-        slots[t] = old;
-    }
     slots_.swap(slots);
+    marks_.assign(slots_.size() / 16, 0);
+    for (const Slot& old : slots) {
+        if (old.key == kFree) continue;
+        const uint64_t h = mix(old.key);
+        size_t t = h & mask;
+        while (slots_[t].key != kFree)
+            t = (t + 1) & mask;
+        slots_[t] = old;
+        mark(h);
+    }
 }
 
 size_t RCellTable::slotFor(uint64_t k) {
     if (2 * (cells_ + 1) > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
-    size_t s = mix(k) & mask;
+    const uint64_t h = mix(k);
+    size_t s = h & mask;
     while (slots_[s].key != kFree && slots_[s].key != k)
         s = (s + 1) & mask;
     if (slots_[s].key == kFree) {
         slots_[s].key = k;
+        mark(h);
         ++cells_;
     }
     return s;
@@ -69,10 +75,6 @@ void RCellTable::add(int id, double xmin, double ymin, double xmax, double ymax)
             entries_.push_back({id, h});
             h = static_cast<int>(entries_.size()) - 1;
         }
-}
-
-long long RCellTable::span(double xmin, double ymin, double xmax, double ymax) const {
-    return (col(xmax) - col(xmin) + 1) * (row(ymax) - row(ymin) + 1);
 }
 
 double RCellTable::crowding() const {

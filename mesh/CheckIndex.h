@@ -37,7 +37,9 @@ public:
     bool empty() const { return entries_.empty(); }
     void add(int id, double xmin, double ymin, double xmax, double ymax);
     // Number of cells a box touches.
-    long long span(double xmin, double ymin, double xmax, double ymax) const;
+    long long span(double xmin, double ymin, double xmax, double ymax) const {
+        return (col(xmax) - col(xmin) + 1) * (row(ymax) - row(ymin) + 1);
+    }
     // Calls f(id) for every id filed over a cell that the box touches.
     template <class F> void visit(double xmin, double ymin, double xmax, double ymax, F f) const {
         const long long i0 = col(xmin), i1 = col(xmax), j0 = row(ymin), j1 = row(ymax);
@@ -83,20 +85,34 @@ private:
     int head(long long i, long long j) const {
         if (inArray(i, j)) return heads_[static_cast<size_t>(j * nx_ + i)];
         const uint64_t k = key(i, j);
+        const uint64_t h = mix(k);
+        // Most cells a check looks at hold nothing: the small bit table
+        // says so without a visit to the large one.
+        if (!marked(h)) return -1;
         const size_t mask = slots_.size() - 1;
-        for (size_t s = mix(k) & mask;; s = (s + 1) & mask) {
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
             const Slot& slot = slots_[s];
             if (slot.key == k) return slot.head;
             if (slot.key == kFree) return -1;
         }
     }
+    // One bit per four slots' worth of hash values, set for every cell kept.
+    bool marked(uint64_t h) const {
+        const size_t b = h & (4 * slots_.size() - 1);
+        return (marks_[b >> 6] >> (b & 63)) & 1u;
+    }
+    void mark(uint64_t h) {
+        const size_t b = h & (4 * slots_.size() - 1);
+        marks_[b >> 6] |= uint64_t{1} << (b & 63);
+    }
     size_t slotFor(uint64_t k);
     void grow();
 
     double x0_ = 0.0, y0_ = 0.0, inv_ = 1.0;
-    long long nx_ = 0, ny_ = 0; // the array's columns and rows
-    std::vector<int> heads_;    // the array: per cell its last filed entry
-    std::vector<Slot> slots_;   // open addressing, a power of two, at most half full
+    long long nx_ = 0, ny_ = 0;   // the array's columns and rows
+    std::vector<int> heads_;      // the array: per cell its last filed entry
+    std::vector<Slot> slots_;     // open addressing, a power of two, at most half full
+    std::vector<uint64_t> marks_; // 4 * slots_.size() bits
     std::vector<Entry> entries_;
     size_t cells_ = 0;
 };
