@@ -4,7 +4,6 @@
 #include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
 #include "editor/SegmentPicture.h"
-#include "editor/ui/WaitCursor.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
@@ -149,15 +148,9 @@ void TForm3::Button1Click() {
     if (!platform::TryStrToInt(LabeledEdit3->text().toStdString(), division)) return;
     const int type = ComboBox1->currentIndex();
     if (!platform::TryStrToInt(LabeledEdit4->text().toStdString(), code)) return;
-    int result = editor::segOutOfRange;
-    {
-        // A closing segment searches the outline of its region: on a large
-        // drawing a while.
-        TWaitCursor hourglass;
-        result =
-            editor::SegmentDialogApply(*mesh, main.doc.delp, main.firstPoint, main.secondPoint,
-                                       radius, bias, division, type, code, CheckBox1->isChecked());
-    }
+    const int result =
+        editor::SegmentDialogApply(*mesh, main.doc.delp, main.firstPoint, main.secondPoint, radius,
+                                   bias, division, type, code, CheckBox1->isChecked());
     if (result == editor::segCrossing || result == editor::segTooMany) {
         reject();
         return;
