@@ -169,6 +169,7 @@ TEST(EditCommandsWindow, DeleteThatCannotFinishChangesNothing) {
     EXPECT_EQ(m.state, state);
     EXPECT_FALSE(w.doc.modified);
     EXPECT_EQ(w.StatusBar1.Text(0), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the wait cursor is down again
 
     // The drawing is whole: an undo still brings back the one before the
     // last copy, and the delete of a part that can go still works.
