@@ -2,8 +2,11 @@
 // every edit check, by drawing size. Prints one line per case: the drawing's
 // segments, what the copy added, and the best CPU time of three runs.
 // (1) the joins run through the copies' corners and are all refused.
+// A second table copies one point with many repeats, plain and
+// auto-connected, along and across the axes: the copies land outside
+// everything drawn before, where the check index has to follow them.
 //
-//   geometry_ops_bench [largest-segment-count]
+//   geometry_ops_bench [largest-segment-count] [largest-repeat]
 #include "editor/Copy.h"
 #include "platform/Prompt.h"
 
@@ -141,10 +144,44 @@ void run(const Case& c, int segments) {
     std::fflush(stdout);
 }
 
+// One point, copied `repeat` times by the shift (dx, dy).
+void runRepeats(const char* name, double dx, double dy, bool autoConnect, int repeat) {
+    Builder b;
+    b.point(0.0, -32.0);
+    b.m.tolerance = 1e-8;
+    b.selectAll();
+    const RTriangleMesh source = std::move(b.m);
+    RTransform t;
+    t.kind = RTransform::Shift;
+    t.dx = dx;
+    t.dy = dy;
+    t.repeat = repeat;
+    double best = 1e300, spent = 0.0;
+    size_t points = 0, segments = 0;
+    int failures = 0;
+    // Best of three, or of fewer when one run takes long.
+    for (int rep = 0; rep < 3 && spent < 5.0; ++rep) {
+        RTriangleMesh m{30};
+        m = source;
+        std::vector<RAutoConnect> plan;
+        const double t0 = cpuSeconds();
+        failures = autoConnect ? CopySelectionAutoConnect(m, t, 0.25, plan) : CopySelection(m, t);
+        const double t1 = cpuSeconds();
+        best = std::min(best, t1 - t0);
+        spent += t1 - t0;
+        points = m.points.size();
+        segments = m.segments.size();
+    }
+    std::printf("| %-34s | %8d | %9zu | %9zu | %8d | %9.3f |\n", name, repeat, points, segments,
+                failures, best);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int largestRepeat = argc > 2 ? std::atoi(argv[2]) : 160000;
     Silent silent;
     platform::setPromptHandler(&silent);
     RTransform up;
@@ -167,6 +204,27 @@ int main(int argc, char** argv) {
     for (const Case& c : cases)
         for (int n = 1000; n <= largest; n *= 10)
             run(c, n);
+
+    struct RepeatCase {
+        const char* name;
+        double dx, dy;
+        bool autoConnect;
+    };
+    const RepeatCase repeats[] = {
+        {"point, shift (1,0)", 1.0, 0.0, false},
+        {"point, shift (17,1)", 17.0, 1.0, false},
+        {"point, shift (-31,-31)", -31.0, -31.0, false},
+        {"point, shift (17,1), auto connect", 17.0, 1.0, true},
+        {"point, shift (-31,-31), auto conn.", -31.0, -31.0, true},
+    };
+    std::printf("\n| %-34s | %8s | %9s | %9s | %8s | %9s |\n", "case", "repeat", "points",
+                "segments", "failed", "CPU s");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(10, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(11, '-').c_str());
+    for (const RepeatCase& c : repeats)
+        for (int n = 10000; n <= largestRepeat; n *= 4)
+            runRepeats(c.name, c.dx, c.dy, c.autoConnect, n);
     platform::setPromptHandler(nullptr);
     return 0;
 }

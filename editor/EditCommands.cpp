@@ -10,6 +10,7 @@
 #include "platform/Prompt.h"
 
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace editor {
@@ -73,37 +74,72 @@ REditMenuState EditMenuState(const RTriangleMesh& mesh) {
     return st;
 }
 
+std::string FailedEditMessage(const std::string& what, const std::exception& e) {
+    if (dynamic_cast<const RRefusedEdit*>(&e)) return e.what();
+    const std::string why =
+        dynamic_cast<const std::bad_alloc*>(&e) ? "there is not enough memory" : e.what();
+    return what + ": " + why + ". The drawing is as it was.";
+}
+
+namespace {
+
+// Runs an edit in a transaction; a failure puts everything back and is
+// passed on as a refusal that says what could not be done.
+template <class Op> auto allOrNothing(RTriangleMesh& mesh, const char* what, Op&& op) {
+    try {
+        return RunTransaction(mesh, op);
+    } catch (const RRefusedEdit&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw RRefusedEdit(FailedEditMessage(what, e));
+    }
+}
+
+} // namespace
+
 void DeleteSelection(RTriangleMesh& mesh) {
     // Lists that no longer match the model would delete the wrong objects.
     if (!SelectionListsValid(mesh)) RebuildSelection(mesh);
-    mesh.PushFU();
-    while (!mesh.selSegments.empty()) {
-        mesh.deleteSegment(mesh.selSegments.back());
-        mesh.selSegments.pop_back();
-    }
-    while (!mesh.selPoints.empty()) {
-        const int p = mesh.selPoints.back();
-        while (!mesh.points[p].segments.empty())
-            mesh.deleteSegment(mesh.points[p].segments.back());
-        mesh.deletePoint(p);
-        mesh.selPoints.pop_back();
-    }
+    allOrNothing(mesh, "The selection could not be deleted", [&] {
+        mesh.PushFU();
+        while (!mesh.selSegments.empty()) {
+            mesh.deleteSegment(mesh.selSegments.back());
+            mesh.selSegments.pop_back();
+        }
+        while (!mesh.selPoints.empty()) {
+            const int p = mesh.selPoints.back();
+            while (!mesh.points[p].segments.empty())
+                mesh.deleteSegment(mesh.points[p].segments.back());
+            mesh.deletePoint(p);
+            mesh.selPoints.pop_back();
+        }
+    });
+}
+
+bool UndoStep(RTriangleMesh& mesh) {
+    return allOrNothing(mesh, "Undo could not be done", [&] { return mesh.UndoFU(); });
+}
+
+bool RedoStep(RTriangleMesh& mesh) {
+    return allOrNothing(mesh, "Redo could not be done", [&] { return mesh.RedoFU(); });
 }
 
 bool AddPoint(RTriangleMesh& mesh, double x, double y) {
     if (!Storable(x) || !Storable(y)) return false;
     if (!DrawingBoundMessage(mesh, 1, 0).empty()) return false;
     if (mesh.existingPt(x, y, -1) || mesh.isOnline(x, y)) return false;
-    mesh.PushFU();
-    RPoint p;
-    p.x = x;
-    p.y = y;
-    p.code = 0;
-    p.group = mesh.groupCount++;
-    p.selected = true;
-    p.excluded = false;
-    mesh.points.push_back(p);
-    return true;
+    return allOrNothing(mesh, "The point could not be added", [&] {
+        mesh.PushFU();
+        RPoint p;
+        p.x = x;
+        p.y = y;
+        p.code = 0;
+        p.group = mesh.groupCount++;
+        p.selected = true;
+        p.excluded = false;
+        mesh.points.push_back(p);
+        return true;
+    });
 }
 
 int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second, double radius,
@@ -111,9 +147,12 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
     const int n = static_cast<int>(mesh.points.size());
     if (first < 0 || first >= n || second < 0 || second >= n || first == second)
         return segOutOfRange;
-    if (!Storable(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) ||
-        division < 1 || division > kMaxSegmentDivision || code < 0)
+    if (!Storable(radius) || !std::isfinite(bias) || !(bias > -1 && bias < 1) || code < 0)
         return segOutOfRange;
+    if (!DivisionAllowed(division)) {
+        platform::ShowMessage(DivisionBoundMessage());
+        return segOutOfRange;
+    }
     const std::string full = DrawingBoundMessage(mesh, 0, 1);
     if (!full.empty()) {
         platform::ShowMessage(full);

@@ -5,6 +5,7 @@
 #include "document/Document.h"
 #include "mesh/Coord.h"
 
+#include <exception>
 #include <string>
 
 namespace editor {
@@ -31,7 +32,21 @@ REditMenuState EditMenuState(const RTriangleMesh& mesh);
 
 // Deletes the listed segments and points (with their segments) in one undo
 // frame, from the ends of the ascending lists. No question is asked here.
+// All or nothing: when the drawing cannot be taken apart as asked, throws
+// RRefusedEdit (a message in words) with the drawing, the selection lists
+// and the undo ring as they were.
 void DeleteSelection(RTriangleMesh& mesh);
+
+// Undo and Redo of the window: one step of the undo ring, all or nothing
+// like every other edit (false when there is no step to take). Throw
+// RRefusedEdit as DeleteSelection does.
+bool UndoStep(RTriangleMesh& mesh);
+bool RedoStep(RTriangleMesh& mesh);
+
+// The message of an edit that failed half-way and was put back: what could
+// not be done, why, and that the drawing is as it was. An RRefusedEdit
+// already says it in words and keeps its own message.
+std::string FailedEditMessage(const std::string& what, const std::exception& e);
 
 // The point dialog's add: false (nothing changed, no frame) when another
 // point lies within the tolerance, the position lies on a segment, a
@@ -47,8 +62,9 @@ enum SegmentDialogResult {
     segCrossing = 3,       // "Crossing!" shown, obstacles flagged; the dialog closes
     segTooMany = 4,        // the drawing bound's message shown; the dialog closes
 };
-// A segment whose handle would not be a finite number shows "Invalid Value"
-// and gives segOutOfRange.
+// A segment whose handle would not be a finite number shows "Invalid Value",
+// a division count outside the bound shows DivisionBoundMessage(); both give
+// segOutOfRange.
 int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second, double radius,
                        double bias, int division, int type, int code, bool setStandard);
 

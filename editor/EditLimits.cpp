@@ -24,6 +24,14 @@ void RequireRoom(const RTriangleMesh& m, long long addPoints, long long addSegme
     if (!msg.empty()) throw RRefusedEdit(msg);
 }
 
+bool DivisionAllowed(long long division) {
+    return division >= 1 && division <= kMaxSegmentDivision;
+}
+
+std::string DivisionBoundMessage() {
+    return "The number of divisions must be from 1 to " + std::to_string(kMaxSegmentDivision) + ".";
+}
+
 bool Storable(double v) {
     return platform::ReadsBackAsReal(v);
 }

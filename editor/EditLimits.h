@@ -22,6 +22,11 @@ std::string DrawingBoundMessage(const RTriangleMesh& mesh, long long addPoints,
 // Throws RRefusedEdit with that message when the drawing would not fit.
 void RequireRoom(const RTriangleMesh& mesh, long long addPoints, long long addSegments);
 
+// The number of divisions a segment may have, as the segment dialog and
+// the property list refuse others: from 1 to kMaxSegmentDivision.
+bool DivisionAllowed(long long division);
+std::string DivisionBoundMessage();
+
 // True when the document stores the number and reads it back: finite, and
 // not so near the largest double that its 15 digits round past it.
 bool Storable(double v);

@@ -246,6 +246,13 @@ RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
     return RPropertyValue::Apply;
 }
 
+std::string PropertyBoundMessage(const std::string& key, const std::string& converted) {
+    if (key != "number of mesh") return {};
+    int n = 0;
+    if (!platform::TryStrToInt(converted, n) || !DivisionAllowed(n)) return DivisionBoundMessage();
+    return {};
+}
+
 void RRollbackSnapshot::Push(const RTriangleMesh& m) {
     points_ = m.points;
     segments_ = m.segments;
@@ -291,10 +298,7 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
             if (b >= 1) b = 0.999;
             if (b <= -1) b = -0.999;
         }
-        if (key == "number of mesh") {
-            const double d = std::trunc(realOf(value));
-            n = d < 1 ? 1 : (d > kMaxSegmentDivision ? kMaxSegmentDivision : static_cast<int>(d));
-        }
+        if (key == "number of mesh") n = intOf(value); // within the bound: refused before
         for (int s : m.selSegments) {
             RSegment& seg = m.segments[s];
             const double rr = key == "radius" ? r : seg.radius;
@@ -348,6 +352,8 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
 
 void PropertyApply(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
                    const std::string& value) {
+    const std::string bound = PropertyBoundMessage(key, value);
+    if (!bound.empty()) throw RRefusedEdit(bound);
     // A finite value can still give a number beyond the range of doubles (a
     // handle half-way between two huge coordinates); such an edit is undone
     // whole, as a document holding it could not be opened again.

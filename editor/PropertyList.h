@@ -40,6 +40,11 @@ enum class RPropertyValue {
 RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
                                std::string& converted);
 
+// For a converted value the key's bound refuses (a "number of mesh" outside
+// the divisions a segment may have), the message naming the bound; empty
+// otherwise. Asked before the edit, as the segment dialog asks.
+std::string PropertyBoundMessage(const std::string& key, const std::string& converted);
+
 // The message a refused value shows, as the geometry dialogs word it.
 inline constexpr const char* kInvalidPropertyValue = "Invalid Value";
 
@@ -64,8 +69,9 @@ private:
 // Step 5: applies a converted value to the listed objects. The checks show
 // their own messages; a refused object keeps its value. An edit whose result
 // would hold a number that is not finite throws RRefusedEdit (message
-// kInvalidPropertyValue) with the model as before; otherwise throws only what
-// the model's checks throw. `snapshot` serves the trial moves of "x" and "y".
+// kInvalidPropertyValue) with the model as before, and so does a value that
+// PropertyBoundMessage refuses (with that message); otherwise throws only
+// what the model's checks throw. `snapshot` serves the trial moves of "x" and "y".
 void PropertyApply(RTriangleMesh& mesh, RRollbackSnapshot& snapshot, const std::string& key,
                    const std::string& value);
 

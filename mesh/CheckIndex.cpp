@@ -1,4 +1,4 @@
-// The edit checks' spatial prefilter: two bucket grids, one of point
+// The edit checks' spatial prefilter: two tables of cells, one of point
 // positions and one of segment boxes.
 #include "mesh/CheckIndex.h"
 #include "mesh/TriangleMesh.h"
@@ -7,9 +7,92 @@
 #include <cmath>
 
 namespace {
-// A box over more buckets than this is listed apart and visited by every query.
+// A box over more cells than this is listed apart and visited by every query.
 constexpr long long kBigSpan = 64;
+// The cells are made finer while a query at a random point would visit more
+// than this many points on average.
+constexpr double kCrowded = 6.0;
 } // namespace
+
+// ------------------------------------------------------------ cell table
+
+void RCellTable::reset(double x0, double y0, double x1, double y1, double cell, size_t budget) {
+    x0_ = x0;
+    y0_ = y0;
+    inv_ = 1.0 / cell;
+    // Compared as doubles: a box of many cells keeps no array at all.
+    const double nx = std::floor((x1 - x0) * inv_) + 1.0, ny = std::floor((y1 - y0) * inv_) + 1.0;
+    if (nx >= 1.0 && ny >= 1.0 && nx * ny <= 2.0 * static_cast<double>(budget) + 64.0) {
+        nx_ = static_cast<long long>(nx);
+        ny_ = static_cast<long long>(ny);
+    } else {
+        nx_ = ny_ = 0;
+    }
+    heads_.assign(static_cast<size_t>(nx_ * ny_), -1);
+    slots_.assign(64, Slot{});
+    marks_.assign(4, 0);
+    entries_.clear();
+    cells_ = 0;
+}
+
+void RCellTable::grow() {
+    std::vector<Slot> slots(slots_.size() * 2);
+    const size_t mask = slots.size() - 1;
+    slots_.swap(slots);
+    marks_.assign(slots_.size() / 16, 0);
+    for (const Slot& old : slots) {
+        if (old.key == kFree) continue;
+        const uint64_t h = mix(old.key);
+        size_t t = h & mask;
+        while (slots_[t].key != kFree)
+            t = (t + 1) & mask;
+        slots_[t] = old;
+        mark(h);
+    }
+}
+
+size_t RCellTable::slotFor(uint64_t k) {
+    if (2 * (cells_ + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    const uint64_t h = mix(k);
+    size_t s = h & mask;
+    while (slots_[s].key != kFree && slots_[s].key != k)
+        s = (s + 1) & mask;
+    if (slots_[s].key == kFree) {
+        slots_[s].key = k;
+        mark(h);
+        ++cells_;
+    }
+    return s;
+}
+
+void RCellTable::add(int id, double xmin, double ymin, double xmax, double ymax) {
+    const long long i0 = col(xmin), i1 = col(xmax), j0 = row(ymin), j1 = row(ymax);
+    for (long long j = j0; j <= j1; ++j)
+        for (long long i = i0; i <= i1; ++i) {
+            int& h = inArray(i, j) ? heads_[static_cast<size_t>(j * nx_ + i)]
+                                   : slots_[slotFor(key(i, j))].head;
+            entries_.push_back({id, h});
+            h = static_cast<int>(entries_.size()) - 1;
+        }
+}
+
+double RCellTable::crowding() const {
+    double sum = 0.0;
+    auto cell = [&](int head) {
+        double n = 0.0;
+        for (int e = head; e >= 0; e = entries_[static_cast<size_t>(e)].next)
+            n += 1.0;
+        sum += n * n;
+    };
+    for (int h : heads_)
+        cell(h);
+    for (const Slot& slot : slots_)
+        if (slot.key != kFree) cell(slot.head);
+    return sum;
+}
+
+// ------------------------------------------------------------ index
 
 RCheckIndex::RCheckIndex(const RTriangleMesh& mesh) : mesh_(mesh) {
     rebuild();
@@ -33,8 +116,48 @@ bool RCheckIndex::segmentBox(const RSegment& s, double box[4]) const {
     return true;
 }
 
-bool RCheckIndex::insideGrid(double x0, double y0, double x1, double y1) const {
-    return x0 >= x0_ && y0 >= y0_ && x1 <= x1_ && y1 <= y1_;
+double RCheckIndex::finestCell() const {
+    // A quarter of the typical segment's extent: finer cells would file
+    // most segments over many cells.
+    std::vector<double> extents;
+    const size_t np = mesh_.points.size();
+    extents.reserve(mesh_.segments.size());
+    for (const RSegment& s : mesh_.segments) {
+        double b[4];
+        if (s.start < 0 || s.end < 0 || static_cast<size_t>(s.start) >= np ||
+            static_cast<size_t>(s.end) >= np || !mesh_.polylineBox(s, b))
+            continue;
+        const double e = std::max(b[2] - b[0], b[3] - b[1]);
+        if (std::isfinite(e)) extents.push_back(e);
+    }
+    if (extents.empty()) return 0.0;
+    auto mid = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
+    std::nth_element(extents.begin(), mid, extents.end());
+    return *mid / 4.0;
+}
+
+void RCheckIndex::fileAllPoints(const double box[4], double cell) {
+    // Points along a line or in clusters crowd the cells that the area
+    // gives: they are made finer until a query meets few points.
+    const size_t np = mesh_.points.size();
+    const size_t budget = np + mesh_.segments.size();
+    double finest = -1.0;
+    for (int round = 0;; ++round) {
+        points_.grid.reset(box[0], box[1], box[2], box[3], cell, budget);
+        points_.big.clear();
+        for (size_t i = 0; i < np; ++i)
+            filePoint(static_cast<int>(i));
+        points_.filed = np;
+        const size_t counted = np - points_.big.size();
+        if (round == 8 || counted < 64) break;
+        const double visits = points_.grid.crowding() / static_cast<double>(counted);
+        if (visits <= kCrowded) break;
+        if (finest < 0.0) finest = finestCell();
+        const double finer = std::max(cell / std::sqrt(visits), finest);
+        if (!(finer < cell) || !(finer > 0.0)) break;
+        cell = finer;
+    }
+    segments_.grid.reset(box[0], box[1], box[2], box[3], cell, budget);
 }
 
 void RCheckIndex::rebuild() {
@@ -66,24 +189,22 @@ void RCheckIndex::rebuild() {
     const double n = std::max<double>(1.0, static_cast<double>(np + ns) / 2.0);
     double cell = std::max(std::sqrt(w * h / n), std::max(w, h) / n);
     if (!(cell > 0.0) || !std::isfinite(cell)) cell = std::max({w, h, 1.0});
-    cell_ = cell;
-    x0_ = bx0;
-    y0_ = by0;
-    x1_ = bx1;
-    y1_ = by1;
-    for (Layer* l : {&points_, &segments_}) {
-        l->grid.reset(bx0, by0, bx1, by1, cell);
-        l->big.clear();
-        l->stamp.clear();
-        l->filed = 0;
-        l->outside = 0;
-    }
+    if (!std::isfinite(cell)) cell = 1.0;
+    points_.stamp.clear();
+    segments_.stamp.clear();
+    segments_.big.clear();
+    segments_.filed = 0;
+    const double box[4] = {bx0, by0, bx1, by1};
+    fileAllPoints(box, cell);
+    fitted_ = np + ns;
+    queries_ = visits_ = 0;
+    crowded_ = false;
     sync();
 }
 
 void RCheckIndex::file(Layer& l, int id, double x0, double y0, double x1, double y1) {
-    if (!insideGrid(x0, y0, x1, y1)) ++l.outside;
-    if (l.grid.span(x0, y0, x1, y1) > kBigSpan) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
+        l.grid.span(x0, y0, x1, y1) > kBigSpan) {
         l.big.push_back(id);
         return;
     }
@@ -117,9 +238,10 @@ void RCheckIndex::sync() {
         rebuild();
         return;
     }
-    // Most of what was filed lies outside the grid's box: fit it again.
-    if (points_.outside > points_.filed / 2 + 1024 ||
-        segments_.outside > segments_.filed / 2 + 1024) {
+    // Queries meet many objects and the drawing has grown since the cells
+    // were fitted: fit them again. Growth by a quarter at least keeps the
+    // work of refitting in proportion to the drawing.
+    if (crowded_ && np + ns > fitted_ + fitted_ / 4 + 256) {
         rebuild();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "editor/AddSegment.h"
 #include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
 #include "editor/HitTest.h"
 #include "editor/SegmentPicture.h"
 #include "editor/Selection.h"
@@ -9,6 +10,7 @@
 #include "editor/ui/DialogRunner.h"
 #include "editor/ui/PointDialog.h"
 #include "editor/ui/SegmentDialog.h"
+#include "editor/ui/WaitCursor.h"
 #include "mesh/ui/MeshGenerationDialog.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
@@ -44,14 +46,6 @@ template <class F> void guarded(F&& f) {
         platform::ShowMessage(e.what());
     }
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // FNV-1a over the bytes of plain values.
 class Fingerprint {
@@ -637,19 +631,26 @@ void TDomainEditor::setViewTools(bool up) {
 
 void TDomainEditor::Undo1Click() {
     if (main.RunShown() || !main.doc.mesh->canUndo()) return;
-    stepUndoRing([](RTriangleMesh& m) { m.UndoFU(); });
+    stepUndoRing(editor::UndoStep);
 }
 
 void TDomainEditor::Redo1Click() {
     if (main.RunShown() || !main.doc.mesh->canRedo()) return;
-    stepUndoRing([](RTriangleMesh& m) { m.RedoFU(); });
+    stepUndoRing(editor::RedoStep);
 }
 
-void TDomainEditor::stepUndoRing(void (*step)(RTriangleMesh&)) {
+void TDomainEditor::stepUndoRing(bool (*step)(RTriangleMesh&)) {
     RTriangleMesh& m = *main.doc.mesh;
     const bool meshed = m.state >= 2;
     if (meshed && !AskRemakeGrid()) return;
-    step(m);
+    try {
+        TWaitCursor hourglass;
+        step(m);
+    } catch (const editor::RRefusedEdit& e) {
+        platform::ShowMessage(e.what());
+        Repaint();
+        return;
+    }
     editor::AfterUndoRedo(main.doc, *main.coord);
     main.StatusBar1.SetText(0, "Changed");
     dropPendingPick();
@@ -666,7 +667,15 @@ void TDomainEditor::stepUndoRing(void (*step)(RTriangleMesh&)) {
 void TDomainEditor::Delete1Click() {
     if (main.RunShown() || !editor::EditMenuState(*main.doc.mesh).del) return;
     if (!AskRemakeGrid()) return;
-    editor::DeleteSelection(*main.doc.mesh);
+    try {
+        TWaitCursor hourglass;
+        editor::DeleteSelection(*main.doc.mesh);
+    } catch (const editor::RRefusedEdit& e) {
+        // Nothing has changed, the mesh included.
+        platform::ShowMessage(e.what());
+        Repaint();
+        return;
+    }
     EditDone();
 }
 
@@ -746,7 +755,7 @@ void TDomainEditor::ToolButton1MouseUp(Qt::KeyboardModifiers shift) {
             }
         }
         if (!toSwitch) {
-            WaitCursor hourglass;
+            TWaitCursor hourglass;
             if (button->isChecked() && m.state == 1) {
                 if (main.doc.delaunay->CheckPath() != 0) {
                     button->setChecked(false);

@@ -149,7 +149,7 @@ private:
     // to `nextMode` with the rubber line anchored there.
     void pickFirstPoint(int X, int Y, int nextMode);
     // Undo or Redo one frame, with the remake-grid question when a mesh exists.
-    void stepUndoRing(void (*step)(RTriangleMesh&));
+    void stepUndoRing(bool (*step)(RTriangleMesh&));
     void connectRelease(Qt::MouseButton button, int X, int Y);
     void divideRelease(Qt::MouseButton button, int X, int Y);
     void addPointRelease(int X, int Y);

@@ -3,6 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
+#include "editor/ui/WaitCursor.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
 
@@ -154,7 +155,9 @@ void TForm6::Button1Click() {
         platform::ShowMessage(e.what());
     } catch (const std::exception& e) {
         // The operation has put the model back; the command ends here.
-        platform::ShowMessage(e.what());
+        const bool copy = windowTitle() == "Copy";
+        platform::ShowMessage(editor::FailedEditMessage(
+            copy ? "The copy could not be made" : "The move could not be made", e));
         reject();
     }
 }
@@ -192,16 +195,22 @@ void TForm6::run() {
         reject();
         return;
     }
-    if (!copy) {
-        if (!MoveSelection(*mesh, t)) {
-            reject();
-            return;
+    int skipped = 0;
+    {
+        // Many repeats take a while: the wait cursor shows it.
+        TWaitCursor hourglass;
+        if (!copy) {
+            if (!MoveSelection(*mesh, t)) {
+                reject();
+                return;
+            }
+        } else if (chain) {
+            CopySelectionAutoConnect(*mesh, t, main.doc.delp, autoConnect);
+        } else {
+            skipped = CopySelection(*mesh, t);
         }
-    } else if (chain) {
-        CopySelectionAutoConnect(*mesh, t, main.doc.delp, autoConnect);
-    } else if (CopySelection(*mesh, t) > 0) {
-        platform::ShowMessage("Some objects were not Copied/Moved.");
     }
+    if (skipped > 0) platform::ShowMessage("Some objects were not Copied/Moved.");
     main.dialogAccepted = 1;
     accept();
 }

@@ -3,6 +3,7 @@
 #include "app/ui/TarvoMain.h"
 #include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
+#include "editor/ui/WaitCursor.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
@@ -90,7 +91,16 @@ void TForm2::Button1Click() {
     double x = 0, y = 0;
     if (!platform::TryStrToFloat(LabeledEdit1->text().toStdString(), x)) return;
     if (!platform::TryStrToFloat(LabeledEdit2->text().toStdString(), y)) return;
-    if (!editor::AddPoint(*mesh, x, y)) return;
+    try {
+        // The undo frame copies the drawing: on a large one a while.
+        TWaitCursor hourglass;
+        if (!editor::AddPoint(*mesh, x, y)) return;
+    } catch (const editor::RRefusedEdit& e) {
+        // Nothing has changed; the command ends here.
+        platform::ShowMessage(e.what());
+        reject();
+        return;
+    }
     main.dialogAccepted = 1;
     accept();
 }

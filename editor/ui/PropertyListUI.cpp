@@ -2,7 +2,9 @@
 
 #include "editor/Selection.h"
 #include "editor/ui/DomainEditor.h"
+#include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
+#include "editor/ui/WaitCursor.h"
 #include "platform/Prompt.h"
 
 #include <QComboBox>
@@ -205,18 +207,31 @@ void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::
         Repaint();
         return;
     }
+    // A value beyond its key's bound is refused before the remake question,
+    // as the segment dialog refuses it.
+    const std::string bound = editor::PropertyBoundMessage(key, converted);
+    if (!bound.empty()) {
+        platform::ShowMessage(bound);
+        Repaint(); // the old value again
+        return;
+    }
     if (!AskRemakeGrid()) {
         Repaint();
         return;
     }
     try {
+        TWaitCursor hourglass;
         editor::PropertyApply(*main.doc.mesh, mwSnapshot, key, converted);
     } catch (const editor::RRefusedEdit& e) {
         platform::ShowMessage(e.what());
         Repaint(); // the old value again
         return;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The edit has put the model back: nothing has changed.
         if (mwSnapshot.held()) PopMW();
+        platform::ShowMessage(
+            editor::FailedEditMessage("The value of \"" + key + "\" could not be applied", e));
+        Repaint();
         return;
     }
     EditDone();

@@ -4,6 +4,7 @@
 #include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
 #include "editor/RoundCorner.h"
+#include "editor/ui/WaitCursor.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WindowTitle.h"
@@ -87,6 +88,7 @@ void TForm14::Button1Click() {
     }
     int skipped = 0;
     try {
+        TWaitCursor hourglass;
         skipped = RoundCorners(*mesh, R, main.doc.delp);
     } catch (const editor::RRefusedEdit& e) {
         // Nothing has changed: the user may correct the radius or cancel.
@@ -94,7 +96,7 @@ void TForm14::Button1Click() {
         return;
     } catch (const std::exception& e) {
         // The rounding has put the model back; the command ends here.
-        platform::ShowMessage(e.what());
+        platform::ShowMessage(editor::FailedEditMessage("The corners could not be rounded", e));
         reject();
         return;
     }

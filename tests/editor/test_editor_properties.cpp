@@ -148,25 +148,35 @@ struct EditCase {
     const char* value;
     double expectRadius, expectBias;
     int expectDivision, expectCode;
-    bool refused; // does not convert: a message, nothing changed
+    const char* refusal; // the message of a refused value (nothing changed), or none
 };
+
+const char* const kInvalid = "Invalid Value";
+const char* const kDivisions = "The number of divisions must be from 1 to 100000.";
 
 TEST(PropertyList, EditTable) {
     const EditCase cases[] = {
-        {"bias", "1.5", 0, 0.999, 4, 1, false},
-        {"bias", "-1", 0, -0.999, 4, 1, false},
-        {"bias", "0.25", 0, 0.25, 4, 1, false},
-        {"bias", "O.5", 0, 0, 4, 1, true},
-        {"number of mesh", "2.5", 0, 0, 4, 1, true},
-        {"number of mesh", "7", 0, 0, 7, 1, false},
-        {"number of mesh", "abc", 0, 0, 4, 1, true},
-        {"number of mesh", "999999999", 0, 0, 100000, 1, false},
-        {"radius", "letters", 0.75, 0, 4, 1, true},
-        {"radius", "O.5", 0.75, 0, 4, 1, true},
-        {"radius", "0.6", 0.6, 0, 4, 1, false},
-        {"boundary code", "-3", 0, 0, 4, 0, false},
-        {"boundary code", "12", 0, 0, 4, 12, false},
-        {"boundary code", "1,5", 0, 0, 4, 1, true},
+        {"bias", "1.5", 0, 0.999, 4, 1, nullptr},
+        {"bias", "-1", 0, -0.999, 4, 1, nullptr},
+        {"bias", "0.25", 0, 0.25, 4, 1, nullptr},
+        {"bias", "O.5", 0, 0, 4, 1, kInvalid},
+        {"number of mesh", "2.5", 0, 0, 4, 1, kInvalid},
+        {"number of mesh", "7", 0, 0, 7, 1, nullptr},
+        {"number of mesh", "abc", 0, 0, 4, 1, kInvalid},
+        // Beyond the bound the segment dialog keeps, refused as it refuses
+        // them, never stored as the nearest allowed count.
+        {"number of mesh", "1", 0, 0, 1, 1, nullptr},
+        {"number of mesh", "100000", 0, 0, 100000, 1, nullptr},
+        {"number of mesh", "100001", 0, 0, 4, 1, kDivisions},
+        {"number of mesh", "999999999", 0, 0, 4, 1, kDivisions},
+        {"number of mesh", "0", 0, 0, 4, 1, kDivisions},
+        {"number of mesh", "-5", 0, 0, 4, 1, kDivisions},
+        {"radius", "letters", 0.75, 0, 4, 1, kInvalid},
+        {"radius", "O.5", 0.75, 0, 4, 1, kInvalid},
+        {"radius", "0.6", 0.6, 0, 4, 1, nullptr},
+        {"boundary code", "-3", 0, 0, 4, 0, nullptr},
+        {"boundary code", "12", 0, 0, 4, 12, nullptr},
+        {"boundary code", "1,5", 0, 0, 4, 1, kInvalid},
     };
     for (const EditCase& c : cases) {
         Window win;
@@ -193,8 +203,8 @@ TEST(PropertyList, EditTable) {
         EXPECT_DOUBLE_EQ(s.bias, c.expectBias) << what;
         EXPECT_EQ(s.division, c.expectDivision) << what;
         EXPECT_EQ(s.boundaryCode, c.expectCode) << what;
-        if (c.refused) {
-            EXPECT_EQ(prompt.texts(), std::vector<std::string>{"Invalid Value"}) << what;
+        if (c.refusal) {
+            EXPECT_EQ(prompt.texts(), std::vector<std::string>{c.refusal}) << what;
             EXPECT_FALSE(win.w.doc.modified) << what;
             EXPECT_EQ(win.w.StatusBar1.Text(0), "") << what;
             EXPECT_EQ(win.m().undoCount, 0) << what;

@@ -320,6 +320,42 @@ TEST(EditorWindow, SegmentDialogRefusals) {
     EXPECT_EQ(w.mouseMode, 2);
 }
 
+// A division count beyond the bound is refused with the bound named (the
+// property list says the same), the dialog stays open for a correction.
+TEST(EditorWindow, SegmentDialogNamesTheDivisionBound) {
+    Window win;
+    TTarvoMain& w = win.w;
+    RTriangleMesh& m = win.m();
+    const int a = addPoint(m, 0, 0);
+    const int b = addPoint(m, 1, 0);
+    win.refit();
+    ScriptedDialogs dialogs;
+    AnswerAll prompt;
+    w.ToolButton5->click();
+    const std::string bound = "The number of divisions must be from 1 to 100000.";
+    dialogs.next([&](QDialog& d) {
+        auto& f = dynamic_cast<TForm3&>(d);
+        for (const char* refused : {"100001", "0", "-3"}) {
+            prompt.clear();
+            f.LabeledEdit3->setText(refused);
+            f.Button1->click();
+            EXPECT_TRUE(f.isVisible()) << refused;
+            EXPECT_EQ(prompt.texts(), std::vector<std::string>{bound}) << refused;
+            EXPECT_TRUE(m.segments.empty()) << refused;
+        }
+        prompt.clear();
+        f.LabeledEdit3->setText("100000");
+        f.Button1->click();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_TRUE(prompt.texts().empty());
+    });
+    clickAt(w, m.points[a].x, m.points[a].y);
+    clickAt(w, m.points[b].x, m.points[b].y);
+    ASSERT_EQ(m.segments.size(), 1u);
+    EXPECT_EQ(m.segments[0].division, 100000);
+    EXPECT_EQ(m.undoCount, 1);
+}
+
 // The fixture of the pixel test: a closed square (its outline selected), an
 // arc, an inner border, a selected straight segment of 4 biased divisions,
 // a selected point and an arc below half its chord.

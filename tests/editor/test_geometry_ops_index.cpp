@@ -168,6 +168,65 @@ TEST(CheckIndex, FollowsAppendsMovesAndRemovals) {
     EXPECT_FALSE(m.existingPt(-5000.0 - 2999, 7.0 * 2999 + 1, -1));
 }
 
+// Lines across and along the axes, a tight cluster, and a drawing that
+// grows outward query after query (as a copy with many repeats grows it):
+// the cells are fitted to such drawings, and the answers stay the full
+// scans' answers throughout.
+TEST(CheckIndex, SameResultsOnLinesClustersAndOutwardGrowth) {
+    Recorder messages;
+    std::uniform_real_distribution<double> jitter(-1.5, 1.5);
+    for (int shape = 0; shape < 3; ++shape) {
+        RTriangleMesh m{30};
+        m.tolerance = 1e-4;
+        // 300 points on a diagonal, a horizontal or a steep line, 200 in a
+        // cluster 1e-3 wide, and segments between neighbours on the line.
+        const double dx = shape == 0 ? 0.5 : shape == 1 ? 0.7 : 0.01;
+        const double dy = shape == 0 ? 0.5 : shape == 1 ? 0.0 : 0.9;
+        for (int i = 0; i < 300; ++i)
+            addPoint(m, dx * i, dy * i);
+        for (int i = 0; i < 200; ++i)
+            addPoint(m, 40 + 1e-3 * (i % 14) / 14, -3 + 1e-3 * (i / 14) / 14);
+        for (int i = 0; i + 1 < 300; i += 3)
+            connect(m, i, i + 1);
+        const RTriangleMesh start = m;
+        const double t = m.tol();
+        // The queries at step k: the next position outward, a point on the
+        // line, near the tolerance of it, and in the cluster.
+        auto step = [&](RTriangleMesh& mm, int k, std::vector<int>& flags, std::mt19937& r) {
+            const double x = dx * (300 + k), y = dy * (300 + k);
+            flags.push_back(mm.existingPt(x, y, -1));
+            flags.push_back(mm.isOnline(x, y));
+            const int on = static_cast<int>(r() % 300);
+            flags.push_back(mm.existingPt(dx * on + jitter(r) * t, dy * on + jitter(r) * t, -1));
+            flags.push_back(mm.isOnline(dx * (on + 0.5), dy * (on + 0.5)));
+            flags.push_back(mm.existingPt(40 + 1e-3 * (k % 14) / 14, -3, -1));
+            addPoint(mm, x, y);
+            if (k % 2) {
+                const int a = static_cast<int>(mm.points.size()) - 2;
+                RSegment s = trial(mm, a, a + 1);
+                const bool free = mm.SegmentTotalCheck(&s, -1);
+                flags.push_back(free);
+                if (free) connect(mm, a, a + 1);
+            }
+        };
+        std::vector<int> full, indexed;
+        std::mt19937 r1(7), r2(7);
+        RTriangleMesh a = start;
+        for (int k = 0; k < 3000; ++k)
+            step(a, k, full, r1);
+        RTriangleMesh b = start;
+        {
+            RCheckIndexScope scope(b);
+            for (int k = 0; k < 3000; ++k)
+                step(b, k, indexed, r2);
+        }
+        EXPECT_EQ(full, indexed) << "shape " << shape;
+        EXPECT_EQ(compareModels(a, b), "") << "shape " << shape;
+        EXPECT_GT(std::count(full.begin(), full.end(), 1), 100) << "shape " << shape;
+        EXPECT_GT(std::count(full.begin(), full.end(), 0), 100) << "shape " << shape;
+    }
+}
+
 TEST(Connector, SameModelAsNewConnection) {
     // Unit edges of a lattice in random order: groups merge and unit squares
     // close, with selection flags set in between.

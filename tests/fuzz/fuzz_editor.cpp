@@ -22,6 +22,7 @@
 #include "editor/Copy.h"
 #include "editor/Divide.h"
 #include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
 #include "editor/PropertyList.h"
 #include "editor/RoundCorner.h"
 #include "editor/Selection.h"
@@ -453,21 +454,37 @@ struct Editor {
         editDone();
     }
 
+    // A refused edit says so in words and leaves the drawing as it was.
+    template <class Op> bool allOrNothing(const char* what, Op&& op) {
+        const std::string before = tarvo::WriteDocumentText(*doc, kVersion);
+        const int frames = m().undoCount, redos = m().redoCount;
+        try {
+            op();
+        } catch (const editor::RRefusedEdit& e) {
+            if (tarvo::WriteDocumentText(*doc, kVersion) != before || m().undoCount != frames ||
+                m().redoCount != redos)
+                fail(what, "refused but changed the drawing or its undo ring");
+            if (!*e.what()) fail(what, "refused without a message");
+            return false;
+        }
+        return true;
+    }
+
     void undo() {
         if (!m().canUndo()) return;
-        m().UndoFU();
+        if (!allOrNothing("undo", [&] { editor::UndoStep(m()); })) return;
         editor::AfterUndoRedo(*doc, coord);
     }
 
     void redo() {
         if (!m().canRedo()) return;
-        m().RedoFU();
+        if (!allOrNothing("redo", [&] { editor::RedoStep(m()); })) return;
         editor::AfterUndoRedo(*doc, coord);
     }
 
     void del() {
         if (!editor::EditMenuState(m()).del) return;
-        editor::DeleteSelection(m());
+        if (!allOrNothing("delete", [&] { editor::DeleteSelection(m()); })) return;
         editDone();
     }
 
