@@ -146,4 +146,16 @@ private:
     platform::PromptHandler* previous_ = nullptr;
 };
 
+// The main window with its editor, the canvas sized and the drawing's
+// tolerance set as a shown window has them.
+struct WindowWithEditor {
+    TTarvoMain w{nullptr, {}};
+    TDomainEditor& ed = editorOf(w);
+    WindowWithEditor() {
+        resizeCanvas(w, 500, 400);
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+    }
+    RTriangleMesh& m() { return *w.doc.mesh; }
+};
+
 } // namespace edtest

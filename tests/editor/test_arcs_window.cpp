@@ -9,6 +9,7 @@
 #include "platform/ui/UiThread.h"
 #include "tests/editor/editor_window_support.h"
 #include "tests/platform/temp_folder_support.h"
+#include "tests/mesh/exact_arc_support.h"
 
 #include <QApplication>
 #include <QImage>
@@ -82,22 +83,6 @@ struct CavityWindow {
     }
 };
 
-// The exact point of the arc P1 -> P2 of signed radius r at fraction s of its
-// opening angle, in long double from the chord and the half angle.
-void exactArcPoint(double x1, double y1, double x2, double y2, double r, double s, double& x,
-                   double& y) {
-    const long double dx = (long double)x2 - x1, dy = (long double)y2 - y1;
-    const long double c = std::sqrt(dx * dx + dy * dy);
-    const long double R = std::fabs((long double)r);
-    const long double half = std::asin(c / (2.0L * R));
-    const long double psi = (2.0L * s - 1.0L) * half;
-    const long double along = c / 2.0L + R * std::sin(psi);
-    const long double off = 2.0L * R * std::sin((half + psi) / 2.0L) * std::sin((half - psi) / 2.0L);
-    const long double sg = r > 0 ? 1.0L : -1.0L;
-    x = static_cast<double>(x1 + along * dx / c - sg * off * dy / c);
-    y = static_cast<double>(y1 + along * dy / c + sg * off * dx / c);
-}
-
 // "right" selected with a click on its handle, 1e6 to 6e7 typed as its
 // radius (the marks drifted by 4e-5 at 1e6 and all fell onto the start point
 // at 6e7): its 20 divisions keep their marks, drawn where the exact arc has
@@ -132,7 +117,7 @@ TEST(ArcsWindow, NearlyStraightSideKeepsItsMarksAndItsMesh) {
         const QImage img = w.PaintBox1->grab().toImage();
         for (int k = 1; k < 20; ++k) {
             double x, y;
-            exactArcPoint(P.x, P.y, Q.x, Q.y, seg.radius,
+            arctest::exactArcPoint(P.x, P.y, Q.x, Q.y, seg.radius,
                           RTriangleMesh::calcGridPoint(k / 20.0, seg.bias), x, y);
             EXPECT_LT(std::hypot(pic.marks[k - 1][0] - x, pic.marks[k - 1][1] - y), 1e-9)
                 << text << " mark " << k;

@@ -29,15 +29,7 @@ namespace {
 
 constexpr int kVersion = 1010101;
 
-struct Window {
-    TTarvoMain w{nullptr, {}};
-    TDomainEditor& ed = editorOf(w);
-    Window() {
-        resizeCanvas(w, 500, 400);
-        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-    }
-    RTriangleMesh& m() { return *w.doc.mesh; }
-};
+using Window = WindowWithEditor;
 
 // The add-point tool: a click anywhere, the coordinates typed into the
 // point dialog.

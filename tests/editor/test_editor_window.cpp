@@ -45,14 +45,7 @@ using namespace edtest;
 namespace {
 
 // A main window with its canvas at 500 x 400.
-struct Window {
-    TTarvoMain w{nullptr, {}};
-    TDomainEditor& ed = editorOf(w);
-    Window() {
-        resizeCanvas(w, 500, 400);
-        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-    }
-    RTriangleMesh& m() { return *w.doc.mesh; }
+struct Window : WindowWithEditor {
     // Refits the view to the drawing, as every edit does.
     void refit() {
         w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));

@@ -31,14 +31,7 @@ using namespace edtest;
 
 namespace {
 
-struct Window {
-    TTarvoMain w{nullptr, {}};
-    TDomainEditor& ed = editorOf(w);
-    Window() {
-        resizeCanvas(w, 500, 400);
-        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-    }
-    RTriangleMesh& m() { return *w.doc.mesh; }
+struct Window : WindowWithEditor {
     void refit() {
         w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         ed.Repaint();

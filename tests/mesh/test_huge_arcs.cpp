@@ -6,6 +6,7 @@
 #include "document/DocumentIO.h"
 #include "mesh/DelaunayKernel.h"
 #include "mesh/SegmentShape.h"
+#include "tests/mesh/exact_arc_support.h"
 
 #include <gtest/gtest.h>
 
@@ -200,25 +201,6 @@ TEST(HugeArcs, DivisionMarksOfAHugeArcLieOnTheExactArc) {
     }
 }
 
-// The exact point of the arc P1 -> P2 of signed radius r at fraction s of its
-// opening angle, worked in long double from the chord and the half angle
-// (never from the far centre): the distance along the chord c/2 + R sin(psi)
-// and off it, towards the bulge, R (cos psi - cos(half)), psi measured from
-// the arc's middle.
-void exactArcPoint(double x1, double y1, double x2, double y2, double r, double s, double& x,
-                   double& y) {
-    const long double dx = (long double)x2 - x1, dy = (long double)y2 - y1;
-    const long double c = std::sqrt(dx * dx + dy * dy);
-    const long double R = std::fabs((long double)r);
-    const long double half = std::asin(c / (2.0L * R));
-    const long double psi = (2.0L * s - 1.0L) * half;
-    const long double along = c / 2.0L + R * std::sin(psi);
-    const long double off = 2.0L * R * std::sin((half + psi) / 2.0L) * std::sin((half - psi) / 2.0L);
-    const long double sg = r > 0 ? 1.0L : -1.0L; // a positive radius bulges to the left
-    x = static_cast<double>(x1 + along * dx / c - sg * off * dy / c);
-    y = static_cast<double>(y1 + along * dy / c + sg * off * dx / c);
-}
-
 // Radii from the half circle's neighbourhood to the largest double, in chords:
 // the division marks, the corners the outline test walks and the mesh's
 // boundary points of Cavity's right side (chord 1) all lie within 1e-9 of
@@ -251,7 +233,7 @@ TEST(HugeArcs, DivisionPointsOfAnyRadiusLieOnTheExactArc) {
                 std::vector<std::array<double, 2>> exact;
                 for (int k = 1; k < n; ++k) {
                     double x, y;
-                    exactArcPoint(P.x, P.y, Q.x, Q.y, r, RTriangleMesh::calcGridPoint(double(k) / n, bias),
+                    arctest::exactArcPoint(P.x, P.y, Q.x, Q.y, r, RTriangleMesh::calcGridPoint(double(k) / n, bias),
                                   x, y);
                     exact.push_back({x, y});
                 }
@@ -259,7 +241,7 @@ TEST(HugeArcs, DivisionPointsOfAnyRadiusLieOnTheExactArc) {
                 // The handle: the arc's midpoint.
                 {
                     double x, y;
-                    exactArcPoint(P.x, P.y, Q.x, Q.y, r, 0.5, x, y);
+                    arctest::exactArcPoint(P.x, P.y, Q.x, Q.y, r, 0.5, x, y);
                     EXPECT_LT(std::hypot(seg.hx - x, seg.hy - y), tol) << what;
                 }
                 // The marks of the selected segment.
