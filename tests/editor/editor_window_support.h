@@ -8,6 +8,9 @@
 #include "platform/Prompt.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -145,6 +148,22 @@ private:
     std::vector<std::string> texts_;
     platform::PromptHandler* previous_ = nullptr;
 };
+
+// Types `text` into the value cell of `row` of the property list and ends the
+// edit with Enter, as a user does; the edit is applied once the cell's editor
+// has closed.
+inline void typeIntoCell(QTableWidget* g, int row, const char* text) {
+    g->setCurrentCell(row, 1);
+    g->editItem(g->item(row, 1));
+    auto* edit = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(row, 1)));
+    if (!edit) throw std::logic_error("no cell editor");
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The main window with its editor, the canvas sized and the drawing's
 // tolerance set as a shown window has them.

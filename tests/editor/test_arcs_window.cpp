@@ -63,17 +63,7 @@ struct CavityWindow {
         for (int r = 0; r < g->rowCount(); ++r)
             if (g->item(r, 0)->text() == key) row = r;
         ASSERT_GE(row, 0) << key;
-        g->setCurrentCell(row, 1);
-        g->editItem(g->item(row, 1));
-        auto* edit = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(row, 1)));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        // The edit is applied once the cell's editor has closed.
-        QApplication::processEvents();
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        typeIntoCell(g, row, text);
     }
     // "make grid": the cell count, 0 when no mesh was made.
     size_t makeGrid() {

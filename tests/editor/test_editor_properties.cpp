@@ -250,18 +250,7 @@ TEST(PropertyList, EnterOnARowAndRefusedTextThroughTheGrid) {
     EXPECT_EQ(win.cell("radius"), "0.75");
 
     // "O.5" (a letter O) typed as the radius: refused, the arc stays.
-    auto typeInto = [&](int row, const char* text) {
-        g->setCurrentCell(row, 1);
-        g->editItem(g->item(row, 1));
-        auto* edit = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(row, 1)));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
+    auto typeInto = [&](int row, const char* text) { typeIntoCell(g, row, text); };
     win.w.doc.modified = false;
     win.w.StatusBar1.SetText(0, "");
     typeInto(radius, "O.5");
