@@ -3,6 +3,7 @@
 #include "document/CommaText.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -96,6 +97,31 @@ void DocumentTextWriter::fixedInt(int width, long long value) {
                            : static_cast<size_t>(width) - length;
     std::memset(digits - pad, ' ', pad);
     text_.append(digits - pad, pad + length);
+}
+
+void DocumentTextWriter::compareChunk() {
+    if (difference_ == std::string_view::npos) {
+        const size_t left = compared_ < expected_.size() ? expected_.size() - compared_ : 0;
+        const size_t n = std::min(left, text_.size());
+        if (std::memcmp(text_.data(), expected_.data() + compared_, n) != 0) {
+            size_t k = 0;
+            while (text_[k] == expected_[compared_ + k])
+                ++k;
+            difference_ = compared_ + k;
+        } else if (n < text_.size()) {
+            difference_ = compared_ + n;
+        }
+    }
+    compared_ += text_.size();
+    text_.clear();
+    lineStart_ = 0;
+}
+
+size_t DocumentTextWriter::firstDifference() {
+    compareChunk();
+    if (difference_ == std::string_view::npos && compared_ != expected_.size())
+        difference_ = std::min(compared_, expected_.size());
+    return difference_;
 }
 
 void DocumentTextWriter::integer(long long value) {

@@ -156,7 +156,22 @@ public:
         text_.append("\r\n");
         lineStart_ = text_.size();
         ++lines_;
+        if (comparing_ && text_.size() >= kCompareChunk) compareChunk();
     }
+    // Compares what is written with `expected` as it is written, instead
+    // of keeping it: the text is checked and dropped a chunk at a time, so
+    // that proving a large text costs no second copy of it. Call before
+    // anything is written; `expected` must outlive the writer's use.
+    void compareWith(std::string_view expected) {
+        comparing_ = true;
+        expected_ = expected;
+        text_.reserve(kCompareChunk + kCompareChunk / 4);
+    }
+    // In compare mode, once everything is written: the offset of the first
+    // byte where the written text and the expected one differ (the length of
+    // the shorter when one is the start of the other), or npos when they are
+    // the same.
+    size_t firstDifference();
     // Names the record the following numbers belong to in a fault, for
     // example ("segment", 12) or ("the control value $DELT", -1).
     void record(const char* kind, long long index = -1) {
@@ -188,7 +203,13 @@ public:
 private:
     void noteFault(double value, const char* field);
     static bool holdsLineBreak(std::string_view text);
+    void compareChunk();
+    static constexpr size_t kCompareChunk = 1 << 20;
     std::string text_;
+    bool comparing_ = false;
+    std::string_view expected_;
+    size_t compared_ = 0; // bytes of the text already compared and dropped
+    size_t difference_ = std::string_view::npos;
     size_t lineStart_ = 0, lines_ = 0, longestLine_ = 0;
     bool piecesHeldBreaks_ = false;
     const char* recordKind_ = "the document";
