@@ -151,12 +151,15 @@ public:
     void fixedInt(int width, long long value);    // see FixedInt
     void integer(long long value);                // "%d"
     void end() {
-        const size_t length = text_.size() - lineStart_;
+        const size_t length = size() - lineStart_;
         if (length > longestLine_) longestLine_ = length;
-        text_.append("\r\n");
-        lineStart_ = text_.size();
+        if (staged_ + 2 > kStage) flush();
+        stage_[staged_] = '\r';
+        stage_[staged_ + 1] = '\n';
+        staged_ += 2;
+        lineStart_ = size();
         ++lines_;
-        if (comparing_ && text_.size() >= kCompareChunk) compareChunk();
+        if (comparing_ && lineStart_ >= kCompareChunk) compareChunk();
     }
     // Compares what is written with `expected` as it is written, instead
     // of keeping it: the text is checked and dropped a chunk at a time, so
@@ -188,8 +191,14 @@ public:
         line(text);
     }
 
-    const std::string& text() const { return text_; }
-    std::string takeText() { return std::move(text_); }
+    const std::string& text() const {
+        flush();
+        return text_;
+    }
+    std::string takeText() {
+        flush();
+        return std::move(text_);
+    }
     // Empty while every real written reads back.
     const std::string& fault() const { return fault_; }
     // Empty while no text line held a line break.
@@ -205,7 +214,25 @@ private:
     static bool holdsLineBreak(std::string_view text);
     void compareChunk();
     static constexpr size_t kCompareChunk = 1 << 20;
-    std::string text_;
+    // The text written so far, staged bytes included.
+    size_t size() const { return text_.size() + staged_; }
+    // Numbers and short pieces are staged and go into the text a few
+    // kilobytes at a time, rather than one small append each.
+    void flush() const {
+        if (staged_) {
+            text_.append(stage_, staged_);
+            staged_ = 0;
+        }
+    }
+    // Room for `bytes` more staged bytes.
+    char* stage(size_t bytes) {
+        if (staged_ + bytes > kStage) flush();
+        return stage_ + staged_;
+    }
+    static constexpr size_t kStage = 8192;
+    mutable std::string text_;
+    mutable char stage_[kStage];
+    mutable size_t staged_ = 0;
     bool comparing_ = false;
     std::string_view expected_;
     size_t compared_ = 0; // bytes of the text already compared and dropped
