@@ -253,11 +253,6 @@ double ItemReal(const std::vector<std::string>& items, size_t k) {
     return value;
 }
 
-std::string_view ItemText(const std::vector<std::string_view>& items, size_t k) {
-    if (k >= items.size()) throw DocumentReadError{"missing item"};
-    return items[k];
-}
-
 int32_t ItemInt(const std::vector<std::string_view>& items, size_t k) {
     const std::string_view item = ItemText(items, k);
     // The common case, a sign and at most nine digits, read in place; it

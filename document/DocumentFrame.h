@@ -257,7 +257,10 @@ std::string UpperAscii(std::string_view text);
 const std::string& ItemText(const std::vector<std::string>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string>& items, size_t k);
 double ItemReal(const std::vector<std::string>& items, size_t k);
-std::string_view ItemText(const std::vector<std::string_view>& items, size_t k);
+inline std::string_view ItemText(const std::vector<std::string_view>& items, size_t k) {
+    if (k >= items.size()) throw DocumentReadError{"missing item"};
+    return items[k];
+}
 int32_t ItemInt(const std::vector<std::string_view>& items, size_t k);
 double ItemReal(const std::vector<std::string_view>& items, size_t k);
 
