@@ -277,8 +277,25 @@ int32_t ItemInt(const std::vector<std::string_view>& items, size_t k) {
 }
 
 double ItemReal(const std::vector<std::string_view>& items, size_t k) {
+    const std::string_view item = ItemText(items, k);
+    // The common case, a plain decimal number well inside the range, read in
+    // place; TryStrToStoredReal reads it the same and takes every other item.
+    if (!item.empty() && item.size() <= 32) {
+        bool plain = true;
+        for (const char c : item)
+            plain &= (c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == '-' ||
+                     c == '+';
+        if (plain && item[0] != '+') {
+            double value = 0;
+            const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value,
+                                                   std::chars_format::general);
+            if (ec == std::errc() && end == item.data() + item.size() &&
+                std::fabs(value) < 1.7976931348623e308)
+                return value;
+        }
+    }
     double value = 0;
-    if (!platform::TryStrToStoredReal(ItemText(items, k), value))
+    if (!platform::TryStrToStoredReal(item, value))
         throw DocumentReadError{"not a number: " + std::string(items[k])};
     return value;
 }

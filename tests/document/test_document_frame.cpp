@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -173,6 +175,30 @@ TEST(DocumentFrame, IntegerItemsReadAsTryStrToInt) {
             EXPECT_EQ(ItemInt(views, 0), expected) << '"' << t << '"';
         } else {
             EXPECT_THROW(ItemInt(views, 0), DocumentReadError) << '"' << t << '"';
+        }
+    }
+}
+
+// Real items read in place take and refuse what TryStrToStoredReal takes and
+// refuses, to the bit.
+TEST(DocumentFrame, RealItemsReadAsTryStrToStoredReal) {
+    const std::vector<std::string> texts = {
+        "0",        "-0",        "1.5",      "-2.50000000000000E+01", "  -1.5E+00",  "1.5E+00 ",
+        "+1",       "0.",        "-.5",      ".",                     "-",           "1e",
+        "1e+",      "1E+-1",     "inf",      "-inf",                  "nan",         "INF",
+        "1E309",    "-1E309",    "1e-400",   "4.9E-324",              "0x1p3",       "1..2",
+        "1.79769313486231E+308", "1.79769313486232E+308",            "-1.7976931348623157E+308",
+        "1.7976931348623E+308",  "1.7976931348622E+308",             "12345678901234567890123456789012345",
+        "1,5",      "1 5",       "--1",      "1e5.5",                 "E5",          "5E"};
+    for (const std::string& t : texts) {
+        const std::vector<std::string_view> views = {t};
+        double expected = 0;
+        if (platform::TryStrToStoredReal(t, expected)) {
+            const double got = ItemReal(views, 0);
+            EXPECT_EQ(std::signbit(got), std::signbit(expected)) << '"' << t << '"';
+            EXPECT_EQ(got, expected) << '"' << t << '"';
+        } else {
+            EXPECT_THROW(ItemReal(views, 0), DocumentReadError) << '"' << t << '"';
         }
     }
 }
