@@ -1,6 +1,8 @@
 #include "document/CommaText.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tarvo {
 
@@ -17,6 +19,22 @@ constexpr auto kEndsItem = [] {
     ends[static_cast<unsigned char>(',')] = true;
     return ends;
 }();
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+constexpr uint64_t kEightSpaces = kOnes * ' ';
+uint64_t load8(const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+// True when some byte of x is below 33 or a comma (exact as a test of
+// whether there is one; which one is left to the table).
+bool mayEndItem(uint64_t x) {
+    const uint64_t below33 = (x - kOnes * 33) & ~x & kHighs;
+    const uint64_t commas = x ^ (kOnes * ',');
+    return (below33 | ((commas - kOnes) & ~commas & kHighs)) != 0;
+}
 
 } // namespace
 
@@ -42,6 +60,9 @@ void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items
     size_t i = 0;
     const size_t n = line.size();
     auto skipBlanks = [&] {
+        // Eight blanks (code 32) at a time, as the fields' padding mostly is.
+        while (i + 8 <= n && load8(line.data() + i) == kEightSpaces)
+            i += 8;
         while (i < n && isBlank(line[i]))
             ++i;
     };
@@ -91,6 +112,10 @@ void SplitCommaViews(std::string_view line, std::vector<std::string_view>& items
             if (inScratch) items.emplace_back(scratch.data() + at, scratch.size() - at);
         } else {
             const size_t start = i;
+            // Eight bytes at a time while none of them is below 33 (a blank
+            // or a zero byte) or a comma; the table decides the rest.
+            while (i + 8 <= n && !mayEndItem(load8(line.data() + i)))
+                i += 8;
             while (i < n && !kEndsItem[static_cast<unsigned char>(line[i])])
                 ++i;
             items.push_back(line.substr(start, i - start));

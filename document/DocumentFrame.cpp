@@ -3,6 +3,8 @@
 #include "document/CommaText.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -70,6 +72,12 @@ void DocumentTextWriter::text(std::string_view piece) {
     if (!piecesHeldBreaks_ && (std::memchr(piece.data(), '\n', piece.size()) ||
                                std::memchr(piece.data(), '\r', piece.size())))
         piecesHeldBreaks_ = true;
+    if (piece.size() <= 64) {
+        std::memcpy(stage(piece.size()), piece.data(), piece.size());
+        staged_ += piece.size();
+        return;
+    }
+    flush();
     text_.append(piece);
 }
 
@@ -80,26 +88,124 @@ void DocumentTextWriter::line(std::string_view text) {
 
 void DocumentTextWriter::real23(double value, const char* field) {
     if (!platform::ReadsBackAsReal(value)) noteFault(value, field);
+    if (std::isfinite(value)) {
+        // What AppendExponent writes for a finite value: to_chars with a
+        // precision is printf's "%.14e"; blanks to 23 places, and E.
+        char field[96];
+        std::memset(field, ' ', 32);
+        char* const digits = field + 32;
+        const auto [end, ec] =
+            std::to_chars(digits, field + sizeof field, value, std::chars_format::scientific, 14);
+        const size_t length = static_cast<size_t>(end - digits);
+        if (ec == std::errc() && length <= 23) {
+            for (char* c = end; c-- > digits;)
+                if (*c == 'e') {
+                    *c = 'E';
+                    break;
+                }
+            const size_t pad = 23 - length;
+            std::memcpy(stage(32), digits - pad, 32);
+            staged_ += 23;
+            return;
+        }
+    }
+    flush();
     platform::AppendExponent(text_, value, 23, 14);
 }
 
 void DocumentTextWriter::fixedInt(int width, long long value) {
-    // The padding and the digits go in with one append.
-    char field[48];
-    char* const digits = field + 24;
-    const auto [end, ec] = std::to_chars(digits, field + sizeof field, value);
-    (void)ec; // 24 characters hold every long long
-    const size_t length = static_cast<size_t>(end - digits);
+    // Written straight into the stage: blanks first, then the digits from
+    // the right, two at a time.
+    static constexpr char kPairs[] = "00010203040506070809"
+                                     "10111213141516171819"
+                                     "20212223242526272829"
+                                     "30313233343536373839"
+                                     "40414243444546474849"
+                                     "50515253545556575859"
+                                     "60616263646566676869"
+                                     "70717273747576777879"
+                                     "80818283848586878889"
+                                     "90919293949596979899";
+    const bool negative = value < 0;
+    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value);
+    // The number of digits from the highest bit: log10(2) is about 1233/4096.
+    static constexpr unsigned long long kPowers[20] = {1ULL,
+                                                       10ULL,
+                                                       100ULL,
+                                                       1000ULL,
+                                                       10000ULL,
+                                                       100000ULL,
+                                                       1000000ULL,
+                                                       10000000ULL,
+                                                       100000000ULL,
+                                                       1000000000ULL,
+                                                       10000000000ULL,
+                                                       100000000000ULL,
+                                                       1000000000000ULL,
+                                                       10000000000000ULL,
+                                                       100000000000000ULL,
+                                                       1000000000000000ULL,
+                                                       10000000000000000ULL,
+                                                       100000000000000000ULL,
+                                                       1000000000000000000ULL,
+                                                       10000000000000000000ULL};
+    const unsigned bits = 64u - static_cast<unsigned>(std::countl_zero(u | 1));
+    const unsigned guess = (bits * 1233u) >> 12;
+    const size_t digits = std::max<size_t>(1, guess + (u >= kPowers[guess] ? 1 : 0));
+    const size_t length = digits + (negative ? 1 : 0);
     // One blank at least before a value as wide as its field or wider.
     const size_t pad = length >= static_cast<size_t>(width) || width > 24
                            ? 1
                            : static_cast<size_t>(width) - length;
-    std::memset(digits - pad, ' ', pad);
-    text_.append(digits - pad, pad + length);
+    // At most 24 bytes: a field of 24, or a blank and 20 characters.
+    char* const out = stage(32);
+    std::memset(out, ' ', 32);
+    char* p = out + pad + length;
+    while (u >= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (u % 100), 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * u, 2);
+    } else {
+        *--p = static_cast<char>('0' + u);
+    }
+    if (negative) *--p = '-';
+    staged_ += pad + length;
+}
+
+void DocumentTextWriter::compareChunk() {
+    flush();
+    if (difference_ == std::string_view::npos) {
+        const size_t left = compared_ < expected_.size() ? expected_.size() - compared_ : 0;
+        const size_t n = std::min(left, text_.size());
+        if (std::memcmp(text_.data(), expected_.data() + compared_, n) != 0) {
+            size_t k = 0;
+            while (text_[k] == expected_[compared_ + k])
+                ++k;
+            difference_ = compared_ + k;
+        } else if (n < text_.size()) {
+            difference_ = compared_ + n;
+        }
+    }
+    compared_ += text_.size();
+    text_.clear();
+    lineStart_ = 0;
+}
+
+size_t DocumentTextWriter::firstDifference() {
+    compareChunk();
+    if (difference_ == std::string_view::npos && compared_ != expected_.size())
+        difference_ = std::min(compared_, expected_.size());
+    return difference_;
 }
 
 void DocumentTextWriter::integer(long long value) {
-    platform::AppendInt(text_, value);
+    char* const out = stage(24); // 24 characters hold every long long
+    staged_ += static_cast<size_t>(std::to_chars(out, out + 24, value).ptr - out);
 }
 
 bool DocumentTextWriter::holdsLineBreak(std::string_view text) {
@@ -147,21 +253,49 @@ double ItemReal(const std::vector<std::string>& items, size_t k) {
     return value;
 }
 
-std::string_view ItemText(const std::vector<std::string_view>& items, size_t k) {
-    if (k >= items.size()) throw DocumentReadError{"missing item"};
-    return items[k];
-}
-
 int32_t ItemInt(const std::vector<std::string_view>& items, size_t k) {
+    const std::string_view item = ItemText(items, k);
+    // The common case, a sign and at most nine digits, read in place; it
+    // reads as TryStrToInt reads it, which takes every other item.
+    if (!item.empty() && item.size() <= 10) {
+        const bool negative = item[0] == '-';
+        size_t i = negative ? 1 : 0;
+        if (i < item.size() && item.size() - i <= 9) {
+            int32_t small = 0;
+            for (; i < item.size(); ++i) {
+                const unsigned d = static_cast<unsigned char>(item[i]) - unsigned{'0'};
+                if (d > 9) break;
+                small = small * 10 + static_cast<int32_t>(d);
+            }
+            if (i == item.size()) return negative ? -small : small;
+        }
+    }
     int value = 0;
-    if (!platform::TryStrToInt(ItemText(items, k), value))
+    if (!platform::TryStrToInt(item, value))
         throw DocumentReadError{"not an integer: " + std::string(items[k])};
     return value;
 }
 
 double ItemReal(const std::vector<std::string_view>& items, size_t k) {
+    const std::string_view item = ItemText(items, k);
+    // The common case, a plain decimal number well inside the range, read in
+    // place; TryStrToStoredReal reads it the same and takes every other item.
+    if (!item.empty() && item.size() <= 32) {
+        bool plain = true;
+        for (const char c : item)
+            plain &= (c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == '-' ||
+                     c == '+';
+        if (plain && item[0] != '+') {
+            double value = 0;
+            const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value,
+                                                   std::chars_format::general);
+            if (ec == std::errc() && end == item.data() + item.size() &&
+                std::fabs(value) < 1.7976931348623e308)
+                return value;
+        }
+    }
     double value = 0;
-    if (!platform::TryStrToStoredReal(ItemText(items, k), value))
+    if (!platform::TryStrToStoredReal(item, value))
         throw DocumentReadError{"not a number: " + std::string(items[k])};
     return value;
 }

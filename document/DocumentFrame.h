@@ -151,12 +151,30 @@ public:
     void fixedInt(int width, long long value);    // see FixedInt
     void integer(long long value);                // "%d"
     void end() {
-        const size_t length = text_.size() - lineStart_;
+        const size_t length = size() - lineStart_;
         if (length > longestLine_) longestLine_ = length;
-        text_.append("\r\n");
-        lineStart_ = text_.size();
+        if (staged_ + 2 > kStage) flush();
+        stage_[staged_] = '\r';
+        stage_[staged_ + 1] = '\n';
+        staged_ += 2;
+        lineStart_ = size();
         ++lines_;
+        if (comparing_ && lineStart_ >= kCompareChunk) compareChunk();
     }
+    // Compares what is written with `expected` as it is written, instead
+    // of keeping it: the text is checked and dropped a chunk at a time, so
+    // that proving a large text costs no second copy of it. Call before
+    // anything is written; `expected` must outlive the writer's use.
+    void compareWith(std::string_view expected) {
+        comparing_ = true;
+        expected_ = expected;
+        text_.reserve(kCompareChunk + kCompareChunk / 4);
+    }
+    // In compare mode, once everything is written: the offset of the first
+    // byte where the written text and the expected one differ (the length of
+    // the shorter when one is the start of the other), or npos when they are
+    // the same.
+    size_t firstDifference();
     // Names the record the following numbers belong to in a fault, for
     // example ("segment", 12) or ("the control value $DELT", -1).
     void record(const char* kind, long long index = -1) {
@@ -173,8 +191,14 @@ public:
         line(text);
     }
 
-    const std::string& text() const { return text_; }
-    std::string takeText() { return std::move(text_); }
+    const std::string& text() const {
+        flush();
+        return text_;
+    }
+    std::string takeText() {
+        flush();
+        return std::move(text_);
+    }
     // Empty while every real written reads back.
     const std::string& fault() const { return fault_; }
     // Empty while no text line held a line break.
@@ -188,7 +212,31 @@ public:
 private:
     void noteFault(double value, const char* field);
     static bool holdsLineBreak(std::string_view text);
-    std::string text_;
+    void compareChunk();
+    static constexpr size_t kCompareChunk = 1 << 20;
+    // The text written so far, staged bytes included.
+    size_t size() const { return text_.size() + staged_; }
+    // Numbers and short pieces are staged and go into the text a few
+    // kilobytes at a time, rather than one small append each.
+    void flush() const {
+        if (staged_) {
+            text_.append(stage_, staged_);
+            staged_ = 0;
+        }
+    }
+    // Room for `bytes` more staged bytes.
+    char* stage(size_t bytes) {
+        if (staged_ + bytes > kStage) flush();
+        return stage_ + staged_;
+    }
+    static constexpr size_t kStage = 8192;
+    mutable std::string text_;
+    mutable char stage_[kStage];
+    mutable size_t staged_ = 0;
+    bool comparing_ = false;
+    std::string_view expected_;
+    size_t compared_ = 0; // bytes of the text already compared and dropped
+    size_t difference_ = std::string_view::npos;
     size_t lineStart_ = 0, lines_ = 0, longestLine_ = 0;
     bool piecesHeldBreaks_ = false;
     const char* recordKind_ = "the document";
@@ -209,7 +257,10 @@ std::string UpperAscii(std::string_view text);
 const std::string& ItemText(const std::vector<std::string>& items, size_t k);
 int32_t ItemInt(const std::vector<std::string>& items, size_t k);
 double ItemReal(const std::vector<std::string>& items, size_t k);
-std::string_view ItemText(const std::vector<std::string_view>& items, size_t k);
+inline std::string_view ItemText(const std::vector<std::string_view>& items, size_t k) {
+    if (k >= items.size()) throw DocumentReadError{"missing item"};
+    return items[k];
+}
 int32_t ItemInt(const std::vector<std::string_view>& items, size_t k);
 double ItemReal(const std::vector<std::string_view>& items, size_t k);
 

@@ -421,14 +421,13 @@ std::string DocumentReadBackProblem(std::string_view text, int32_t version) {
         why = (line ? lineAndSection(text, line) + " " : std::string("the document ")) +
               "would not read back as written: Open would refuse it (" + reason + ")";
     } else {
-        const std::string again = WriteDocumentText(back, version);
-        if (again != text) {
-            const size_t n = std::min(again.size(), text.size());
-            const auto k = static_cast<size_t>(
-                std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n),
-                              again.begin())
-                    .first -
-                text.begin());
+        // Written again and compared as it is written: every byte counts,
+        // but no second copy of the text is kept.
+        DocumentTextWriter again;
+        again.compareWith(text);
+        writeDocument(again, back, version);
+        const size_t k = again.firstDifference();
+        if (k != std::string_view::npos) {
             // A section that ended early may still read: its record comes
             // before the first line that differs.
             size_t line = lineAt(text, k);
