@@ -163,8 +163,8 @@ TEST(FlipCascade, TheWatchSeesEveryLoopAndNothingElse) {
         long long leadIn;
         long long length;
     };
-    const Case cases[] = {{0, 1}, {0, 2}, {1, 1}, {5, 3}, {7, 7}, {1000, 1}, {1000, 999},
-                          {3, 100000}, {100000, 3}, {65536, 65537}};
+    const Case cases[] = {{0, 1},    {0, 2},      {1, 1},      {5, 3},      {7, 7},
+                          {1000, 1}, {1000, 999}, {3, 100000}, {100000, 3}, {65536, 65537}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.leadIn) + " then loops of " + std::to_string(c.length));
         FlipWatch w;
@@ -172,8 +172,7 @@ TEST(FlipCascade, TheWatchSeesEveryLoopAndNothingElse) {
         for (long long n = 0; n < 4 * (c.leadIn + c.length) + 8; ++n) {
             // Flips of the lead-in are all distinct, then a loop repeats.
             const long long k = n < c.leadIn ? -1 - n : (n - c.leadIn) % c.length;
-            const FlipWatch::Flip f = {static_cast<int>(k), static_cast<int>(k >> 31), 1, 2, 3,
-                                       4};
+            const FlipWatch::Flip f = {static_cast<int>(k), static_cast<int>(k >> 31), 1, 2, 3, 4};
             if (w.repeats(f)) {
                 seen = n;
                 break;

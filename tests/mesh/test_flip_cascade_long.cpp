@@ -26,9 +26,9 @@ TEST(FlipCascadeLong, TheCavityDividedSixThousandTimesASideMeshesWithABoundaryLa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RDocument doc;
-        ASSERT_EQ(tarvo::LoadDocument(doc, std::string(TARVO_SOURCE_DIR) + "/examples/",
-                                      "Cavity.TVL"),
-                  tarvo::loadOK);
+        ASSERT_EQ(
+            tarvo::LoadDocument(doc, std::string(TARVO_SOURCE_DIR) + "/examples/", "Cavity.TVL"),
+            tarvo::loadOK);
         RTriangleMesh& m = *doc.mesh;
         ASSERT_EQ(m.segments.size(), 4u);
         long long boundary = 0;
