@@ -3,10 +3,10 @@
 // and maximum velocity) from the first lines of the input, and the
 // document's plot sections from the rest. The edits are kept or refused by
 // their own rules (the interval only while in use), levels stay strictly
-// descending and bounded, stored axes show, store again and show the same,
-// and accepted sections load into the plot settings dialog, apply (keeping
-// what the dialog does not show) and write back into a document that reads
-// the same.
+// descending, bounded and storable, the flow-field numbers stored read back,
+// stored axes show, store again and show the same, and accepted sections load
+// into the plot settings dialog, apply (keeping what the dialog does not show)
+// and write back into a document that reads the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +79,9 @@ void levels(const std::string& maxText, const std::string& minText, const std::s
     check(list.size() >= 4 && list.size() <= 4 + static_cast<size_t>(n) + 1);
     for (size_t i = 1; i < list.size(); ++i)
         check(list[i - 1] > list[i]);
+    // Every level is one the document writes and reads back.
+    for (double v : list)
+        check(platform::ReadsBackAsReal(v));
 }
 
 void axis(const std::vector<std::string>& t, bool log, int flags) {
@@ -188,6 +191,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     curve(t[9], flags);
     check(ArrowLengthRatioFromText(t[10]) == ArrowLengthRatioFromText(t[10]));
     check(MaxVelocityFromText(t[10]) >= 0);
+    // What Close would store, it stores as the document holds it.
+    check(platform::ReadsBackAsReal(ArrowLengthRatioFromText(t[10])) &&
+          platform::ReadsBackAsReal(MaxVelocityFromText(t[10])));
+    double typed = 0;
+    if (platform::TryStrToFloat(t[10], typed))
+        check(FlowFieldNumbersStorable(t[10], t[10]) == platform::ReadsBackAsReal(typed));
 
     sections(text);
     return 0;
