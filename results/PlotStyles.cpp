@@ -110,7 +110,7 @@ void EncodeCurve(const RCurveOption& o, RYAxisStyle& curve) {
         curve.labelPosition = 1.5;
     } else {
         double v = 0.5;
-        if (!TryStrToFloat(o.offsetText, v)) v = 0.5;
+        if (!storedFloat(o.offsetText, v)) v = 0.5;
         curve.labelPosition = v;
     }
 }
@@ -158,11 +158,11 @@ RAxisTexts AxisTexts(const RGraphicPlotStyle& s, bool x) {
 bool StoreAxis(const RAxisTexts& t, bool x, RGraphicPlotStyle& s) {
     double v = 0;
     int n = 0;
-    if (!TryStrToFloat(t.min, v)) return false;
+    if (!storedFloat(t.min, v)) return false;
     (x ? s.xMin : s.yMin) = v;
-    if (!TryStrToFloat(t.interval, v)) return false;
+    if (!storedFloat(t.interval, v)) return false;
     (x ? s.xInterval : s.yInterval) = v;
-    if (!TryStrToFloat(t.minorInterval, v)) return false;
+    if (!storedFloat(t.minorInterval, v)) return false;
     (x ? s.xMinorInterval : s.yMinorInterval) = v;
     if (!TryStrToInt(t.majorTicks, n)) return false;
     (x ? s.xMajorTicks : s.yMajorTicks) = n;

@@ -55,6 +55,8 @@ struct RCurveOption {
     std::string offsetText = "0.5";
 };
 RCurveOption DecodeCurve(const RYAxisStyle& curve);
+// An "Above line" offset that does not convert, or that the document could
+// not store back, is stored as 0.5.
 void EncodeCurve(const RCurveOption& option, RYAxisStyle& curve);
 
 // "Curve 1" ... "Curve m".
@@ -72,8 +74,8 @@ struct RAxisTexts {
 };
 RAxisTexts AxisTexts(const RGraphicPlotStyle& style, bool xAxis);
 // Stores the axis field by field; false at the first text that does not
-// convert or when the minor interval exceeds the interval (the fields stored
-// before stay stored).
+// convert (or is a number the document could not store back) or when the
+// minor interval exceeds the interval (the fields stored before stay stored).
 bool StoreAxis(const RAxisTexts& texts, bool xAxis, RGraphicPlotStyle& style);
 
 // Delete: later styles move down one place; returns the page shown next.

@@ -3,7 +3,7 @@
 // and maximum velocity) from the first lines of the input, and the
 // document's plot sections from the rest. The edits are kept or refused by
 // their own rules (the interval only while in use), levels stay strictly
-// descending, bounded and storable, the flow-field numbers stored read back,
+// descending, bounded and storable, every number the edits store reads back,
 // stored axes show, store again and show the same, and accepted sections load
 // into the plot settings dialog, apply (keeping what the dialog does not show)
 // and write back into a document that reads the same.
@@ -89,6 +89,9 @@ void axis(const std::vector<std::string>& t, bool log, int flags) {
                      (flags & 4) != 0, (flags & 8) != 0};
     RGraphicPlotStyle style = MakeDefaultGraphicPlotStyle();
     if (!StoreAxis(texts, flags & 16, style)) return;
+    for (double v : {style.xMin, style.xInterval, style.xMinorInterval, style.yMin,
+                     style.yInterval, style.yMinorInterval})
+        check(platform::ReadsBackAsReal(v));
     // What was stored shows as texts that store again and show the same
     // (the texts hold 15 digits, so the values may move in the last place).
     const RAxisTexts shown = AxisTexts(style, flags & 16);
@@ -112,6 +115,7 @@ void curve(const std::string& offset, int kind) {
     o.offsetText = offset;
     RYAxisStyle c;
     EncodeCurve(o, c);
+    check(platform::ReadsBackAsReal(c.labelPosition));
     const RCurveOption d = DecodeCurve(c);
     check(d.color == o.color && d.dash == o.dash && d.marker == o.marker && d.line == o.line);
     RYAxisStyle again;

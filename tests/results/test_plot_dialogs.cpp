@@ -515,3 +515,25 @@ TEST_F(PlotDialogTest, StylesDialogRefusesFlowFieldNumbersThatCannotBeStored) {
     EXPECT_EQ(back.flowFieldStyle.maxVelocity, 1.79769313486231e308);
     EXPECT_TRUE(prompt.asked.empty());
 }
+
+// A segment style's axis number that the document could not store back keeps
+// the page, as a text that does not convert does.
+TEST_F(PlotDialogTest, StylesDialogRefusesAxisNumbersThatCannotBeStored) {
+    TForm17 settings(*w, true);
+    TForm27 d(settings);
+    d.SpeedButton4->click();
+    d.RadioButton2->click();
+    ASSERT_EQ(settings.edit.graphicPlotStyles[0].kind, 1);
+    d.yAxis.fixed->setChecked(true);
+    d.yAxis.edits[1]->setText("1.7976931348623157e308");
+    ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    d.SpeedButton3->click();
+    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"Invalid value in current style"}));
+    EXPECT_EQ(d.styleIndex, 1);
+    d.yAxis.edits[1]->setText("1.79769313486231e308");
+    d.SpeedButton3->click();
+    EXPECT_EQ(d.styleIndex, 0);
+    EXPECT_EQ(settings.edit.graphicPlotStyles[0].yInterval, 1.79769313486231e308);
+    EXPECT_EQ(prompt.unexpected, 0);
+}

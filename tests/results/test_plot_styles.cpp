@@ -178,6 +178,38 @@ TEST(PlotStyles, StoreAxisStoresFieldByFieldAndRefuses) {
     EXPECT_EQ(s.xScaleMode, 0); // not reached
 }
 
+// Axis numbers and a label offset that the document could not store back
+// are refused as texts that do not convert; the largest that store are kept.
+TEST(PlotStyles, SegmentNumbersTheDocumentCannotStoreAreRefused) {
+    const char* tooLarge[] = {"1.7976931348623157e308", "-1.79769313486232e308"};
+    for (int field = 0; field < 3; ++field)
+        for (const char* text : tooLarge) {
+            RGraphicPlotStyle s;
+            s.yMin = 7;
+            s.yInterval = 8;
+            s.yMinorInterval = 9;
+            RAxisTexts t{"-1", "1e300", "1", "5", "0"};
+            (field == 0 ? t.min : field == 1 ? t.interval : t.minorInterval) = text;
+            EXPECT_FALSE(StoreAxis(t, false, s)) << field << " " << text;
+            EXPECT_EQ(field == 0 ? s.yMin : field == 1 ? s.yInterval : s.yMinorInterval,
+                      7.0 + field)
+                << text;
+            t = {"-1.79769313486231e308", "1.79769313486231e308", "1.79769313486231e308", "5", "0"};
+            EXPECT_TRUE(StoreAxis(t, false, s));
+            EXPECT_EQ(s.yMin, -1.79769313486231e308);
+            EXPECT_EQ(s.yMinorInterval, 1.79769313486231e308);
+        }
+    RYAxisStyle c;
+    RCurveOption o;
+    o.labelKind = 1;
+    o.offsetText = "1.7976931348623157e308";
+    EncodeCurve(o, c);
+    EXPECT_EQ(c.labelPosition, 0.5);
+    o.offsetText = "1.79769313486231e308";
+    EncodeCurve(o, c);
+    EXPECT_EQ(c.labelPosition, 1.79769313486231e308);
+}
+
 TEST(PlotStyles, DeleteStyleMovesLaterStylesDown) {
     std::vector<RGraphicPlotStyle> styles(3);
     for (int i = 0; i < 3; ++i)
