@@ -1330,8 +1330,10 @@ inline void RDelaunayKernel::circleTest(int p, int cell, int& q, int& neighbor) 
     double cx = (e2 * fy - f2 * ey) / (2.0 * m);
     double cy = (f2 * ex - e2 * fx) / (2.0 * m);
     double r2 = cx * cx + cy * cy;
+    // Q is taken about A as the centre is: the centre's absolute position
+    // would carry a rounding of the drawing's distance from the origin.
     const RGridPoint& Q = gp[q];
-    double dx = Q.x - (A.x + cx), dy = Q.y - (A.y + cy);
+    double dx = (Q.x - A.x) - cx, dy = (Q.y - A.y) - cy;
     if (dx * dx + dy * dy > 0.99999 * r2) q = -1;
 }
 

@@ -178,8 +178,9 @@ public:
     // meshType, rings and normals, the region table.
     void generate();
     // Why the drawing cannot be meshed at its size, in words: its extent or
-    // a coordinate beyond the bounds of MeshLimits.h, or boundary division
-    // points closer than the tolerance; empty when it can be.
+    // a coordinate beyond the bounds of MeshLimits.h, its distance from the
+    // origin too large against its size, or boundary division points closer
+    // than the tolerance; empty when it can be.
     std::string scaleProblem() const;
     // Fails the generation when the finished mesh does not cover the domain:
     // an open edge on no drawn segment, or cells whose area is not the
