@@ -4,6 +4,7 @@
 // the solver's cells and the splitting of an outline share.
 #include "domain_support.h"
 #include "mesh/OutlineNesting.h"
+#include "oracle/OracleCompare.h"
 #include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +285,29 @@ TEST_F(Nesting, AClosingSegmentSplitsTheInnermostOutline) {
     // The two halves share the square's area.
     EXPECT_NEAR(std::fabs(OutlineWalkedArea(m, square)), 0.72, 1e-12);
     EXPECT_NEAR(std::fabs(OutlineWalkedArea(m, 3)), 0.72, 1e-12);
+}
+
+// The generator's indexed inside tests choose as the literal generator's
+// plain ones: three nested outlines, as holes and islands and as regions
+// parted by inner borders, with labels, every refinement type.
+TEST_F(Nesting, NestedRegionsMeshAsTheLiteralGenerator) {
+    for (bool innerBorders : {false, true}) {
+        SCOPED_TRACE(innerBorders ? "inner borders" : "holes and islands");
+        RTriangleMesh fresh{30};
+        std::swap(m, fresh);
+        m.tolerance = 1e-8;
+        polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, 10);
+        circle(5, 5, 2, 1000, 8);
+        polygon({{3.7, 3.7}, {6.3, 3.7}, {6.3, 6.3}, {3.7, 6.3}}, 1, 3);
+        circle(5, 5, 0.9, 1001, 6);
+        const char* labels[] = {"Box", "Ring", "Square", "Core"};
+        for (int k = 0; k < 4; ++k)
+            m.outlines[k].label = labels[k];
+        if (innerBorders)
+            for (int k = 1; k < 4; ++k)
+                for (int s : m.outlines[k].segments)
+                    m.segments[s].type = 0;
+        for (int type : {0, 1, 2, 4})
+            EXPECT_EQ(oraclecheck::compare(m, type), "") << "type " << type;
+    }
 }
