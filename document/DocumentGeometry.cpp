@@ -215,15 +215,22 @@ bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double wid
     return true;
 }
 
-// A label as a message shows it: whole up to a few dozen characters, cut
-// at a character's start after that.
+// A label as a message shows it, in quotes: whole up to a few dozen
+// characters, cut at a character's start after that. (Appended piece by
+// piece: GCC 12 warns falsely on "literal" + std::string at -O2.)
 std::string shownLabel(const std::string& label) {
     constexpr size_t kShown = 60;
-    if (label.size() <= kShown) return "\"" + label + "\"";
-    size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80)
-        --cut;
-    return "\"" + label.substr(0, cut) + "...\"";
+    size_t cut = label.size();
+    if (cut > kShown) {
+        cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    std::string shown(1, '"');
+    shown.append(label, 0, cut);
+    if (cut < label.size()) shown += "...";
+    shown += '"';
+    return shown;
 }
 
 // An integral entry as the user knows it: the label it is keyed by, as the
@@ -248,22 +255,38 @@ std::string integralEntryName(const RTriangleMesh& m, const char* keyword, bool 
         const std::string upper = UpperAscii(name);
         k = owner([&](const std::string& label) { return UpperAscii(label) == upper; });
     }
-    if (k < 0) return "the name of " + std::string(keyword) + " entry " + std::to_string(entry);
-    auto at = [](double x, double y) {
-        return "(" + platform::FloatToStr(x) + ", " + platform::FloatToStr(y) + ")";
+    std::string named;
+    if (k < 0) {
+        named = "the name of ";
+        named += keyword;
+        named += " entry ";
+        named += std::to_string(entry);
+        return named;
+    }
+    auto at = [&named](const char* where, double x, double y) {
+        named += where;
+        named += platform::FloatToStr(x);
+        named += ", ";
+        named += platform::FloatToStr(y);
+        named += ')';
     };
-    const std::string named = "the label " + shownLabel(name) + " of " +
-                              (ofSegments ? "segment " : "outline ") + std::to_string(k);
+    named = "the label ";
+    named += shownLabel(name);
+    named += ofSegments ? " of segment " : " of outline ";
+    named += std::to_string(k);
     if (!ofSegments) {
         const ROutline& o = m.outlines[static_cast<size_t>(k)];
-        return named + " at " + at(o.hx, o.hy);
+        at(" at (", o.hx, o.hy);
+        return named;
     }
     const RSegment& s = m.segments[static_cast<size_t>(k)];
     const long long n = static_cast<long long>(m.points.size());
     if (!inRange(s.start, 0, n) || !inRange(s.end, 0, n)) return named;
     const RPoint& P = m.points[static_cast<size_t>(s.start)];
     const RPoint& Q = m.points[static_cast<size_t>(s.end)];
-    return named + " from " + at(P.x, P.y) + " to " + at(Q.x, Q.y);
+    at(" from (", P.x, P.y);
+    at(" to (", Q.x, Q.y);
+    return named;
 }
 
 void writeIntegral(DocumentTextWriter& out, const RTriangleMesh& m, const char* keyword,
