@@ -335,6 +335,7 @@ void RDelaunayKernel::stopIndex() {
     orphanListed = {};
     outlineBoxes = {};
     outlineWalks = {};
+    outlineNesting = {};
     candidates = {};
     fan = {};
     walkHint = locateHint = -1;
@@ -616,6 +617,14 @@ void RDelaunayKernel::prepareOutlineWalks() {
         OutlineWalk& w = outlineWalks[k];
         w = walkOf(*mesh, k);
     }
+    outlineNesting = ROutlineNesting(*mesh);
+}
+
+int RDelaunayKernel::innermostOutline(double x, double y,
+                                      const std::vector<std::array<double, 4>>& boxes) const {
+    auto inside = [&](int k) { return inOutline(x, y, k, boxes); };
+    if (outlineNesting.fits(*mesh)) return outlineNesting.innermost(inside);
+    return ROutlineNesting(*mesh).innermost(inside);
 }
 
 RDelaunayKernel::OutlineWalk RDelaunayKernel::walkOf(const RTriangleMesh& m, int k) {
@@ -951,16 +960,9 @@ int RDelaunayKernel::appendInsertedPoint(double x, double y, int drawnPoint, int
     g.flag = 1;
     g.code = code;
     if (drawnPoint < 0 && kind != 2) {
-        // The innermost outline gives the region; compare magnitudes so that an
-        // island drawn in either direction wins over the outline around it.
-        double best = std::numeric_limits<double>::infinity(); // any area, however large
-        for (int k = 0; k < static_cast<int>(mesh->outlines.size()); ++k) {
-            const ROutline& o = mesh->outlines[k];
-            if (std::fabs(o.area) < best && inOutline(x, y, k, outlineBoxes)) {
-                best = std::fabs(o.area);
-                g.code = o.region;
-            }
-        }
+        // The innermost outline gives the region.
+        const int k = innermostOutline(x, y, outlineBoxes);
+        if (k >= 0) g.code = mesh->outlines[k].region;
     }
     mesh->gridPoints.push_back(std::move(g));
     return static_cast<int>(mesh->gridPoints.size()) - 1;

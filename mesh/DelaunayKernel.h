@@ -5,6 +5,7 @@
 // sources and the tests see it.
 #include "mesh/BucketGrid.h"
 #include "mesh/Delaunay.h"
+#include "mesh/OutlineNesting.h"
 #include "mesh/TriangleMesh.h"
 
 #include <array>
@@ -356,7 +357,11 @@ private:
     std::vector<std::array<double, 4>> outlineBoxes;
     void makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const;
     std::vector<OutlineWalk> outlineWalks;
+    // The outlines from the innermost outwards, for the region of a point.
+    ROutlineNesting outlineNesting;
     void prepareOutlineWalks();
+    // The innermost outline around (x, y) by the inside test above; -1 none.
+    int innermostOutline(double x, double y, const std::vector<std::array<double, 4>>& boxes) const;
     // The pieces of the closed paths, while the outside cells are removed.
     std::vector<OutlineWalk> pathWalks;
     bool pathWalk(const RPath& path, OutlineWalk& w) const;
