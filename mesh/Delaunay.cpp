@@ -1,6 +1,7 @@
 // Delaunay kernel: point location, insertion with edge flips, the quality
 // keys and their ordered list, cell removal and the winding count.
 #include "mesh/DelaunayKernel.h"
+#include "mesh/FlipWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -406,6 +407,9 @@ bool RDelaunayKernel::indexReady() {
 }
 
 void RDelaunayKernel::noteCell(int c) {
+    if (touchLog)
+        for (int v : mesh->cells[c].vertex)
+            touchLog->push_back(v);
     if (!indexOn) return;
     const int np = static_cast<int>(mesh->gridPoints.size());
     const RCellTriangle& C = mesh->cells[c];
@@ -1337,15 +1341,18 @@ inline void RDelaunayKernel::circleTest(int p, int cell, int& q, int& neighbor) 
 
 int RDelaunayKernel::swapTriangle() {
     auto& cells = mesh->cells;
-    // Flips end in exact arithmetic; rounding on slivers must not turn them into
-    // an endless loop that no Cancel can stop.
-    long long flipsLeft = 1000000LL + 1000LL * static_cast<long long>(cells.size());
+    // A flip is made only when the far corner lies inside the circle, so each
+    // one lowers the triangulation lifted onto a paraboloid and the edge it
+    // takes away never comes back: the flips end, however many one insertion
+    // needs (tens of millions where thousands of boundary points lie nearly
+    // on one circle, as on a finely divided rectangle). Only rounding could
+    // bring an edge back and so go round in a loop. A loop repeats its flips,
+    // so every flip is held against one earlier flip, taken afresh after each
+    // doubling of the count: a loop is caught within about twice its length
+    // and no genuine flip sequence is ever mistaken for one. Cancel is heard
+    // meanwhile.
+    FlipWatch watch;
     while (stackCount > 0) {
-        if (--flipsLeft < 0) {
-            fail("This is never happened.");
-            stackCount = 0;
-            break;
-        }
         const int t = stack[stackCount - 1];
         bool flipped = false;
         for (int k = 0; k < 3 && !flipped; ++k) {
@@ -1365,6 +1372,15 @@ int RDelaunayKernel::swapTriangle() {
             // would overlap (a flat cell whose far corner lies beyond the edge).
             if (!turnsAs(A, q, P, T.aux1) || !turnsAs(q, B, P, T.aux1)) continue;
 
+            if (watch.repeats({A, B, P, q, t, u})) {
+                fail("This is never happened.");
+                stackCount = 0;
+                return 0;
+            }
+            if (watch.heard() && abortFlag.load(std::memory_order_relaxed) != 0) {
+                stackCount = 0;
+                return 0;
+            }
             if (T.keyEdge >= 0) delTriangleSeq(t);
             if (U.keyEdge >= 0) delTriangleSeq(u);
 

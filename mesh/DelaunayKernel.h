@@ -254,6 +254,9 @@ private:
     // them; false (both empty) when the star does not close.
     bool walkStar(int p, std::vector<int>& ring, std::vector<int>& cellList);
     std::vector<int> starRing, starCells; // reused by correctInnerPoint
+    // When set, the corners of every cell that an insertion, flip or
+    // smoothing move changes are appended to it.
+    std::vector<int>* touchLog = nullptr;
     int lastProgress = 0;
     // searchPoint's test, inlined into the flip loop.
     [[gnu::always_inline]] inline void circleTest(int p, int cell, int& q, int& neighbor) const;

@@ -381,13 +381,34 @@ void RDelaunayKernel::smallMesh_type2() {
             int pos = static_cast<int>(static_cast<double>(i) * 45 / gp.size()) + 45;
             if (pos > lastProgress) showProgress(pos);
         };
+        // The scan starts again at the first grid point after every
+        // insertion. A point looked at and found to want no split gives the
+        // same answer until a cell around it or a point of its ring changes,
+        // and every such change passes through noteCell: such points are
+        // passed over until then, which leaves the insertions as they were
+        // and keeps the stage from growing with the square of the points.
+        std::set<int> unsettled;
+        for (int p = 0; p < static_cast<int>(gp.size()); ++p)
+            unsettled.insert(p);
+        std::vector<int> touched;
+        struct TouchScope {
+            RDelaunayKernel& k;
+            ~TouchScope() { k.touchLog = nullptr; }
+        } touchScope{*this};
+        auto nextToLook = [&](int from) {
+            auto it = unsettled.lower_bound(from);
+            return it == unsettled.end() ? static_cast<int>(gp.size()) : *it;
+        };
         int i = 0;
         while (true) {
             if (i >= static_cast<int>(gp.size()) || gp.size() >= limit) {
                 progress(i);
                 break;
             }
+            i = nextToLook(i);
+            if (i >= static_cast<int>(gp.size())) continue;
             bool inserted = false;
+            bool wantsSplit = false;
             if (gp[i].kind == 1 || gp[i].kind == 3) {
                 const double dmin = getNeighborhood(i, ring, cl);
                 int q = -1;
@@ -400,18 +421,29 @@ void RDelaunayKernel::smallMesh_type2() {
                     }
                 }
                 if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength) {
+                    wantsSplit = true;
                     const double mx = (gp[i].x + gp[q].x) * 0.5, my = (gp[i].y + gp[q].y) * 0.5;
                     // A refused midpoint would be asked for again forever: go on instead.
                     if (!cl.empty()) locateHint = cl[0];
+                    touched.clear();
+                    touchLog = &touched;
                     if (MeshInsertPoint(mx, my, -1, 1, 0, dmax) == 0) {
                         correctInnerPoint(static_cast<int>(gp.size()) - 1);
+                        touchLog = nullptr;
+                        unsettled.insert(static_cast<int>(gp.size()) - 1);
+                        for (int v : touched) {
+                            if (v >= 0 && v < static_cast<int>(gp.size())) unsettled.insert(v);
+                        }
                         progress(i);
                         i = 0;
                         inserted = true;
                     }
+                    touchLog = nullptr;
                 }
             }
             if (!inserted) {
+                // A refused split is asked for again at the next pass.
+                if (!wantsSplit) unsettled.erase(i);
                 if (stopped()) return;
                 ++i;
             }

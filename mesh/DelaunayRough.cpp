@@ -338,7 +338,9 @@ void RDelaunayKernel::roughMesh() {
 void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
     auto& cells = mesh->cells;
     const auto& gp = mesh->gridPoints;
-    if (a == b) return;
+    // After a Cancel the flips of the last insertion may have been left
+    // unfinished: the mesh is thrown away, so nothing is recovered on it.
+    if (a == b || stopped()) return;
     const int ncells = static_cast<int>(cells.size());
 
     int firstSlot = -1;
