@@ -3,6 +3,7 @@
 // of millions of flips. It stops only on a loop, which rounding alone could
 // make, and on Cancel.
 #include "delaunay_support.h"
+#include "tests/mesh/boundary_layer_support.h"
 #include "document/Document.h"
 #include "document/DocumentIO.h"
 #include "mesh/Delaunay.h"
@@ -187,17 +188,6 @@ TEST(FlipCascade, TheWatchSeesEveryLoopAndNothingElse) {
     EXPECT_EQ(w.count(), 3000000);
 }
 
-double cellArea(const RTriangleMesh& m) {
-    double a = 0.0;
-    for (const RCellTriangle& c : m.cells) {
-        const RGridPoint& p = m.gridPoints[c.vertex[0]];
-        const RGridPoint& q = m.gridPoints[c.vertex[1]];
-        const RGridPoint& r = m.gridPoints[c.vertex[2]];
-        a += std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5;
-    }
-    return a;
-}
-
 // The cavity (a unit square) with its bottom and left sides divided 4,000
 // times each and a boundary layer, as "make grid" meshes it: one apex
 // insertion near the corner between them needs more flips than the loop
@@ -205,36 +195,7 @@ double cellArea(const RTriangleMesh& m) {
 // is the smallest such cut of the cavity with every side divided 6,000 times,
 // which failed the same way (test_flip_cascade_long.cpp meshes that one).
 TEST(FlipCascade, AFinelyDividedCornerMeshesWithABoundaryLayer) {
-    RDocument doc;
-    ASSERT_EQ(tarvo::LoadDocument(doc, std::string(TARVO_SOURCE_DIR) + "/examples/", "Cavity.TVL"),
-              tarvo::loadOK);
-    RTriangleMesh& m = *doc.mesh;
-    ASSERT_EQ(m.segments.size(), 4u);
-    m.segments[0].division = 4000; // bottom
-    m.segments[3].division = 4000; // left
-    doc.meshType = 2;
-    RDelaunay& g = *doc.delaunay;
-    ASSERT_EQ(g.CheckPath(), 0);
-    g.clearCancel();
-    EXPECT_TRUE(g.generate({doc.meshType, doc.meshAngle}));
-    EXPECT_EQ(g.failMessage(), "");
-    ASSERT_FALSE(m.cells.empty());
-    // The cells cover the square once; every division point is a boundary
-    // grid point; the boundary layer is whole, one apex inside the square
-    // over every division edge but each side's first and last; and a
-    // triangulated square of V grid points, B of them on its boundary, has
-    // 2V - B - 2 cells.
-    EXPECT_NEAR(cellArea(m), 1.0, 1e-9);
-    const long long boundary = 4000 + 20 + 20 + 4000;
-    long long onBoundary = 0, layer = 0;
-    for (const RGridPoint& p : m.gridPoints) {
-        if (p.kind == 2) ++onBoundary;
-        if (p.kind == 3) ++layer;
-    }
-    EXPECT_EQ(onBoundary, boundary);
-    EXPECT_EQ(layer, boundary - 2 * 4);
-    const long long v = static_cast<long long>(m.gridPoints.size()) - 3;
-    EXPECT_EQ(static_cast<long long>(m.cells.size()), 2 * v - onBoundary - 2);
+    layertest::expectCavityMeshesWithABoundaryLayer({4000, 20, 20, 4000});
 }
 
 } // namespace

@@ -4,68 +4,14 @@
 // which once ended the generation with "This is never happened.".
 // Optimised, as it takes seconds; test_flip_cascade.cpp meshes the smallest
 // cut of it that failed the same way.
-#include "document/Document.h"
-#include "document/DocumentIO.h"
-#include "mesh/Delaunay.h"
+#include "tests/mesh/boundary_layer_support.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
 
 namespace {
 
 TEST(FlipCascadeLong, TheCavityDividedSixThousandTimesASideMeshesWithABoundaryLayer) {
-    struct Case {
-        const char* name;
-        int division[4]; // bottom, right, lid, left
-    };
-    const Case cases[] = {
-        {"every side 6000", {6000, 6000, 6000, 6000}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RDocument doc;
-        ASSERT_EQ(
-            tarvo::LoadDocument(doc, std::string(TARVO_SOURCE_DIR) + "/examples/", "Cavity.TVL"),
-            tarvo::loadOK);
-        RTriangleMesh& m = *doc.mesh;
-        ASSERT_EQ(m.segments.size(), 4u);
-        long long boundary = 0;
-        for (int k = 0; k < 4; ++k) {
-            m.segments[k].division = c.division[k];
-            boundary += c.division[k];
-        }
-        doc.meshType = 2;
-        RDelaunay& g = *doc.delaunay;
-        ASSERT_EQ(g.CheckPath(), 0);
-        g.clearCancel();
-        EXPECT_TRUE(g.generate({doc.meshType, doc.meshAngle}));
-        EXPECT_EQ(g.failMessage(), "");
-        ASSERT_FALSE(m.cells.empty());
-        // The cells cover the unit square once, with every division point
-        // on its boundary; a triangulated square of V grid points, B of them
-        // on its boundary, has 2V - B - 2 cells.
-        double area = 0.0;
-        for (const RCellTriangle& t : m.cells) {
-            const RGridPoint& p = m.gridPoints[t.vertex[0]];
-            const RGridPoint& q = m.gridPoints[t.vertex[1]];
-            const RGridPoint& r = m.gridPoints[t.vertex[2]];
-            area += std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5;
-        }
-        EXPECT_NEAR(area, 1.0, 1e-9);
-        long long onBoundary = 0, layer = 0;
-        for (const RGridPoint& p : m.gridPoints) {
-            if (p.kind == 2) ++onBoundary;
-            if (p.kind == 3) ++layer;
-        }
-        EXPECT_EQ(onBoundary, boundary);
-        // The boundary layer is whole: one apex inside the square over every
-        // division edge but each side's first and last.
-        EXPECT_EQ(layer, boundary - 2 * 4);
-        const long long v = static_cast<long long>(m.gridPoints.size()) - 3;
-        EXPECT_EQ(static_cast<long long>(m.cells.size()), 2 * v - onBoundary - 2);
-    }
+    layertest::expectCavityMeshesWithABoundaryLayer({6000, 6000, 6000, 6000});
 }
 
 } // namespace
