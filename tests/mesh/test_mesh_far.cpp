@@ -162,10 +162,11 @@ TEST(MeshFar, ADrawingBeyondTheBoundIsRefusedInWordsBeforeTheWork) {
 namespace {
 
 // The tilted cavity of saveTiltedCavity, opened and meshed.
-Made meshTiltedCavity(int times, double offset, int meshType) {
+Made meshTiltedCavity(int times, double offset, int meshType, double degrees = 30.0) {
     Made out;
     TempFolder folder;
-    if (!saveTiltedCavity(30.0, times, offset, offset, meshType, folder.path() + "/", "Tilt.TVL")) {
+    if (!saveTiltedCavity(degrees, times, offset, offset, meshType, folder.path() + "/",
+                          "Tilt.TVL")) {
         out.fail = "not saved";
         return out;
     }
@@ -241,7 +242,8 @@ void expectTiltedMesh(RTriangleMesh m, int pieces) {
 // than the drawing's tolerance. Each meshes, closed and whole. Before, the
 // rough mesh of 28 times the divisions at 1e10 ended in "This is never
 // happened." (the boundary recovery found no corner to cut), and slivers
-// between a side's points were taken as outside at 1e9 and 1e12 ("does not
+// between a side's points were taken as outside at 1e9 and 1e12, and the
+// cells' area was held to the drawn sides' within a millionth ("does not
 // cover the domain"). The rough mesh (type 3) of a polygon of N boundary
 // points with none inside has N - 2 cells; the refined one about as many
 // as at the origin.
@@ -251,6 +253,7 @@ TEST(MeshFar, ATiltedFinelyDividedDrawingFarFromTheOriginMeshes) {
         int times;
         double offset;
         int meshType;
+        double degrees = 30.0;
     };
     const Case cases[] = {
         {"rough, x28 at 1e10", 28, 1e10, 3},
@@ -259,19 +262,22 @@ TEST(MeshFar, ATiltedFinelyDividedDrawingFarFromTheOriginMeshes) {
         {"as drawn, x1 at 1e9", 1, 1e9, 0},
         {"as drawn, x2 at 1e10", 2, 1e10, 0},
         {"as drawn, x4 at 1e12", 4, 1e12, 0},
+        // Its boundary points' steps off the sides change its area by more
+        // than a millionth.
+        {"rough, x1 turned 2.245 degrees at 9.251e11", 1, 9.251e11, 3, 2.245},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LE(c.offset, kMaxMeshOffsetRatio);
         const int pieces = 4 * 20 * c.times;
-        const Made m = meshTiltedCavity(c.times, c.offset, c.meshType);
+        const Made m = meshTiltedCavity(c.times, c.offset, c.meshType, c.degrees);
         EXPECT_TRUE(m.ok);
         EXPECT_EQ(m.fail, "");
         if (!m.ok) continue;
         if (c.meshType == 3) {
             EXPECT_EQ(m.mesh.cells.size(), static_cast<size_t>(pieces - 2));
         } else {
-            const Made ref = meshTiltedCavity(c.times, 0.0, c.meshType);
+            const Made ref = meshTiltedCavity(c.times, 0.0, c.meshType, c.degrees);
             ASSERT_TRUE(ref.ok) << ref.fail;
             EXPECT_NEAR(static_cast<double>(m.mesh.cells.size()), ref.mesh.cells.size(),
                         0.1 * ref.mesh.cells.size());
