@@ -20,6 +20,44 @@ double cross(double ax, double ay, double bx, double by) {
     return ax * by - ay * bx;
 }
 
+// The sign of the turn a -> b -> c, exact: the determinant summed as an
+// expansion of error-free products, so that corners a rounding step off
+// their neighbours' line far from the origin still turn the way they lie.
+int exactTurn(double ax, double ay, double bx, double by, double cx, double cy) {
+    double terms[12];
+    int n = 0;
+    auto product = [&](double u, double v) {
+        const double p = u * v;
+        terms[n++] = std::fma(u, v, -p);
+        terms[n++] = p;
+    };
+    product(ax, by);
+    product(-ay, bx);
+    product(bx, cy);
+    product(-by, cx);
+    product(cx, ay);
+    product(-cy, ax);
+    // Grown one term at a time, the expansion stays nonoverlapping and
+    // ordered by magnitude: its sign is its largest nonzero part's.
+    double e[13];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        double q = terms[i];
+        int k = 0;
+        for (int j = 0; j < m; ++j) {
+            const double s = q + e[j];
+            const double bv = s - q;
+            const double err = (q - (s - bv)) + (e[j] - bv);
+            if (err != 0.0) e[k++] = err;
+            q = s;
+        }
+        if (q != 0.0) e[k++] = q;
+        m = k;
+    }
+    if (m == 0) return 0;
+    return e[m - 1] > 0.0 ? 1 : -1;
+}
+
 // Where the division points of a segment lie, k of n.
 struct Geometry {
     double cx = 0.0, cy = 0.0, theta = 0.0;
@@ -177,15 +215,77 @@ void RDelaunayKernel::removeOuterTriangle() {
         std::vector<OutlineWalk>& w;
         ~Clear() { w = {}; }
     } clear{pathWalks};
+    const int total = static_cast<int>(cells.size());
+    auto centre = [&](int i, double& gx, double& gy) {
+        const RCellTriangle& c = cells[i];
+        gx = (gp[c.vertex[0]].x + gp[c.vertex[1]].x + gp[c.vertex[2]].x) / 3.0;
+        gy = (gp[c.vertex[0]].y + gp[c.vertex[1]].y + gp[c.vertex[2]].y) / 3.0;
+    };
+    // A cell is inside as its centre is, where the winding count tells it
+    // clear of every path. A sliver between boundary points that lie a
+    // rounding step off their drawn line (far from the origin) has its
+    // centre within rounding of the path, on either side of it: such a
+    // cell takes the side most of the cells take that it reaches without
+    // crossing a marked edge.
+    std::vector<signed char> told(total, -1); // 1 inside, 0 outside, -1 not told
+    std::vector<signed char> guess(total, -1); // the centre's side where not told
+    for (int i = 0; i < total; ++i) {
+        double gx, gy;
+        centre(i, gx, gy);
+        int count = 0;
+        bool clear = !pathWalks.empty();
+        for (size_t k = 0; k < pathWalks.size() && clear; ++k) {
+            if (mesh->paths[k].segments.empty()) continue;
+            const int r = windingOf(gx, gy, pathWalks[k]);
+            if (r < 0) clear = false;
+            count += r == 1;
+        }
+        if (clear) told[i] = static_cast<signed char>(count % 2);
+        else guess[i] = static_cast<signed char>(enclosePath(gx, gy) % 2);
+    }
+    std::vector<int> part(total, -1);
+    std::vector<int> votes; // per part: inside votes minus outside votes
+    std::vector<int> todo;
+    for (int i = 0; i < total; ++i) {
+        if (part[i] >= 0) continue;
+        const int id = static_cast<int>(votes.size());
+        votes.push_back(0);
+        part[i] = id;
+        todo.assign(1, i);
+        while (!todo.empty()) {
+            const int c = todo.back();
+            todo.pop_back();
+            const int side = told[c] >= 0 ? told[c] : guess[c];
+            votes[id] += side == 1 ? 1 : -1;
+            for (int k = 0; k < 3; ++k) {
+                const int d = cells[c].neighbor[k];
+                if (d < 0 || d >= total || cells[c].boundary[k] >= 0 || part[d] >= 0) continue;
+                part[d] = id;
+                todo.push_back(d);
+            }
+        }
+    }
+    std::vector<int> origin(total);
+    for (int i = 0; i < total; ++i)
+        origin[i] = i;
     int i = 0;
     while (i < static_cast<int>(cells.size())) {
-        const RCellTriangle& c = cells[i];
-        double gx = (gp[c.vertex[0]].x + gp[c.vertex[1]].x + gp[c.vertex[2]].x) / 3.0;
-        double gy = (gp[c.vertex[0]].y + gp[c.vertex[1]].y + gp[c.vertex[2]].y) / 3.0;
-        if (enclosePath(gx, gy) % 2 == 1)
+        const int o = origin[i];
+        bool inside;
+        if (told[o] >= 0) {
+            inside = told[o] == 1;
+        } else if (votes[part[o]] != 0) {
+            inside = votes[part[o]] > 0;
+        } else {
+            inside = guess[o] == 1;
+        }
+        if (inside) {
             ++i;
-        else
+        } else {
             deleteTriangle(i);
+            origin[i] = origin.back(); // the last cell took its place
+            origin.pop_back();
+        }
     }
 }
 
@@ -559,8 +659,102 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
         return n;
     };
 
+    auto turnOf = [&](int p0, int p1, int p2) {
+        return exactTurn(gp[p0].x, gp[p0].y, gp[p1].x, gp[p1].y, gp[p2].x, gp[p2].y);
+    };
+    // Whether corners p0, p1, p2 of the polygon make a cell that turns its
+    // way and holds no other corner of it, on its edges neither.
+    auto wholeEar = [&](const std::vector<int>& v, int i, int turn) {
+        const int n = static_cast<int>(v.size());
+        const int p0 = v[i], p1 = v[(i + 1) % n], p2 = v[(i + 2) % n];
+        if (turnOf(p0, p1, p2) != turn) return false;
+        for (int j = 0; j < n; ++j) {
+            const int q = v[j];
+            if (q == p0 || q == p1 || q == p2) continue;
+            if (turnOf(p0, p1, q) != -turn && turnOf(p1, p2, q) != -turn &&
+                turnOf(p2, p0, q) != -turn)
+                return false;
+        }
+        return true;
+    };
+    auto cornersOf = [](const std::vector<RPoly>& list) {
+        std::vector<int> v(list.size());
+        for (size_t k = 0; k < list.size(); ++k)
+            v[k] = list[k].vertex;
+        return v;
+    };
+    // The corner cutting below, played on the corners alone: true when it
+    // ends and every cell it makes is a whole ear.
+    auto cutsCleanly = [&](const std::vector<RPoly>& list, int t, int turn) {
+        std::vector<int> v = cornersOf(list);
+        int i = 0, misses = 0;
+        bool strict = false;
+        while (v.size() > 3) {
+            const int n = static_cast<int>(v.size());
+            const RGridPoint& g0 = gp[v[i]];
+            const RGridPoint& g1 = gp[v[(i + 1) % n]];
+            const RGridPoint& g2 = gp[v[(i + 2) % n]];
+            double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
+            bool ear = strict ? (t == 0 ? c > 0.0 : c < 0.0)
+                              : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
+                                    (t == 0 ? c > 0.0 : c <= 0.0);
+            if (ear) {
+                if (!wholeEar(v, i, turn)) return false;
+                v.erase(v.begin() + (i + 1) % n);
+                misses = 0;
+            } else if (++misses >= n) {
+                if (strict) return false;
+                strict = true;
+                misses = 0;
+            }
+            i = (i + 1) % static_cast<int>(v.size());
+        }
+        return v.size() < 3 || turnOf(v[0], v[1], v[2]) == turn;
+    };
+    // Fills the polygon by cutting whole ears only, judged exactly; a simple
+    // polygon always has one. False when none is left (not simple).
+    auto fillByEars = [&](std::vector<RPoly>& list, int t, int turn) {
+        std::vector<int> v = cornersOf(list);
+        int i = 0;
+        while (list.size() > 3) {
+            const int n = static_cast<int>(list.size());
+            int tries = 0;
+            while (tries < n && !wholeEar(v, i, turn)) {
+                i = (i + 1) % n;
+                ++tries;
+            }
+            if (tries == n) return false;
+            const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
+            int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
+            RPoly& e = list[(i + 2) % n];
+            e.neighbor = nc;
+            e.opposite = p1.vertex;
+            e.boundary = -1;
+            list.erase(list.begin() + (i + 1) % n);
+            v.erase(v.begin() + (i + 1) % n);
+            i = i % static_cast<int>(list.size());
+        }
+        if (list.size() == 3) {
+            if (turnOf(list[0].vertex, list[1].vertex, list[2].vertex) != turn) return false;
+            addCell(t, list[0], list[1], list[2], list[2], &list[0], list[1]);
+        }
+        return true;
+    };
+
     for (int t = 0; t < 2; ++t) {
         std::vector<RPoly>& list = t == 0 ? polygons1 : polygons2;
+        const int turn = t == 0 ? side : -side; // the exact turn of a cell's corners
+        if (!cutsCleanly(list, t, turn)) {
+            // Far from the origin a tilted boundary's division points lie a
+            // rounding step off their line, more than the tolerance: the
+            // corner test below then leaves corners it cannot cut or cuts
+            // cells that overlap. Such a polygon is filled by whole ears.
+            if (!fillByEars(list, t, turn)) {
+                fail(kNeverHappened);
+                return;
+            }
+            continue;
+        }
         int i = 0;
         int misses = 0;
         // Corners closer than the tolerance to the line of their neighbours

@@ -222,7 +222,18 @@ void RDelaunayKernel::checkCover() {
         const double area = std::fabs(twiceArea(w.x, w.y)) * 0.5;
         domainArea += depth % 2 == 0 ? area : -area;
     }
-    if (std::fabs(cellArea - domainArea) <= 1e-6 * domainArea) return;
+    // Far from the origin the boundary points lie up to a coordinate step
+    // off their drawn lines, and the cells' area differs from the drawn
+    // domain's by up to that step along the whole boundary.
+    double perimeter = 0.0, reach = 0.0;
+    for (const OutlineWalk& w : walks)
+        for (size_t i = 0; i < w.x.size(); ++i) {
+            const size_t j = (i + 1) % w.x.size();
+            perimeter += std::hypot(w.x[j] - w.x[i], w.y[j] - w.y[i]);
+            reach = std::max({reach, std::fabs(w.x[i]), std::fabs(w.y[i])});
+        }
+    const double slack = std::max(1e-6 * domainArea, 2.0 * perimeter * std::ldexp(reach, -52));
+    if (std::fabs(cellArea - domainArea) <= slack) return;
     notCovered("its cells cover " + number(cellArea) + " of the domain's area " +
                number(domainArea));
 }

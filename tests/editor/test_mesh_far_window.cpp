@@ -52,3 +52,20 @@ TEST(MeshFarWindow, ADrawingBeyondTheBoundIsRefusedInWordsInBoth) {
     EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("never happened"), std::string::npos) << run.err;
 }
+
+// The cavity turned by 30 degrees, 28 times as finely divided and moved by
+// 1e10: its side's points lie a coordinate step off their lines, more than
+// the tolerance. Its rough mesh (type 3) of the 2,240 boundary points is
+// their 2,238 cells in both; it ended in "This is never happened." when the
+// boundary recovery found no corner it could cut.
+TEST(MeshFarWindow, ATiltedFinelyDividedCavityFarOutMeshesInBoth) {
+    TempFolder folder;
+    ASSERT_TRUE(saveTiltedCavity(30.0, 28, 1e10, 1e10, 3, folder.path() + "/", "Tilt.TVL"));
+    const WindowMesh win = windowMesh(folder.file("Tilt.TVL"));
+    EXPECT_EQ(win.state, 2);
+    EXPECT_EQ(win.cells, 2238u);
+    EXPECT_TRUE(win.messages.empty()) << win.messages.front();
+    const DriverRun run = drive(folder.file("Tilt.TVL"));
+    EXPECT_EQ(run.err.find("never happened"), std::string::npos) << run.err;
+    EXPECT_EQ(run.cells, 2238) << run.out << run.err;
+}

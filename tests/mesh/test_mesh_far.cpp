@@ -158,3 +158,130 @@ TEST(MeshFar, ADrawingBeyondTheBoundIsRefusedInWordsBeforeTheWork) {
         EXPECT_TRUE(m.mesh.gridPoints.empty());
     }
 }
+
+namespace {
+
+// The tilted cavity of saveTiltedCavity, opened and meshed.
+Made meshTiltedCavity(int times, double offset, int meshType, double degrees = 30.0) {
+    Made out;
+    TempFolder folder;
+    if (!saveTiltedCavity(degrees, times, offset, offset, meshType, folder.path() + "/",
+                          "Tilt.TVL")) {
+        out.fail = "not saved";
+        return out;
+    }
+    RDocument doc;
+    if (tarvo::LoadDocument(doc, folder.path() + "/", "Tilt.TVL") != tarvo::loadOK) {
+        out.fail = "not read";
+        return out;
+    }
+    RDelaunay& g = *doc.delaunay;
+    if (g.CheckPath() != 0) {
+        out.fail = "path check";
+        return out;
+    }
+    g.clearCancel();
+    out.ok = g.generate({doc.meshType, doc.meshAngle});
+    out.fail = g.failMessage();
+    out.mesh = *doc.mesh;
+    return out;
+}
+
+// A mesh of the tilted unit square, taken to its first corner (differences
+// of coordinates this close are exact): closed, linked both ways, every cell
+// counter-clockwise, every boundary piece a cell's edge, and its cells'
+// area the area its boundary edges enclose, about the unit square's. Far
+// out the boundary points lie a coordinate step off the drawn sides, and so
+// may the centres of the thin cells between them.
+void expectTiltedMesh(RTriangleMesh m, int pieces) {
+    const double x0 = m.points[0].x, y0 = m.points[0].y;
+    RTriangleMesh unit = m;
+    for (RGridPoint& p : unit.gridPoints) {
+        p.x -= x0;
+        p.y -= y0;
+    }
+    for (RPoint& p : unit.points) {
+        p.x -= x0;
+        p.y -= y0;
+    }
+    for (RSegment& s : unit.segments) {
+        s.hx -= x0;
+        s.hy -= y0;
+    }
+    double enclosed = 0.0;
+    for (const RCellTriangle& c : unit.cells)
+        for (int k = 0; k < 3; ++k)
+            if (c.neighbor[k] < 0) {
+                const RGridPoint& p = unit.gridPoints[c.vertex[(k + 1) % 3]];
+                const RGridPoint& q = unit.gridPoints[c.vertex[(k + 2) % 3]];
+                enclosed += 0.5 * (p.x * q.y - q.x * p.y);
+            }
+    // The saved corners carry 15 digits of the offset.
+    EXPECT_NEAR(enclosed, 1.0, 1e-13 * std::fabs(x0) + 1e-9);
+    double reach = 0.0;
+    for (const RPoint& p : m.points)
+        reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
+    unit.setTolerance(std::max(1e-8, 4.0 * std::ldexp(reach, -52)));
+    meshtest::ValidateOptions opt;
+    opt.delaunay = false;
+    opt.area = enclosed;
+    opt.areaTolerance = 1e-9;
+    for (const std::string& b : meshtest::validateMesh(unit, opt))
+        if (b.find("centroid outside the domain") == std::string::npos) ADD_FAILURE() << b;
+    int marked = 0;
+    for (const RCellTriangle& c : m.cells)
+        for (int k = 0; k < 3; ++k)
+            if (c.boundary[k] >= 0) ++marked;
+    EXPECT_EQ(marked, pieces);
+}
+
+} // namespace
+
+// The cavity turned by 30 degrees, its sides divided finer, far from the
+// origin: its boundary points lie a coordinate step off their sides, more
+// than the drawing's tolerance. Each meshes, closed and whole. Before, the
+// rough mesh of 28 times the divisions at 1e10 ended in "This is never
+// happened." (the boundary recovery found no corner to cut), and slivers
+// between a side's points were taken as outside at 1e9 and 1e12, and the
+// cells' area was held to the drawn sides' within a millionth ("does not
+// cover the domain"). The rough mesh (type 3) of a polygon of N boundary
+// points with none inside has N - 2 cells; the refined one about as many
+// as at the origin.
+TEST(MeshFar, ATiltedFinelyDividedDrawingFarFromTheOriginMeshes) {
+    struct Case {
+        const char* name;
+        int times;
+        double offset;
+        int meshType;
+        double degrees = 30.0;
+    };
+    const Case cases[] = {
+        {"rough, x28 at 1e10", 28, 1e10, 3},
+        {"rough, x28 at 1e12", 28, 1e12, 3},
+        {"rough, x28 near the bound", 28, 4e12, 3},
+        {"as drawn, x1 at 1e9", 1, 1e9, 0},
+        {"as drawn, x2 at 1e10", 2, 1e10, 0},
+        {"as drawn, x4 at 1e12", 4, 1e12, 0},
+        // Its boundary points' steps off the sides change its area by more
+        // than a millionth.
+        {"rough, x1 turned 2.245 degrees at 9.251e11", 1, 9.251e11, 3, 2.245},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.offset, kMaxMeshOffsetRatio);
+        const int pieces = 4 * 20 * c.times;
+        const Made m = meshTiltedCavity(c.times, c.offset, c.meshType, c.degrees);
+        EXPECT_TRUE(m.ok);
+        EXPECT_EQ(m.fail, "");
+        if (!m.ok) continue;
+        if (c.meshType == 3) {
+            EXPECT_EQ(m.mesh.cells.size(), static_cast<size_t>(pieces - 2));
+        } else {
+            const Made ref = meshTiltedCavity(c.times, 0.0, c.meshType, c.degrees);
+            ASSERT_TRUE(ref.ok) << ref.fail;
+            EXPECT_NEAR(static_cast<double>(m.mesh.cells.size()), ref.mesh.cells.size(),
+                        0.1 * ref.mesh.cells.size());
+        }
+        expectTiltedMesh(m.mesh, pieces);
+    }
+}
