@@ -2,6 +2,7 @@
 // Example drawings moved away from the origin, saved as documents of their own.
 #include "document/Document.h"
 #include "document/DocumentIO.h"
+#include "tests/mesh/scale_support.h"
 
 #include <cmath>
 #include <string>
@@ -35,20 +36,7 @@ inline bool saveMovedCavity(double scale, double dx, double dy, const std::strin
     if (tarvo::LoadDocument(doc, std::string(TARVO_SOURCE_DIR) + "/examples/", "Cavity.TVL") !=
         tarvo::loadOK)
         return false;
-    RTriangleMesh& m = *doc.mesh;
-    for (RPoint& p : m.points) {
-        p.x *= scale;
-        p.y *= scale;
-    }
-    for (RSegment& s : m.segments) {
-        s.hx *= scale;
-        s.hy *= scale;
-    }
-    for (ROutline& o : m.outlines) {
-        o.hx *= scale;
-        o.hy *= scale;
-        o.area *= scale * scale;
-    }
+    scaletest::scaleDrawing(doc, scale);
     moveDrawing(doc, dx, dy);
     doc.tend = doc.tstart + 2.0 * doc.delt;
     return tarvo::SaveDocument(doc, to, as, 1010101) == 0;
