@@ -1,7 +1,9 @@
-// Delete on random drawings on an integer grid with straight sides and arcs
-// (undivided arcs, drawn and checked as their chords, among them): every
-// single-segment Delete leaves only outlines that are closed chains of the
-// drawing's segments, or is refused in words with everything as it was.
+// The outline walk in the edits that run it. Delete on random drawings on an
+// integer grid with straight sides and arcs (undivided arcs, drawn and
+// checked as their chords, among them): every single-segment Delete leaves
+// only outlines that are closed chains of the drawing's segments, or is
+// refused in words with everything as it was. A walk that cannot close
+// refuses Delete and the segment dialog's add in words.
 #include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
 #include "mesh/TriangleMesh.h"
@@ -144,4 +146,73 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
     // Delete. None of them is refused: a valid drawing is always taken apart.
     EXPECT_GT(merges, deletes / 20);
     EXPECT_EQ(refused, 0);
+}
+
+namespace {
+
+// Two squares sharing the side (2,0)-(2,2), drawn through the checked
+// append: points 0..3 the left square, 4 (4,0) and 5 (4,2) the right one.
+void twoSquares(RTriangleMesh& m) {
+    m.setTolerance(1e-8);
+    addPoint(m, 0, 0);
+    addPoint(m, 2, 0);
+    addPoint(m, 2, 2);
+    addPoint(m, 0, 2);
+    addPoint(m, 4, 0);
+    addPoint(m, 4, 2);
+    for (auto [a, b] : {std::pair{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}})
+        join(m, a, b, 0, 0); // inner borders: three meet at (2,0) and (2,2)
+    ASSERT_EQ(m.outlines.size(), 2u);
+}
+
+} // namespace
+
+// A drawing whose walk cannot close (here a point list that lost its
+// entries, as no valid drawing does): the edit is refused in words, and the
+// drawing, its undo ring and the selection are as they were.
+TEST(OutlineWalkRefusals, DeleteSaysWhyAndChangesNothing) {
+    RTriangleMesh m(30);
+    twoSquares(m);
+    m.points[5].segments.clear(); // broken on purpose
+    m.PushFU();
+    const RTriangleMesh before = m;
+    m.selSegments = {1}; // the shared side
+    m.segments[1].selected = true;
+    Messages said;
+    try {
+        editor::DeleteSelection(m);
+        ADD_FAILURE() << "the deletion went through";
+    } catch (const editor::RRefusedEdit& e) {
+        EXPECT_STREQ(e.what(), "The selection could not be deleted: the regions on both sides of a "
+                               "deleted segment have no closed outline together. The drawing is "
+                               "as it was.");
+    }
+    EXPECT_TRUE(said.texts.empty());
+    EXPECT_TRUE(sameDrawing(m, before));
+    EXPECT_EQ(m.undoCount, before.undoCount);
+    EXPECT_EQ(m.undoCurrent, before.undoCurrent);
+    EXPECT_EQ(m.redoCount, before.redoCount);
+    EXPECT_EQ(m.selSegments, std::vector<int>{1});
+}
+
+TEST(OutlineWalkRefusals, SegmentDialogSaysWhyAndChangesNothing) {
+    RTriangleMesh m(30);
+    twoSquares(m);
+    // A chord of the right square from (2,0) to (4,2), whose loops pass
+    // (4,0): that point lost its list.
+    m.points[4].segments.clear(); // broken on purpose
+    m.PushFU();
+    const RTriangleMesh before = m;
+    double delp = 0.5;
+    Messages said;
+    const int r = editor::SegmentDialogApply(m, delp, 1, 5, 0, 0, 1, 0, 0, true);
+    EXPECT_EQ(r, editor::segOutOfRange);
+    EXPECT_EQ(said.texts,
+              std::vector<std::string>{"The segment could not be added: the loop that the new "
+                                       "segment closes has no closed outline. The drawing is as "
+                                       "it was."});
+    EXPECT_TRUE(sameDrawing(m, before));
+    EXPECT_EQ(m.undoCount, before.undoCount);
+    EXPECT_EQ(m.undoCurrent, before.undoCurrent);
+    EXPECT_EQ(delp, 0.5);
 }
