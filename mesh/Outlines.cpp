@@ -163,8 +163,8 @@ int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict
     // back and forth between them and never close.
     auto candidatesAt = [&](int c0, int s0, std::vector<int>& cands) {
         const RPoint& pc = points.at(c0);
-        // Halved differences and unit-sized directions keep the products
-        // below finite for any coordinates the drawing can hold.
+        // Halved differences and directions of unit size keep the products
+        // finite for any coordinates the drawing can hold.
         auto halfDiff = [](double a, double b) {
             const double d = a / 2 - b / 2;
             return d == d ? d : 0.0;
