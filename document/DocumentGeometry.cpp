@@ -3,6 +3,7 @@
 #include "document/DocumentSections.h"
 #include "platform/NumberFormat.h"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -181,8 +182,115 @@ void readIntegral(const std::vector<std::string>& head, DocumentLineReader& in,
     table = std::move(entries);
 }
 
-void writeIntegral(DocumentTextWriter& out, const char* keyword,
-                   const std::vector<RIntegral>& table) {
+bool inRange(long long v, long long lo, long long hiExclusive) {
+    return v >= lo && v < hiExclusive;
+}
+
+// A segment whose radius is at or below half its chord is the half circle
+// over it, and its handle belongs at that half circle's midpoint. True, with
+// `hx` and `hy` set to that point, when the segment's handle lies more than a
+// quarter chord from it: older documents hold the chord's midpoint, half a
+// chord away. A handle nearer is that point as stored digits give it and is
+// left alone: worked out again from rounded end points (or from a radius
+// that rounding took just below half the chord) it could differ in its last
+// digits, and Save would no longer read back what it writes. `widen` (1 or
+// a hair above) takes in radii that far above half the chord, which the
+// reader may see at or below it once rounded.
+bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double widen, double& hx,
+                           double& hy) {
+    if (s.radius == 0.0 || !std::isfinite(s.radius)) return false;
+    const long long n = static_cast<long long>(m.points.size());
+    if (!inRange(s.start, 0, n) || !inRange(s.end, 0, n)) return false;
+    const RPoint& P = m.points[static_cast<size_t>(s.start)];
+    const RPoint& Q = m.points[static_cast<size_t>(s.end)];
+    const double dx = Q.x - P.x, dy = Q.y - P.y;
+    const double c = std::sqrt(dx * dx + dy * dy);
+    if (!std::isfinite(c) || !(c / 2.0 * widen >= std::fabs(s.radius))) return false;
+    double x, y;
+    RTriangleMesh::segmentHandle(P.x, P.y, Q.x, Q.y, s.radius, x, y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (std::hypot(s.hx - x, s.hy - y) <= c / 4.0) return false;
+    hx = x;
+    hy = y;
+    return true;
+}
+
+// A label as a message shows it, in quotes: whole up to a few dozen
+// characters, cut at a character's start after that. (Appended piece by
+// piece: GCC 12 warns falsely on "literal" + std::string at -O2.)
+std::string shownLabel(const std::string& label) {
+    constexpr size_t kShown = 60;
+    size_t cut = label.size();
+    if (cut > kShown) {
+        cut = kShown;
+        while (cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    std::string shown(1, '"');
+    shown.append(label, 0, cut);
+    if (cut < label.size()) shown += "...";
+    shown += '"';
+    return shown;
+}
+
+// An integral entry as the user knows it: the label it is keyed by, as the
+// property list's "label" row shows it, and the first segment (table 1) or
+// outline (table 2) that carries it, with where it is drawn (its end points,
+// or the outline's mark), so that the refusal says what to rename. The table
+// takes a label's first spelling and matches regardless of case.
+std::string integralEntryName(const RTriangleMesh& m, const char* keyword, bool ofSegments,
+                              const std::string& name, size_t entry) {
+    auto owner = [&](auto&& same) -> long long {
+        if (ofSegments) {
+            for (size_t i = 0; i < m.segments.size(); ++i)
+                if (same(m.segments[i].label)) return static_cast<long long>(i);
+        } else {
+            for (size_t i = 0; i < m.outlines.size(); ++i)
+                if (same(m.outlines[i].label)) return static_cast<long long>(i);
+        }
+        return -1;
+    };
+    long long k = owner([&](const std::string& label) { return label == name; });
+    if (k < 0) {
+        const std::string upper = UpperAscii(name);
+        k = owner([&](const std::string& label) { return UpperAscii(label) == upper; });
+    }
+    std::string named;
+    if (k < 0) {
+        named = "the name of ";
+        named += keyword;
+        named += " entry ";
+        named += std::to_string(entry);
+        return named;
+    }
+    auto at = [&named](const char* where, double x, double y) {
+        named += where;
+        named += platform::FloatToStr(x);
+        named += ", ";
+        named += platform::FloatToStr(y);
+        named += ')';
+    };
+    named = "the label ";
+    named += shownLabel(name);
+    named += ofSegments ? " of segment " : " of outline ";
+    named += std::to_string(k);
+    if (!ofSegments) {
+        const ROutline& o = m.outlines[static_cast<size_t>(k)];
+        at(" at (", o.hx, o.hy);
+        return named;
+    }
+    const RSegment& s = m.segments[static_cast<size_t>(k)];
+    const long long n = static_cast<long long>(m.points.size());
+    if (!inRange(s.start, 0, n) || !inRange(s.end, 0, n)) return named;
+    const RPoint& P = m.points[static_cast<size_t>(s.start)];
+    const RPoint& Q = m.points[static_cast<size_t>(s.end)];
+    at(" from (", P.x, P.y);
+    at(" to (", Q.x, Q.y);
+    return named;
+}
+
+void writeIntegral(DocumentTextWriter& out, const RTriangleMesh& m, const char* keyword,
+                   bool ofSegments, const std::vector<RIntegral>& table) {
     if (table.empty()) return;
     out.text(keyword);
     out.text(" ");
@@ -190,9 +298,8 @@ void writeIntegral(DocumentTextWriter& out, const char* keyword,
     out.end();
     for (size_t e = 0; e < table.size(); ++e) {
         const RIntegral& entry = table[e];
-        out.textLine(entry.name, [&] {
-            return "the name of " + std::string(keyword) + " entry " + std::to_string(e);
-        });
+        out.textLine(entry.name,
+                     [&] { return integralEntryName(m, keyword, ofSegments, entry.name, e); });
         out.integer(static_cast<int>(entry.list.size()));
         out.end();
         for (int v : entry.list) {
@@ -201,10 +308,6 @@ void writeIntegral(DocumentTextWriter& out, const char* keyword,
         }
     }
     out.line("$END");
-}
-
-bool inRange(long long v, long long lo, long long hiExclusive) {
-    return v >= lo && v < hiExclusive;
 }
 
 } // namespace
@@ -235,8 +338,12 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             out.record("segment", static_cast<long long>(i));
             out.fixedInt(6, s.start);
             out.fixedInt(6, s.end);
-            out.real23(s.hx, "handle x");
-            out.real23(s.hy, "handle y");
+            // A half circle's handle goes where the reader would put it,
+            // so that what is written reads back as written.
+            double hx = s.hx, hy = s.hy;
+            strayHalfCircleHandle(m, s, 1.0 + 1e-9, hx, hy);
+            out.real23(hx, "handle x");
+            out.real23(hy, "handle y");
             out.real23(s.radius, "radius");
             out.fixedInt(6, s.division);
             out.fixedInt(6, s.type);
@@ -303,8 +410,8 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             out.end();
         }
         out.line("$END");
-        writeIntegral(out, "$INTEGRAL1", doc.integTable1());
-        writeIntegral(out, "$INTEGRAL2", doc.integTable2());
+        writeIntegral(out, m, "$INTEGRAL1", true, doc.integTable1());
+        writeIntegral(out, m, "$INTEGRAL2", false, doc.integTable2());
     }
 }
 
@@ -421,6 +528,13 @@ void ValidateGeometry(const RDocument& doc) {
     if (!doc.mesh) return;
     if (const auto fault = findGeometryFault(doc, true))
         throw DocumentReadError{fault->division ? fault->text + "." : "reference out of range"};
+}
+
+void SettleHalfCircleHandles(RDocument& doc) {
+    if (!doc.mesh) return;
+    RTriangleMesh& m = *doc.mesh;
+    for (RSegment& s : m.segments)
+        strayHalfCircleHandle(m, s, 1.0, s.hx, s.hy);
 }
 
 std::string GeometrySaveProblem(const RDocument& doc) {

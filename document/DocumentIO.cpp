@@ -331,6 +331,7 @@ int readDocumentText(RDocument& doc, std::string_view text, ReadTrace* trace) {
         reading = false;
         FitScalarArrays(doc);
         ValidateGeometry(doc);
+        SettleHalfCircleHandles(doc);
         return loadOK;
     } catch (const DocumentReadError& e) {
         if (trace && reading) trace->stoppedLine = in.lineCount();

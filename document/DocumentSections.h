@@ -24,6 +24,10 @@ bool ReadGeometrySection(const std::string& keyword, const std::vector<std::stri
 
 // Throws when a stored index points outside its array.
 void ValidateGeometry(const RDocument& doc);
+// Gives each segment whose radius is at or below half its chord the handle of
+// the half circle it is drawn and meshed as, where the document holds another
+// point (older documents hold the chord's midpoint). After ValidateGeometry.
+void SettleHalfCircleHandles(RDocument& doc);
 // True when the document stores the mesh sections of this domain model.
 bool MeshIsStored(const RTriangleMesh& m);
 // Why the reader would refuse the drawing or mesh as the writer would store

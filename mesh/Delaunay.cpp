@@ -334,6 +334,7 @@ void RDelaunayKernel::stopIndex() {
     orphanListed = {};
     outlineBoxes = {};
     outlineWalks = {};
+    outlineNesting = {};
     candidates = {};
     fan = {};
     walkHint = locateHint = -1;
@@ -612,6 +613,14 @@ void RDelaunayKernel::prepareOutlineWalks() {
         OutlineWalk& w = outlineWalks[k];
         w = walkOf(*mesh, k);
     }
+    outlineNesting = ROutlineNesting(*mesh);
+}
+
+int RDelaunayKernel::innermostOutline(double x, double y,
+                                      const std::vector<std::array<double, 4>>& boxes) const {
+    auto inside = [&](int k) { return inOutline(x, y, k, boxes); };
+    if (outlineNesting.fits(*mesh)) return outlineNesting.innermost(inside);
+    return ROutlineNesting(*mesh).innermost(inside);
 }
 
 RDelaunayKernel::OutlineWalk RDelaunayKernel::walkOf(const RTriangleMesh& m, int k) {
@@ -947,16 +956,9 @@ int RDelaunayKernel::appendInsertedPoint(double x, double y, int drawnPoint, int
     g.flag = 1;
     g.code = code;
     if (drawnPoint < 0 && kind != 2) {
-        // The innermost outline gives the region; compare magnitudes so that an
-        // island drawn in either direction wins over the outline around it.
-        double best = std::numeric_limits<double>::infinity(); // any area, however large
-        for (int k = 0; k < static_cast<int>(mesh->outlines.size()); ++k) {
-            const ROutline& o = mesh->outlines[k];
-            if (std::fabs(o.area) < best && inOutline(x, y, k, outlineBoxes)) {
-                best = std::fabs(o.area);
-                g.code = o.region;
-            }
-        }
+        // The innermost outline gives the region.
+        const int k = innermostOutline(x, y, outlineBoxes);
+        if (k >= 0) g.code = mesh->outlines[k].region;
     }
     mesh->gridPoints.push_back(std::move(g));
     return static_cast<int>(mesh->gridPoints.size()) - 1;
@@ -1326,8 +1328,10 @@ inline void RDelaunayKernel::circleTest(int p, int cell, int& q, int& neighbor) 
     double cx = (e2 * fy - f2 * ey) / (2.0 * m);
     double cy = (f2 * ex - e2 * fx) / (2.0 * m);
     double r2 = cx * cx + cy * cy;
+    // Q is taken about A as the centre is: the centre's absolute position
+    // would carry a rounding of the drawing's distance from the origin.
     const RGridPoint& Q = gp[q];
-    double dx = Q.x - (A.x + cx), dy = Q.y - (A.y + cy);
+    double dx = (Q.x - A.x) - cx, dy = (Q.y - A.y) - cy;
     if (dx * dx + dy * dy > 0.99999 * r2) q = -1;
 }
 

@@ -147,14 +147,7 @@ void RDelaunayKernel::SetInteg2Grid() {
         const RCellTriangle& C = mesh->cells[c];
         double gx = (gp[C.vertex[0]].x + gp[C.vertex[1]].x + gp[C.vertex[2]].x) / 3.0;
         double gy = (gp[C.vertex[0]].y + gp[C.vertex[1]].y + gp[C.vertex[2]].y) / 3.0;
-        double best = std::numeric_limits<double>::infinity(); // any area, however large
-        int chosen = -1;
-        for (int b = 0; b < static_cast<int>(outlines.size()); ++b) {
-            if (std::fabs(outlines[b].area) < best && inOutline(gx, gy, b, boxes)) {
-                best = std::fabs(outlines[b].area);
-                chosen = b;
-            }
-        }
+        const int chosen = innermostOutline(gx, gy, boxes);
         // A cell in no outline belongs to no region.
         if (chosen < 0) continue;
         AddIntegTable2(outlines[chosen].label, 0, c);

@@ -5,6 +5,7 @@
 // sources and the tests see it.
 #include "mesh/BucketGrid.h"
 #include "mesh/Delaunay.h"
+#include "mesh/OutlineNesting.h"
 #include "mesh/TriangleMesh.h"
 
 #include <array>
@@ -178,8 +179,9 @@ public:
     // meshType, rings and normals, the region table.
     void generate();
     // Why the drawing cannot be meshed at its size, in words: its extent or
-    // a coordinate beyond the bounds of MeshLimits.h, or boundary division
-    // points closer than the tolerance; empty when it can be.
+    // a coordinate beyond the bounds of MeshLimits.h, its distance from the
+    // origin too large against its size, or boundary division points closer
+    // than the tolerance; empty when it can be.
     std::string scaleProblem() const;
     // Fails the generation when the finished mesh does not cover the domain:
     // an open edge on no drawn segment, or cells whose area is not the
@@ -352,7 +354,11 @@ private:
     std::vector<std::array<double, 4>> outlineBoxes;
     void makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes) const;
     std::vector<OutlineWalk> outlineWalks;
+    // The outlines from the innermost outwards, for the region of a point.
+    ROutlineNesting outlineNesting;
     void prepareOutlineWalks();
+    // The innermost outline around (x, y) by the inside test above; -1 none.
+    int innermostOutline(double x, double y, const std::vector<std::array<double, 4>>& boxes) const;
     // The pieces of the closed paths, while the outside cells are removed.
     std::vector<OutlineWalk> pathWalks;
     bool pathWalk(const RPath& path, OutlineWalk& w) const;

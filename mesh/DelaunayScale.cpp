@@ -97,6 +97,13 @@ std::string RDelaunayKernel::scaleProblem() const {
     if (reach > kMaxMeshExtent)
         return "The drawing reaches " + number(reach) + " from the origin" + range;
     if (extent < kMinMeshExtent) return "The drawing is only " + number(extent) + " across" + range;
+    if (reach > kMaxMeshOffsetRatio * extent)
+        return "The drawing lies " + number(reach) + " from the origin, " + number(reach / extent) +
+               " times its size of " + number(extent) + "; coordinates that far out are rounded " +
+               "to steps of up to " + number(std::ldexp(reach, -52)) +
+               ", too coarse to carry it. A mesh can be made of a drawing at most " +
+               number(kMaxMeshOffsetRatio) +
+               " times its size from the origin; move the drawing towards the origin.";
 
     // Boundary points closer than the tolerance are one point to the
     // generator: such a boundary cannot be followed by cell edges.

@@ -27,3 +27,12 @@ inline constexpr int kMaxMeshCells = 2 * kMaxMeshGridPoints;
 // power of ten from 1e-30 to 1e30 lie within.
 inline constexpr double kMinMeshExtent = 1e-32;
 inline constexpr double kMaxMeshExtent = 1e32;
+
+// How far from the origin a drawing may lie against its size. A double near
+// a distance d from the origin is one of values at most 2^-52 d apart, so a
+// drawing of size s there is carried in steps of up to 2^-52 d / s of its
+// size. The generator judges a grid point settled when it moves less than
+// about a thousandth of the drawing's size (squared moves below 1.5e-6 of
+// the squared extent): its coordinates must carry steps finer than that,
+// so the distance may be at most 2^52 / 1000, about 4.5e12, times the size.
+inline constexpr double kMaxMeshOffsetRatio = 0x1p52 / 1000.0;

@@ -1,6 +1,7 @@
 // Point groups, outlines made when a segment closes a loop, and the walk that
 // finds the loops on both sides of a segment.
 #include "mesh/TriangleMesh.h"
+#include "mesh/OutlineNesting.h"
 #include "platform/Prompt.h"
 
 #include <algorithm>
@@ -381,19 +382,9 @@ void RTriangleMesh::createOutline(int s, int region) {
         return;
     }
 
-    // s splits a region: the smallest outline around s's handle point.
+    // s splits a region: the innermost outline around s's handle point.
     const RSegment& seg = segments.at(s);
-    int best = -1;
-    double bestArea = 0.0;
-    for (size_t k = 0; k < outlines.size(); ++k) {
-        if (!isInbound(seg.hx, seg.hy, static_cast<int>(k))) continue;
-        // Sizes as drawn, arcs through their division points.
-        const double size = std::fabs(walkArea(outlines[k].segments, -1));
-        if (best < 0 || size < bestArea) {
-            best = static_cast<int>(k);
-            bestArea = size;
-        }
-    }
+    const int best = InnermostOutline(*this, seg.hx, seg.hy);
     if (best < 0) {
         platform::ShowMessage(kSupport);
         throw std::out_of_range("no outline holds the closing segment");

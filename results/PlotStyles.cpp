@@ -2,19 +2,33 @@
 
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace plotstyles {
 
+using platform::ReadsBackAsReal;
 using platform::TryStrToFloat;
 using platform::TryStrToInt;
 
+namespace {
+
+// A typed number that the document can write and read back.
+bool storedFloat(const std::string& text, double& value) {
+    double v = 0;
+    if (!TryStrToFloat(text, v) || !ReadsBackAsReal(v)) return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
 bool IsAbleToAdd(const std::string& maxText, const std::string& minText, bool minEnabled) {
     double max = 0, min = 0;
-    if (!TryStrToFloat(maxText, max)) return false;
+    if (!storedFloat(maxText, max)) return false;
     if (!minEnabled) return true;
-    if (!TryStrToFloat(minText, min)) return false;
+    if (!storedFloat(minText, min)) return false;
     return max >= min;
 }
 
@@ -31,10 +45,23 @@ RLevelEnable LevelEnableRule(bool autoLevel, const std::string& maxText, const s
     return e;
 }
 
+double LevelValue(double max, double min, int j, int n) {
+    if (n == 0) return min;
+    const double v = min + j * (max - min) / n;
+    if (ReadsBackAsReal(v)) return v;
+    // Only a range wider than the formula's arithmetic gets here: the ends
+    // themselves store, and the weighed sum keeps between them.
+    if (j <= 0) return min;
+    if (j >= n) return max;
+    const double w = (n - j) * (min / n) + j * (max / n);
+    return std::clamp(w, std::min(min, max), std::max(min, max));
+}
+
 void AddLevels(std::vector<double>& levels, double max, double min, int n) {
     if (n < 0 || n > kMaxLevelDivisions) return;
+    if (!ReadsBackAsReal(max) || !ReadsBackAsReal(min)) return;
     for (int j = 0; j <= n; ++j) {
-        const double v = n == 0 ? min : min + j * (max - min) / n;
+        const double v = LevelValue(max, min, j, n);
         size_t at = 0;
         bool equal = false;
         for (; at < levels.size(); ++at) {
@@ -83,7 +110,7 @@ void EncodeCurve(const RCurveOption& o, RYAxisStyle& curve) {
         curve.labelPosition = 1.5;
     } else {
         double v = 0.5;
-        if (!TryStrToFloat(o.offsetText, v)) v = 0.5;
+        if (!storedFloat(o.offsetText, v)) v = 0.5;
         curve.labelPosition = v;
     }
 }
@@ -131,11 +158,11 @@ RAxisTexts AxisTexts(const RGraphicPlotStyle& s, bool x) {
 bool StoreAxis(const RAxisTexts& t, bool x, RGraphicPlotStyle& s) {
     double v = 0;
     int n = 0;
-    if (!TryStrToFloat(t.min, v)) return false;
+    if (!storedFloat(t.min, v)) return false;
     (x ? s.xMin : s.yMin) = v;
-    if (!TryStrToFloat(t.interval, v)) return false;
+    if (!storedFloat(t.interval, v)) return false;
     (x ? s.xInterval : s.yInterval) = v;
-    if (!TryStrToFloat(t.minorInterval, v)) return false;
+    if (!storedFloat(t.minorInterval, v)) return false;
     (x ? s.xMinorInterval : s.yMinorInterval) = v;
     if (!TryStrToInt(t.majorTicks, n)) return false;
     (x ? s.xMajorTicks : s.yMajorTicks) = n;
@@ -160,12 +187,19 @@ int DeleteStyle(std::vector<RGraphicPlotStyle>& styles, int styleIndex) {
 
 double ArrowLengthRatioFromText(const std::string& text) {
     double v = 1.0;
-    return TryStrToFloat(text, v) ? v : 1.0;
+    return storedFloat(text, v) ? v : 1.0;
 }
 
 double MaxVelocityFromText(const std::string& text) {
     double v = 0;
-    return TryStrToFloat(text, v) && v >= 0 ? v : 0;
+    return storedFloat(text, v) && v >= 0 ? v : 0;
+}
+
+bool FlowFieldNumbersStorable(const std::string& ratioText, const std::string& maxVelocityText) {
+    double v = 0;
+    if (TryStrToFloat(ratioText, v) && !ReadsBackAsReal(v)) return false;
+    // A negative velocity is stored as 0, whatever its size.
+    return !(TryStrToFloat(maxVelocityText, v) && v >= 0 && !ReadsBackAsReal(v));
 }
 
 } // namespace plotstyles

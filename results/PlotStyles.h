@@ -16,7 +16,9 @@ struct RLevelEnable {
 };
 
 // `IsAbleToAdd`: the max text converts, and when the min edit is enabled its
-// text converts and max >= min.
+// text converts and max >= min. A number the document could not store back
+// (platform::ReadsBackAsReal) counts as one that does not convert, so Add
+// never lists a level that Save would refuse.
 bool IsAbleToAdd(const std::string& maxText, const std::string& minText, bool minEnabled);
 
 // The most divisions one Add makes: more levels than any plot can tell
@@ -29,8 +31,15 @@ RLevelEnable LevelEnableRule(bool autoLevel, const std::string& maxText, const s
 
 // Add: n + 1 values from min to max (max alone for n = 0), each inserted into
 // the descending list before the first smaller item; equal values are skipped.
-// A count outside 0 .. kMaxLevelDivisions adds nothing.
+// A count outside 0 .. kMaxLevelDivisions, or a max or min the document could
+// not store back, adds nothing.
 void AddLevels(std::vector<double>& levels, double max, double min, int n);
+
+// Level j of n from min to max: min + j (max - min) / n as written wherever
+// that is a number the document stores back, to the bit. A range too wide for
+// it (the difference or its multiple overflows) weighs the two ends, each
+// divided by n first, so every level of a storable range is storable too.
+double LevelValue(double max, double min, int j, int n);
 
 // Paint style: magnitude 2 colour, 1 grey, 0 none; negative without lines.
 int32_t EncodePaintStyle(bool contourLine, int fill);
@@ -46,6 +55,8 @@ struct RCurveOption {
     std::string offsetText = "0.5";
 };
 RCurveOption DecodeCurve(const RYAxisStyle& curve);
+// An "Above line" offset that does not convert, or that the document could
+// not store back, is stored as 0.5.
 void EncodeCurve(const RCurveOption& option, RYAxisStyle& curve);
 
 // "Curve 1" ... "Curve m".
@@ -63,16 +74,21 @@ struct RAxisTexts {
 };
 RAxisTexts AxisTexts(const RGraphicPlotStyle& style, bool xAxis);
 // Stores the axis field by field; false at the first text that does not
-// convert or when the minor interval exceeds the interval (the fields stored
-// before stay stored).
+// convert (or is a number the document could not store back) or when the
+// minor interval exceeds the interval (the fields stored before stay stored).
 bool StoreAxis(const RAxisTexts& texts, bool xAxis, RGraphicPlotStyle& style);
 
 // Delete: later styles move down one place; returns the page shown next.
 int DeleteStyle(std::vector<RGraphicPlotStyle>& styles, int styleIndex);
 
 // "Arrow length ratio" (1.0 when not a number) and "Max velocity" (0 when
-// not a number or negative).
+// not a number or negative). A number the document could not store back is
+// taken as not a number here; the dialog refuses it first (below).
 double ArrowLengthRatioFromText(const std::string& text);
 double MaxVelocityFromText(const std::string& text);
+// False when "Arrow length ratio" or "Max velocity" is a number that would be
+// stored but that the document could not store back: the flow-field page is
+// then refused as a page holding an invalid value.
+bool FlowFieldNumbersStorable(const std::string& ratioText, const std::string& maxVelocityText);
 
 } // namespace plotstyles

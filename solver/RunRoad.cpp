@@ -2,6 +2,7 @@
 
 #include "equation/EquationEval.h"
 #include "equation/Lexer.h"
+#include "mesh/OutlineNesting.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "solver/FieldFile.h"
@@ -38,7 +39,12 @@ std::string upper(std::string s) {
     return s;
 }
 
-int cellRegion(const RTriangleMesh& mesh, int c) {
+int regionAt(const RTriangleMesh& mesh, const ROutlineNesting& nesting, double x, double y) {
+    const int k = nesting.innermost(mesh, x, y);
+    return k >= 0 ? mesh.outlines[static_cast<size_t>(k)].region : -1;
+}
+
+int cellRegion(const RTriangleMesh& mesh, const ROutlineNesting& nesting, int c) {
     const RCellTriangle& t = mesh.cells[static_cast<size_t>(c)];
     double x = 0.0, y = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -47,7 +53,7 @@ int cellRegion(const RTriangleMesh& mesh, int c) {
         x += mesh.gridPoints[static_cast<size_t>(g)].x;
         y += mesh.gridPoints[static_cast<size_t>(g)].y;
     }
-    return RegionAt(mesh, x / 3.0, y / 3.0);
+    return regionAt(mesh, nesting, x / 3.0, y / 3.0);
 }
 
 const RBoundarySet kNoCondition{};
@@ -86,20 +92,12 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 // ------------------------------------------------------------ checks
 
 int RegionAt(const RTriangleMesh& mesh, double x, double y) {
-    int region = -1;
-    double best = std::numeric_limits<double>::max();
-    for (int k = 0; k < static_cast<int>(mesh.outlines.size()); ++k) {
-        const ROutline& o = mesh.outlines[static_cast<size_t>(k)];
-        if (!mesh.isInbound(x, y, k)) continue;
-        if (std::abs(o.area) < best) {
-            best = std::abs(o.area);
-            region = o.region;
-        }
-    }
-    return region;
+    return regionAt(mesh, ROutlineNesting(mesh), x, y);
 }
 
-int CheckBoundaryCondition(const RDocument& doc, int segment) {
+namespace {
+
+int checkBoundaryCondition(const RDocument& doc, const ROutlineNesting& nesting, int segment) {
     const RTriangleMesh& mesh = *doc.mesh;
     int found = -1, edge = 0;
     for (int c = 0; c < static_cast<int>(mesh.cells.size()) && found < 0; ++c)
@@ -114,9 +112,10 @@ int CheckBoundaryCondition(const RDocument& doc, int segment) {
     const int code = mesh.segments[static_cast<size_t>(segment)].boundaryCode;
     if (code < 0 || code >= doc.bcCount()) return 0; // refused earlier by its own check
 
-    const int a = cellRegion(mesh, found);
+    const int a = cellRegion(mesh, nesting, found);
     const int nb = mesh.cells[static_cast<size_t>(found)].neighbor[edge];
-    const int b = (nb >= 0 && nb < static_cast<int>(mesh.cells.size())) ? cellRegion(mesh, nb) : -1;
+    const int b =
+        (nb >= 0 && nb < static_cast<int>(mesh.cells.size())) ? cellRegion(mesh, nesting, nb) : -1;
 
     const RBC& bc = doc.bc[static_cast<size_t>(code)];
     const int flow = bc.flow.type;
@@ -151,6 +150,12 @@ int CheckBoundaryCondition(const RDocument& doc, int segment) {
     return result;
 }
 
+} // namespace
+
+int CheckBoundaryCondition(const RDocument& doc, int segment) {
+    return checkBoundaryCondition(doc, ROutlineNesting(*doc.mesh), segment);
+}
+
 std::string RunDocumentCheck(const RDocument& doc) {
     const RTriangleMesh& mesh = *doc.mesh;
     for (size_t i = 3; i < mesh.gridPoints.size(); ++i) {
@@ -166,8 +171,9 @@ std::string RunDocumentCheck(const RDocument& doc) {
         if (!known)
             return "Region code " + std::to_string(o.region) + ": Unknown initial condition";
     }
+    const ROutlineNesting nesting(mesh);
     for (int s = 0; s < static_cast<int>(mesh.segments.size()); ++s)
-        if (CheckBoundaryCondition(doc, s) != 0)
+        if (checkBoundaryCondition(doc, nesting, s) != 0)
             return "Boundary code " +
                    std::to_string(mesh.segments[static_cast<size_t>(s)].boundaryCode) +
                    " is invalid.";

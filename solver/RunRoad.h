@@ -15,7 +15,7 @@
 
 // ---- checks ---------------------------------------------------------------
 
-// Region code of the outline of smallest |area| that holds (x, y); -1 none.
+// Region code of the innermost outline that holds (x, y); -1 none.
 int RegionAt(const RTriangleMesh& mesh, double x, double y);
 
 // 0 when the condition of the segment's boundary code suits the regions on

@@ -2,6 +2,7 @@
 #include "solver/VelaGroups.h"
 
 #include "equation/EquationEval.h"
+#include "mesh/OutlineNesting.h"
 
 #include <cmath>
 #include <limits>
@@ -313,6 +314,7 @@ int RVela::GetMeshData() {
 
     copyMeshLinks(m);
     flowSolved = false;
+    const ROutlineNesting nesting(m);
     int nextFace = 0;
     for (int c = 0; c < nCell; ++c) {
         const RVelaCell& cl = cell[c];
@@ -322,7 +324,7 @@ int RVela::GetMeshData() {
             ys[k] = nodeXY[cl.node[k]][1];
         }
         if (const int r = cellShape(c, xs, ys); r != 0) return r;
-        cellRegion(c, m);
+        cellRegion(c, m, nesting);
         cellEdges(c, m, xs, ys);
         if (const int r = numberCellFaces(c, nextFace); r != 0) return r;
     }
@@ -401,20 +403,13 @@ int RVela::cellShape(int c, const double xs[3], const double ys[3]) {
     return 0;
 }
 
-void RVela::cellRegion(int c, const RTriangleMesh& m) {
-    // The smallest outline around the centroid decides, as nested outlines
+void RVela::cellRegion(int c, const RTriangleMesh& m, const ROutlineNesting& nesting) {
+    // The innermost outline around the centroid decides, as nested outlines
     // cut holes and islands out of the larger ones.
     RVelaCell& cl = cell[c];
-    cl.region = -1;
-    double best = std::numeric_limits<double>::infinity(); // any area, however large
-    for (int k = 0; k < static_cast<int>(m.outlines.size()); ++k) {
-        const double area = std::fabs(m.outlines[k].area);
-        if (area < best && m.isInbound(cl.x, cl.y, k)) {
-            best = area;
-            cl.region = m.outlines[k].region;
-            if (cl.region <= 999) flowSolved = true;
-        }
-    }
+    const int k = nesting.innermost(m, cl.x, cl.y);
+    cl.region = k >= 0 ? m.outlines[k].region : -1;
+    if (k >= 0 && cl.region <= 999) flowSolved = true;
     cl.regionValue = cl.region;
 }
 

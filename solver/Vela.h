@@ -17,6 +17,7 @@
 #include "solver/ScalarValues.h"
 
 class REquationEval;
+class ROutlineNesting;
 
 // Variables of one cell at one time level. Per-scalar members hold nUAS values.
 struct CVAR {
@@ -408,7 +409,7 @@ private:
     int checkMeshLinks(const RTriangleMesh& m, int nGrid);
     void copyMeshLinks(const RTriangleMesh& m);
     int cellShape(int c, const double xs[3], const double ys[3]);
-    void cellRegion(int c, const RTriangleMesh& m);
+    void cellRegion(int c, const RTriangleMesh& m, const ROutlineNesting& nesting);
     void cellEdges(int c, const RTriangleMesh& m, const double xs[3], const double ys[3]);
     int numberCellFaces(int c, int& nextFace);
     void faceWeights();

@@ -535,7 +535,13 @@ void TForm27::SaveCurveOption() {
 }
 
 int TForm27::SavePlotStyle() {
-    if (styleIndex < 1) return 0;
+    // Page 0 stores nothing here, but it is not left holding a number that
+    // Close would store and Save could not write.
+    if (styleIndex < 1)
+        return FlowFieldNumbersStorable(LabeledEdit1->text().toStdString(),
+                                        LabeledEdit21->text().toStdString())
+                   ? 0
+                   : 1;
     RGraphicPlotStyle& s = owner_.edit.graphicPlotStyles[static_cast<size_t>(styleIndex - 1)];
     if (!RadioButton1->isChecked()) {
         s.kind = 1;
@@ -636,7 +642,14 @@ void TForm27::SpeedButton12Click() {
 }
 
 void TForm27::Button1Click() {
-    SavePlotStyle(); // a refusal is silent here
+    // The flow-field numbers are stored whatever page is shown: one that the
+    // document could not store keeps the dialog open, as leaving page 0 does.
+    if (!FlowFieldNumbersStorable(LabeledEdit1->text().toStdString(),
+                                  LabeledEdit21->text().toStdString())) {
+        platform::ShowMessage("Invalid value in current style");
+        return;
+    }
+    SavePlotStyle(); // a refusal of a user style is silent here
     RPlotSettingsEdit& e = owner_.edit;
     e.flowFieldContourVariable = RadioButton4->isChecked() ? 1 : 0;
     e.flowFieldStyle.arrowLengthRatio =

@@ -142,7 +142,9 @@ TEST(SaveReadBack, TheFirstRecordThatDiffersIsNamed) {
         ASSERT_LT(c.line - 1, lines.size());
         std::vector<std::string> changed = lines;
         std::string& line = changed[c.line - 1];
-        if (c.section == "$DELT") ASSERT_EQ(line.rfind("$DELT ", 0), 0u) << line;
+        if (c.section == "$DELT") {
+            ASSERT_EQ(line.rfind("$DELT ", 0), 0u) << line;
+        }
         if (c.replaced.empty()) {
             // The record's first real, "%23.14E", as plain digits.
             const size_t e = line.find("E+");

@@ -3,10 +3,10 @@
 // and maximum velocity) from the first lines of the input, and the
 // document's plot sections from the rest. The edits are kept or refused by
 // their own rules (the interval only while in use), levels stay strictly
-// descending and bounded, stored axes show, store again and show the same,
-// and accepted sections load into the plot settings dialog, apply (keeping
-// what the dialog does not show) and write back into a document that reads
-// the same.
+// descending, bounded and storable, every number the edits store reads back,
+// stored axes show, store again and show the same, and accepted sections load
+// into the plot settings dialog, apply (keeping what the dialog does not show)
+// and write back into a document that reads the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +79,9 @@ void levels(const std::string& maxText, const std::string& minText, const std::s
     check(list.size() >= 4 && list.size() <= 4 + static_cast<size_t>(n) + 1);
     for (size_t i = 1; i < list.size(); ++i)
         check(list[i - 1] > list[i]);
+    // Every level is one the document writes and reads back.
+    for (double v : list)
+        check(platform::ReadsBackAsReal(v));
 }
 
 void axis(const std::vector<std::string>& t, bool log, int flags) {
@@ -86,6 +89,9 @@ void axis(const std::vector<std::string>& t, bool log, int flags) {
                      (flags & 4) != 0, (flags & 8) != 0};
     RGraphicPlotStyle style = MakeDefaultGraphicPlotStyle();
     if (!StoreAxis(texts, flags & 16, style)) return;
+    for (double v : {style.xMin, style.xInterval, style.xMinorInterval, style.yMin,
+                     style.yInterval, style.yMinorInterval})
+        check(platform::ReadsBackAsReal(v));
     // What was stored shows as texts that store again and show the same
     // (the texts hold 15 digits, so the values may move in the last place).
     const RAxisTexts shown = AxisTexts(style, flags & 16);
@@ -109,6 +115,7 @@ void curve(const std::string& offset, int kind) {
     o.offsetText = offset;
     RYAxisStyle c;
     EncodeCurve(o, c);
+    check(platform::ReadsBackAsReal(c.labelPosition));
     const RCurveOption d = DecodeCurve(c);
     check(d.color == o.color && d.dash == o.dash && d.marker == o.marker && d.line == o.line);
     RYAxisStyle again;
@@ -188,6 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     curve(t[9], flags);
     check(ArrowLengthRatioFromText(t[10]) == ArrowLengthRatioFromText(t[10]));
     check(MaxVelocityFromText(t[10]) >= 0);
+    // What Close would store, it stores as the document holds it.
+    check(platform::ReadsBackAsReal(ArrowLengthRatioFromText(t[10])) &&
+          platform::ReadsBackAsReal(MaxVelocityFromText(t[10])));
+    double typed = 0;
+    if (platform::TryStrToFloat(t[10], typed))
+        check(FlowFieldNumbersStorable(t[10], t[10]) == platform::ReadsBackAsReal(typed));
 
     sections(text);
     return 0;

@@ -357,7 +357,8 @@ TEST(NumFmt, RealsReadAsStrtodReadsThem) {
 TEST(NumberFormat, StoredRealsTakeTheLargestNumbersBack) {
     const double largest = platform::kLargestReadBackReal;
     EXPECT_TRUE(platform::ReadsBackAsReal(largest));
-    EXPECT_FALSE(platform::ReadsBackAsReal(std::nextafter(1.797693134862315e308, 2e308)));
+    EXPECT_FALSE(platform::ReadsBackAsReal(
+        std::nextafter(1.797693134862315e308, std::numeric_limits<double>::infinity())));
     struct Case {
         const char* text;
         bool converts;

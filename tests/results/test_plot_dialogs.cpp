@@ -3,6 +3,8 @@
 // dialog (levels, curves, the refusal on navigation).
 #include "equation/ui/ExtraMemo.h"
 #include "app/ui/TarvoMain.h"
+#include "document/DocumentIO.h"
+#include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 #include "results/KurvoFile.h"
 #include "results/ui/PlotSettingsDialog.h"
@@ -78,6 +80,21 @@ std::vector<double> listValues(QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         v.push_back(list->item(i)->text().toDouble());
     return v;
+}
+
+// The levels a list holds, as the document writes them (15 digits).
+std::vector<std::string> levelTexts(QListWidget* list) {
+    std::vector<std::string> t;
+    for (int i = 0; i < list->count(); ++i)
+        t.push_back(platform::Format("%.14E", list->item(i)->data(Qt::UserRole).toDouble()));
+    return t;
+}
+
+std::vector<std::string> levelTexts(const std::vector<double>& levels) {
+    std::vector<std::string> t;
+    for (double v : levels)
+        t.push_back(platform::Format("%.14E", v));
+    return t;
 }
 
 } // namespace
@@ -361,4 +378,162 @@ TEST_F(PlotDialogTest, StylesDialogDrawsDashesAndMarkersWithCaptions) {
     const QImage plus = render(d.ComboBox3, 2, true);
     EXPECT_NE(plus.pixel(3 + size / 2, bottom - size / 2), qRgb(255, 255, 255));
     EXPECT_EQ(plus.pixel(3 + size / 5, bottom - size / 5), qRgb(255, 255, 255));
+}
+
+// Levels over ranges wider than the largest double: Add refuses an end the
+// document could not store, and lists the levels of a storable range as
+// numbers that Save writes and Open reads back.
+TEST_F(PlotDialogTest, StylesDialogWideLevelRangesSaveAndOpenAgain) {
+    TForm17 settings(*w, true);
+    {
+        TForm27 d(settings);
+        using Group = TForm27::LevelGroup;
+        auto type = [](Group& g, const char* max, const char* min, const char* division) {
+            g.autoBox->setChecked(false);
+            g.division->setText(division);
+            g.maxEdit->setText(max);
+            g.minEdit->setText(min);
+        };
+        type(d.flowLevels, "1.7976931348623157e308", "0", "2");
+        EXPECT_FALSE(d.flowLevels.add->isEnabled());
+        type(d.flowLevels, "1", "-1.7976931348623157e308", "2");
+        EXPECT_FALSE(d.flowLevels.add->isEnabled());
+        type(d.flowLevels, "1.79769313486231e308", "0", "2");
+        ASSERT_TRUE(d.flowLevels.add->isEnabled());
+        d.flowLevels.add->click();
+        // Half the largest value is 8.98846567431155E307 to 15 digits.
+        const std::vector<std::string> flow = {"1.79769313486231E+308", "8.98846567431155E+307",
+                                               "0.00000000000000E+00"};
+        EXPECT_EQ(levelTexts(d.flowLevels.list), flow);
+
+        type(d.streamLevels, "1e308", "-1e308", "4");
+        ASSERT_TRUE(d.streamLevels.add->isEnabled());
+        d.streamLevels.add->click();
+        const std::vector<std::string> stream = {"1.00000000000000E+308", "5.00000000000000E+307",
+                                                 "0.00000000000000E+00", "-5.00000000000000E+307",
+                                                 "-1.00000000000000E+308"};
+        EXPECT_EQ(levelTexts(d.streamLevels.list), stream);
+        for (QListWidget* list : {d.flowLevels.list, d.streamLevels.list})
+            for (int i = 0; i < list->count(); ++i) {
+                const double v = list->item(i)->data(Qt::UserRole).toDouble();
+                EXPECT_TRUE(platform::ReadsBackAsReal(v)) << v;
+                EXPECT_NE(list->item(i)->text(), "INF");
+                if (i > 0) {
+                    EXPECT_LT(v, list->item(i - 1)->data(Qt::UserRole).toDouble());
+                }
+            }
+
+        // A user field style: the same range in three.
+        d.SpeedButton4->click();
+        ASSERT_EQ(d.styleIndex, 1);
+        type(d.fieldLevels, "1e308", "-1e308", "3");
+        ASSERT_TRUE(d.fieldLevels.add->isEnabled());
+        d.fieldLevels.add->click();
+        // Among the style's own levels 1 and 0.
+        EXPECT_EQ(levelTexts(d.fieldLevels.list),
+                  (std::vector<std::string>{"1.00000000000000E+308", "3.33333333333333E+307",
+                                            "1.00000000000000E+00", "0.00000000000000E+00",
+                                            "-3.33333333333333E+307", "-1.00000000000000E+308"}));
+        d.Button1->click();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(levelTexts(settings.edit.flowFieldStyle.levels), flow);
+        EXPECT_EQ(levelTexts(settings.edit.streamLineStyle.levels), stream);
+    }
+    settings.Button1->click();
+    ASSERT_EQ(w->doc.flowFieldStyle.levels.size(), 3u);
+
+    ScriptedPrompt prompt;
+    ASSERT_EQ(w->savefile(folder.path() + "/", "run.TVL"), tarvo::saveOK)
+        << w->saveFailureText(folder.path() + "/", "run.TVL");
+    EXPECT_TRUE(prompt.asked.empty());
+    RDocument back;
+    ASSERT_EQ(tarvo::LoadDocument(back, folder.path() + "/", "run.TVL"), tarvo::loadOK);
+    EXPECT_EQ(levelTexts(back.flowFieldStyle.levels), levelTexts(w->doc.flowFieldStyle.levels));
+    EXPECT_EQ(levelTexts(back.streamLineStyle.levels), levelTexts(w->doc.streamLineStyle.levels));
+    ASSERT_EQ(back.graphicPlotStyles.size(), 1u);
+    EXPECT_EQ(levelTexts(back.graphicPlotStyles[0].levels),
+              levelTexts(w->doc.graphicPlotStyles[0].levels));
+    EXPECT_EQ(back.flowFieldStyle.autoLevel, 0);
+    EXPECT_EQ(back.streamLineStyle.autoLevel, 0);
+}
+
+// "Arrow length ratio" and "Max velocity" that the document could not store
+// back keep the flow-field page and the dialog open; the largest that store
+// are taken and saved.
+TEST_F(PlotDialogTest, StylesDialogRefusesFlowFieldNumbersThatCannotBeStored) {
+    TForm17 settings(*w, true);
+    const double ratio = settings.edit.flowFieldStyle.arrowLengthRatio;
+    {
+        TForm27 d(settings);
+        ScriptedPrompt prompt;
+        d.LabeledEdit1->setText("1.7976931348623157e308");
+        prompt.answer(platform::resOK);
+        d.Button1->click();
+        EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"Invalid value in current style"}));
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(settings.edit.flowFieldStyle.arrowLengthRatio, ratio);
+        // Nor is the page left with it.
+        prompt.answer(platform::resOK);
+        d.SpeedButton4->click();
+        EXPECT_EQ(d.styleIndex, 0);
+        prompt.answer(platform::resOK);
+        d.SpeedButton1->click();
+        EXPECT_EQ(d.styleIndex, 0);
+        EXPECT_EQ(settings.edit.graphicPlotStyles.size(), 1u);
+        EXPECT_EQ(prompt.texts().size(), 3u);
+
+        d.LabeledEdit1->setText("-1.7976931348623157e308");
+        d.LabeledEdit21->setText("2");
+        prompt.answer(platform::resOK);
+        d.Button1->click();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+
+        d.LabeledEdit1->setText("1.79769313486231e308");
+        d.LabeledEdit21->setText("1.7976931348623157e308");
+        prompt.answer(platform::resOK);
+        d.Button1->click();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(settings.edit.flowFieldStyle.maxVelocity, 0);
+        EXPECT_EQ(prompt.texts().size(), 5u);
+
+        d.LabeledEdit21->setText("1.79769313486231e308");
+        d.Button1->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(prompt.texts().size(), 5u);
+        EXPECT_EQ(prompt.unexpected, 0);
+    }
+    EXPECT_EQ(settings.edit.flowFieldStyle.arrowLengthRatio, 1.79769313486231e308);
+    EXPECT_EQ(settings.edit.flowFieldStyle.maxVelocity, 1.79769313486231e308);
+    settings.Button1->click();
+
+    ScriptedPrompt prompt;
+    ASSERT_EQ(w->savefile(folder.path() + "/", "run.TVL"), tarvo::saveOK)
+        << w->saveFailureText(folder.path() + "/", "run.TVL");
+    RDocument back;
+    ASSERT_EQ(tarvo::LoadDocument(back, folder.path() + "/", "run.TVL"), tarvo::loadOK);
+    EXPECT_EQ(back.flowFieldStyle.arrowLengthRatio, 1.79769313486231e308);
+    EXPECT_EQ(back.flowFieldStyle.maxVelocity, 1.79769313486231e308);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+// A segment style's axis number that the document could not store back keeps
+// the page, as a text that does not convert does.
+TEST_F(PlotDialogTest, StylesDialogRefusesAxisNumbersThatCannotBeStored) {
+    TForm17 settings(*w, true);
+    TForm27 d(settings);
+    d.SpeedButton4->click();
+    d.RadioButton2->click();
+    ASSERT_EQ(settings.edit.graphicPlotStyles[0].kind, 1);
+    d.yAxis.fixed->setChecked(true);
+    d.yAxis.edits[1]->setText("1.7976931348623157e308");
+    ScriptedPrompt prompt;
+    prompt.answer(platform::resOK);
+    d.SpeedButton3->click();
+    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"Invalid value in current style"}));
+    EXPECT_EQ(d.styleIndex, 1);
+    d.yAxis.edits[1]->setText("1.79769313486231e308");
+    d.SpeedButton3->click();
+    EXPECT_EQ(d.styleIndex, 0);
+    EXPECT_EQ(settings.edit.graphicPlotStyles[0].yInterval, 1.79769313486231e308);
+    EXPECT_EQ(prompt.unexpected, 0);
 }

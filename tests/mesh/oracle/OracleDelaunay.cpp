@@ -194,16 +194,10 @@ int RDelaunay::insertLocated(int loc, int t, int u, int corner, int otherCorner,
     g.flag = 1;
     g.code = code;
     if (drawnPoint < 0 && kind != 2) {
-        // The innermost outline gives the region; compare magnitudes so that an
-        // island drawn in either direction wins over the outline around it.
-        double best = 1e30;
-        for (int k = 0; k < static_cast<int>(mesh->outlines.size()); ++k) {
-            const ROutline& o = mesh->outlines[k];
-            if (std::fabs(o.area) < best && mesh->isInbound(x, y, k)) {
-                best = std::fabs(o.area);
-                g.code = o.region;
-            }
-        }
+        // The innermost outline gives the region.
+        if (!outlineNesting.fits(*mesh)) outlineNesting = ROutlineNesting(*mesh);
+        const int k = outlineNesting.innermost(*mesh, x, y);
+        if (k >= 0) g.code = mesh->outlines[k].region;
     }
     mesh->gridPoints.push_back(std::move(g));
     const int P = static_cast<int>(mesh->gridPoints.size()) - 1;

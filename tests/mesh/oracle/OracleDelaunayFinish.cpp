@@ -136,18 +136,12 @@ void RDelaunay::SetInteg2Grid() {
     integTable2.clear();
     const auto& gp = mesh->gridPoints;
     const auto& outlines = mesh->outlines;
+    const ROutlineNesting nesting(*mesh);
     for (int c = 0; c < static_cast<int>(mesh->cells.size()); ++c) {
         const RCellTriangle& C = mesh->cells[c];
         double gx = (gp[C.vertex[0]].x + gp[C.vertex[1]].x + gp[C.vertex[2]].x) / 3.0;
         double gy = (gp[C.vertex[0]].y + gp[C.vertex[1]].y + gp[C.vertex[2]].y) / 3.0;
-        double best = 1e30;
-        int chosen = -1;
-        for (int b = 0; b < static_cast<int>(outlines.size()); ++b) {
-            if (std::fabs(outlines[b].area) < best && mesh->isInbound(gx, gy, b)) {
-                best = std::fabs(outlines[b].area);
-                chosen = b;
-            }
-        }
+        const int chosen = nesting.innermost(*mesh, gx, gy);
         // A cell in no outline belongs to no region.
         if (chosen < 0) continue;
         AddIntegTable2(outlines[chosen].label, 0, c);
