@@ -175,8 +175,9 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
         return segCrossing;
     }
     // A closing segment whose region cannot be found (the outline search
-    // has said so), or whose region's area or handle the document could not
-    // store, leaves the drawing, its undo ring and delp as they were.
+    // has said so), whose loop has no closed outline, or whose region's area
+    // or handle the document could not store, leaves the drawing, its undo
+    // ring and delp as they were.
     const double delpBefore = delp;
     try {
         RunTransaction(mesh, [&] {
@@ -190,6 +191,12 @@ int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second,
         return segOutOfRange;
     } catch (const std::out_of_range&) {
         delp = delpBefore;
+        return segOutOfRange;
+    } catch (const std::exception& e) {
+        // The outline of the loop it closes could not be traced: refused
+        // in words, with everything put back.
+        delp = delpBefore;
+        platform::ShowMessage(FailedEditMessage("The segment could not be added", e));
         return segOutOfRange;
     }
     return segAdded;

@@ -63,8 +63,9 @@ enum SegmentDialogResult {
     segTooMany = 4,        // the drawing bound's message shown; the dialog closes
 };
 // A segment whose handle would not be a finite number shows "Invalid Value",
-// a division count outside the bound shows DivisionBoundMessage(); both give
-// segOutOfRange.
+// a division count outside the bound shows DivisionBoundMessage(), a loop
+// that closes without a closed outline "The segment could not be added:
+// ... The drawing is as it was."; each gives segOutOfRange.
 int SegmentDialogApply(RTriangleMesh& mesh, double& delp, int first, int second, double radius,
                        double bias, int division, int type, int code, bool setStandard);
 

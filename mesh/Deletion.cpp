@@ -1,7 +1,6 @@
 // Deletion moves the last element into the freed slot and renumbers every
 // reference to it, so no other element changes its index.
 #include "mesh/TriangleMesh.h"
-#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +127,30 @@ void RTriangleMesh::deleteSegment(int s) {
         region = std::min(A.region, B.region);
     }
 
+    // The walk of the merged outline runs on the drawing without s, before
+    // any outline changes: one that does not close refuses the deletion
+    // with the drawing as it was, instead of leaving a broken outline.
+    const std::vector<int> startList = points[startPt].segments;
+    const std::vector<int> endList = points[endPt].segments;
+    for (int p : {startPt, endPt}) {
+        std::vector<int>& list = points[p].segments;
+        auto it = std::find(list.begin(), list.end(), s);
+        *it = list.back();
+        list.pop_back();
+    }
+    std::vector<int>& L = dir == 1 ? loop1 : loop2;
+    double& A = dir == 1 ? area1 : area2;
+    if (merge) {
+        L.clear();
+        A = 0.0;
+        if (searchClosedPath(walkStart, t, walkEnd, dir) < 0) {
+            points[startPt].segments = startList;
+            points[endPt].segments = endList;
+            throw std::runtime_error(
+                "the regions on both sides of a deleted segment have no closed outline together");
+        }
+    }
+
     for (size_t n = 0; n < found.size(); ++n) {
         const int k = found[n];
         const int last = static_cast<int>(outlines.size()) - 1;
@@ -137,22 +160,9 @@ void RTriangleMesh::deleteSegment(int s) {
             if (found[m] == last) found[m] = k;
     }
 
-    for (int p : {startPt, endPt}) {
-        std::vector<int>& list = points[p].segments;
-        auto it = std::find(list.begin(), list.end(), s);
-        *it = list.back();
-        list.pop_back();
-    }
-
     if (bridgeOutline >= 0) keepOuterLoop(bridgeOutline, s);
 
     if (merge) {
-        std::vector<int>& L = dir == 1 ? loop1 : loop2;
-        double& A = dir == 1 ? area1 : area2;
-        L.clear();
-        A = 0.0;
-        if (searchClosedPath(walkStart, t, walkEnd, dir) < 0)
-            platform::ShowMessage("Please contact TARVO support.");
         ROutline o;
         o.segments = L;
         o.area = A;

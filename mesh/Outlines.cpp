@@ -7,10 +7,39 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 const char* const kSupport = "Please contact TARVO support.";
+const char* const kUntraced = "the loop that the new segment closes has no closed outline";
+
+// Is segs[from..] a closed chain from startPt back to it? Each segment
+// once, or twice when walked out and back (a bridge to an island inside the
+// region), once each way; at least two segments once, or it encloses
+// nothing.
+bool closedChain(const RTriangleMesh& m, const std::vector<int>& segs, size_t from, int startPt) {
+    const size_t n = m.segments.size();
+    std::vector<int> enteredFrom(n, -1); // the point a segment was first entered from
+    std::vector<char> times(n, 0);
+    int cur = startPt;
+    int once = 0;
+    for (size_t i = from; i < segs.size(); ++i) {
+        const int si = segs[i];
+        if (si < 0 || static_cast<size_t>(si) >= n) return false;
+        const RSegment& seg = m.segments[si];
+        if (seg.start != cur && seg.end != cur) return false;
+        if (times[si] >= 2 || (times[si] == 1 && enteredFrom[si] == cur)) return false;
+        if (times[si]++ == 0) {
+            enteredFrom[si] = cur;
+            ++once;
+        } else {
+            --once;
+        }
+        cur = seg.start == cur ? seg.end : seg.start;
+    }
+    return once >= 2 && cur == startPt;
 }
+} // namespace
 
 double RTriangleMesh::getAngleByIP(int i1, int i2, int i3, int i4) const {
     const RPoint& a = points.at(i1);
@@ -93,14 +122,21 @@ int RTriangleMesh::searchClosedPath(int target, int s, int c, int dir) {
     double& A = dir >= 1 ? area1 : area2;
     const std::vector<int> startList = L;
     const double startArea = A;
-    // First as a strict face walk; a drawing whose arcs make the turns
-    // inconsistent may never close that way, so then the walk is taken
-    // again, closing at the first return to the target.
+    // First as a strict face walk; should that not close (a drawing whose
+    // pieces are too close to tell apart), the walk is taken again, closing
+    // at the first return to the target.
     int r = walkClosedPath(target, s, c, dir, true);
-    if (r < 0) {
+    if (r < 0 || !closedChain(*this, L, startList.size(), target)) {
         L = startList;
         A = startArea;
         r = walkClosedPath(target, s, c, dir, false);
+    }
+    // What is returned as found is a closed chain: an outline made of
+    // anything else would be saved, reopened and refused by make grid.
+    if (r >= 0 && !closedChain(*this, L, startList.size(), target)) r = -1;
+    if (r < 0) {
+        L = startList;
+        A = startArea;
     }
     return r;
 }
@@ -113,39 +149,101 @@ int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict
         const RPoint& q = points.at(to);
         return (q.x - p.x) * (q.y + p.y) / 2.0;
     };
-    // Candidates at branch point c when arriving along s from b, sharpest
-    // turn (to the right for dir +1) first; ties keep list order.
-    // Turns are measured between the pieces that meet at c: the chords of
-    // straight segments, the first or last division piece of arcs, so that
-    // arcs between the same two points are told apart as the drawing shows
-    // them.
-    auto candidatesAt = [&](int c0, int s0, int /*b0*/, std::vector<int>& cands) {
-        cands.clear();
-        std::vector<double> keys;
+    // Candidates at branch point c when arriving along s, sharpest turn (to
+    // the right for dir +1) first. Turns are measured between the pieces
+    // that meet at c: the chords of straight segments, the first or last
+    // division piece of arcs, so that arcs between the same two points are
+    // told apart as the drawing shows them.
+    //
+    // The order is the order around c, starting beside s's own piece, so
+    // that the walk is a true face traversal and always comes back to where
+    // it started. Pieces that leave c along the same line (an undivided arc
+    // over the chord of a straight segment between the same two points) are
+    // ordered by the side to which their segments bulge, the mirror order at
+    // their other end; angles alone would rank them equal, send the walk
+    // back and forth between them and never close.
+    auto candidatesAt = [&](int c0, int s0, std::vector<int>& cands) {
         const RPoint& pc = points.at(c0);
-        double bx, by;
-        pieceNear(s0, c0, bx, by);
+        // Halved differences and directions of unit size keep the products
+        // finite for any coordinates the drawing can hold.
+        auto halfDiff = [](double a, double b) {
+            const double d = a / 2 - b / 2;
+            return d == d ? d : 0.0;
+        };
+        struct Piece {
+            int seg;
+            double vx, vy; // direction of the piece leaving c, at most 1 in size
+        };
+        auto piece = [&](int seg) {
+            double x, y;
+            pieceNear(seg, c0, x, y);
+            double vx = halfDiff(x, pc.x), vy = halfDiff(y, pc.y);
+            const double size = std::max(std::fabs(vx), std::fabs(vy));
+            if (size > 0) {
+                vx /= size;
+                vy /= size;
+            }
+            return Piece{seg, vx, vy};
+        };
+        auto cross = [](double ax, double ay, double bx, double by) {
+            const double c = ax * by - ay * bx;
+            return c == c ? c : 0.0;
+        };
+        // For two pieces along the same line: is x to the left of y, that is
+        // counter-clockwise of it, seen from c? By the handle points first
+        // (an arc's handle is its midpoint, off the chord on its bulging
+        // side), then by index, mirrored at the other end.
+        auto leftOf = [&](const Piece& x, const Piece& y) {
+            const RSegment& sx = segments.at(x.seg);
+            const RSegment& sy = segments.at(y.seg);
+            const double ox = cross(x.vx, x.vy, halfDiff(sx.hx, pc.x), halfDiff(sx.hy, pc.y));
+            const double oy = cross(x.vx, x.vy, halfDiff(sy.hx, pc.x), halfDiff(sy.hy, pc.y));
+            if (ox != oy) return ox > oy;
+            const bool low = c0 < otherEnd(std::min(x.seg, y.seg), c0);
+            return low ? x.seg < y.seg : x.seg > y.seg;
+        };
+        const Piece r = piece(s0);
+        // Position around c, counter-clockwise from r: 0 same line as r and
+        // left of s, 1 the half-turn after r (the opposite direction
+        // included), 2 the half-turn before it, 3 same line and right of s.
+        auto quarter = [&](const Piece& v) {
+            const double cr = cross(r.vx, r.vy, v.vx, v.vy);
+            const double dt = r.vx * v.vx + r.vy * v.vy;
+            if (cr > 0 || (cr == 0 && dt < 0)) return 1;
+            if (cr < 0) return 2;
+            return leftOf(v, r) ? 0 : 3;
+        };
+        auto before = [&](const std::pair<int, Piece>& a, const std::pair<int, Piece>& b) {
+            if (a.first != b.first) return a.first < b.first;
+            if (a.first == 1 || a.first == 2) {
+                const double cr = cross(a.second.vx, a.second.vy, b.second.vx, b.second.vy);
+                if (cr != 0) return cr > 0;
+            }
+            return leftOf(b.second, a.second);
+        };
+        std::vector<std::pair<int, Piece>> ranked;
         for (int cand : pc.segments) {
             if (cand == s0) continue;
-            cands.push_back(cand);
-            double dx, dy;
-            pieceNear(cand, c0, dx, dy);
-            keys.push_back(getAngle(bx, by, pc.x, pc.y, pc.x, pc.y, dx, dy) * dir);
+            const Piece v = piece(cand);
+            ranked.push_back({quarter(v), v});
         }
-        for (size_t i = 0; i + 1 < keys.size(); ++i)
-            for (size_t j = i + 1; j < keys.size(); ++j)
-                if (keys[j] < keys[i]) {
-                    std::swap(keys[i], keys[j]);
-                    std::swap(cands[i], cands[j]);
-                }
+        // An exchange sort, as few candidates meet at a point.
+        for (size_t i = 0; i + 1 < ranked.size(); ++i)
+            for (size_t j = i + 1; j < ranked.size(); ++j)
+                if (before(ranked[j], ranked[i])) std::swap(ranked[i], ranked[j]);
+        // Counter-clockwise from s is the sharpest right turn first.
+        if (dir < 0) std::reverse(ranked.begin(), ranked.end());
+        cands.clear();
+        for (const auto& e : ranked)
+            cands.push_back(e.second.seg);
     };
     // The segment the walk would take next after arriving at c along x.
     std::vector<int> scratch;
-    auto nextAt = [&](int c0, int x, int b0) {
+    auto nextAt = [&](int c0, int x) {
         const std::vector<int>& at = points.at(c0).segments;
         if (at.size() <= 1) return x;
         if (at.size() == 2) return at[0] == x ? at[1] : at[0];
-        candidatesAt(c0, x, b0, scratch);
+        candidatesAt(c0, x, scratch);
         return scratch.empty() ? x : scratch.front();
     };
     const int first = s;
@@ -153,7 +251,7 @@ int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict
     // segment it started with. A face whose boundary passes the target twice
     // (an island touching it there) is thus walked in full, not cut short
     // at its first return.
-    auto closes = [&](int x, int b0) { return !strict || nextAt(target, x, b0) == first; };
+    auto closes = [&](int x) { return !strict || nextAt(target, x) == first; };
 
     // A face walk passes each side of each segment at most once; the budget
     // ends walks that a drawing inconsistent with its chords sends in circles.
@@ -175,7 +273,7 @@ int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict
         bool done = false;
         int b = otherEnd(s, c);
         for (;;) {
-            if (c == target && closes(s, b)) {
+            if (c == target && closes(s)) {
                 if (strict && !L.empty() && L.back() == s)
                     L.pop_back(); // the face ends coming back out of a dead end
                 else
@@ -195,7 +293,7 @@ int RTriangleMesh::walkClosedPath(int target, int s, int c, int dir, bool strict
             if (at.size() >= 3) {
                 Branch br;
                 br.at = c;
-                candidatesAt(c, s, b, br.candidates);
+                candidatesAt(c, s, br.candidates);
                 branches.push_back(std::move(br));
                 break;
             }
@@ -235,19 +333,43 @@ void RTriangleMesh::createOutline(int s, int region) {
     const int b = segments.at(s).end;
     lastSplitOutline = -1;
 
+    // A loop that cannot be traced on both sides of s refuses the edit
+    // before any outline changes; the caller's transaction puts the rest back.
     loop1.clear();
     area1 = 0.0;
-    if (searchClosedPath(a, s, b, +1) < 0) platform::ShowMessage(kSupport);
+    const int r1 = searchClosedPath(a, s, b, +1);
     loop2.clear();
     area2 = 0.0;
-    if (searchClosedPath(a, s, b, -1) < 0) platform::ShowMessage(kSupport);
+    const int r2 = searchClosedPath(a, s, b, -1);
+    if (r1 < 0 || r2 < 0) throw std::runtime_error(kUntraced);
 
     // Both walks turning the same way means one side of s is the outside.
     // The sense is judged on the polylines the drawing shows: with arcs taken
     // as chords, two arcs between the same points enclose nothing.
     const double shown1 = walkArea(loop1, a);
     const double shown2 = walkArea(loop2, a);
-    if (shown1 * shown2 > 0) {
+    // A loop whose polylines enclose nothing (an undivided arc over the
+    // chord of another segment between the same two points, or only such
+    // lenses and dangling parts) turns neither way; the other walk then
+    // tells: one that went round the outside of the drawing (anticlockwise
+    // for +1, clockwise for -1) leaves s on the outside, as does a second
+    // loop that encloses nothing either. Nothing is less than a strip of the
+    // tolerance's width along the loop, so sums that cancel only up to
+    // rounding count as nothing too.
+    auto slack = [&](const std::vector<int>& loop) {
+        double length = 0.0;
+        for (int x : loop) {
+            const RPoint& p = points.at(segments.at(x).start);
+            const RPoint& q = points.at(segments.at(x).end);
+            length += std::hypot(q.x - p.x, q.y - p.y);
+        }
+        return tol() * length;
+    };
+    const double slack1 = slack(loop1), slack2 = slack(loop2);
+    const bool none1 = std::fabs(shown1) <= slack1, none2 = std::fabs(shown2) <= slack2;
+    const bool outside =
+        shown1 * shown2 > 0 || (none1 && shown2 >= -slack2) || (none2 && shown1 <= slack1);
+    if (outside) {
         // The smaller loop is the new region.
         ROutline o;
         const bool first = std::fabs(shown1) < std::fabs(shown2);

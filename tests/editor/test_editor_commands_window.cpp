@@ -6,8 +6,10 @@
 #include "editor/ui/DomainEditor.h"
 #include "editor/ui/MoveCopyDialog.h"
 #include "editor/ui/PointDialog.h"
+#include "tests/editor/closed_outlines_support.h"
 #include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
+#include "tests/platform/temp_folder_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace edtest;
@@ -249,4 +255,137 @@ TEST(EditCommandsWindow, LongEditsShowTheWaitCursor) {
         EXPECT_EQ(prompts.seen, c.expected);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+namespace {
+
+// The point sequence `pts` against the expected corners, read as a cycle in
+// either direction.
+bool sameCycle(const std::vector<std::pair<double, double>>& pts,
+               std::vector<std::pair<double, double>> expected) {
+    if (pts.size() != expected.size()) return false;
+    for (int turn = 0; turn < 2; ++turn) {
+        for (size_t shift = 0; shift < pts.size(); ++shift) {
+            bool same = true;
+            for (size_t i = 0; i < pts.size() && same; ++i)
+                same = pts[(i + shift) % pts.size()] == expected[i];
+            if (same) return true;
+        }
+        std::reverse(expected.begin(), expected.end());
+    }
+    return false;
+}
+
+// Shoelace area of a polygon.
+double polygonArea(const std::vector<std::pair<double, double>>& p) {
+    double a = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto& [x1, y1] = p[i];
+        const auto& [x2, y2] = p[(i + 1) % p.size()];
+        a += x1 * y2 - x2 * y1;
+    }
+    return std::fabs(a) / 2;
+}
+
+} // namespace
+
+// delete-walk.TVL: the inner border from (4,2) to (2,4) lies between two
+// regions, one of which also borders on a lens: a straight segment and an
+// undivided arc (drawn, and checked, as its chord) between (2,4) and (0,3).
+// Picked by its middle mark and deleted, the border joins the two regions
+// into one outline around both, which passes (2,4)-(0,3) along the straight
+// segment, leaves out the side (4,2)-(5,0) that the two regions shared (now
+// inside the joined one) and the dangling borders, and covers both areas.
+// Before, the walk went back and forth between the lens's two segments,
+// "Please contact TARVO support." appeared, and an outline of 108 entries
+// that is no closed chain was kept.
+TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
+    TempFolder folder;
+    std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/editor/data/delete-walk.TVL",
+                               folder.file("delete-walk.TVL"));
+    AnswerAll answers;
+    TTarvoMain w(nullptr, {QString::fromStdString(folder.file("delete-walk.TVL"))});
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    TDomainEditor& ed = editorOf(w);
+    resizeCanvas(w, 500, 400);
+    w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+    ed.Repaint();
+    RTriangleMesh& m = *w.doc.mesh;
+    ASSERT_EQ(m.outlines.size(), 4u);
+    ASSERT_EQ(brokenOutline(m), "");
+    auto at = [&](int p) { return std::make_pair(m.points[p].x, m.points[p].y); };
+    auto corners = [&](size_t k) {
+        std::vector<std::pair<double, double>> c;
+        for (int p : outlinePoints(m, k))
+            c.push_back(at(p));
+        return c;
+    };
+    // The two regions beside the border, as drawn.
+    const std::vector<std::pair<double, double>> upper = {{4, 2}, {5, 0}, {4, 4},
+                                                          {4, 5}, {1, 4}, {2, 4}};
+    const std::vector<std::pair<double, double>> lower = {{0, 3}, {2, 4}, {4, 2},
+                                                          {5, 0}, {1, 1}, {1, 0}};
+    ASSERT_TRUE(sameCycle(corners(0), upper));
+    ASSERT_TRUE(sameCycle(corners(3), lower));
+    const int regionUpper = m.outlines[0].region, regionLower = m.outlines[3].region;
+
+    ASSERT_EQ(w.mouseMode, 0);
+    clickAt(w, 3, 3);
+    ASSERT_EQ(m.selSegments, std::vector<int>{4});
+    ASSERT_TRUE(m.selPoints.empty());
+    ASSERT_EQ(at(m.segments[4].start), std::make_pair(4.0, 2.0));
+    ASSERT_EQ(at(m.segments[4].end), std::make_pair(2.0, 4.0));
+    const std::string before = tarvo::WriteDocumentText(w.doc, kVersion);
+    const int frames = m.undoCount;
+    w.doc.modified = false;
+    answers.clear();
+
+    ASSERT_TRUE(ed.Delete1->isEnabled());
+    ed.Delete1->trigger();
+
+    EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+    ASSERT_EQ(brokenOutline(m), "");
+    ASSERT_EQ(m.segments.size(), 23u);
+    ASSERT_EQ(m.outlines.size(), 3u);
+    // The lens and the region above the joined one keep their loops.
+    int joined = -1;
+    for (size_t k = 0; k < m.outlines.size(); ++k)
+        if (corners(k).size() > 4) joined = static_cast<int>(k);
+    ASSERT_GE(joined, 0);
+    const std::vector<std::pair<double, double>> both = {{5, 0}, {4, 4}, {4, 5}, {1, 4},
+                                                         {2, 4}, {0, 3}, {1, 0}, {1, 1}};
+    EXPECT_TRUE(sameCycle(corners(joined), both));
+    const ROutline& o = m.outlines[joined];
+    for (int si : o.segments) {
+        const RSegment& s = m.segments[si];
+        const bool lensSide =
+            (at(s.start) == std::make_pair(2.0, 4.0) && at(s.end) == std::make_pair(0.0, 3.0)) ||
+            (at(s.start) == std::make_pair(0.0, 3.0) && at(s.end) == std::make_pair(2.0, 4.0));
+        if (lensSide) {
+            EXPECT_EQ(s.radius, 0.0) << "the region passes the lens on its straight side";
+        }
+    }
+    // Its area is the two regions' together, and it lies around both.
+    EXPECT_DOUBLE_EQ(polygonArea(both), polygonArea(upper) + polygonArea(lower));
+    EXPECT_DOUBLE_EQ(std::fabs(o.area), polygonArea(both));
+    EXPECT_EQ(o.region, std::min(regionUpper, regionLower));
+    EXPECT_TRUE(m.isInbound(3, 3, joined));     // where the border was
+    EXPECT_TRUE(m.isInbound(4.3, 2.5, joined)); // the upper region
+    EXPECT_TRUE(m.isInbound(2, 2, joined));     // the lower region
+    EXPECT_FALSE(m.isInbound(2, 4.5, joined));  // the region above it
+    // One undo frame; the document is changed and reads back as it is.
+    EXPECT_EQ(m.undoCount, frames + 1);
+    EXPECT_TRUE(w.doc.modified);
+    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
+    const std::string after = tarvo::WriteDocumentText(w.doc, kVersion);
+    RDocument reread;
+    ASSERT_EQ(tarvo::ReadDocumentText(reread, after), tarvo::loadOK);
+    EXPECT_EQ(tarvo::WriteDocumentText(reread, kVersion), after);
+
+    // Undo brings the drawing back as it was.
+    ASSERT_TRUE(ed.Undo1->isEnabled());
+    ed.Undo1->trigger();
+    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
+    EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+    w.doc.modified = false;
 }

@@ -3,8 +3,8 @@
 // Edit menu drive them (texts converted as the dialogs convert them, commands
 // offered only when the menu offers them). After every command the document
 // is written to memory and read back: what was written reads back as the same
-// drawing and writes the same text again, and no number in it or in the
-// drawing is non-finite.
+// drawing and writes the same text again, no number in it or in the drawing
+// is non-finite, and every outline is a closed chain of its segments.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DocumentIO.h"
@@ -168,6 +170,47 @@ void checkFiniteModel(const RDocument& doc) {
     if (!finite(doc.delp)) fail("non-finite default element length");
 }
 
+// Every outline is a closed chain of the drawing's own segments: each
+// segment starts where the one before it ended, the last ends where the
+// first started. A segment comes at most twice, and then once each way (a
+// bridge to an island inside the region, walked out and back); at least two
+// come once.
+bool closedFrom(const RTriangleMesh& m, const ROutline& o, int start) {
+    int cur = start;
+    std::map<int, std::pair<int, int>> seen; // segment: times, the point it first left from
+    for (int si : o.segments) {
+        const RSegment& s = m.segments[si];
+        if (s.start != cur && s.end != cur) return false;
+        auto [it, fresh] = seen.insert({si, {1, cur}});
+        if (!fresh && (it->second.first > 1 || it->second.second == cur)) return false;
+        if (!fresh) ++it->second.first;
+        cur = s.start == cur ? s.end : s.start;
+    }
+    int once = 0; // a chain of segments walked out and back encloses nothing
+    for (const auto& entry : seen)
+        once += entry.second.first == 1;
+    return once >= 2 && cur == start;
+}
+
+void checkOutlines(const RTriangleMesh& m) {
+    for (size_t k = 0; k < m.outlines.size(); ++k) {
+        const ROutline& o = m.outlines[k];
+        auto broken = [&](const char* what) {
+            std::string list = std::to_string(k) + ":";
+            for (int si : o.segments)
+                list += " " + std::to_string(si);
+            fail(what, list);
+        };
+        if (o.segments.size() < 2) broken("outline with fewer than two segments:");
+        for (int si : o.segments)
+            if (si < 0 || static_cast<size_t>(si) >= m.segments.size())
+                broken("outline names a missing segment:");
+        const RSegment& first = m.segments[o.segments[0]];
+        if (!closedFrom(m, o, first.start) && !closedFrom(m, o, first.end))
+            broken("outline is not a closed chain:");
+    }
+}
+
 // The numbers of the text: everything but the labels, which follow the
 // first comma of a segment or outline line.
 void checkFiniteText(const std::string& text) {
@@ -286,12 +329,17 @@ struct Editor {
         if (!readReal(tr, radius) || !readReal(tb, bias) || !platform::TryStrToInt(td, division) ||
             !platform::TryStrToInt(tc, code))
             return;
+        const std::string before = tarvo::WriteDocumentText(*doc, kVersion);
+        const int frames = m().undoCount;
         const int r = editor::SegmentDialogApply(m(), doc->delp, a, b, radius, bias, division, type,
                                                  code, standard);
-        if (r == editor::segAdded)
+        if (r == editor::segAdded) {
             editDone();
-        else
-            repaint();
+            return;
+        }
+        if (tarvo::WriteDocumentText(*doc, kVersion) != before || m().undoCount != frames)
+            fail("connect", "refused but changed the drawing or its undo ring");
+        repaint();
     }
 
     void select(Input& in) {
@@ -406,6 +454,8 @@ struct Editor {
             selected += 2 * m().outlines[o].segments.size();
         if (items() + (chain ? 2 : 1) * selected * static_cast<size_t>(t.repeat) > kMaxItems)
             return;
+        const std::string before = tarvo::WriteDocumentText(*doc, kVersion);
+        const int frames = m().undoCount;
         try {
             if (chain) {
                 std::vector<RAutoConnect> plan;
@@ -413,7 +463,10 @@ struct Editor {
             } else {
                 CopySelection(m(), t);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (tarvo::WriteDocumentText(*doc, kVersion) != before || m().undoCount != frames)
+                fail("copy", "refused but changed the drawing or its undo ring");
+            if (!*e.what()) fail("copy", "refused without a message");
             return;
         }
         editDone();
@@ -560,6 +613,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         }
+        checkOutlines(ed.m());
         roundTrip(*ed.doc, text, false);
     }
     roundTrip(*ed.doc, text, true);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace domaintest;
 using platform::ScriptedPrompt;
@@ -273,4 +274,47 @@ TEST_F(Deletion, BridgeToAnIslandKeepsTheRegion) {
     EXPECT_EQ(m.points[q0].group, groups);
     EXPECT_EQ(m.points[p].group, squareGroup);
     (void)diagonal;
+}
+
+TEST_F(Deletion, MergeWhoseWalkCannotCloseChangesNothing) {
+    // Two squares sharing a side; a corner of the right one lost its list
+    // (a broken drawing), so the walk around the joined region cannot
+    // close. The deletion is refused in words before anything changes.
+    const int p = square(0, 0, 1);
+    const int q4 = addPoint(m, 4, 0);
+    const int q5 = addPoint(m, 4, 2);
+    connect(m, p + 1, q4, 2);
+    connect(m, q4, q5, 2);
+    connect(m, q5, p + 2, 2);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    m.deselect(7);
+    const std::vector<int> lost = m.points[q5].segments;
+    m.points[q5].segments.clear(); // broken on purpose
+    const std::vector<RPoint> points = m.points;
+    const std::vector<RSegment> segments = m.segments;
+    const std::vector<ROutline> outlines = m.outlines;
+    const int groups = m.groupCount;
+    bool refused = false;
+    try {
+        m.deleteSegment(1); // the shared side (2,0)-(2,2)
+    } catch (const std::out_of_range& e) {
+        ADD_FAILURE() << "a range error instead of a refusal: " << e.what();
+    } catch (const std::runtime_error& e) {
+        refused = true;
+        EXPECT_STREQ(e.what(),
+                     "the regions on both sides of a deleted segment have no closed outline "
+                     "together");
+    }
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(m.points.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(m.points[i].segments, points[i].segments) << i;
+    ASSERT_EQ(m.segments.size(), segments.size());
+    ASSERT_EQ(m.outlines.size(), outlines.size());
+    for (size_t k = 0; k < outlines.size(); ++k) {
+        EXPECT_EQ(m.outlines[k].segments, outlines[k].segments);
+        EXPECT_EQ(m.outlines[k].region, outlines[k].region);
+    }
+    EXPECT_EQ(m.groupCount, groups);
+    m.points[q5].segments = lost; // whole again for the invariants
 }

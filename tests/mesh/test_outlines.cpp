@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace domaintest;
 using platform::ScriptedPrompt;
@@ -213,9 +214,10 @@ TEST_F(Outlines, WalkEndsOnADrawingWithoutItsTarget) {
     EXPECT_EQ(m.checkClosedPt(3, 4), -1);
 }
 
-TEST_F(Outlines, FailedWalkShowsSupportMessage) {
+TEST_F(Outlines, FailedWalkRefusesTheOutlineInWords) {
     // A point list that lost an entry (a broken drawing): the walk cannot
-    // close, the message appears and outline creation goes on.
+    // close. Outline creation is refused with its reason before any outline
+    // changes, instead of going on with what the walk collected.
     const int a = addPoint(m, 0, 0);
     const int b = addPoint(m, 2, 0);
     const int c = addPoint(m, 1, 2);
@@ -226,17 +228,18 @@ TEST_F(Outlines, FailedWalkShowsSupportMessage) {
     m.points[c].segments.push_back(2);
     m.points[a].segments.push_back(2);
     m.points[b].segments.clear(); // broken on purpose
-    prompt.answer(platform::resOK);
-    prompt.answer(platform::resOK);
-    prompt.answer(platform::resOK);
+    bool refused = false;
     try {
         m.createOutline(2, 0);
-    } catch (const std::out_of_range&) {
-        // no outline holds the segment: the range error after the message
+    } catch (const std::out_of_range& e) {
+        ADD_FAILURE() << "a range error instead of a refusal: " << e.what();
+    } catch (const std::runtime_error& e) {
+        refused = true;
+        EXPECT_STREQ(e.what(), "the loop that the new segment closes has no closed outline");
     }
-    ASSERT_GE(prompt.asked.size(), 2u);
-    for (const auto& t : prompt.texts())
-        EXPECT_EQ(t, "Please contact TARVO support.");
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(m.outlines.empty());
+    EXPECT_TRUE(prompt.asked.empty());
 }
 
 TEST_F(Outlines, IslandTouchingAtTheWalksStartIsWalkedInFull) {
@@ -352,4 +355,44 @@ TEST_F(Outlines, ArcBulgingFromAWallTellsItsPiecesApart) {
     EXPECT_EQ(m.outlines[1].region, 1); // a split keeps the region
     const ROutline& inner = m.outlines[0].segments.size() == 2 ? m.outlines[0] : m.outlines[1];
     EXPECT_EQ(sortedSegments(inner), (std::vector<int>{mid, up}));
+}
+
+TEST_F(Outlines, LensOfAnUndividedArcOverAStraightSegment) {
+    // An undivided arc is drawn and checked as its chord: joined to the two
+    // ends of a straight segment it closes a lens whose polylines enclose
+    // nothing, so neither walk turns either way. The lens lies outside
+    // every region and becomes one of its own; before, this was taken for a
+    // split, no outline held it, and the edit ended in "Please contact
+    // TARVO support." and a range error.
+    struct Case {
+        const char* what;
+        bool tail;     // a dangling segment at one end, so the walks differ
+        double radius; // of the arc closing the lens
+        bool arcTwin;  // the segment it closes against is an undivided arc too
+    };
+    const Case cases[] = {
+        {"arc bulging left", false, 1.5, false},
+        {"arc bulging right", false, -1.5, false},
+        {"with a dangling segment", true, 1.5, false},
+        {"two undivided arcs", false, -1.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RTriangleMesh n{30};
+        n.tolerance = 1e-8;
+        const int a = addPoint(n, 0, 0);
+        const int b = addPoint(n, 2, 1);
+        const int first = connect(n, a, b, 0, c.arcTwin ? 2.0 : 0.0, 1);
+        if (c.tail) connect(n, b, addPoint(n, 3, 3));
+        const int arc = connect(n, b, a, 7, c.radius, 1);
+        ASSERT_EQ(n.outlines.size(), 1u);
+        EXPECT_EQ(sortedSegments(n.outlines[0]), (std::vector<int>{first, arc}));
+        EXPECT_EQ(n.outlines[0].region, 7);
+        EXPECT_EQ(n.outlines[0].area, 0.0);
+        // Deleting either side removes the lens again.
+        RTriangleMesh d = n;
+        d.deleteSegment(arc);
+        EXPECT_TRUE(d.outlines.empty());
+    }
+    EXPECT_TRUE(prompt.asked.empty());
 }

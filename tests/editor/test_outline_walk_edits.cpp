@@ -1,0 +1,218 @@
+// The outline walk in the edits that run it. Delete on random drawings on an
+// integer grid with straight sides and arcs (undivided arcs, drawn and
+// checked as their chords, among them): every single-segment Delete leaves
+// only outlines that are closed chains of the drawing's segments, or is
+// refused in words with everything as it was. A walk that cannot close
+// refuses Delete and the segment dialog's add in words.
+#include "editor/EditCommands.h"
+#include "editor/EditLimits.h"
+#include "mesh/TriangleMesh.h"
+#include "platform/Prompt.h"
+#include "tests/editor/closed_outlines_support.h"
+#include "tests/editor/editor_fixtures_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace edtest;
+
+namespace {
+
+// Answers every box with OK (or Yes) and keeps the texts.
+struct Messages : platform::PromptHandler {
+    platform::PromptHandler* previous = platform::promptHandler();
+    std::vector<std::string> texts;
+    Messages() { platform::setPromptHandler(this); }
+    ~Messages() override { platform::setPromptHandler(previous); }
+    int prompt(platform::PromptRequest& r) override {
+        texts.push_back(r.text);
+        return (r.buttons & platform::btnYes) ? platform::resYes : platform::resOK;
+    }
+};
+
+// The drawing as the document keeps it.
+bool sameDrawing(const RTriangleMesh& a, const RTriangleMesh& b) {
+    if (a.points.size() != b.points.size() || a.segments.size() != b.segments.size() ||
+        a.outlines.size() != b.outlines.size() || a.groupCount != b.groupCount)
+        return false;
+    for (size_t i = 0; i < a.points.size(); ++i)
+        if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y ||
+            a.points[i].segments != b.points[i].segments || a.points[i].group != b.points[i].group)
+            return false;
+    for (size_t i = 0; i < a.segments.size(); ++i)
+        if (a.segments[i].start != b.segments[i].start || a.segments[i].end != b.segments[i].end ||
+            a.segments[i].radius != b.segments[i].radius)
+            return false;
+    for (size_t i = 0; i < a.outlines.size(); ++i)
+        if (a.outlines[i].segments != b.outlines[i].segments ||
+            a.outlines[i].area != b.outlines[i].area ||
+            a.outlines[i].region != b.outlines[i].region)
+            return false;
+    return true;
+}
+
+// A drawing on the grid 0..5 x 0..5: most grid points, and segments between
+// near points through the segment dialog's checked append, a third of them
+// arcs of one to three divisions bulging either way. A pair of points may be
+// joined twice, by segments of different shape.
+void randomDrawing(std::mt19937& rng, RTriangleMesh& m) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int x = 0; x <= 5; ++x)
+        for (int y = 0; y <= 5; ++y)
+            if (pick(5) != 0) addPoint(m, x, y);
+    m.setTolerance(5e-8); // the window's: the extent times 1e-8
+    const int n = static_cast<int>(m.points.size());
+    double delp = 1;
+    for (int attempt = 0; attempt < 45; ++attempt) {
+        const int a = pick(n);
+        std::vector<std::pair<double, int>> near;
+        for (int i = 0; i < n; ++i)
+            if (i != a)
+                near.push_back(
+                    {std::hypot(m.points[i].x - m.points[a].x, m.points[i].y - m.points[a].y), i});
+        std::sort(near.begin(), near.end());
+        const int b = near[pick(6)].second;
+        const double chord =
+            std::hypot(m.points[b].x - m.points[a].x, m.points[b].y - m.points[a].y);
+        double radius = 0;
+        int division = 1;
+        if (pick(3) == 0) {
+            radius = chord * (0.5 + 0.25 * pick(5)) * (pick(2) ? 1 : -1);
+            division = pick(2) ? 1 : 2 + pick(2);
+        }
+        editor::SegmentDialogApply(m, delp, a, b, radius, 0, division, pick(2), pick(3), false);
+        m.deselect(7);
+    }
+}
+
+int drawingCount() {
+    const char* v = std::getenv("TARVO_RANDOM_SEEDS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 100;
+}
+
+} // namespace
+
+TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothing) {
+    int deletes = 0, merges = 0, refused = 0;
+    for (int seed = 1; seed <= drawingCount(); ++seed) {
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        RTriangleMesh m(2); // a short undo ring: each Delete works on a copy
+        {
+            Messages drawn;
+            randomDrawing(rng, m);
+            // Every loop closed on the way got its outline traced.
+            for (const std::string& text : drawn.texts)
+                ASSERT_EQ(text.rfind("The segment could not be added", 0), std::string::npos)
+                    << "seed " << seed << ": " << text;
+        }
+        ASSERT_EQ(brokenOutline(m), "") << "seed " << seed;
+        for (int s = 0; s < static_cast<int>(m.segments.size()); ++s) {
+            RTriangleMesh d = m;
+            d.selSegments = {s};
+            d.segments[s].selected = true;
+            int holders = 0;
+            for (const ROutline& o : d.outlines)
+                holders += static_cast<int>(std::count(o.segments.begin(), o.segments.end(), s));
+            merges += holders == 2;
+            ++deletes;
+            Messages said;
+            try {
+                editor::DeleteSelection(d);
+            } catch (const editor::RRefusedEdit& e) {
+                ++refused;
+                const std::string text = e.what();
+                EXPECT_EQ(text.rfind("The selection could not be deleted: ", 0), 0u) << text;
+                EXPECT_NE(text.find("The drawing is as it was."), std::string::npos) << text;
+                ASSERT_TRUE(sameDrawing(d, m)) << "seed " << seed << " segment " << s;
+                EXPECT_EQ(d.undoCount, m.undoCount);
+                EXPECT_EQ(d.selSegments, std::vector<int>{s});
+                continue;
+            }
+            ASSERT_EQ(said.texts, std::vector<std::string>{})
+                << "seed " << seed << " segment " << s;
+            ASSERT_EQ(brokenOutline(d), "") << "seed " << seed << " segment " << s;
+            ASSERT_EQ(d.segments.size(), m.segments.size() - 1);
+        }
+    }
+    // The drawings held what the walk has to get right: regions joined by a
+    // Delete. None of them is refused: a valid drawing is always taken apart.
+    EXPECT_GT(merges, deletes / 20);
+    EXPECT_EQ(refused, 0);
+}
+
+namespace {
+
+// Two squares sharing the side (2,0)-(2,2), drawn through the checked
+// append: points 0..3 the left square, 4 (4,0) and 5 (4,2) the right one.
+void twoSquares(RTriangleMesh& m) {
+    m.setTolerance(1e-8);
+    addPoint(m, 0, 0);
+    addPoint(m, 2, 0);
+    addPoint(m, 2, 2);
+    addPoint(m, 0, 2);
+    addPoint(m, 4, 0);
+    addPoint(m, 4, 2);
+    for (auto [a, b] : {std::pair{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}})
+        join(m, a, b, 0, 0); // inner borders: three meet at (2,0) and (2,2)
+    ASSERT_EQ(m.outlines.size(), 2u);
+}
+
+} // namespace
+
+// A drawing whose walk cannot close (here a point list that lost its
+// entries, as no valid drawing does): the edit is refused in words, and the
+// drawing, its undo ring and the selection are as they were.
+TEST(OutlineWalkRefusals, DeleteSaysWhyAndChangesNothing) {
+    RTriangleMesh m(30);
+    twoSquares(m);
+    m.points[5].segments.clear(); // broken on purpose
+    m.PushFU();
+    const RTriangleMesh before = m;
+    m.selSegments = {1}; // the shared side
+    m.segments[1].selected = true;
+    Messages said;
+    try {
+        editor::DeleteSelection(m);
+        ADD_FAILURE() << "the deletion went through";
+    } catch (const editor::RRefusedEdit& e) {
+        EXPECT_STREQ(e.what(), "The selection could not be deleted: the regions on both sides of a "
+                               "deleted segment have no closed outline together. The drawing is "
+                               "as it was.");
+    }
+    EXPECT_TRUE(said.texts.empty());
+    EXPECT_TRUE(sameDrawing(m, before));
+    EXPECT_EQ(m.undoCount, before.undoCount);
+    EXPECT_EQ(m.undoCurrent, before.undoCurrent);
+    EXPECT_EQ(m.redoCount, before.redoCount);
+    EXPECT_EQ(m.selSegments, std::vector<int>{1});
+}
+
+TEST(OutlineWalkRefusals, SegmentDialogSaysWhyAndChangesNothing) {
+    RTriangleMesh m(30);
+    twoSquares(m);
+    // A chord of the right square from (2,0) to (4,2), whose loops pass
+    // (4,0): that point lost its list.
+    m.points[4].segments.clear(); // broken on purpose
+    m.PushFU();
+    const RTriangleMesh before = m;
+    double delp = 0.5;
+    Messages said;
+    const int r = editor::SegmentDialogApply(m, delp, 1, 5, 0, 0, 1, 0, 0, true);
+    EXPECT_EQ(r, editor::segOutOfRange);
+    EXPECT_EQ(said.texts,
+              std::vector<std::string>{"The segment could not be added: the loop that the new "
+                                       "segment closes has no closed outline. The drawing is as "
+                                       "it was."});
+    EXPECT_TRUE(sameDrawing(m, before));
+    EXPECT_EQ(m.undoCount, before.undoCount);
+    EXPECT_EQ(m.undoCurrent, before.undoCurrent);
+    EXPECT_EQ(delp, 0.5);
+}
