@@ -382,9 +382,20 @@ void RTriangleMesh::createOutline(int s, int region) {
         return;
     }
 
-    // s splits a region: the innermost outline around s's handle point.
+    // s splits a region: the innermost outline around s. The point tested is
+    // the middle of the middle piece of s as the drawing shows it: an arc's
+    // handle lies on the curve, which for an arc of few divisions can lie
+    // outside the polygon the inside test walks.
     const RSegment& seg = segments.at(s);
-    const int best = InnermostOutline(*this, seg.hx, seg.hy);
+    std::vector<double> xs, ys;
+    testPolyline(seg, xs, ys);
+    double mx = seg.hx, my = seg.hy;
+    if (xs.size() >= 2) {
+        const size_t mid = (xs.size() - 1) / 2;
+        mx = 0.5 * xs[mid] + 0.5 * xs[mid + 1];
+        my = 0.5 * ys[mid] + 0.5 * ys[mid + 1];
+    }
+    const int best = InnermostOutline(*this, mx, my);
     if (best < 0) {
         platform::ShowMessage(kSupport);
         throw std::out_of_range("no outline holds the closing segment");

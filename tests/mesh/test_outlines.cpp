@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -393,6 +394,40 @@ TEST_F(Outlines, LensOfAnUndividedArcOverAStraightSegment) {
         RTriangleMesh d = n;
         d.deleteSegment(arc);
         EXPECT_TRUE(d.outlines.empty());
+    }
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST_F(Outlines, UndividedArcSplitsTheRegionItsChordCrosses) {
+    // An undivided arc is drawn and checked as its chord, so it may close
+    // across a thin region whose sides its curve would pass. The region it
+    // splits is the one around its chord, not around the curve's midpoint:
+    // that lies outside every outline, and the edit ended in "Please
+    // contact TARVO support." and a range error.
+    for (const double radius : {1.2, -1.2, 1.2e3, -std::sqrt(5.0) / 2}) {
+        SCOPED_TRACE(radius);
+        RTriangleMesh n{30};
+        n.tolerance = 1e-8;
+        // A 4 x 1 strip with a point on either long side.
+        const int a = addPoint(n, 0, 0), b = addPoint(n, 1, 0), c = addPoint(n, 4, 0);
+        const int d = addPoint(n, 4, 1), e = addPoint(n, 3, 1), f = addPoint(n, 0, 1);
+        const int ids[6] = {a, b, c, d, e, f};
+        for (int i = 0; i < 6; ++i)
+            connect(n, ids[i], ids[(i + 1) % 6], 5);
+        ASSERT_EQ(n.outlines.size(), 1u);
+        const int arc = connect(n, b, e, 0, radius, 1);
+        ASSERT_EQ(n.outlines.size(), 2u);
+        std::vector<std::vector<int>> got = {sortedSegments(n.outlines[0]),
+                                             sortedSegments(n.outlines[1])};
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (std::vector<std::vector<int>>{{0, 4, 5, arc}, {1, 2, 3, arc}}));
+        EXPECT_EQ(n.outlines[0].region, 5);
+        EXPECT_EQ(n.outlines[1].region, 5);
+        // Left of the chord in one outline, right of it in the other.
+        const int left = n.isInbound(0.5, 0.5, 0) ? 0 : 1;
+        EXPECT_TRUE(n.isInbound(0.5, 0.5, left));
+        EXPECT_TRUE(n.isInbound(3.5, 0.5, 1 - left));
+        EXPECT_FALSE(n.isInbound(3.5, 0.5, left));
     }
     EXPECT_TRUE(prompt.asked.empty());
 }
