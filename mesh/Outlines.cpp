@@ -53,7 +53,7 @@ int RTriangleMesh::checkClosedPt(int a, int b) {
     return a == b ? b : -1;
 }
 
-double RTriangleMesh::walkArea(const std::vector<int>& segs, int startPt) const {
+double RTriangleMesh::walkArea(const std::vector<int>& segs, int startPt, double unit) const {
     if (segs.empty()) return 0.0;
     int cur = startPt;
     if (cur < 0) {
@@ -64,6 +64,10 @@ double RTriangleMesh::walkArea(const std::vector<int>& segs, int startPt) const 
         const bool shareEnd = s0.end == s1.start || s0.end == s1.end;
         cur = (shareStart && !shareEnd) ? s0.end : s0.start;
     }
+    // Terms about the walk's first point and in the given unit (a power of
+    // two, so exact): far from the origin or at huge sizes the area keeps
+    // its digits and stays finite.
+    const double y0 = points.at(cur).y;
     double area = 0.0;
     std::vector<double> xs, ys;
     for (int si : segs) {
@@ -80,7 +84,8 @@ double RTriangleMesh::walkArea(const std::vector<int>& segs, int startPt) const 
             std::reverse(ys.begin(), ys.end());
         }
         for (size_t i = 0; i + 1 < xs.size(); ++i)
-            area += (xs[i + 1] - xs[i]) * (ys[i + 1] + ys[i]) / 2.0;
+            area += (xs[i + 1] * unit - xs[i] * unit) *
+                    ((ys[i + 1] * unit - y0 * unit) + (ys[i] * unit - y0 * unit)) / 2.0;
         cur = otherEnd(si, cur);
     }
     return area;
@@ -346,8 +351,17 @@ void RTriangleMesh::createOutline(int s, int region) {
     // Both walks turning the same way means one side of s is the outside.
     // The sense is judged on the polylines the drawing shows: with arcs taken
     // as chords, two arcs between the same points enclose nothing.
-    const double shown1 = walkArea(loop1, a);
-    const double shown2 = walkArea(loop2, a);
+    // Measured in a unit that brings the loops' coordinates near 1.
+    double reach = 0.0;
+    for (const std::vector<int>* loop : {&loop1, &loop2})
+        for (int x : *loop)
+            for (int p : {segments.at(x).start, segments.at(x).end})
+                reach = std::max({reach, std::fabs(points.at(p).x), std::fabs(points.at(p).y)});
+    const double unit = reach > 0.0 && std::isfinite(reach)
+                            ? std::ldexp(1.0, -std::clamp(std::ilogb(reach) + 1, -1000, 1000))
+                            : 1.0;
+    const double shown1 = walkArea(loop1, a, unit);
+    const double shown2 = walkArea(loop2, a, unit);
     // A loop whose polylines enclose nothing (an undivided arc over the
     // chord of another segment between the same two points, or only such
     // lenses and dangling parts) turns neither way; the other walk then
@@ -361,9 +375,9 @@ void RTriangleMesh::createOutline(int s, int region) {
         for (int x : loop) {
             const RPoint& p = points.at(segments.at(x).start);
             const RPoint& q = points.at(segments.at(x).end);
-            length += std::hypot(q.x - p.x, q.y - p.y);
+            length += std::hypot(q.x * unit - p.x * unit, q.y * unit - p.y * unit);
         }
-        return tol() * length;
+        return tol() * unit * length;
     };
     const double slack1 = slack(loop1), slack2 = slack(loop2);
     const bool none1 = std::fabs(shown1) <= slack1, none2 = std::fabs(shown2) <= slack2;

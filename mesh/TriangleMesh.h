@@ -144,8 +144,9 @@ private:
     void testPolyline(const RSegment& s, std::vector<double>& xs, std::vector<double>& ys) const;
     int otherEnd(int s, int p) const;
     // Signed area of a closed walk through the segments' polylines, from
-    // startPt (-1: the end of the first segment that the second lacks).
-    double walkArea(const std::vector<int>& segs, int startPt) const;
+    // startPt (-1: the end of the first segment that the second lacks), with
+    // lengths in `unit` (a power of two).
+    double walkArea(const std::vector<int>& segs, int startPt, double unit = 1.0) const;
     // The polyline point next to end point p along segment s.
     void pieceNear(int s, int p, double& x, double& y) const;
     // The closed-path walk; strict: close only where the face closes.

@@ -431,3 +431,29 @@ TEST_F(Outlines, UndividedArcSplitsTheRegionItsChordCrosses) {
     }
     EXPECT_TRUE(prompt.asked.empty());
 }
+
+TEST_F(Outlines, ClosingALoopHoldsAtEverySizeAndOffset) {
+    // The sense of the two walks is read from their areas; products of huge
+    // coordinates once overflowed, the loop was taken for a split of no
+    // region and the edit ended in "Please contact TARVO support.".
+    struct Case {
+        double size, x, y;
+    };
+    const Case cases[] = {{1e200, -2e200, -1e200}, {1e300, 0, 0}, {1e-300, 0, 0},
+                          {1, 1e15, -1e15},        {1e-3, 1e12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        RTriangleMesh n{30};
+        n.tolerance = 1e-8 * c.size;
+        const int a = addPoint(n, c.x, c.y);
+        const int b = addPoint(n, c.x + 2 * c.size, c.y);
+        const int d = addPoint(n, c.x + c.size, c.y + c.size);
+        connect(n, a, b, 3);
+        connect(n, b, d, 3);
+        const int last = connect(n, d, a, 3);
+        ASSERT_EQ(n.outlines.size(), 1u);
+        EXPECT_EQ(sortedSegments(n.outlines[0]), (std::vector<int>{0, 1, last}));
+        EXPECT_EQ(n.outlines[0].region, 3);
+    }
+    EXPECT_TRUE(prompt.asked.empty());
+}
