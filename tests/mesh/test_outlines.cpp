@@ -439,8 +439,8 @@ TEST_F(Outlines, ClosingALoopHoldsAtEverySizeAndOffset) {
     struct Case {
         double size, x, y;
     };
-    const Case cases[] = {{1e200, -2e200, -1e200}, {1e300, 0, 0}, {1e-300, 0, 0},
-                          {1, 1e15, -1e15},        {1e-3, 1e12, 0}};
+    const Case cases[] = {
+        {1e200, -2e200, -1e200}, {1e300, 0, 0}, {1e-300, 0, 0}, {1, 1e15, -1e15}, {1e-3, 1e12, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         RTriangleMesh n{30};
