@@ -659,6 +659,19 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
         return n;
     };
 
+    // Cuts the ear at corner i + 1 of an n-corner list: the cell, then
+    // entry i + 2 describes the edge p0-p2 that closes the rest.
+    auto cutEar = [&](std::vector<RPoly>& list, int t, int i) {
+        const int n = static_cast<int>(list.size());
+        const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
+        const int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
+        RPoly& e = list[(i + 2) % n];
+        e.neighbor = nc;
+        e.opposite = p1.vertex;
+        e.boundary = -1;
+        list.erase(list.begin() + (i + 1) % n);
+    };
+
     auto turnOf = [&](int p0, int p1, int p2) {
         return exactTurn(gp[p0].x, gp[p0].y, gp[p1].x, gp[p1].y, gp[p2].x, gp[p2].y);
     };
@@ -724,13 +737,7 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
                 ++tries;
             }
             if (tries == n) return false;
-            const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
-            int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
-            RPoly& e = list[(i + 2) % n];
-            e.neighbor = nc;
-            e.opposite = p1.vertex;
-            e.boundary = -1;
-            list.erase(list.begin() + (i + 1) % n);
+            cutEar(list, t, i);
             v.erase(v.begin() + (i + 1) % n);
             i = i % static_cast<int>(list.size());
         }
@@ -772,12 +779,7 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
                               : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
                                     (t == 0 ? c > 0.0 : c <= 0.0);
             if (ear) {
-                int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
-                RPoly& e = list[(i + 2) % n];
-                e.neighbor = nc;
-                e.opposite = p1.vertex;
-                e.boundary = -1;
-                list.erase(list.begin() + (i + 1) % n);
+                cutEar(list, t, i);
                 misses = 0;
             } else if (++misses >= n) {
                 if (!strict) {

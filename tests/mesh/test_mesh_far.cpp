@@ -25,16 +25,11 @@ struct Made {
     RTriangleMesh mesh{0};
 };
 
-// The cavity scaled by `scale` and moved by (dx, dy), opened and meshed.
-Made meshMovedCavity(double scale, double dx, double dy) {
+// The document `name` of the folder opened and meshed as "make grid" does.
+Made meshSaved(const TempFolder& folder, const std::string& name) {
     Made out;
-    TempFolder folder;
-    if (!saveMovedCavity(scale, dx, dy, folder.path() + "/", "Far.TVL")) {
-        out.fail = "not saved";
-        return out;
-    }
     RDocument doc;
-    if (tarvo::LoadDocument(doc, folder.path() + "/", "Far.TVL") != tarvo::loadOK) {
+    if (tarvo::LoadDocument(doc, folder.path() + "/", name) != tarvo::loadOK) {
         out.fail = "not read";
         return out;
     }
@@ -48,6 +43,17 @@ Made meshMovedCavity(double scale, double dx, double dy) {
     out.fail = g.failMessage();
     out.mesh = *doc.mesh;
     return out;
+}
+
+// The cavity scaled by `scale` and moved by (dx, dy), opened and meshed.
+Made meshMovedCavity(double scale, double dx, double dy) {
+    Made out;
+    TempFolder folder;
+    if (!saveMovedCavity(scale, dx, dy, folder.path() + "/", "Far.TVL")) {
+        out.fail = "not saved";
+        return out;
+    }
+    return meshSaved(folder, "Far.TVL");
 }
 
 // The mesh as a mesh of a square `side` across: closed, linked both ways,
@@ -170,21 +176,7 @@ Made meshTiltedCavity(int times, double offset, int meshType, double degrees = 3
         out.fail = "not saved";
         return out;
     }
-    RDocument doc;
-    if (tarvo::LoadDocument(doc, folder.path() + "/", "Tilt.TVL") != tarvo::loadOK) {
-        out.fail = "not read";
-        return out;
-    }
-    RDelaunay& g = *doc.delaunay;
-    if (g.CheckPath() != 0) {
-        out.fail = "path check";
-        return out;
-    }
-    g.clearCancel();
-    out.ok = g.generate({doc.meshType, doc.meshAngle});
-    out.fail = g.failMessage();
-    out.mesh = *doc.mesh;
-    return out;
+    return meshSaved(folder, "Tilt.TVL");
 }
 
 // A mesh of the tilted unit square, taken to its first corner (differences
