@@ -696,6 +696,18 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
             v[k] = list[k].vertex;
         return v;
     };
+    // The corner test of the cutting: corner p1 between p0 and p2 of side t
+    // is cut when it turns the polygon's way and, unless strict, lies off
+    // its neighbours' line by more than the tolerance.
+    auto cornerPasses = [&](int p0, int p1, int p2, int t, bool strict) {
+        const RGridPoint& g0 = gp[p0];
+        const RGridPoint& g1 = gp[p1];
+        const RGridPoint& g2 = gp[p2];
+        const double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
+        return strict ? (t == 0 ? c > 0.0 : c < 0.0)
+                      : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
+                            (t == 0 ? c > 0.0 : c <= 0.0);
+    };
     // The corner cutting below, played on the corners alone: true when it
     // ends and every cell it makes is a whole ear.
     auto cutsCleanly = [&](const std::vector<RPoly>& list, int t, int turn) {
@@ -704,14 +716,7 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
         bool strict = false;
         while (v.size() > 3) {
             const int n = static_cast<int>(v.size());
-            const RGridPoint& g0 = gp[v[i]];
-            const RGridPoint& g1 = gp[v[(i + 1) % n]];
-            const RGridPoint& g2 = gp[v[(i + 2) % n]];
-            double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
-            bool ear = strict ? (t == 0 ? c > 0.0 : c < 0.0)
-                              : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
-                                    (t == 0 ? c > 0.0 : c <= 0.0);
-            if (ear) {
+            if (cornerPasses(v[i], v[(i + 1) % n], v[(i + 2) % n], t, strict)) {
                 if (!wholeEar(v, i, turn)) return false;
                 v.erase(v.begin() + (i + 1) % n);
                 misses = 0;
@@ -770,15 +775,8 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
         bool strict = false;
         while (list.size() > 3) {
             const int n = static_cast<int>(list.size());
-            const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
-            const RGridPoint& g0 = gp[p0.vertex];
-            const RGridPoint& g1 = gp[p1.vertex];
-            const RGridPoint& g2 = gp[p2.vertex];
-            double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
-            bool ear = strict ? (t == 0 ? c > 0.0 : c < 0.0)
-                              : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
-                                    (t == 0 ? c > 0.0 : c <= 0.0);
-            if (ear) {
+            if (cornerPasses(list[i].vertex, list[(i + 1) % n].vertex, list[(i + 2) % n].vertex, t,
+                             strict)) {
                 cutEar(list, t, i);
                 misses = 0;
             } else if (++misses >= n) {
