@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -381,6 +382,126 @@ TEST(MeshOracle, SquareWithHoleEveryTypeAndFineDivisions) {
             if (type != 3) {
                 EXPECT_GT(cells, static_cast<size_t>(4 * div));
             }
+        }
+    }
+}
+
+// A circle of three arcs about (cx, cy), walked counter-clockwise, each arc
+// divided n times; its chords make a triangle of area 1.299 r^2.
+std::vector<int> threeArcs(Drawing& d, double cx, double cy, double r, int n, int type) {
+    int p[3];
+    for (int i = 0; i < 3; ++i) {
+        const double a = kPi / 2 + 2 * kPi * i / 3;
+        p[i] = d.point(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    std::vector<int> segs;
+    for (int i = 0; i < 3; ++i)
+        segs.push_back(d.segment(p[i], p[(i + 1) % 3], n, -r, type));
+    return segs;
+}
+
+// Nested outlines about (2, 2) whose chord areas lie the wrong way round: a
+// box, a circle of radius 1 holding a square of side 1.2, which holds a
+// circle of radius 0.59 holding a square of side 0.8. `type` is that of the
+// inner outlines' segments; every outline its own region and label.
+Drawing nestedOutlines(int type) {
+    Drawing d;
+    d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 8, 1, 1, "box");
+    d.outline(threeArcs(d, 2, 2, 1.0, 8, type), 2, "ring");
+    d.polygon({{1.4, 1.4}, {2.6, 1.4}, {2.6, 2.6}, {1.4, 2.6}}, 4, type, 3, "core");
+    d.outline(threeArcs(d, 2, 2, 0.59, 6, type), 4, "pin");
+    d.polygon({{1.6, 1.6}, {2.4, 1.6}, {2.4, 2.4}, {1.6, 2.4}}, 3, type, 5, "tip");
+    d.finish();
+    return d;
+}
+
+// The reference's own region rule: the outline within all the others around
+// a position, by the walked shapes, not by the chord areas.
+TEST(MeshOracle, RegionRuleTakesTheInnermostWalkedOutline) {
+    Drawing d = nestedOutlines(0);
+    // The chords alone would put each circle inside the square it holds.
+    ASSERT_LT(std::fabs(d.m.outlines[1].area), std::fabs(d.m.outlines[2].area));
+    ASSERT_LT(std::fabs(d.m.outlines[3].area), std::fabs(d.m.outlines[4].area));
+    struct Case {
+        double x, y;
+        int outline;
+    };
+    const Case cases[] = {{2.0, 2.0, 4},   {2.39, 1.61, 4}, {2.0, 2.5, 3}, {1.55, 2.0, 3},
+                          {2.55, 2.55, 2}, {1.42, 1.42, 2}, {2.0, 2.9, 1}, {1.3, 2.0, 1},
+                          {2.0, 2.99, 1},  {2.0, 3.2, 0},   {0.1, 3.9, 0}, {5.0, 5.0, -1},
+                          {-0.1, 2.0, -1}};
+    for (int twin : {0, 1}) {
+        if (twin) {
+            // The same outline once more, later: the lower index stands.
+            d.m.outlines.push_back(d.m.outlines[4]);
+            d.m.outlines.push_back(d.m.outlines[2]);
+        }
+        const meshoracle::ROutlineRegions regions(d.m);
+        for (const Case& c : cases)
+            EXPECT_EQ(regions.innermost(c.x, c.y), c.outline)
+                << c.x << ", " << c.y << (twin ? " with twins" : "");
+        EXPECT_TRUE(regions.within(4, 2));
+        EXPECT_FALSE(regions.within(2, 4));
+        if (twin) {
+            EXPECT_TRUE(regions.within(5, 4));
+            EXPECT_TRUE(regions.within(4, 5));
+        }
+    }
+    // Between the arcs and their division points' polyline lies outside.
+    const meshoracle::ROutlineRegions regions(d.m);
+    const double a = kPi / 2 + kPi / 3 + 0.5 * kPi / 24; // between two division points
+    EXPECT_EQ(regions.innermost(2.0 + 0.9995 * std::cos(a), 2.0 + 0.9995 * std::sin(a)), 0);
+    EXPECT_EQ(regions.innermost(2.0 + 0.98 * std::cos(a), 2.0 + 0.98 * std::sin(a)), 1);
+}
+
+// Nested regions, meshed (inner borders) and as alternate holes and islands
+// (boundaries): the same grid-point codes and region table, every cell and
+// point in the region its position lies in.
+TEST(MeshOracle, NestedRegionsGiveTheSameMeshes) {
+    // The expected region of a position clear of every outline's shape.
+    auto regionAt = [](double x, double y) {
+        const double dx = std::fabs(x - 2.0), dy = std::fabs(y - 2.0), r = std::hypot(dx, dy);
+        if (std::max(dx, dy) < 0.39) return 5;
+        if (std::max(dx, dy) > 0.41 && r < 0.58) return 4;
+        if (r > 0.6 && std::max(dx, dy) < 0.59) return 3;
+        if (std::max(dx, dy) > 0.61 && r < 0.98) return 2;
+        if (r > 1.01) return 1;
+        return -1; // near a shape
+    };
+    const char* labels[] = {"", "box", "ring", "core", "pin", "tip"};
+    for (int inner : {0, 1}) {
+        for (int type = 1; type <= 4; ++type) {
+            Drawing d = nestedOutlines(inner);
+            EXPECT_EQ(compare(d.m, type, type == 2 ? 17.0 : 0.0), "")
+                << "inner type " << inner << " mesh type " << type;
+            if (type != 1) continue;
+            RTriangleMesh m = d.m;
+            meshoracle::RDelaunay o(&m);
+            ASSERT_EQ(o.CheckPath(), 0);
+            o.meshType = type;
+            o.generate();
+            ASSERT_EQ(o.failMessage, "");
+            std::set<int> seen;
+            for (const RGridPoint& g : m.gridPoints) {
+                if (g.drawnPoint >= 0 || g.kind == 0 || g.kind == 2) continue;
+                const int r = regionAt(g.x, g.y);
+                if (r < 0) continue;
+                seen.insert(r);
+                EXPECT_EQ(g.code, r) << "inner type " << inner << " at " << g.x << ", " << g.y;
+            }
+            for (const RIntegral& row : o.integTable2) {
+                for (size_t i = 0; i + 2 < row.list.size(); i += 3) {
+                    double x = 0.0, y = 0.0;
+                    for (size_t k = i; k < i + 3; ++k) {
+                        x += m.gridPoints[static_cast<size_t>(row.list[k])].x / 3.0;
+                        y += m.gridPoints[static_cast<size_t>(row.list[k])].y / 3.0;
+                    }
+                    const int r = regionAt(x, y);
+                    if (r >= 0) EXPECT_EQ(row.name, labels[r]) << "cell at " << x << ", " << y;
+                }
+            }
+            // Every meshed region met: holes (boundaries) leave two and four out.
+            EXPECT_EQ(seen, inner == 0 ? std::set<int>({1, 2, 3, 4, 5}) : std::set<int>({1, 3, 5}));
         }
     }
 }

@@ -195,8 +195,8 @@ int RDelaunay::insertLocated(int loc, int t, int u, int corner, int otherCorner,
     g.code = code;
     if (drawnPoint < 0 && kind != 2) {
         // The innermost outline gives the region.
-        if (!outlineNesting.fits(*mesh)) outlineNesting = ROutlineNesting(*mesh);
-        const int k = outlineNesting.innermost(*mesh, x, y);
+        if (!outlineRegions.fits(*mesh)) outlineRegions = ROutlineRegions(*mesh);
+        const int k = outlineRegions.innermost(x, y);
         if (k >= 0) g.code = mesh->outlines[k].region;
     }
     mesh->gridPoints.push_back(std::move(g));

@@ -4,7 +4,7 @@
 // The mesh generator: a constrained Delaunay triangulation of the drawn domain,
 // refined and finished into the document's mesh. It works on the document's
 // RTriangleMesh, whose grid points and cells it creates.
-#include "mesh/OutlineNesting.h"
+#include "OracleRegions.h"
 #include "mesh/TriangleMesh.h"
 
 #include <atomic>
@@ -52,8 +52,9 @@ public:
     std::atomic<int> abortFlag{0};      // written by the UI thread, polled by the stages
     std::vector<RIntegral> integTable1; // segment label -> runs of boundary grid points
     std::vector<RIntegral> integTable2; // region label -> corners of its cells
-    // The outlines from the innermost outwards, measured when a generation starts.
-    ROutlineNesting outlineNesting;
+    // The outlines as walked polygons, for the region of a point; walked when
+    // a generation starts.
+    ROutlineRegions outlineRegions;
     // Where stage texts and progress go; nothing is shown while stageLabel is unset.
     RMeshStageView* stageLabel = nullptr;
     RMeshStageView* progressBar = nullptr;

@@ -136,12 +136,12 @@ void RDelaunay::SetInteg2Grid() {
     integTable2.clear();
     const auto& gp = mesh->gridPoints;
     const auto& outlines = mesh->outlines;
-    const ROutlineNesting nesting(*mesh);
+    const ROutlineRegions regions(*mesh);
     for (int c = 0; c < static_cast<int>(mesh->cells.size()); ++c) {
         const RCellTriangle& C = mesh->cells[c];
         double gx = (gp[C.vertex[0]].x + gp[C.vertex[1]].x + gp[C.vertex[2]].x) / 3.0;
         double gy = (gp[C.vertex[0]].y + gp[C.vertex[1]].y + gp[C.vertex[2]].y) / 3.0;
-        const int chosen = nesting.innermost(*mesh, gx, gy);
+        const int chosen = regions.innermost(gx, gy);
         // A cell in no outline belongs to no region.
         if (chosen < 0) continue;
         AddIntegTable2(outlines[chosen].label, 0, c);

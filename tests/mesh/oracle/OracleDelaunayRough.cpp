@@ -62,7 +62,7 @@ void RDelaunay::removeOuterTriangle() {
 
 void RDelaunay::roughMesh() {
     showStage("rough mesh");
-    outlineNesting = ROutlineNesting(*mesh);
+    outlineRegions = ROutlineRegions(*mesh);
     mesh->gridPoints.clear();
     mesh->cells.clear();
     cellOrder.clear();
