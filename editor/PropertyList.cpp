@@ -246,11 +246,24 @@ RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
     return RPropertyValue::Apply;
 }
 
-std::string PropertyBoundMessage(const std::string& key, const std::string& converted) {
+std::string PropertyBoundMessage(const RTriangleMesh& m, const std::string& key,
+                                 const std::string& converted) {
     if (key != "number of mesh") return {};
     int n = 0;
     if (!platform::TryStrToInt(converted, n) || !DivisionAllowed(n)) return DivisionBoundMessage();
-    return {};
+    if (!SelectionListsValid(m)) return {}; // the edit changes nothing
+    // Every selected segment taking the count: the mesh generator would
+    // refuse a drawing whose divisions ask for too many boundary points, so
+    // the edit does, before any segment is checked.
+    const long long before = BoundaryPoints(m);
+    long long after = before;
+    std::vector<char> counted(m.segments.size(), 0);
+    for (int s : m.selSegments) {
+        if (counted[static_cast<size_t>(s)]) continue;
+        counted[static_cast<size_t>(s)] = 1;
+        after += n - std::max(m.segments[static_cast<size_t>(s)].division, 0);
+    }
+    return BoundaryPointsMessage(after, before);
 }
 
 void RRollbackSnapshot::Push(const RTriangleMesh& m) {
@@ -352,7 +365,7 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
 
 void PropertyApply(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
                    const std::string& value) {
-    const std::string bound = PropertyBoundMessage(key, value);
+    const std::string bound = PropertyBoundMessage(m, key, value);
     if (!bound.empty()) throw RRefusedEdit(bound);
     // A finite value can still give a number beyond the range of doubles (a
     // handle half-way between two huge coordinates); such an edit is undone
