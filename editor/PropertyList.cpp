@@ -4,6 +4,7 @@
 #include "editor/Selection.h"
 #include "editor/TransformTransaction.h"
 #include "mesh/AdjustMeshSize.h"
+#include "mesh/CheckIndex.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -312,6 +313,9 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
             if (b <= -1) b = -0.999;
         }
         if (key == "number of mesh") n = intOf(value); // within the bound: refused before
+        // Each changed segment is checked against its neighbours only, not
+        // against the whole drawing: many selected segments stay cheap.
+        RCheckIndexScope scope(m);
         for (int s : m.selSegments) {
             RSegment& seg = m.segments[s];
             const double rr = key == "radius" ? r : seg.radius;
@@ -328,6 +332,8 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
             } else {
                 seg.division = n;
             }
+            // Its test polyline changed: later checks must find it where it lies now.
+            scope.index().touchSegment(s);
         }
     } else if (key == "type") {
         m.PushFU();
