@@ -12,6 +12,7 @@
 #include "bench/BenchClock.h"
 #include "editor/EditLimits.h"
 #include "editor/PropertyList.h"
+#include "editor/Selection.h"
 #include "platform/Prompt.h"
 
 #include <algorithm>
@@ -70,24 +71,13 @@ RTriangleMesh row(int n) {
     return m;
 }
 
-void select(RTriangleMesh& m, const std::vector<int>& segs) {
-    m.deselect(7);
-    m.selPoints.clear();
-    m.selOutlines.clear();
-    m.selSegments = segs;
-    for (int s : segs)
-        m.segments[s].selected = true;
-}
-
 void run(Silent& silent, int squares, bool all, const char* value) {
     RTriangleMesh source = row(squares);
-    std::vector<int> segs;
     if (all)
-        for (size_t i = 0; i < source.segments.size(); ++i)
-            segs.push_back(static_cast<int>(i));
+        editor::SelectAll(source);
     else
-        segs.push_back(static_cast<int>(source.segments.size() / 2 / 3 * 3)); // an arc
-    select(source, segs);
+        source.segments[source.segments.size() / 2 / 3 * 3].selected = true; // an arc
+    editor::RebuildSelection(source);
     double best = 1e300, spent = 0.0;
     long long divisions = 0;
     int shown = 0;
@@ -111,7 +101,7 @@ void run(Silent& silent, int squares, bool all, const char* value) {
         shown = silent.shown;
     }
     std::printf("| %7d | %8zu | %8zu | %6s | %10lld | %8d | %9.3f |\n", squares,
-                source.segments.size(), segs.size(), value, divisions, shown, best);
+                source.segments.size(), source.selSegments.size(), value, divisions, shown, best);
     std::fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 // an edit that grows with the pieces it checks, not with their square.
 #include "editor/EditLimits.h"
 #include "editor/PropertyList.h"
+#include "editor/Selection.h"
 #include "mesh/MeshLimits.h"
 #include "platform/Prompt.h"
 #include "tests/editor/editor_fixtures_support.h"
@@ -42,11 +43,9 @@ void arcRow(RTriangleMesh& m, int n) {
 
 void selectSegments(RTriangleMesh& m, const std::vector<int>& segs) {
     m.deselect(7);
-    m.selPoints.clear();
-    m.selOutlines.clear();
-    m.selSegments = segs;
     for (int s : segs)
         m.segments[s].selected = true;
+    editor::RebuildSelection(m);
 }
 
 std::vector<int> allSegments(const RTriangleMesh& m) {
@@ -121,13 +120,13 @@ TEST(PropertyDivisions, BoundaryPointBoundTable) {
     };
     // 11 straight segments (22 points), the first ten selected.
     const Case cases[] = {
-        {"99997", 5, 1, 0},                   // 22 + 5 + 999970 = 999997
-        {"99997", 8, 1, 0},                   // exactly 1000000
-        {"99997", 9, 1, 1000001},             // one more
-        {"99998", 5, 1, 1000007},             //
-        {"99999", 100000, 100000, 0},         // lowers 1100022 to 1100012
-        {"100000", 100000, 99999, 1100022},   // raises 1100012
-        {"100000", 100000, 100000, 0},        // as it was: nothing asked beyond
+        {"99997", 5, 1, 0},                 // 22 + 5 + 999970 = 999997
+        {"99997", 8, 1, 0},                 // exactly 1000000
+        {"99997", 9, 1, 1000001},           // one more
+        {"99998", 5, 1, 1000007},           // 22 + 5 + 999980
+        {"99999", 100000, 100000, 0},       // lowers 1100022 to 1100012
+        {"100000", 100000, 99999, 1100022}, // raises 1100012
+        {"100000", 100000, 100000, 0},      // as it was: nothing asked beyond
     };
     for (const Case& c : cases) {
         RTriangleMesh m(10);
@@ -141,11 +140,11 @@ TEST(PropertyDivisions, BoundaryPointBoundTable) {
         const Drawing before(m);
         editor::RRollbackSnapshot snap;
         const std::string what = std::string(c.value) + " / " + std::to_string(c.otherDivision);
-        const std::string message =
-            c.boundary == 0 ? std::string()
-                            : "The segments' divisions would ask for " +
-                                  std::to_string(c.boundary) +
-                                  " boundary points; at most 1000000 can be meshed.";
+        const std::string message = c.boundary == 0
+                                        ? std::string()
+                                        : "The segments' divisions would ask for " +
+                                              std::to_string(c.boundary) +
+                                              " boundary points; at most 1000000 can be meshed.";
         EXPECT_EQ(editor::PropertyBoundMessage(m, "number of mesh", c.value), message) << what;
         if (c.boundary != 0) {
             try {
@@ -318,7 +317,11 @@ TEST(PropertyDivisions, IndexedChecksGiveThePlainVerdicts) {
         {"facing arcs among many", facingAmongMany, "number of mesh", "50", {"Crossing!"}},
         {"straight to facing arcs among many", straightAmongMany, "radius", "-6", {"Crossing!"}},
         {"straight to arcs among many bulging away", straightAmongMany, "radius", "6", {}},
-        {"point on the arc", pointOnArc, "number of mesh", "4", {"There is a POINT on the Segment."}},
+        {"point on the arc",
+         pointOnArc,
+         "number of mesh",
+         "4",
+         {"There is a POINT on the Segment."}},
         {"point beside the arc", pointOnArc, "number of mesh", "3", {}},
         {"crossing piece", crossing, "number of mesh", "2", {"Crossing!"}},
         {"row of squares", row, "number of mesh", "500", {}},
