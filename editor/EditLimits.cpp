@@ -3,6 +3,7 @@
 #include "mesh/MeshLimits.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
@@ -30,6 +31,19 @@ bool DivisionAllowed(long long division) {
 
 std::string DivisionBoundMessage() {
     return "The number of divisions must be from 1 to " + std::to_string(kMaxSegmentDivision) + ".";
+}
+
+long long BoundaryPoints(const RTriangleMesh& m) {
+    long long n = static_cast<long long>(m.points.size());
+    for (const RSegment& s : m.segments)
+        n += std::max(s.division, 0);
+    return n;
+}
+
+std::string BoundaryPointsMessage(long long boundary, long long before) {
+    if (boundary <= kMaxMeshGridPoints || boundary <= before) return {};
+    return "The segments' divisions would ask for " + std::to_string(boundary) +
+           " boundary points; at most " + std::to_string(kMaxMeshGridPoints) + " can be meshed.";
 }
 
 bool Storable(double v) {

@@ -27,6 +27,17 @@ void RequireRoom(const RTriangleMesh& mesh, long long addPoints, long long addSe
 bool DivisionAllowed(long long division);
 std::string DivisionBoundMessage();
 
+// The boundary points the segments' divisions ask of the mesh generator, as
+// it counts them before it starts: every point of the drawing and every
+// division of every segment.
+long long BoundaryPoints(const RTriangleMesh& mesh);
+// The message for an edit that would leave the divisions asking for
+// `boundary` boundary points when the generator meshes at most
+// kMaxMeshGridPoints; empty when they stay within, or when the edit asks
+// for no more than `before` (lowering the divisions of a drawing already
+// beyond the bound is allowed).
+std::string BoundaryPointsMessage(long long boundary, long long before);
+
 // True when the document stores the number and reads it back: finite, and
 // not so near the largest double that its 15 digits round past it.
 bool Storable(double v);

@@ -4,6 +4,7 @@
 #include "editor/Selection.h"
 #include "editor/TransformTransaction.h"
 #include "mesh/AdjustMeshSize.h"
+#include "mesh/CheckIndex.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -246,11 +247,24 @@ RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
     return RPropertyValue::Apply;
 }
 
-std::string PropertyBoundMessage(const std::string& key, const std::string& converted) {
+std::string PropertyBoundMessage(const RTriangleMesh& m, const std::string& key,
+                                 const std::string& converted) {
     if (key != "number of mesh") return {};
     int n = 0;
     if (!platform::TryStrToInt(converted, n) || !DivisionAllowed(n)) return DivisionBoundMessage();
-    return {};
+    if (!SelectionListsValid(m)) return {}; // the edit changes nothing
+    // Every selected segment taking the count: the mesh generator would
+    // refuse a drawing whose divisions ask for too many boundary points, so
+    // the edit does, before any segment is checked.
+    const long long before = BoundaryPoints(m);
+    long long after = before;
+    std::vector<char> counted(m.segments.size(), 0);
+    for (int s : m.selSegments) {
+        if (counted[static_cast<size_t>(s)]) continue;
+        counted[static_cast<size_t>(s)] = 1;
+        after += n - std::max(m.segments[static_cast<size_t>(s)].division, 0);
+    }
+    return BoundaryPointsMessage(after, before);
 }
 
 void RRollbackSnapshot::Push(const RTriangleMesh& m) {
@@ -299,6 +313,9 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
             if (b <= -1) b = -0.999;
         }
         if (key == "number of mesh") n = intOf(value); // within the bound: refused before
+        // Each changed segment is checked against its neighbours only, not
+        // against the whole drawing: many selected segments stay cheap.
+        RCheckIndexScope scope(m);
         for (int s : m.selSegments) {
             RSegment& seg = m.segments[s];
             const double rr = key == "radius" ? r : seg.radius;
@@ -315,6 +332,8 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
             } else {
                 seg.division = n;
             }
+            // Its test polyline changed: later checks must find it where it lies now.
+            scope.index().touchSegment(s);
         }
     } else if (key == "type") {
         m.PushFU();
@@ -352,7 +371,7 @@ void applyKey(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
 
 void PropertyApply(RTriangleMesh& m, RRollbackSnapshot& snap, const std::string& key,
                    const std::string& value) {
-    const std::string bound = PropertyBoundMessage(key, value);
+    const std::string bound = PropertyBoundMessage(m, key, value);
     if (!bound.empty()) throw RRefusedEdit(bound);
     // A finite value can still give a number beyond the range of doubles (a
     // handle half-way between two huge coordinates); such an edit is undone

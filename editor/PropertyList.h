@@ -40,10 +40,13 @@ enum class RPropertyValue {
 RPropertyValue PropertyConvert(const std::string& key, const std::string& value,
                                std::string& converted);
 
-// For a converted value the key's bound refuses (a "number of mesh" outside
-// the divisions a segment may have), the message naming the bound; empty
-// otherwise. Asked before the edit, as the segment dialog asks.
-std::string PropertyBoundMessage(const std::string& key, const std::string& converted);
+// For a converted value the key's bound refuses, the message naming the
+// bound; empty otherwise. A "number of mesh" is refused outside the
+// divisions a segment may have, and when the selected segments taking it
+// would ask the mesh generator for more boundary points than it meshes.
+// Asked before the edit, as the segment dialog asks.
+std::string PropertyBoundMessage(const RTriangleMesh& mesh, const std::string& key,
+                                 const std::string& converted);
 
 // The message a refused value shows, as the geometry dialogs word it.
 inline constexpr const char* kInvalidPropertyValue = "Invalid Value";

@@ -209,7 +209,7 @@ void TDomainEditor::ValueListEditor1Validate(const std::string& key, const std::
     }
     // A value beyond its key's bound is refused before the remake question,
     // as the segment dialog refuses it.
-    const std::string bound = editor::PropertyBoundMessage(key, converted);
+    const std::string bound = editor::PropertyBoundMessage(*main.doc.mesh, key, converted);
     if (!bound.empty()) {
         platform::ShowMessage(bound);
         Repaint(); // the old value again
