@@ -480,6 +480,8 @@ TEST(DelaunayRough, CancelIsHeardWhileALongPieceIsRecovered) {
     worker.join();
     EXPECT_LT(endSeconds - cancelled, 0.5);
     EXPECT_TRUE(g.stopped());
+    // Cut short before the outside cells went: more than the strip's 2 n + 4.
+    EXPECT_GT(d.m.cells.size(), static_cast<size_t>(2 * n + 4));
     EXPECT_EQ(g.failMessage, "");
     // Cut short, the triangulation holds together.
     ValidateOptions o;
