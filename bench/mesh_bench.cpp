@@ -2,13 +2,17 @@
 // a square with a circular hole, by size, with the time of every stage and the
 // peak memory. Each case runs in its own process so that its peak is its own.
 //
-//   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..6]
+//   mesh_bench [max-seconds-per-case] [largest-cell-target] [only-kind 0..8]
 //
 // Kinds: 0 lattice square, 1 lattice square with hole, 2 graded square,
 // 3 graded square with hole; 4 the rough mesh alone (mesh type 3) and 5 the
 // graded mesh of a unit square by its number of boundary points (8,000 to
 // 1,000,000; n is then the divisions a side, 4 n + 4 the boundary points);
-// 6 the rough mesh of that square drawn as one segment a boundary piece.
+// 6 the rough mesh of that square drawn as one segment a boundary piece;
+// 7 and 8 the rough mesh of a 1 x 0.01 strip divided n = 4,000 and 8,000
+// times along its long sides: 7 alone, 8 with an inner border of one
+// division along its middle, whose one piece crosses every cell between
+// the rows.
 // A side divided more often than a segment may be is drawn as several
 // segments in a row. The peak memory is the process's, so it is the rough
 // mesh's own for kind 4; MESH_BENCH_TRACE=1 also prints the time and peak
@@ -111,6 +115,24 @@ Drawing square(int n, bool hole, bool pieces = false) {
     return d;
 }
 
+// A 1 x 0.01 strip divided n times along its long sides and once across;
+// with `border`, an inner border of one division along its middle, from
+// 0.001 to 0.999.
+Drawing strip(int n, bool border) {
+    Drawing d;
+    const int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 0.01), d.point(0, 0.01)};
+    std::vector<int> segs;
+    for (int i = 0; i < 4; ++i)
+        segs.push_back(d.segment(p[i], p[(i + 1) % 4], i % 2 == 0 ? n : 1, 0.0));
+    d.outline(segs, -0.01, "strip");
+    if (border) {
+        const int a = d.point(0.001, 0.005), b = d.point(0.999, 0.005);
+        d.m.segments[d.segment(a, b, 1, 0.0)].type = 0;
+    }
+    d.m.tolerance = 1e-8; // as the editor sets it: the extent times 1e-8
+    return d;
+}
+
 long peakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -160,9 +182,8 @@ private:
 };
 
 // One case, in the calling process; prints its row and gives its generation seconds.
-size_t runCase(const char* shape, bool hole, bool pieces, const char* typeName, int meshType, int n,
+size_t runCase(const char* shape, Drawing& d, const char* typeName, int meshType, int n,
                double& seconds) {
-    Drawing d = square(n, hole, pieces);
     RDelaunay g(&d.m);
     if (g.CheckPath() != 0) {
         std::printf("%s: path check failed\n", shape);
@@ -215,11 +236,13 @@ int main(int argc, char** argv) {
         int meshType;
         bool byBoundary = false; // sized by boundary points rather than cells
         bool pieces = false;     // the sides drawn as one segment a boundary piece
+        bool strip = false;      // the strip; with its inner border as the hole
         // Divisions a side for a cell target: lattice cells grow with n^2,
         // graded ones (fine along the boundary, coarse inside) with n.
         int divisions(double target) const {
             // At most what the generator takes: the drawn points and the
             // divisions of the segments together (three segments a side).
+            if (strip) return static_cast<int>(target);
             if (byBoundary)
                 return std::min(static_cast<int>(target) / 4 - 1, kMaxMeshGridPoints / 4 - 3);
             if (meshType == 1) return static_cast<int>(std::lround(std::sqrt(target / 2.31)));
@@ -230,14 +253,22 @@ int main(int argc, char** argv) {
         {"square", false, "lattice", 1},          {"hole", true, "lattice", 1},
         {"square", false, "graded", 4},           {"hole", true, "graded", 4},
         {"edge", false, "rough", 3, true},        {"edge", false, "graded", 4, true},
-        {"pieces", false, "rough", 3, true, true}};
+        {"pieces", false, "rough", 3, true, true},
+        {"strip", false, "rough", 3, true, false, true},
+        {"border", true, "rough", 3, true, false, true}};
     // Boundary points of the square for the kinds sized by them.
     const double boundaryTargets[] = {8000, 16000, 32000, 128000, 256000, 1000000};
+    // Divisions of the strip's long sides.
+    const double stripDivisions[] = {4000, 8000};
     for (const Kind& k : kinds) {
         if (only >= 0 && &k != &kinds[only]) continue;
         double lastSeconds = 0.0, lastTarget = 0.0, lastCells = 0.0;
-        const double* first = k.byBoundary ? std::begin(boundaryTargets) : std::begin(targets);
-        const double* last = k.byBoundary ? std::end(boundaryTargets) : std::end(targets);
+        const double* first = k.strip        ? std::begin(stripDivisions)
+                              : k.byBoundary ? std::begin(boundaryTargets)
+                                             : std::begin(targets);
+        const double* last = k.strip        ? std::end(stripDivisions)
+                             : k.byBoundary ? std::end(boundaryTargets)
+                                            : std::end(targets);
         for (const double* it = first; it != last; ++it) {
             const double target = *it;
             if (!k.byBoundary && target > largest) break;
@@ -260,8 +291,9 @@ int main(int argc, char** argv) {
             if (pid == 0) {
                 close(pipefd[0]);
                 double seconds = 0.0;
-                const double cells = static_cast<double>(
-                    runCase(k.shape, k.hole, k.pieces, k.typeName, k.meshType, n, seconds));
+                Drawing d = k.strip ? strip(n, k.hole) : square(n, k.hole, k.pieces);
+                const double cells =
+                    static_cast<double>(runCase(k.shape, d, k.typeName, k.meshType, n, seconds));
                 const double out[2] = {seconds, cells};
                 (void)!write(pipefd[1], out, sizeof out);
                 _exit(0);

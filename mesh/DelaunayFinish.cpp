@@ -42,6 +42,7 @@ void RDelaunayKernel::SetConnNorm() {
             }
         }
     for (int j = 3; j < static_cast<int>(gp.size()); ++j) {
+        if ((j & 0xFFF) == 0 && stopped()) return;
         RGridPoint& g = gp[j];
         g.nx = g.ny = 0.0;
         g.links.clear();
@@ -144,6 +145,7 @@ void RDelaunayKernel::SetInteg2Grid() {
     makeOutlineBoxes(boxes);
     prepareOutlineWalks();
     for (int c = 0; c < static_cast<int>(mesh->cells.size()); ++c) {
+        if ((c & 0xFFF) == 0 && stopped()) return;
         const RCellTriangle& C = mesh->cells[c];
         double gx = (gp[C.vertex[0]].x + gp[C.vertex[1]].x + gp[C.vertex[2]].x) / 3.0;
         double gy = (gp[C.vertex[0]].y + gp[C.vertex[1]].y + gp[C.vertex[2]].y) / 3.0;
@@ -273,7 +275,8 @@ void RDelaunayKernel::generate() {
         break;
     }
     stopIndex();
-    if (!failMessage.empty()) return;
+    // A cancelled mesh is thrown away: it is not finished either.
+    if (stopped()) return;
     SetConnNorm();
     SetInteg2Grid();
     if (!stopped()) checkCover();

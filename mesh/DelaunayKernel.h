@@ -321,6 +321,11 @@ private:
         // Also runs while an out-of-memory error unwinds the stage, when
         // handing the list back may run out again: that must not throw.
         ~OrderScope() {
+            // A cancelled stage's list goes with its mesh, unsorted.
+            if (d.abortFlag.load(std::memory_order_relaxed) != 0) {
+                d.dropOrder();
+                return;
+            }
             try {
                 d.endOrder();
             } catch (...) {

@@ -3,8 +3,10 @@
 #include "mesh/DelaunayKernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 const char* const kNeverHappened = "This is never happened.";
@@ -57,6 +59,201 @@ int exactTurn(double ax, double ay, double bx, double by, double cx, double cy) 
     if (m == 0) return 0;
     return e[m - 1] > 0.0 ? 1 : -1;
 }
+
+// The same sign from the rounded determinant where its rounding error cannot
+// reach the sign (the orientation filter's first bound), exactly otherwise.
+// Only for coordinates where neither the products nor the bound underflow
+// or overflow (EarCorners::fits), so that it always agrees with exactTurn.
+constexpr double kTurnBound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53;
+int filteredTurn(double ax, double ay, double bx, double by, double cx, double cy) {
+    const double l = (bx - ax) * (cy - ay);
+    const double r = (by - ay) * (cx - ax);
+    const double det = l - r;
+    const double bound = kTurnBound * (std::fabs(l) + std::fabs(r));
+    if (det > bound) return 1;
+    if (det < -bound) return -1;
+    return exactTurn(ax, ay, bx, by, cx, cy);
+}
+
+// The corners of a side polygon of the boundary recovery while ears are cut
+// from it, for the test whether an ear's cell holds another corner. A piece
+// that crosses thousands of cells leaves polygons of thousands of corners:
+// they are filed in a tree of boxes, so that the test looks at the corners
+// near the cell only, and the answer is the one the test over every corner
+// gives.
+class EarCorners {
+public:
+    EarCorners(const std::vector<RGridPoint>& gp, const std::vector<RPoly>& list) {
+        const int n = static_cast<int>(list.size());
+        corners.resize(n);
+        links.resize(n);
+        count = n;
+        fits = true;
+        for (int k = 0; k < n; ++k) {
+            const RGridPoint& g = gp[list[k].vertex];
+            corners[k] = Corner{g.x, g.y, list[k].vertex};
+            links[k] = {(k + n - 1) % n, (k + 1) % n};
+            fits = fits && inRange(g.x) && inRange(g.y);
+        }
+        if (fits && n > kTreeFrom) {
+            gone.assign(n, 0);
+            leafOf.assign(n, -1);
+            order.resize(n);
+            for (int k = 0; k < n; ++k)
+                order[k] = k;
+            nodes.reserve(2 * (n / kLeaf) + 2);
+            file(0, n, -1);
+        }
+    }
+    // Corners are named by their place in the list at the start; the
+    // polygon runs from the first corner left, in list order, round again.
+    int size() const { return count; }
+    int first() const { return head; }
+    int next(int e) const { return links[e][1]; }
+    int vertex(int e) const { return corners[e].v; }
+    // Takes corner e out of the polygon.
+    void erase(int e) {
+        const auto [before, after] = links[e];
+        links[before][1] = after;
+        links[after][0] = before;
+        if (e == head) head = after;
+        --count;
+        if (nodes.empty()) return;
+        gone[e] = 1;
+        for (int nd = leafOf[e]; nd >= 0; nd = nodes[nd].parent)
+            --nodes[nd].alive;
+    }
+    // Whether corner e and the two after it make a cell that turns `turn`
+    // and holds no other corner of the polygon, on its edges neither.
+    bool wholeEar(int e, int turn) const {
+        const Corner& p0 = corners[e];
+        const Corner& p1 = corners[next(e)];
+        const Corner& p2 = corners[next(next(e))];
+        if (turnOf(p0, p1, p2) != turn) return false;
+        if (!nodes.empty()) return !treeHolds(p0, p1, p2, turn);
+        for (int j = 0, q = head; j < count; ++j, q = next(q))
+            if (holds(p0, p1, p2, corners[q], turn)) return false;
+        return true;
+    }
+
+private:
+    struct Corner {
+        double x, y;
+        int v; // grid point
+    };
+    // A box of the tree over order[lo, hi), with its corners still in the polygon.
+    struct Node {
+        double x0, y0, x1, y1;
+        int lo, hi;
+        int left = -1, right = -1, parent = -1;
+        int alive = 0;
+    };
+    static constexpr int kLeaf = 8;
+    static constexpr int kTreeFrom = 32; // fewer corners are all looked at
+    // Coordinates for which the rounded test's bound holds and the exact
+    // one is exact: no product or bound comes near under- or overflow.
+    static bool inRange(double c) {
+        const double a = std::fabs(c);
+        return a == 0.0 || (a >= 0x1p-400 && a <= 0x1p400);
+    }
+    int turnOf(const Corner& a, const Corner& b, const Corner& c) const {
+        return fits ? filteredTurn(a.x, a.y, b.x, b.y, c.x, c.y)
+                    : exactTurn(a.x, a.y, b.x, b.y, c.x, c.y);
+    }
+    // Whether q, another corner than the cell's, lies in the cell or on its edges.
+    bool holds(const Corner& p0, const Corner& p1, const Corner& p2, const Corner& q,
+               int turn) const {
+        if (q.v == p0.v || q.v == p1.v || q.v == p2.v) return false;
+        return turnOf(p0, p1, q) != -turn && turnOf(p1, p2, q) != -turn &&
+               turnOf(p2, p0, q) != -turn;
+    }
+    int file(int lo, int hi, int parent) {
+        const int at = static_cast<int>(nodes.size());
+        Node nd;
+        nd.lo = lo;
+        nd.hi = hi;
+        nd.parent = parent;
+        nd.alive = hi - lo;
+        nd.x0 = nd.x1 = corners[order[lo]].x;
+        nd.y0 = nd.y1 = corners[order[lo]].y;
+        for (int k = lo + 1; k < hi; ++k) {
+            const Corner& c = corners[order[k]];
+            nd.x0 = std::min(nd.x0, c.x);
+            nd.x1 = std::max(nd.x1, c.x);
+            nd.y0 = std::min(nd.y0, c.y);
+            nd.y1 = std::max(nd.y1, c.y);
+        }
+        nodes.push_back(nd);
+        if (hi - lo <= kLeaf) {
+            for (int k = lo; k < hi; ++k)
+                leafOf[order[k]] = at;
+            return at;
+        }
+        const bool byX = nd.x1 - nd.x0 >= nd.y1 - nd.y0;
+        const int mid = lo + (hi - lo) / 2;
+        std::nth_element(order.begin() + lo, order.begin() + mid, order.begin() + hi,
+                         [&](int u, int w) {
+                             return byX ? corners[u].x < corners[w].x
+                                        : corners[u].y < corners[w].y;
+                         });
+        const int left = file(lo, mid, at);
+        const int right = file(mid, hi, at);
+        nodes[at].left = left;
+        nodes[at].right = right;
+        return at;
+    }
+    // Whether the whole box lies strictly beyond the line p -> q, on the side
+    // away from a cell that turns `turn`: its corner deepest on the cell's
+    // side is tested, and only a sure answer counts.
+    static bool beyond(const Node& nd, const Corner& p, const Corner& q, int turn) {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double cx = (turn > 0 ? dy < 0.0 : dy > 0.0) ? nd.x1 : nd.x0;
+        const double cy = (turn > 0 ? dx > 0.0 : dx < 0.0) ? nd.y1 : nd.y0;
+        const double l = dx * (cy - p.y);
+        const double r = dy * (cx - p.x);
+        const double det = l - r;
+        const double bound = kTurnBound * (std::fabs(l) + std::fabs(r));
+        return turn > 0 ? det < -bound : det > bound;
+    }
+    bool treeHolds(const Corner& p0, const Corner& p1, const Corner& p2, int turn) const {
+        const double x0 = std::min({p0.x, p1.x, p2.x}), x1 = std::max({p0.x, p1.x, p2.x});
+        const double y0 = std::min({p0.y, p1.y, p2.y}), y1 = std::max({p0.y, p1.y, p2.y});
+        int stack[128];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node& nd = nodes[stack[--top]];
+            if (nd.alive == 0 || nd.x1 < x0 || nd.x0 > x1 || nd.y1 < y0 || nd.y0 > y1) continue;
+            if (beyond(nd, p0, p1, turn) || beyond(nd, p1, p2, turn) || beyond(nd, p2, p0, turn))
+                continue;
+            if (nd.left < 0) {
+                for (int k = nd.lo; k < nd.hi; ++k) {
+                    const int e = order[k];
+                    if (gone[e]) continue;
+                    const Corner& q = corners[e];
+                    if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
+                    if (holds(p0, p1, p2, q, turn)) return true;
+                }
+            } else {
+                stack[top++] = nd.left;
+                stack[top++] = nd.right;
+            }
+        }
+        return false;
+    }
+
+    std::vector<Corner> corners;             // as the list had them at the start
+    std::vector<std::array<int, 2>> links;   // the corners before and after, while in
+    int head = 0;
+    int count = 0;
+    bool fits = false;
+    // The tree, when made: corners by leaf, nodes (the root first), each
+    // corner's leaf and whether it is cut away.
+    std::vector<int> order;
+    std::vector<Node> nodes;
+    std::vector<int> leafOf;
+    std::vector<unsigned char> gone;
+};
 
 // Where the division points of a segment lie, k of n.
 struct Geometry {
@@ -230,6 +427,7 @@ void RDelaunayKernel::removeOuterTriangle() {
     std::vector<signed char> told(total, -1); // 1 inside, 0 outside, -1 not told
     std::vector<signed char> guess(total, -1); // the centre's side where not told
     for (int i = 0; i < total; ++i) {
+        if ((i & 0xFFF) == 0 && stopped()) return;
         double gx, gy;
         centre(i, gx, gy);
         int count = 0;
@@ -269,7 +467,8 @@ void RDelaunayKernel::removeOuterTriangle() {
     for (int i = 0; i < total; ++i)
         origin[i] = i;
     int i = 0;
-    while (i < static_cast<int>(cells.size())) {
+    for (int step = 1; i < static_cast<int>(cells.size()); ++step) {
+        if ((step & 0xFFF) == 0 && stopped()) return;
         const int o = origin[i];
         bool inside;
         if (told[o] >= 0) {
@@ -564,7 +763,8 @@ void RDelaunayKernel::forceBoundary(int a, int b, int side, int segment) {
             polygons2.push_back(RPoly{b, -1, -1, segment});
         }
         dividePolygon(crossed, a, b, side);
-        if (!failMessage.empty()) return;
+        // A Cancel heard while the cutting was worked out left the cells as they were.
+        if (stopped()) return;
 
         double mx = (gp[a].x + gp[b].x) * 0.5, my = (gp[a].y + gp[b].y) * 0.5;
         int c = -1, oc = -1, kk = -1, ok = -1;
@@ -624,12 +824,156 @@ int RDelaunayKernel::filledEdgeCell(int a, int b, int segment) {
 void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int side) {
     auto& cells = mesh->cells;
     const auto& gp = mesh->gridPoints;
-    for (size_t i = 0; i < crossed.size(); ++i) {
-        const int g = crossed[i];
-        deleteTriangle(g);
-        const int moved = static_cast<int>(cells.size());
-        for (size_t j = i + 1; j < crossed.size(); ++j)
-            if (crossed[j] == moved) crossed[j] = g;
+
+    // The corner test of the cutting: corner p1 between p0 and p2 of side t
+    // is cut when it turns the polygon's way and, unless strict, lies off
+    // its neighbours' line by more than the tolerance.
+    auto cornerPasses = [&](int p0, int p1, int p2, int t, bool strict) {
+        const RGridPoint& g0 = gp[p0];
+        const RGridPoint& g1 = gp[p1];
+        const RGridPoint& g2 = gp[p2];
+        const double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
+        return strict ? (t == 0 ? c > 0.0 : c < 0.0)
+                      : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
+                            (t == 0 ? c > 0.0 : c <= 0.0);
+    };
+    // The turn of the last three corners.
+    auto lastTurn = [&](const EarCorners& v) {
+        const int e0 = v.first(), e1 = v.next(e0), e2 = v.next(e1);
+        const RGridPoint& g0 = gp[v.vertex(e0)];
+        const RGridPoint& g1 = gp[v.vertex(e1)];
+        const RGridPoint& g2 = gp[v.vertex(e2)];
+        return exactTurn(g0.x, g0.y, g1.x, g1.y, g2.x, g2.y);
+    };
+    // Long searches hear Cancel now and then.
+    int steps = 0;
+    auto heard = [&] { return (++steps & 0xFF) == 0 && stopped(); };
+    // The corner cutting, played on the corners alone: true when it ends and
+    // every cell it makes is a whole ear; `cuts` then holds, cut by cut, the
+    // corner before the one cut (by its place in the list). The candidate
+    // moves on as in a list that the cut corner is erased from: to the
+    // corner after the cut one, or one further when the cut corner stood
+    // first in the list. False when stopped too.
+    auto cutsCleanly = [&](const std::vector<RPoly>& list, int t, int turn, std::vector<int>& cuts) {
+        EarCorners v(gp, list);
+        int i = v.first(), misses = 0;
+        // Corners closer than the tolerance to the line of their neighbours
+        // (a finely divided, gently curved boundary) can leave no corner that
+        // passes; then a corner that strictly turns the polygon's way is cut.
+        bool strict = false;
+        while (v.size() > 3) {
+            if (heard()) return false;
+            const int i1 = v.next(i), i2 = v.next(i1);
+            if (cornerPasses(v.vertex(i), v.vertex(i1), v.vertex(i2), t, strict)) {
+                if (!v.wholeEar(i, turn)) return false;
+                cuts.push_back(i);
+                const bool wrapped = i1 == v.first();
+                v.erase(i1);
+                misses = 0;
+                i = wrapped ? v.next(i2) : i2;
+                continue;
+            }
+            if (++misses >= v.size()) {
+                if (strict) return false;
+                strict = true;
+                misses = 0;
+            }
+            i = i1;
+        }
+        return v.size() < 3 || lastTurn(v) == turn;
+    };
+    // Fills the polygon by cutting whole ears only, judged exactly; a simple
+    // polygon always has one. False when none is left (not simple) or when
+    // stopped. The search goes on from the ear's first corner, or from its
+    // last when the cut corner stood first in the list.
+    auto fillsByEars = [&](const std::vector<RPoly>& list, int turn, std::vector<int>& cuts) {
+        EarCorners v(gp, list);
+        int i = v.first();
+        while (v.size() > 3) {
+            const int n = v.size();
+            int tries = 0;
+            while (tries < n && !v.wholeEar(i, turn)) {
+                if (heard()) return false;
+                i = v.next(i);
+                ++tries;
+            }
+            if (tries == n) return false;
+            cuts.push_back(i);
+            const int i1 = v.next(i), i2 = v.next(i1);
+            const bool wrapped = i1 == v.first();
+            v.erase(i1);
+            if (wrapped) i = i2;
+        }
+        return v.size() != 3 || lastTurn(v) == turn;
+    };
+
+    // How each side is cut is settled before any cell goes, so that a Cancel
+    // heard meanwhile leaves the mesh as it was.
+    std::vector<int> cuts[2];
+    for (int t = 0; t < 2; ++t) {
+        const std::vector<RPoly>& list = t == 0 ? polygons1 : polygons2;
+        const int turn = t == 0 ? side : -side; // the exact turn of a cell's corners
+        if (!cutsCleanly(list, t, turn, cuts[t])) {
+            if (stopped()) return;
+            // Far from the origin a tilted boundary's division points lie a
+            // rounding step off their line, more than the tolerance: the
+            // corner test then leaves corners it cannot cut or cuts cells
+            // that overlap. Such a polygon is filled by whole ears.
+            cuts[t].clear();
+            if (!fillsByEars(list, turn, cuts[t])) {
+                if (!stopped()) fail(kNeverHappened);
+                return;
+            }
+        }
+    }
+
+    // A removal moves the last cell into the freed place: the later entries
+    // of the crossed list and the polygons' neighbours that named it follow.
+    if (crossed.size() <= 64) {
+        for (size_t i = 0; i < crossed.size(); ++i) {
+            const int g = crossed[i];
+            deleteTriangle(g);
+            const int moved = static_cast<int>(cells.size());
+            for (size_t j = i + 1; j < crossed.size(); ++j)
+                if (crossed[j] == moved) crossed[j] = g;
+        }
+    } else {
+        // Many crossed cells: each one's namings are found by the cell, not
+        // by a scan of the lists; the polygons stay out of the removal's own.
+        std::vector<RPoly> sides[2];
+        sides[0].swap(polygons1);
+        sides[1].swap(polygons2);
+        const int inCrossed = static_cast<int>(crossed.size());
+        std::unordered_map<int, std::vector<int>> namedAt; // cell -> namings
+        for (int j = 0; j < inCrossed; ++j)
+            namedAt[crossed[j]].push_back(j);
+        for (int t = 0, base = inCrossed; t < 2; base += static_cast<int>(sides[t].size()), ++t)
+            for (size_t k = 0; k < sides[t].size(); ++k)
+                namedAt[sides[t][k].neighbor].push_back(base + static_cast<int>(k));
+        auto naming = [&](int j) -> int& {
+            if (j < inCrossed) return crossed[j];
+            j -= inCrossed;
+            const int n0 = static_cast<int>(sides[0].size());
+            return j < n0 ? sides[0][j].neighbor : sides[1][j - n0].neighbor;
+        };
+        for (int i = 0; i < inCrossed; ++i) {
+            const int g = crossed[i];
+            deleteTriangle(g);
+            const int moved = static_cast<int>(cells.size());
+            if (moved == g) continue;
+            const auto it = namedAt.find(moved);
+            if (it == namedAt.end()) continue;
+            const std::vector<int> names = std::move(it->second);
+            namedAt.erase(it);
+            std::vector<int>& now = namedAt[g];
+            for (const int j : names) {
+                if (j <= i) continue; // crossed entries already taken
+                naming(j) = g;
+                now.push_back(j);
+            }
+        }
+        polygons1.swap(sides[0]);
+        polygons2.swap(sides[1]);
     }
     stackCount = 0;
 
@@ -659,139 +1003,33 @@ void RDelaunayKernel::dividePolygon(std::vector<int>& crossed, int a, int b, int
         return n;
     };
 
-    // Cuts the ear at corner i + 1 of an n-corner list: the cell, then
-    // entry i + 2 describes the edge p0-p2 that closes the rest.
-    auto cutEar = [&](std::vector<RPoly>& list, int t, int i) {
-        const int n = static_cast<int>(list.size());
-        const RPoly p0 = list[i], p1 = list[(i + 1) % n], p2 = list[(i + 2) % n];
-        const int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
-        RPoly& e = list[(i + 2) % n];
-        e.neighbor = nc;
-        e.opposite = p1.vertex;
-        e.boundary = -1;
-        list.erase(list.begin() + (i + 1) % n);
-    };
-
-    auto turnOf = [&](int p0, int p1, int p2) {
-        return exactTurn(gp[p0].x, gp[p0].y, gp[p1].x, gp[p1].y, gp[p2].x, gp[p2].y);
-    };
-    // Whether corners p0, p1, p2 of the polygon make a cell that turns its
-    // way and holds no other corner of it, on its edges neither.
-    auto wholeEar = [&](const std::vector<int>& v, int i, int turn) {
-        const int n = static_cast<int>(v.size());
-        const int p0 = v[i], p1 = v[(i + 1) % n], p2 = v[(i + 2) % n];
-        if (turnOf(p0, p1, p2) != turn) return false;
-        for (int j = 0; j < n; ++j) {
-            const int q = v[j];
-            if (q == p0 || q == p1 || q == p2) continue;
-            if (turnOf(p0, p1, q) != -turn && turnOf(p1, p2, q) != -turn &&
-                turnOf(p2, p0, q) != -turn)
-                return false;
-        }
-        return true;
-    };
-    auto cornersOf = [](const std::vector<RPoly>& list) {
-        std::vector<int> v(list.size());
-        for (size_t k = 0; k < list.size(); ++k)
-            v[k] = list[k].vertex;
-        return v;
-    };
-    // The corner test of the cutting: corner p1 between p0 and p2 of side t
-    // is cut when it turns the polygon's way and, unless strict, lies off
-    // its neighbours' line by more than the tolerance.
-    auto cornerPasses = [&](int p0, int p1, int p2, int t, bool strict) {
-        const RGridPoint& g0 = gp[p0];
-        const RGridPoint& g1 = gp[p1];
-        const RGridPoint& g2 = gp[p2];
-        const double c = cross(g1.x - g0.x, g1.y - g0.y, g2.x - g0.x, g2.y - g0.y) * side;
-        return strict ? (t == 0 ? c > 0.0 : c < 0.0)
-                      : !mesh->isOnSimpleLine(g1.x, g1.y, g0.x, g0.y, g2.x, g2.y) &&
-                            (t == 0 ? c > 0.0 : c <= 0.0);
-    };
-    // The corner cutting below, played on the corners alone: true when it
-    // ends and every cell it makes is a whole ear.
-    auto cutsCleanly = [&](const std::vector<RPoly>& list, int t, int turn) {
-        std::vector<int> v = cornersOf(list);
-        int i = 0, misses = 0;
-        bool strict = false;
-        while (v.size() > 3) {
-            const int n = static_cast<int>(v.size());
-            if (cornerPasses(v[i], v[(i + 1) % n], v[(i + 2) % n], t, strict)) {
-                if (!wholeEar(v, i, turn)) return false;
-                v.erase(v.begin() + (i + 1) % n);
-                misses = 0;
-            } else if (++misses >= n) {
-                if (strict) return false;
-                strict = true;
-                misses = 0;
-            }
-            i = (i + 1) % static_cast<int>(v.size());
-        }
-        return v.size() < 3 || turnOf(v[0], v[1], v[2]) == turn;
-    };
-    // Fills the polygon by cutting whole ears only, judged exactly; a simple
-    // polygon always has one. False when none is left (not simple).
-    auto fillByEars = [&](std::vector<RPoly>& list, int t, int turn) {
-        std::vector<int> v = cornersOf(list);
-        int i = 0;
-        while (list.size() > 3) {
-            const int n = static_cast<int>(list.size());
-            int tries = 0;
-            while (tries < n && !wholeEar(v, i, turn)) {
-                i = (i + 1) % n;
-                ++tries;
-            }
-            if (tries == n) return false;
-            cutEar(list, t, i);
-            v.erase(v.begin() + (i + 1) % n);
-            i = i % static_cast<int>(list.size());
-        }
-        if (list.size() == 3) {
-            if (turnOf(list[0].vertex, list[1].vertex, list[2].vertex) != turn) return false;
-            addCell(t, list[0], list[1], list[2], list[2], &list[0], list[1]);
-        }
-        return true;
-    };
-
     for (int t = 0; t < 2; ++t) {
         std::vector<RPoly>& list = t == 0 ? polygons1 : polygons2;
-        const int turn = t == 0 ? side : -side; // the exact turn of a cell's corners
-        if (!cutsCleanly(list, t, turn)) {
-            // Far from the origin a tilted boundary's division points lie a
-            // rounding step off their line, more than the tolerance: the
-            // corner test below then leaves corners it cannot cut or cuts
-            // cells that overlap. Such a polygon is filled by whole ears.
-            if (!fillByEars(list, t, turn)) {
-                fail(kNeverHappened);
-                return;
-            }
-            continue;
+        // The corners still in the polygon, linked in list order round again.
+        const int n = static_cast<int>(list.size());
+        std::vector<int> after(n);
+        for (int k = 0; k < n; ++k)
+            after[k] = (k + 1) % n;
+        int head = 0;
+        // Each cut makes the ear at the corner after i a cell; the corner
+        // after that then describes the edge that closes the rest.
+        for (const int i : cuts[t]) {
+            const int i1 = after[i], i2 = after[i1];
+            const RPoly p0 = list[i], p1 = list[i1], p2 = list[i2];
+            const int nc = addCell(t, p0, p1, p2, p2, nullptr, p1);
+            RPoly& e = list[i2];
+            e.neighbor = nc;
+            e.opposite = p1.vertex;
+            e.boundary = -1;
+            after[i] = i2;
+            if (i1 == head) head = i2;
         }
-        int i = 0;
-        int misses = 0;
-        // Corners closer than the tolerance to the line of their neighbours
-        // (a finely divided, gently curved boundary) can leave no corner that
-        // passes; then a corner that strictly turns the polygon's way is cut.
-        bool strict = false;
-        while (list.size() > 3) {
-            const int n = static_cast<int>(list.size());
-            if (cornerPasses(list[i].vertex, list[(i + 1) % n].vertex, list[(i + 2) % n].vertex, t,
-                             strict)) {
-                cutEar(list, t, i);
-                misses = 0;
-            } else if (++misses >= n) {
-                if (!strict) {
-                    strict = true;
-                    misses = 0;
-                } else {
-                    // No corner can be cut: the polygon cannot be filled.
-                    fail(kNeverHappened);
-                    return;
-                }
-            }
-            i = (i + 1) % static_cast<int>(list.size());
+        // A plan cuts a polygon of more than three corners down to three.
+        if (n - static_cast<int>(cuts[t].size()) == 3) {
+            const RPoly last[3] = {list[head], list[after[head]], list[after[after[head]]]};
+            list.assign(last, last + 3);
+            addCell(t, list[0], list[1], list[2], list[2], &list[0], list[1]);
         }
-        if (list.size() == 3) addCell(t, list[0], list[1], list[2], list[2], &list[0], list[1]);
     }
     setAgainstTriangle(a, b);
     swapTriangle();

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace meshtest;
 
@@ -390,6 +396,98 @@ TEST(DelaunayRough, CancelStopsAtOnce) {
     g.roughMesh();
     EXPECT_TRUE(d.m.gridPoints.empty()); // stopped after the bounding box
     EXPECT_TRUE(d.m.cells.empty());
+}
+
+// A 1 x 0.01 strip divided n times along its long sides, with an inner
+// border of one division along its middle: its one piece crosses every cell
+// between the rows, and each side of it leaves a polygon of about n corners.
+void borderedStrip(Drawing& d, int n) {
+    const int p0 = d.point(0, 0), p1 = d.point(1, 0), p2 = d.point(1, 0.01), p3 = d.point(0, 0.01);
+    d.outline({d.segment(p0, p1, n), d.segment(p1, p2, 1), d.segment(p2, p3, n),
+               d.segment(p3, p0, 1)});
+    d.segment(d.point(0.001, 0.005), d.point(0.999, 0.005), 1, 0.0, 0);
+    d.finish();
+}
+
+TEST(DelaunayRough, APieceAcrossHundredsOfCellsIsRecovered) {
+    const int n = 400;
+    Drawing d;
+    borderedStrip(d, n);
+    RDelaunayKernel g(&d.m);
+    ASSERT_EQ(rough(d, g), 0);
+    ASSERT_EQ(g.failMessage, "");
+    // 2 n + 2 boundary points and two inner ones: 2 n + 2 + 2 * 2 - 2 cells.
+    EXPECT_EQ(d.m.cells.size(), static_cast<size_t>(2 * n + 4));
+    EXPECT_EQ(joined(validateMesh(d.m, {true, 0.01})), "");
+    const int a = gridPointAt(d.m, 0.001, 0.005), b = gridPointAt(d.m, 0.999, 0.005);
+    ASSERT_GE(a, 3);
+    ASSERT_GE(b, 3);
+    int marked = 0;
+    for (const RCellTriangle& c : d.m.cells)
+        for (int k = 0; k < 3; ++k) {
+            const int u = c.vertex[(k + 1) % 3], v = c.vertex[(k + 2) % 3];
+            if ((u == a && v == b) || (u == b && v == a)) marked += c.boundary[k] == 4;
+        }
+    EXPECT_EQ(marked, 2); // an edge of the cells on both sides, marked with its segment
+}
+
+// The worker's own time: what a Cancel waits for, however busy the machine.
+double threadSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+TEST(DelaunayRough, CancelIsHeardWhileALongPieceIsRecovered) {
+    // The sanitizers slow the generator several times over.
+#if defined(__SANITIZE_ADDRESS__)
+    const int n = 4000;
+#else
+    const int n = 8000;
+#endif
+    Drawing d;
+    borderedStrip(d, n);
+    RDelaunayKernel g(&d.m);
+    ASSERT_EQ(g.CheckPath(), 0);
+    g.meshType = 3;
+    // Progress 2 is shown once the strip's last side is in; the inner
+    // border's two points go in next, then its piece is recovered.
+    struct Sides : RMeshStageView {
+        std::atomic<bool> allIn{false};
+        void showStage(const std::string&) override {}
+        void showProgress(int position) override {
+            if (position == 2) allIn = true;
+        }
+    } view;
+    g.stageLabel = &view;
+    g.progressBar = &view;
+    std::atomic<double> endSeconds{0.0};
+    std::thread worker([&] {
+        g.generate();
+        endSeconds = threadSeconds(CLOCK_THREAD_CPUTIME_ID);
+    });
+    clockid_t workerClock{};
+    ASSERT_EQ(pthread_getcpuclockid(worker.native_handle(), &workerClock), 0);
+    while (!view.allIn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // 20 ms of the worker's time on: well past the two points, within the
+    // recovery of the piece.
+    const double sidesIn = threadSeconds(workerClock);
+    while (threadSeconds(workerClock) < sidesIn + 0.02 && endSeconds == 0.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double cancelled = threadSeconds(workerClock);
+    g.abortFlag = 1;
+    worker.join();
+    EXPECT_LT(endSeconds - cancelled, 0.5);
+    EXPECT_TRUE(g.stopped());
+    // Cut short before the outside cells went: more than the strip's 2 n + 4.
+    EXPECT_GT(d.m.cells.size(), static_cast<size_t>(2 * n + 4));
+    EXPECT_EQ(g.failMessage, "");
+    // Cut short, the triangulation holds together.
+    ValidateOptions o;
+    o.delaunay = false;
+    o.domain = false;
+    EXPECT_EQ(joined(validateMesh(d.m, o)), "");
 }
 
 TEST(DelaunayRough, UnrecoverablePieceFailsTheGeneration) {
