@@ -187,17 +187,19 @@ bool inRange(long long v, long long lo, long long hiExclusive) {
 }
 
 // A segment whose radius is at or below half its chord is the half circle
-// over it, and its handle belongs at that half circle's midpoint. True, with
-// `hx` and `hy` set to that point, when the segment's handle lies more than a
-// quarter chord from it: older documents hold the chord's midpoint, half a
-// chord away. A handle nearer is that point as stored digits give it and is
-// left alone: worked out again from rounded end points (or from a radius
-// that rounding took just below half the chord) it could differ in its last
-// digits, and Save would no longer read back what it writes. `widen` (1 or
-// a hair above) takes in radii that far above half the chord, which the
-// reader may see at or below it once rounded.
-bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double widen, double& hx,
-                           double& hy) {
+// over it, and its handle belongs at that half circle's midpoint; older
+// documents hold the chord's midpoint, half a chord away. True, with `hx`
+// and `hy` set to the point its geometry gives, when the segment's handle
+// lies more than a quarter chord from it and its radius is at most a hair
+// (a billionth) above half the chord: a radius written for half the chord
+// can read back a rounding above it, a nearly half circle whose midpoint is
+// as far from the chord's. Open settles handles by this rule and Save
+// writes them by it, so that Save writes what Open settled and what Open
+// reads back of it. A handle nearer is that point as stored digits give it
+// and is left alone: worked out again from rounded end points it could
+// differ in its last digits.
+bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double& hx, double& hy) {
+    constexpr double kWiden = 1.0 + 1e-9;
     if (s.radius == 0.0 || !std::isfinite(s.radius)) return false;
     const long long n = static_cast<long long>(m.points.size());
     if (!inRange(s.start, 0, n) || !inRange(s.end, 0, n)) return false;
@@ -205,7 +207,7 @@ bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double wid
     const RPoint& Q = m.points[static_cast<size_t>(s.end)];
     const double dx = Q.x - P.x, dy = Q.y - P.y;
     const double c = std::sqrt(dx * dx + dy * dy);
-    if (!std::isfinite(c) || !(c / 2.0 * widen >= std::fabs(s.radius))) return false;
+    if (!std::isfinite(c) || !(c / 2.0 * kWiden >= std::fabs(s.radius))) return false;
     double x, y;
     RTriangleMesh::segmentHandle(P.x, P.y, Q.x, Q.y, s.radius, x, y);
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
@@ -338,10 +340,10 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             out.record("segment", static_cast<long long>(i));
             out.fixedInt(6, s.start);
             out.fixedInt(6, s.end);
-            // A half circle's handle goes where the reader would put it,
-            // so that what is written reads back as written.
+            // A half circle's handle goes where the reader puts it, so
+            // that what is written reads back as written.
             double hx = s.hx, hy = s.hy;
-            strayHalfCircleHandle(m, s, 1.0 + 1e-9, hx, hy);
+            strayHalfCircleHandle(m, s, hx, hy);
             out.real23(hx, "handle x");
             out.real23(hy, "handle y");
             out.real23(s.radius, "radius");
@@ -534,7 +536,7 @@ void SettleHalfCircleHandles(RDocument& doc) {
     if (!doc.mesh) return;
     RTriangleMesh& m = *doc.mesh;
     for (RSegment& s : m.segments)
-        strayHalfCircleHandle(m, s, 1.0, s.hx, s.hy);
+        strayHalfCircleHandle(m, s, s.hx, s.hy);
 }
 
 std::string GeometrySaveProblem(const RDocument& doc) {
