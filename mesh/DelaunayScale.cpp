@@ -131,26 +131,6 @@ DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<
                 number(std::ldexp(reach, -52)) + ", too coarse to carry it. A mesh can be made " +
                 "of a drawing at most " + number(kMaxMeshOffsetRatio) +
                 " times its size from the origin; move the drawing towards the origin.");
-    // Far out a drawing must also be high enough against the coordinates'
-    // steps, or the generator's enclosing triangle, rounded, touches it. (A
-    // drawing of no height has no area to mesh; that is said elsewhere.)
-    const double step = coordinateStep(reach);
-    const double height = ymax - ymin;
-    if (height > 0.0 && height < kMinMeshHeightSteps * step) {
-        fault.value = height;
-        fault.limit = kMinMeshHeightSteps * step;
-        fault.step = step;
-        fault.point = lowest;
-        return refuse(DrawingScaleFault::Thin,
-                      "The drawing is only " + number(height) + " high and lies " +
-                          number(reach) + " from the origin, where coordinates are carried in "
-                          "steps of " +
-                          number(step) + "; a mesh can be made of a drawing at least " +
-                          std::to_string(kMinMeshHeightSteps) + " such steps (" +
-                          number(fault.limit) +
-                          ") high there. Move the drawing towards the origin or make it higher.");
-    }
-
     // Boundary points closer than the tolerance are one point to the
     // generator: such a boundary cannot be followed by cell edges.
     const double tol = m.tol();
@@ -190,21 +170,43 @@ DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<
             py = y;
         }
     }
-    if (which < 0 || !(shortest < tol)) return fault;
-    const RSegment& s = segs[which];
-    const bool whole =
-        std::hypot(pts[s.end].x - pts[s.start].x, pts[s.end].y - pts[s.start].y) < tol;
-    fault.value = shortest;
-    fault.limit = tol;
-    fault.point = 2 * whichPoint <= s.division ? s.start : s.end;
-    return refuse(DrawingScaleFault::Pieces,
-                  "The drawing's details are too small against its size: " +
-                      segmentName(s, which) + " has boundary points " + number(shortest) +
-                      " apart in a drawing " + number(extent) + " across, where points closer " +
-                      "than " + number(tol) + " are taken as one. A mesh cannot be made; " +
-                      (whole ? "enlarge the small details."
-                             : "enlarge the small details or give that segment fewer "
-                               "divisions."));
+    if (which >= 0 && shortest < tol) {
+        const RSegment& s = segs[which];
+        const bool whole =
+            std::hypot(pts[s.end].x - pts[s.start].x, pts[s.end].y - pts[s.start].y) < tol;
+        fault.value = shortest;
+        fault.limit = tol;
+        fault.point = 2 * whichPoint <= s.division ? s.start : s.end;
+        return refuse(DrawingScaleFault::Pieces,
+                      "The drawing's details are too small against its size: " +
+                          segmentName(s, which) + " has boundary points " + number(shortest) +
+                          " apart in a drawing " + number(extent) + " across, where points " +
+                          "closer than " + number(tol) + " are taken as one. A mesh cannot be " +
+                          "made; " +
+                          (whole ? "enlarge the small details."
+                                 : "enlarge the small details or give that segment fewer "
+                                   "divisions."));
+    }
+    // Far out a drawing must also be high enough against the coordinates'
+    // steps, or the generator's enclosing triangle, rounded, touches it. (A
+    // drawing of no height has no area to mesh; that is said elsewhere.)
+    const double step = coordinateStep(reach);
+    const double height = ymax - ymin;
+    if (height > 0.0 && height < kMinMeshHeightSteps * step) {
+        fault.value = height;
+        fault.limit = kMinMeshHeightSteps * step;
+        fault.step = step;
+        fault.point = lowest;
+        return refuse(DrawingScaleFault::Thin,
+                      "The drawing is only " + number(height) + " high and lies " +
+                          number(reach) + " from the origin, where coordinates are carried in "
+                          "steps of " +
+                          number(step) + "; a mesh can be made of a drawing at least " +
+                          std::to_string(kMinMeshHeightSteps) + " such steps (" +
+                          number(fault.limit) +
+                          ") high there. Move the drawing towards the origin or make it higher.");
+    }
+    return fault;
 }
 
 void RDelaunayKernel::checkCover() {

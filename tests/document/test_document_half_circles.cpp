@@ -45,16 +45,20 @@ void oneSegment(RDocument& doc, double px, double py, double qx, double qy, doub
 }
 
 // The text an older build wrote for that segment with the chord's midpoint
-// as its handle: written as a straight segment, the radius put in after.
-std::string olderText(double px, double py, double qx, double qy, double r) {
+// as its handle: written as a straight segment, the radius's text (23
+// characters) put in after.
+std::string olderText(double px, double py, double qx, double qy, const std::string& r) {
     RDocument doc;
     oneSegment(doc, px, py, qx, qy, 0.0, (px + qx) / 2, (py + qy) / 2);
     std::string text = WriteDocumentText(doc, kVersion);
     const size_t line = text.find("$SEG_LINE\r\n") + 11;
     const size_t radius = line + 12 + 2 * 23;
     if (text.compare(radius, 23, platform::Format("%23.14E", 0.0)) != 0) return {};
-    text.replace(radius, 23, platform::Format("%23.14E", r));
+    text.replace(radius, 23, r);
     return text;
+}
+std::string olderText(double px, double py, double qx, double qy, double r) {
+    return olderText(px, py, qx, qy, platform::Format("%23.14E", r));
 }
 
 TEST(DocumentHalfCircles, OlderHandleIsTakenFromTheHalfCircle) {
@@ -179,24 +183,6 @@ TEST(DocumentHalfCircles, SavedHalfCirclesReadBackAsWritten) {
 
 } // namespace
 
-namespace {
-
-// The segment from (0, 0) to (1, 1) with radius `radius` (as written) and
-// the chord's midpoint for its handle, as an older build wrote a half
-// circle whose radius it had worked out as half the chord.
-std::string olderDiagonal(const char* radius) {
-    RDocument doc;
-    oneSegment(doc, 0, 0, 1, 1, 0.0, 0.5, 0.5);
-    std::string text = WriteDocumentText(doc, kVersion);
-    const size_t line = text.find("$SEG_LINE\r\n") + 11;
-    const size_t at = line + 12 + 2 * 23;
-    if (text.compare(at, 23, platform::Format("%23.14E", 0.0)) != 0) return {};
-    text.replace(at, 23, platform::Format("%23s", radius));
-    return text;
-}
-
-} // namespace
-
 // Half the chord of the square root of 2, written with 15 digits, reads
 // back a rounding above it (and the other way for a radius written a digit
 // lower): either is the half circle over the chord as drawn. Open moves the
@@ -209,7 +195,9 @@ TEST(DocumentHalfCircles, OpenSettlesWhatSaveWritesAndTheRoundTripIsStable) {
     for (const char* radius : {"7.07106781186548E-01", "-7.07106781186548E-01",
                                "7.07106781186547E-01", "-7.07106781186547E-01"}) {
         SCOPED_TRACE(radius);
-        const std::string older = olderDiagonal(radius);
+        // The segment from (0, 0) to (1, 1) as an older build wrote a half
+        // circle whose radius it had worked out as half the chord.
+        const std::string older = olderText(0, 0, 1, 1, platform::Format("%23s", radius));
         ASSERT_FALSE(older.empty());
         RDocument doc;
         ASSERT_EQ(ReadDocumentText(doc, older), loadOK) << LastLoadErrorText();

@@ -25,14 +25,9 @@ struct Made {
     RTriangleMesh mesh{0};
 };
 
-// The document `name` of the folder opened and meshed as "make grid" does.
-Made meshSaved(const TempFolder& folder, const std::string& name) {
+// The document meshed as "make grid" does.
+Made meshed(RDocument& doc) {
     Made out;
-    RDocument doc;
-    if (tarvo::LoadDocument(doc, folder.path() + "/", name) != tarvo::loadOK) {
-        out.fail = "not read";
-        return out;
-    }
     RDelaunay& g = *doc.delaunay;
     if (g.CheckPath() != 0) {
         out.fail = "path check";
@@ -43,6 +38,17 @@ Made meshSaved(const TempFolder& folder, const std::string& name) {
     out.fail = g.failMessage();
     out.mesh = *doc.mesh;
     return out;
+}
+
+// The document `name` of the folder opened and meshed as "make grid" does.
+Made meshSaved(const TempFolder& folder, const std::string& name) {
+    RDocument doc;
+    if (tarvo::LoadDocument(doc, folder.path() + "/", name) != tarvo::loadOK) {
+        Made out;
+        out.fail = "not read";
+        return out;
+    }
+    return meshed(doc);
 }
 
 // The cavity scaled by `scale` and moved by (dx, dy), opened and meshed.
@@ -289,16 +295,7 @@ Made meshThinCavity(double height, int divisions, double dx, double dy, int mesh
         return out;
     }
     doc.meshType = meshType;
-    RDelaunay& g = *doc.delaunay;
-    if (g.CheckPath() != 0) {
-        out.fail = "path check";
-        return out;
-    }
-    g.clearCancel();
-    out.ok = g.generate({doc.meshType, doc.meshAngle});
-    out.fail = g.failMessage();
-    out.mesh = *doc.mesh;
-    return out;
+    return meshed(doc);
 }
 
 } // namespace
