@@ -629,9 +629,8 @@ std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMe
         const RPoint& p = back.points[i];
         return std::pair(p.x, p.y);
     };
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return at(a) < at(b) || (at(a) == at(b) && a < b);
-    });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return at(a) < at(b) || (at(a) == at(b) && a < b); });
     for (size_t k = 1; k < order.size(); ++k) {
         const uint32_t a = order[k - 1], b = order[k];
         if (at(a) != at(b)) continue;
@@ -657,9 +656,10 @@ std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMe
                " apart, closer than its tolerance (" + platform::FloatToStr(stored.limit) + ")";
     else
         what = stored.text;
-    const std::string who = stored.point >= 0 && static_cast<size_t>(stored.point) < drawn.points.size()
-                                ? pointNamed(drawn, static_cast<size_t>(stored.point))
-                                : std::string("the drawing");
+    const std::string who =
+        stored.point >= 0 && static_cast<size_t>(stored.point) < drawn.points.size()
+            ? pointNamed(drawn, static_cast<size_t>(stored.point))
+            : std::string("the drawing");
     return who + " would be stored so that the drawing would not mesh as it does now: " + what +
            kMoveIn;
 }

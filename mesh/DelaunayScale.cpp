@@ -123,14 +123,14 @@ DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<
         return refuse(DrawingScaleFault::Bounds,
                       "The drawing is only " + number(extent) + " across" + range);
     if (reach > kMaxMeshOffsetRatio * extent)
-        return refuse(
-            DrawingScaleFault::Bounds,
-            "The drawing lies " + number(reach) + " from the origin, " + number(reach / extent) +
-                " times its size of " + number(extent) +
-                "; coordinates that far out are rounded to steps of up to " +
-                number(std::ldexp(reach, -52)) + ", too coarse to carry it. A mesh can be made " +
-                "of a drawing at most " + number(kMaxMeshOffsetRatio) +
-                " times its size from the origin; move the drawing towards the origin.");
+        return refuse(DrawingScaleFault::Bounds,
+                      "The drawing lies " + number(reach) + " from the origin, " +
+                          number(reach / extent) + " times its size of " + number(extent) +
+                          "; coordinates that far out are rounded to steps of up to " +
+                          number(std::ldexp(reach, -52)) +
+                          ", too coarse to carry it. A mesh can be made " +
+                          "of a drawing at most " + number(kMaxMeshOffsetRatio) +
+                          " times its size from the origin; move the drawing towards the origin.");
     // Boundary points closer than the tolerance are one point to the
     // generator: such a boundary cannot be followed by cell edges.
     const double tol = m.tol();
@@ -177,15 +177,15 @@ DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<
         fault.value = shortest;
         fault.limit = tol;
         fault.point = 2 * whichPoint <= s.division ? s.start : s.end;
-        return refuse(DrawingScaleFault::Pieces,
-                      "The drawing's details are too small against its size: " +
-                          segmentName(s, which) + " has boundary points " + number(shortest) +
-                          " apart in a drawing " + number(extent) + " across, where points " +
-                          "closer than " + number(tol) + " are taken as one. A mesh cannot be " +
-                          "made; " +
-                          (whole ? "enlarge the small details."
-                                 : "enlarge the small details or give that segment fewer "
-                                   "divisions."));
+        return refuse(
+            DrawingScaleFault::Pieces,
+            "The drawing's details are too small against its size: " + segmentName(s, which) +
+                " has boundary points " + number(shortest) + " apart in a drawing " +
+                number(extent) + " across, where points " + "closer than " + number(tol) +
+                " are taken as one. A mesh cannot be " + "made; " +
+                (whole ? "enlarge the small details."
+                       : "enlarge the small details or give that segment fewer "
+                         "divisions."));
     }
     // Far out a drawing must also be high enough against the coordinates'
     // steps, or the generator's enclosing triangle, rounded, touches it. (A
@@ -198,8 +198,8 @@ DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<
         fault.step = step;
         fault.point = lowest;
         return refuse(DrawingScaleFault::Thin,
-                      "The drawing is only " + number(height) + " high and lies " +
-                          number(reach) + " from the origin, where coordinates are carried in "
+                      "The drawing is only " + number(height) + " high and lies " + number(reach) +
+                          " from the origin, where coordinates are carried in "
                           "steps of " +
                           number(step) + "; a mesh can be made of a drawing at least " +
                           std::to_string(kMinMeshHeightSteps) + " such steps (" +

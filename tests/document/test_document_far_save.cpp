@@ -91,9 +91,8 @@ TEST(DocumentFarSave, DigitsThatOnlyRoundThePointsSave) {
         options.reason = &why;
         EXPECT_EQ(SaveDocument(doc, folder.path(), t.name, kVersion, options), saveOK) << why;
     }
-    for (const char* name :
-         {"Moved.TVL", "Huge.TVL", "Tilted.TVL", "Turned.TVL", "Carried.TVL", "Crowded.TVL",
-          "TooThin.TVL"}) {
+    for (const char* name : {"Moved.TVL", "Huge.TVL", "Tilted.TVL", "Turned.TVL", "Carried.TVL",
+                             "Crowded.TVL", "TooThin.TVL"}) {
         SCOPED_TRACE(name);
         RDocument back;
         EXPECT_EQ(LoadDocument(back, folder.path(), name), loadOK) << LastLoadErrorText();
