@@ -1,10 +1,14 @@
 // Geometry, mesh and integral-table sections of the project document.
 #include "document/CommaText.h"
 #include "document/DocumentSections.h"
+#include "document/ScaleData.h"
+#include "mesh/DrawingScale.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -187,17 +191,19 @@ bool inRange(long long v, long long lo, long long hiExclusive) {
 }
 
 // A segment whose radius is at or below half its chord is the half circle
-// over it, and its handle belongs at that half circle's midpoint. True, with
-// `hx` and `hy` set to that point, when the segment's handle lies more than a
-// quarter chord from it: older documents hold the chord's midpoint, half a
-// chord away. A handle nearer is that point as stored digits give it and is
-// left alone: worked out again from rounded end points (or from a radius
-// that rounding took just below half the chord) it could differ in its last
-// digits, and Save would no longer read back what it writes. `widen` (1 or
-// a hair above) takes in radii that far above half the chord, which the
-// reader may see at or below it once rounded.
-bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double widen, double& hx,
-                           double& hy) {
+// over it, and its handle belongs at that half circle's midpoint; older
+// documents hold the chord's midpoint, half a chord away. True, with `hx`
+// and `hy` set to the point its geometry gives, when the segment's handle
+// lies more than a quarter chord from it and its radius is at most a hair
+// (a billionth) above half the chord: a radius written for half the chord
+// can read back a rounding above it, a nearly half circle whose midpoint is
+// as far from the chord's. Open settles handles by this rule and Save
+// writes them by it, so that Save writes what Open settled and what Open
+// reads back of it. A handle nearer is that point as stored digits give it
+// and is left alone: worked out again from rounded end points it could
+// differ in its last digits.
+bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double& hx, double& hy) {
+    constexpr double kWiden = 1.0 + 1e-9;
     if (s.radius == 0.0 || !std::isfinite(s.radius)) return false;
     const long long n = static_cast<long long>(m.points.size());
     if (!inRange(s.start, 0, n) || !inRange(s.end, 0, n)) return false;
@@ -205,7 +211,7 @@ bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double wid
     const RPoint& Q = m.points[static_cast<size_t>(s.end)];
     const double dx = Q.x - P.x, dy = Q.y - P.y;
     const double c = std::sqrt(dx * dx + dy * dy);
-    if (!std::isfinite(c) || !(c / 2.0 * widen >= std::fabs(s.radius))) return false;
+    if (!std::isfinite(c) || !(c / 2.0 * kWiden >= std::fabs(s.radius))) return false;
     double x, y;
     RTriangleMesh::segmentHandle(P.x, P.y, Q.x, Q.y, s.radius, x, y);
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
@@ -338,10 +344,10 @@ void WriteGeometrySections(DocumentTextWriter& out, const RDocument& doc) {
             out.record("segment", static_cast<long long>(i));
             out.fixedInt(6, s.start);
             out.fixedInt(6, s.end);
-            // A half circle's handle goes where the reader would put it,
-            // so that what is written reads back as written.
+            // A half circle's handle goes where the reader puts it, so
+            // that what is written reads back as written.
             double hx = s.hx, hy = s.hy;
-            strayHalfCircleHandle(m, s, 1.0 + 1e-9, hx, hy);
+            strayHalfCircleHandle(m, s, hx, hy);
             out.real23(hx, "handle x");
             out.real23(hy, "handle y");
             out.real23(s.radius, "radius");
@@ -534,7 +540,7 @@ void SettleHalfCircleHandles(RDocument& doc) {
     if (!doc.mesh) return;
     RTriangleMesh& m = *doc.mesh;
     for (RSegment& s : m.segments)
-        strayHalfCircleHandle(m, s, 1.0, s.hx, s.hy);
+        strayHalfCircleHandle(m, s, s.hx, s.hy);
 }
 
 std::string GeometrySaveProblem(const RDocument& doc) {
@@ -578,6 +584,84 @@ std::string GeometrySaveProblem(const RDocument& doc) {
     }
     if (const auto fault = findGeometryFault(doc, withMesh)) return fault->text;
     return {};
+}
+
+namespace {
+
+std::string pointNamed(const RTriangleMesh& m, size_t i) {
+    const RPoint& p = m.points[i];
+    return "point " + std::to_string(i) + " at (" + platform::FloatToStr(p.x) + ", " +
+           platform::FloatToStr(p.y) + ")";
+}
+
+// The drawing's lone points: what the generator may find inside the domain.
+std::vector<int> lonePoints(const RTriangleMesh& m) {
+    std::vector<int> lone;
+    for (size_t i = 0; i < m.points.size(); ++i)
+        if (m.points[i].segments.empty()) lone.push_back(static_cast<int>(i));
+    return lone;
+}
+
+const char* const kMoveIn = " this far from the origin; move the drawing towards the origin";
+
+} // namespace
+
+std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMesh& back) {
+    if (drawn.points.size() != back.points.size() || drawn.segments.size() != back.segments.size())
+        return {};
+    // Where every position and shape reads back to the bit, the drawing is
+    // the same.
+    bool same = true;
+    for (size_t i = 0; i < drawn.points.size() && same; ++i)
+        same = drawn.points[i].x == back.points[i].x && drawn.points[i].y == back.points[i].y;
+    for (size_t i = 0; i < drawn.segments.size() && same; ++i) {
+        const RSegment& a = drawn.segments[i];
+        const RSegment& b = back.segments[i];
+        same = a.hx == b.hx && a.hy == b.hy && a.radius == b.radius && a.bias == b.bias;
+    }
+    if (same) return {};
+
+    // Points apart in the drawing that the digits put on one position: the
+    // stored positions sorted, so that such points stand side by side.
+    std::vector<uint32_t> order(back.points.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto at = [&back](uint32_t i) {
+        const RPoint& p = back.points[i];
+        return std::pair(p.x, p.y);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return at(a) < at(b) || (at(a) == at(b) && a < b); });
+    for (size_t k = 1; k < order.size(); ++k) {
+        const uint32_t a = order[k - 1], b = order[k];
+        if (at(a) != at(b)) continue;
+        const RPoint& p = drawn.points[a];
+        const RPoint& q = drawn.points[b];
+        if (p.x == q.x && p.y == q.y) continue;
+        return pointNamed(drawn, b) + " would be stored on point " + std::to_string(a) +
+               ": the document's 15 digits cannot tell them apart" + kMoveIn;
+    }
+
+    // A drawing the digits take past what the generator meshes, where the
+    // drawing as it stands is within.
+    const DrawingScaleFault stored = DrawingScaleProblem(back, lonePoints(back));
+    if (stored.kind == DrawingScaleFault::None) return {};
+    if (DrawingScaleProblem(drawn, lonePoints(drawn)).kind != DrawingScaleFault::None) return {};
+    std::string what;
+    if (stored.kind == DrawingScaleFault::Thin)
+        what = "it would be only " + platform::FloatToStr(stored.value) + " high, under " +
+               std::to_string(kMinMeshHeightSteps) + " steps of its coordinates (" +
+               platform::FloatToStr(stored.limit) + ")";
+    else if (stored.kind == DrawingScaleFault::Pieces)
+        what = "boundary points would lie " + platform::FloatToStr(stored.value) +
+               " apart, closer than its tolerance (" + platform::FloatToStr(stored.limit) + ")";
+    else
+        what = stored.text;
+    const std::string who =
+        stored.point >= 0 && static_cast<size_t>(stored.point) < drawn.points.size()
+            ? pointNamed(drawn, static_cast<size_t>(stored.point))
+            : std::string("the drawing");
+    return who + " would be stored so that the drawing would not mesh as it does now: " + what +
+           kMoveIn;
 }
 
 } // namespace tarvo

@@ -405,7 +405,10 @@ size_t lineAt(std::string_view text, size_t offset) {
 
 } // namespace
 
-std::string DocumentReadBackProblem(std::string_view text, int32_t version) {
+namespace {
+// DocumentReadBackProblem, and with `drawn` the drawing read back compared
+// with that document's.
+std::string readBackProblem(std::string_view text, int32_t version, const RDocument* drawn) {
     const std::string loadError = lastLoadError;
     RDocument back;
     ReadTrace trace;
@@ -434,10 +437,17 @@ std::string DocumentReadBackProblem(std::string_view text, int32_t version) {
             size_t line = lineAt(text, k);
             if (trace.strayLine > 1) line = std::min(line, trace.strayLine - 1);
             why = lineAndSection(text, line) + " would not read back as written";
+        } else if (drawn && drawn->mesh && back.mesh) {
+            why = DrawingReadBackProblem(*drawn->mesh, *back.mesh);
         }
     }
     lastLoadError = loadError;
     return why;
+}
+} // namespace
+
+std::string DocumentReadBackProblem(std::string_view text, int32_t version) {
+    return readBackProblem(text, version, nullptr);
 }
 
 std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal) {
@@ -452,7 +462,7 @@ std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::strin
     if (refusal.empty()) refusal = out.textFault();
     // The last guard: what would be written is read back and written again.
     if (refusal.empty())
-        refusal = DocumentReadBackProblem(std::string_view(out.text()).substr(3), version);
+        refusal = readBackProblem(std::string_view(out.text()).substr(3), version, &doc);
     if (!refusal.empty()) return {};
     return out.takeText();
 }

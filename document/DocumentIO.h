@@ -23,7 +23,9 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string
 std::string DocumentSaveProblem(const RDocument& doc);
 // The bytes SaveDocument writes (byte-order mark first), or nothing with
 // `refusal` saying why Save refuses the document: every check Save makes,
-// without a file.
+// without a file. The last is the read-back below, and the drawing read
+// back must mesh as the document's does (far from the origin the digits
+// may merge its points or thin it past what the generator meshes).
 std::string SavedDocumentBytes(const RDocument& doc, int32_t version, std::string& refusal);
 // Why a document text (without byte-order mark) would not give the same
 // document again: read back as Open reads it and written once more as

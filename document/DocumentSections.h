@@ -34,6 +34,12 @@ bool MeshIsStored(const RTriangleMesh& m);
 // them (counts past the bounds, indices outside their arrays, division
 // counts out of range); empty when it would not.
 std::string GeometrySaveProblem(const RDocument& doc);
+// Why the drawing `back`, as Open reads back what Save writes of `drawn`,
+// would not mesh as `drawn` does: the written digits put two of its points
+// on one position, or take it past what the generator meshes at its size
+// (DrawingScaleProblem) where `drawn` is within. Names the point; empty when
+// the drawings are one. Both hold the same records.
+std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMesh& back);
 // The same for the plot styles (level counts).
 std::string PlotSaveProblem(const RDocument& doc);
 

@@ -180,8 +180,9 @@ public:
     void generate();
     // Why the drawing cannot be meshed at its size, in words: its extent or
     // a coordinate beyond the bounds of MeshLimits.h, its distance from the
-    // origin too large against its size, or boundary division points closer
-    // than the tolerance; empty when it can be.
+    // origin too large against its size, its height too few coordinate steps
+    // there, or boundary division points closer than the tolerance
+    // (DrawingScaleProblem); empty when it can be.
     std::string scaleProblem() const;
     // Fails the generation when the finished mesh does not cover the domain:
     // an open edge on no drawn segment, or cells whose area is not the

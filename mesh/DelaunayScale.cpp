@@ -1,6 +1,7 @@
 // What the generator can mesh at all, said before the work starts, and the
 // proof that a finished mesh covers the domain it was made for.
 #include "mesh/DelaunayKernel.h"
+#include "mesh/DrawingScale.h"
 #include "mesh/MeshLimits.h"
 #include "platform/NumberFormat.h"
 
@@ -65,13 +66,25 @@ bool nearPolygon(double px, double py, const std::vector<double>& x, const std::
 } // namespace
 
 std::string RDelaunayKernel::scaleProblem() const {
-    const auto& pts = mesh->points;
-    const auto& segs = mesh->segments;
+    return DrawingScaleProblem(*mesh, innerPoints).text;
+}
+
+double coordinateStep(double reach) {
+    reach = std::fabs(reach);
+    if (!(reach > 0.0) || !std::isfinite(reach)) return 0.0;
+    return std::ldexp(1.0, std::ilogb(reach) - 52);
+}
+
+DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<int>& innerPoints) {
+    const auto& pts = m.points;
+    const auto& segs = m.segments;
     const double inf = std::numeric_limits<double>::infinity();
     double xmin = inf, xmax = -inf, ymin = inf, ymax = -inf, reach = 0.0;
-    auto take = [&](double x, double y) {
+    int lowest = -1;
+    auto take = [&](double x, double y, int point) {
         xmin = std::min(xmin, x);
         xmax = std::max(xmax, x);
+        if (y < ymin && point >= 0) lowest = point;
         ymin = std::min(ymin, y);
         ymax = std::max(ymax, y);
         reach = std::max({reach, std::fabs(x), std::fabs(y)});
@@ -79,37 +92,50 @@ std::string RDelaunayKernel::scaleProblem() const {
     const int np = static_cast<int>(pts.size());
     for (const RSegment& s : segs) {
         if (s.start < 0 || s.start >= np || s.end < 0 || s.end >= np) continue;
-        take(pts[s.start].x, pts[s.start].y);
-        take(pts[s.end].x, pts[s.end].y);
-        take(s.hx, s.hy); // the bulge of an arc
+        take(pts[s.start].x, pts[s.start].y, s.start);
+        take(pts[s.end].x, pts[s.end].y, s.end);
+        take(s.hx, s.hy, -1); // the bulge of an arc
     }
     for (int p : innerPoints)
-        if (p >= 0 && p < np) take(pts[p].x, pts[p].y);
-    if (!(xmax >= xmin)) return {};
+        if (p >= 0 && p < np) take(pts[p].x, pts[p].y, p);
+    DrawingScaleFault fault;
+    if (!(xmax >= xmin)) return fault;
+    auto refuse = [&fault](DrawingScaleFault::Kind kind, std::string text) {
+        fault.kind = kind;
+        fault.text = std::move(text);
+        return fault;
+    };
     const double extent = std::max(xmax - xmin, ymax - ymin);
     const std::string range = "; a mesh can be made of a drawing between " +
                               number(kMinMeshExtent) + " and " + number(kMaxMeshExtent) +
                               " across, within " + number(kMaxMeshExtent) +
                               " of the origin. Scale the drawing into that range.";
     if (!std::isfinite(extent) || !std::isfinite(reach))
-        return "The drawing has a coordinate that is not a finite number" + range;
-    if (extent > kMaxMeshExtent) return "The drawing is " + number(extent) + " across" + range;
+        return refuse(DrawingScaleFault::Bounds,
+                      "The drawing has a coordinate that is not a finite number" + range);
+    if (extent > kMaxMeshExtent)
+        return refuse(DrawingScaleFault::Bounds,
+                      "The drawing is " + number(extent) + " across" + range);
     if (reach > kMaxMeshExtent)
-        return "The drawing reaches " + number(reach) + " from the origin" + range;
-    if (extent < kMinMeshExtent) return "The drawing is only " + number(extent) + " across" + range;
+        return refuse(DrawingScaleFault::Bounds,
+                      "The drawing reaches " + number(reach) + " from the origin" + range);
+    if (extent < kMinMeshExtent)
+        return refuse(DrawingScaleFault::Bounds,
+                      "The drawing is only " + number(extent) + " across" + range);
     if (reach > kMaxMeshOffsetRatio * extent)
-        return "The drawing lies " + number(reach) + " from the origin, " + number(reach / extent) +
-               " times its size of " + number(extent) + "; coordinates that far out are rounded " +
-               "to steps of up to " + number(std::ldexp(reach, -52)) +
-               ", too coarse to carry it. A mesh can be made of a drawing at most " +
-               number(kMaxMeshOffsetRatio) +
-               " times its size from the origin; move the drawing towards the origin.";
-
+        return refuse(DrawingScaleFault::Bounds,
+                      "The drawing lies " + number(reach) + " from the origin, " +
+                          number(reach / extent) + " times its size of " + number(extent) +
+                          "; coordinates that far out are rounded to steps of up to " +
+                          number(std::ldexp(reach, -52)) +
+                          ", too coarse to carry it. A mesh can be made " +
+                          "of a drawing at most " + number(kMaxMeshOffsetRatio) +
+                          " times its size from the origin; move the drawing towards the origin.");
     // Boundary points closer than the tolerance are one point to the
     // generator: such a boundary cannot be followed by cell edges.
-    const double tol = mesh->tol();
+    const double tol = m.tol();
     double shortest = inf;
-    int which = -1;
+    int which = -1, whichPoint = 0;
     for (int si = 0; si < static_cast<int>(segs.size()); ++si) {
         const RSegment& s = segs[si];
         // A segment from a point back to itself adds no boundary.
@@ -138,21 +164,49 @@ std::string RDelaunayKernel::scaleProblem() const {
             if (piece < shortest) {
                 shortest = piece;
                 which = si;
+                whichPoint = k;
             }
             px = x;
             py = y;
         }
     }
-    if (which < 0 || !(shortest < tol)) return {};
-    const RSegment& s = segs[which];
-    const bool whole =
-        std::hypot(pts[s.end].x - pts[s.start].x, pts[s.end].y - pts[s.start].y) < tol;
-    return "The drawing's details are too small against its size: " + segmentName(s, which) +
-           " has boundary points " + number(shortest) + " apart in a drawing " + number(extent) +
-           " across, where points closer than " + number(tol) +
-           " are taken as one. A mesh cannot be made; " +
-           (whole ? "enlarge the small details."
-                  : "enlarge the small details or give that segment fewer divisions.");
+    if (which >= 0 && shortest < tol) {
+        const RSegment& s = segs[which];
+        const bool whole =
+            std::hypot(pts[s.end].x - pts[s.start].x, pts[s.end].y - pts[s.start].y) < tol;
+        fault.value = shortest;
+        fault.limit = tol;
+        fault.point = 2 * whichPoint <= s.division ? s.start : s.end;
+        return refuse(
+            DrawingScaleFault::Pieces,
+            "The drawing's details are too small against its size: " + segmentName(s, which) +
+                " has boundary points " + number(shortest) + " apart in a drawing " +
+                number(extent) + " across, where points " + "closer than " + number(tol) +
+                " are taken as one. A mesh cannot be " + "made; " +
+                (whole ? "enlarge the small details."
+                       : "enlarge the small details or give that segment fewer "
+                         "divisions."));
+    }
+    // Far out a drawing must also be high enough against the coordinates'
+    // steps, or the generator's enclosing triangle, rounded, touches it. (A
+    // drawing of no height has no area to mesh; that is said elsewhere.)
+    const double step = coordinateStep(reach);
+    const double height = ymax - ymin;
+    if (height > 0.0 && height < kMinMeshHeightSteps * step) {
+        fault.value = height;
+        fault.limit = kMinMeshHeightSteps * step;
+        fault.step = step;
+        fault.point = lowest;
+        return refuse(DrawingScaleFault::Thin,
+                      "The drawing is only " + number(height) + " high and lies " + number(reach) +
+                          " from the origin, where coordinates are carried in "
+                          "steps of " +
+                          number(step) + "; a mesh can be made of a drawing at least " +
+                          std::to_string(kMinMeshHeightSteps) + " such steps (" +
+                          number(fault.limit) +
+                          ") high there. Move the drawing towards the origin or make it higher.");
+    }
+    return fault;
 }
 
 void RDelaunayKernel::checkCover() {

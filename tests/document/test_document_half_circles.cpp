@@ -45,16 +45,20 @@ void oneSegment(RDocument& doc, double px, double py, double qx, double qy, doub
 }
 
 // The text an older build wrote for that segment with the chord's midpoint
-// as its handle: written as a straight segment, the radius put in after.
-std::string olderText(double px, double py, double qx, double qy, double r) {
+// as its handle: written as a straight segment, the radius's text (23
+// characters) put in after.
+std::string olderText(double px, double py, double qx, double qy, const std::string& r) {
     RDocument doc;
     oneSegment(doc, px, py, qx, qy, 0.0, (px + qx) / 2, (py + qy) / 2);
     std::string text = WriteDocumentText(doc, kVersion);
     const size_t line = text.find("$SEG_LINE\r\n") + 11;
     const size_t radius = line + 12 + 2 * 23;
     if (text.compare(radius, 23, platform::Format("%23.14E", 0.0)) != 0) return {};
-    text.replace(radius, 23, platform::Format("%23.14E", r));
+    text.replace(radius, 23, r);
     return text;
+}
+std::string olderText(double px, double py, double qx, double qy, double r) {
+    return olderText(px, py, qx, qy, platform::Format("%23.14E", r));
 }
 
 TEST(DocumentHalfCircles, OlderHandleIsTakenFromTheHalfCircle) {
@@ -178,3 +182,48 @@ TEST(DocumentHalfCircles, SavedHalfCirclesReadBackAsWritten) {
 }
 
 } // namespace
+
+// Half the chord of the square root of 2, written with 15 digits, reads
+// back a rounding above it (and the other way for a radius written a digit
+// lower): either is the half circle over the chord as drawn. Open moves the
+// chord's midpoint to the midpoint of the drawn arc, Save without an edit
+// writes that handle (to the file's digits), and the document opens and
+// saves again to the byte.
+// Open kept the chord's midpoint (inside the half circle) where the radius
+// read above half the chord, and Save then moved it.
+TEST(DocumentHalfCircles, OpenSettlesWhatSaveWritesAndTheRoundTripIsStable) {
+    for (const char* radius : {"7.07106781186548E-01", "-7.07106781186548E-01",
+                               "7.07106781186547E-01", "-7.07106781186547E-01"}) {
+        SCOPED_TRACE(radius);
+        // The segment from (0, 0) to (1, 1) as an older build wrote a half
+        // circle whose radius it had worked out as half the chord.
+        const std::string older = olderText(0, 0, 1, 1, platform::Format("%23s", radius));
+        ASSERT_FALSE(older.empty());
+        RDocument doc;
+        ASSERT_EQ(ReadDocumentText(doc, older), loadOK) << LastLoadErrorText();
+        const RSegment opened = doc.mesh->segments.at(0);
+        // On the drawn arc: its radius from its centre, half a chord from the
+        // chord's midpoint, on the side the radius's sign gives.
+        double cx, cy;
+        RTriangleMesh::segmentCenter(0, 0, 1, 1, opened.radius, cx, cy);
+        const double r = std::fabs(opened.radius);
+        EXPECT_NEAR(std::hypot(opened.hx - cx, opened.hy - cy), r, 1e-12);
+        EXPECT_NEAR(std::hypot(opened.hx - 0.5, opened.hy - 0.5), r, 1e-7);
+        EXPECT_NEAR(opened.hx + opened.hy, 1.0, 1e-12);
+        EXPECT_EQ(opened.hx > 0.5, opened.radius < 0);
+
+        std::string refusal;
+        const std::string saved = SavedDocumentBytes(doc, kVersion, refusal);
+        ASSERT_EQ(refusal, "");
+        RDocument back;
+        ASSERT_EQ(ReadDocumentText(back, saved.substr(3)), loadOK) << LastLoadErrorText();
+        // The handle Open gave, as the file's digits store it.
+        auto stored = [](double v) {
+            return std::strtod(platform::Format("%.14E", v).c_str(), nullptr);
+        };
+        EXPECT_EQ(back.mesh->segments.at(0).hx, stored(opened.hx));
+        EXPECT_EQ(back.mesh->segments.at(0).hy, stored(opened.hy));
+        EXPECT_EQ(WriteDocumentText(back, kVersion), saved.substr(3));
+        EXPECT_EQ(WriteDocumentText(doc, kVersion), saved.substr(3));
+    }
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace edtest;
 using namespace fartest;
@@ -68,4 +69,90 @@ TEST(MeshFarWindow, ATiltedFinelyDividedCavityFarOutMeshesInBoth) {
     const DriverRun run = drive(folder.file("Tilt.TVL"));
     EXPECT_EQ(run.err.find("never happened"), std::string::npos) << run.err;
     EXPECT_EQ(run.cells, 2238) << run.out << run.err;
+}
+
+// The cavity squashed to 1 x 0.003, its sides in 10 pieces, opened and
+// moved to (1e12, 1e12), where the coordinates carry steps of 2^-13 but the
+// document's 15 digits only steps of 0.01: "make grid" meshes it as at the
+// origin, and Save refuses, naming the corner it would write on another,
+// and keeps the old file; the document stays modified. Save wrote it with
+// its top corners on its bottom corners and reported success. The cavity
+// moved as far saves as before.
+TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
+    TempFolder folder;
+    const std::string path = folder.file("Thin.TVL");
+    {
+        RDocument thin;
+        ASSERT_TRUE(thinCavity(thin, 0.003, 10, 0.0, 0.0));
+        ASSERT_EQ(tarvo::SaveDocument(thin, folder.path(), "Thin.TVL", 1010101), tarvo::saveOK);
+    }
+    const std::string old = readBytes(path);
+    size_t nearCells = 0;
+    {
+        const WindowMesh near = windowMesh(path);
+        ASSERT_EQ(near.state, 2);
+        nearCells = near.cells;
+    }
+    WindowWithEditor win;
+    TTarvoMain& w = win.w;
+    AnswerAll prompts;
+    w.OpenSub(path);
+    ASSERT_EQ(w.doc.docFileName, "Thin.TVL");
+    moveDrawing(w.doc, 1e12, 1e12);
+    w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+    w.doc.modified = true;
+    w.ToolButton1->click(); // make grid
+    EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
+    EXPECT_EQ(w.doc.mesh->state, 2);
+    EXPECT_NEAR(static_cast<double>(w.doc.mesh->cells.size()), nearCells, 0.1 * nearCells);
+    prompts.clear();
+    w.Save1Click();
+    EXPECT_EQ(prompts.texts(),
+              std::vector<std::string>{
+                  "Cannot save '" + path +
+                  "': point 3 at (1000000000000, 1000000000000) would be stored on point 0: the "
+                  "document's 15 digits cannot tell them apart this far from the origin; move the "
+                  "drawing towards the origin."});
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_TRUE(w.doc.modified);
+
+    w.doc.modified = false;
+    prompts.clear();
+    ASSERT_TRUE(saveMovedCavity(1.0, 1e12, 1e12, folder.path() + "/", "Far.TVL"));
+    const std::string far = readBytes(folder.file("Far.TVL"));
+    w.OpenSub(folder.file("Far.TVL"));
+    ASSERT_EQ(w.doc.docFileName, "Far.TVL");
+    w.doc.modified = true;
+    w.Save1Click();
+    EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
+    EXPECT_FALSE(w.doc.modified);
+    // The same document, by whatever version the window writes.
+    const std::string again = readBytes(folder.file("Far.TVL"));
+    EXPECT_EQ(again.substr(again.find('\n')), far.substr(far.find('\n')));
+}
+
+// The same rectangle 0.002 high at (6e11, 6e11), where the digits carry it
+// but it is only 16 coordinate steps high: refused before the work in the
+// window and in the driver in words that name its height against the
+// steps; both ended in "This is never happened.".
+TEST(MeshFarWindow, ADrawingTooFewCoordinateStepsHighIsRefusedInWordsInBoth) {
+    TempFolder folder;
+    {
+        RDocument thin;
+        ASSERT_TRUE(thinCavity(thin, 0.002, 10, 6e11, 6e11));
+        ASSERT_EQ(tarvo::SaveDocument(thin, folder.path(), "Thin.TVL", 1010101), tarvo::saveOK);
+    }
+    const char* says = "The drawing is only 0.00195 high and lies 6e+11 from the origin, where "
+                       "coordinates are carried in steps of 0.000122; a mesh can be made of a "
+                       "drawing at least 17 such steps (0.00208) high there.";
+    const WindowMesh win = windowMesh(folder.file("Thin.TVL"));
+    EXPECT_EQ(win.state, 1);
+    ASSERT_EQ(win.messages.size(), 1u);
+    EXPECT_NE(win.messages[0].find(says), std::string::npos) << win.messages[0];
+    EXPECT_EQ(win.messages[0].find("never happened"), std::string::npos) << win.messages[0];
+    const DriverRun run = drive(folder.file("Thin.TVL"));
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.cells, -1) << run.out;
+    EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("never happened"), std::string::npos) << run.err;
 }

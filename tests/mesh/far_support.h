@@ -2,6 +2,7 @@
 // Example drawings moved away from the origin, saved as documents of their own.
 #include "document/Document.h"
 #include "document/DocumentIO.h"
+#include "document/ScaleData.h"
 #include "tests/mesh/scale_support.h"
 
 #include <cmath>
@@ -71,6 +72,30 @@ inline bool saveTiltedCavity(double degrees, int times, double dx, double dy, in
     doc.meshType = meshType;
     doc.tend = doc.tstart + 2.0 * doc.delt;
     return tarvo::SaveDocument(doc, to, as, 1010101) == 0;
+}
+
+// examples/Cavity.TVL squashed to a rectangle 1 across and `height` high,
+// every side in `divisions`, then moved by (dx, dy), in memory: far out the
+// document's digits do not carry every such drawing. False when loading
+// fails.
+inline bool thinCavity(RDocument& doc, double height, int divisions, double dx, double dy) {
+    if (tarvo::LoadDocument(doc, std::string(TARVO_SOURCE_DIR) + "/examples/", "Cavity.TVL") !=
+        tarvo::loadOK)
+        return false;
+    RTriangleMesh& m = *doc.mesh;
+    for (RPoint& p : m.points)
+        p.y *= height;
+    for (RSegment& g : m.segments) {
+        g.hy *= height;
+        g.division = divisions;
+    }
+    for (ROutline& o : m.outlines) {
+        o.hy *= height;
+        o.area *= height;
+    }
+    moveDrawing(doc, dx, dy);
+    m.setTolerance(drawingTolerance(m));
+    return true;
 }
 
 } // namespace fartest

@@ -25,14 +25,9 @@ struct Made {
     RTriangleMesh mesh{0};
 };
 
-// The document `name` of the folder opened and meshed as "make grid" does.
-Made meshSaved(const TempFolder& folder, const std::string& name) {
+// The document meshed as "make grid" does.
+Made meshed(RDocument& doc) {
     Made out;
-    RDocument doc;
-    if (tarvo::LoadDocument(doc, folder.path() + "/", name) != tarvo::loadOK) {
-        out.fail = "not read";
-        return out;
-    }
     RDelaunay& g = *doc.delaunay;
     if (g.CheckPath() != 0) {
         out.fail = "path check";
@@ -43,6 +38,17 @@ Made meshSaved(const TempFolder& folder, const std::string& name) {
     out.fail = g.failMessage();
     out.mesh = *doc.mesh;
     return out;
+}
+
+// The document `name` of the folder opened and meshed as "make grid" does.
+Made meshSaved(const TempFolder& folder, const std::string& name) {
+    RDocument doc;
+    if (tarvo::LoadDocument(doc, folder.path() + "/", name) != tarvo::loadOK) {
+        Made out;
+        out.fail = "not read";
+        return out;
+    }
+    return meshed(doc);
 }
 
 // The cavity scaled by `scale` and moved by (dx, dy), opened and meshed.
@@ -275,5 +281,68 @@ TEST(MeshFar, ATiltedFinelyDividedDrawingFarFromTheOriginMeshes) {
                         0.1 * ref.mesh.cells.size());
         }
         expectTiltedMesh(m.mesh, pieces);
+    }
+}
+
+namespace {
+
+// The squashed cavity of thinCavity, meshed in memory as "make grid" does.
+Made meshThinCavity(double height, int divisions, double dx, double dy, int meshType) {
+    Made out;
+    RDocument doc;
+    if (!thinCavity(doc, height, divisions, dx, dy)) {
+        out.fail = "not read";
+        return out;
+    }
+    doc.meshType = meshType;
+    return meshed(doc);
+}
+
+} // namespace
+
+// A rectangle 1 across and 0.002 high at 1e12, where the coordinates carry
+// steps of 2^-13: 16 steps high, so that the generator's enclosing triangle,
+// three hundredths of that below it, rounds onto its bottom side. Refused
+// before the work in words that name its height against the steps, at every
+// mesh type, however its sides are divided; "This is never happened." ended
+// it. From 17 steps high it meshes, even with its short sides' points
+// about a step apart (0.003 in 20 pieces).
+TEST(MeshFar, ADrawingTooFewCoordinateStepsHighIsRefusedInWords) {
+    for (int type = 0; type <= 4; ++type) {
+        SCOPED_TRACE("mesh type " + std::to_string(type));
+        for (const int divisions : {1, 10}) {
+            const Made m = meshThinCavity(0.002, divisions, 1e12, 1e12, type);
+            EXPECT_FALSE(m.ok);
+            EXPECT_EQ(m.fail, "The drawing is only 0.00195 high and lies 1e+12 from the origin, "
+                              "where coordinates are carried in steps of 0.000122; a mesh can be "
+                              "made of a drawing at least 17 such steps (0.00208) high there. Move "
+                              "the drawing towards the origin or make it higher.");
+            EXPECT_TRUE(m.mesh.cells.empty());
+        }
+        struct Fine {
+            double height;
+            int divisions;
+        };
+        for (const Fine f : {Fine{0.003, 10}, Fine{0.003, 20}, Fine{0.0021, 1}}) {
+            SCOPED_TRACE("height " + std::to_string(f.height) + " in " +
+                         std::to_string(f.divisions));
+            const Made far = meshThinCavity(f.height, f.divisions, 1e12, 1e12, type);
+            EXPECT_TRUE(far.ok) << far.fail;
+            // Counter-clockwise cells covering the rectangle as its corners
+            // lie (differences this close to a corner are exact).
+            const RTriangleMesh& m = far.mesh;
+            ASSERT_FALSE(m.cells.empty());
+            const double x0 = m.points[0].x, y0 = m.points[0].y;
+            double area = 0.0;
+            for (const RCellTriangle& c : m.cells) {
+                const RGridPoint& a = m.gridPoints[c.vertex[0]];
+                const RGridPoint& b = m.gridPoints[c.vertex[1]];
+                const RGridPoint& d = m.gridPoints[c.vertex[2]];
+                const double twice = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+                EXPECT_GT(twice, 0.0);
+                area += 0.5 * twice;
+            }
+            EXPECT_NEAR(area, (m.points[1].x - x0) * (m.points[3].y - y0), 1e-9);
+        }
     }
 }
