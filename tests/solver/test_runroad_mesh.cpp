@@ -16,7 +16,7 @@ TEST_F(RunRoadMesh, CocircularPolygonMadeAtItsOwnMeshTypeStarts) {
     std::filesystem::copy_file(from, folder.file("cocircular972.TVL"));
     ASSERT_EQ(tarvo::LoadDocument(doc, folder.path() + "/", "cocircular972.TVL"), tarvo::loadOK);
     ASSERT_EQ(doc.meshType, 0); // the graded refinement, by its division lengths
-    generateMesh(doc);
+    runtest::generateMesh(doc);
     platform::ScriptedPrompt prompt;
     ASSERT_EQ(execute(), RRunStart::Started);
     waitRunEnd();
