@@ -2,6 +2,7 @@
 // keys and their ordered list, cell removal and the winding count.
 #include "mesh/DelaunayKernel.h"
 #include "mesh/FlipWatch.h"
+#include "mesh/Orientation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +35,18 @@ void RDelaunayKernel::fail(const std::string& text) {
 
 
 bool RDelaunayKernel::turnsAs(int a, int b, int c, int aux1) const {
-    const auto& gp = mesh->gridPoints;
-    double o = cross(gp[b].x - gp[a].x, gp[b].y - gp[a].y, gp[c].x - gp[a].x, gp[c].y - gp[a].y);
-    return aux1 > 0 ? o < 0.0 : o > 0.0;
+    const RGridPoint& A = mesh->gridPoints[a];
+    const RGridPoint& B = mesh->gridPoints[b];
+    const RGridPoint& C = mesh->gridPoints[c];
+    const double left = (B.x - A.x) * (C.y - A.y);
+    const double right = (B.y - A.y) * (C.x - A.x);
+    const double o = left - right;
+    // Only a turn clear of the cross product's rounding error is taken: within
+    // it the corners may lie on one line or turn the other way (a point put
+    // on a long, thin cell's edge far from the origin), and a cell made so is
+    // turned over, or too thin for any area the solver computes.
+    const double bound = meshturn::turnErrorBound(left, right);
+    return aux1 > 0 ? o < -bound : o > bound;
 }
 
 int RDelaunayKernel::edgeSlot(int cell, int p, int q) const {

@@ -2,6 +2,8 @@
 // and a whole generation in the worker's order.
 #include "mesh/DelaunayKernel.h"
 #include "mesh/MeshLimits.h"
+#include "mesh/Orientation.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +210,32 @@ long long RDelaunayKernel::pointEstimate(int type, long long rough, double area,
     }
 }
 
+void RDelaunayKernel::checkTurns() {
+    const auto& gp = mesh->gridPoints;
+    const auto& cells = mesh->cells;
+    long long wrong = 0;
+    int first = -1;
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+        const RGridPoint& a = gp[cells[c].vertex[0]];
+        const RGridPoint& b = gp[cells[c].vertex[1]];
+        const RGridPoint& d = gp[cells[c].vertex[2]];
+        if (meshturn::turn(a.x, a.y, b.x, b.y, d.x, d.y) > 0) continue;
+        if (first < 0) first = c;
+        ++wrong;
+    }
+    if (wrong == 0) return;
+    std::string corners;
+    for (int k = 0; k < 3; ++k) {
+        const RGridPoint& p = gp[cells[first].vertex[k]];
+        corners += (k == 0 ? "(" : ", (") + platform::Format("%.15g", p.x) + ", " +
+                   platform::Format("%.15g", p.y) + ")";
+    }
+    fail("The mesh made has " + std::to_string(wrong) +
+         (wrong == 1 ? " cell" : " cells") +
+         " turned over or without area (the first at " + corners +
+         "), so it is not kept. Try other divisions.");
+}
+
 bool RDelaunayKernel::roomForPoint() {
     if (static_cast<long long>(mesh->gridPoints.size()) - 3 < kMaxMeshGridPoints) return true;
     fail(tooManyPoints("more than ", kMaxMeshGridPoints));
@@ -277,6 +305,9 @@ void RDelaunayKernel::generate() {
     stopIndex();
     // A cancelled mesh is thrown away: it is not finished either.
     if (stopped()) return;
+    if (!failMessage.empty()) return;
+    checkTurns();
+    if (!failMessage.empty()) return;
     SetConnNorm();
     SetInteg2Grid();
     if (!stopped()) checkCover();

@@ -188,6 +188,10 @@ public:
     // an open edge on no drawn segment, or cells whose area is not the
     // domain's. Needs the paths of CheckPath.
     void checkCover();
+    // Fails the generation when a cell of the mesh does not turn
+    // counter-clockwise by the exact test (turned over or flat): the solver
+    // cannot take such a mesh, and no stage may make one.
+    void checkTurns();
     // True when the stages must stop: cancelled or failed.
     bool stopped() const {
         return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty() ||

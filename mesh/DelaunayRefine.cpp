@@ -1,6 +1,7 @@
 // Refinement: lattice, boundary layer and graded point insertion, smoothing,
 // and the removal of points that only three cells surround.
 #include "mesh/DelaunayKernel.h"
+#include "mesh/Orientation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,18 +86,29 @@ int RDelaunayKernel::checkCorrectPoint(const std::vector<int>& ring, double x, d
     const auto& gp = mesh->gridPoints;
     const size_t n = ring.size();
     if (n == 0) return 0;
-    auto fan = [&](int a, int b) {
-        return cross(gp[a].x - x, gp[a].y - y, gp[b].x - x, gp[b].y - y);
-    };
-    const double ref = fan(ring[n - 1], ring[0]);
-    for (size_t i = 1; i < n; ++i)
-        if (fan(ring[i - 1], ring[i]) * ref < 0.0) return 0;
-    // A move that flattens a fan triangle, or that lands on a neighbour, would
-    // leave a cell without area: repeated splits and smoothing can pile new
-    // points onto one spot that way.
-    if (!(ref != 0.0)) return 0;
-    for (size_t i = 1; i < n; ++i)
-        if (!(fan(ring[i - 1], ring[i]) * ref > 0.0)) return 0;
+    // Fan triangle i is (x, y), ring point i - 1, ring point i; the first
+    // closes the ring.
+    double ref = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const RGridPoint& a = gp[ring[i == 0 ? n - 1 : i - 1]];
+        const RGridPoint& b = gp[ring[i]];
+        const double left = (a.x - x) * (b.y - y);
+        const double right = (a.y - y) * (b.x - x);
+        const double turn = left - right;
+        // A move that flattens a fan triangle, or that lands on a neighbour,
+        // would leave a cell without area: repeated splits and smoothing can
+        // pile new points onto one spot that way.
+        if (i == 0) {
+            ref = turn;
+            if (!(ref != 0.0)) return 0;
+        } else if (!(turn * ref > 0.0)) {
+            return 0;
+        }
+        // Within its rounding error the rounded turn can show one where the
+        // corners lie on a line or turn the other way (a long, thin fan
+        // triangle far from the origin): only a turn clear of it is taken.
+        if (!(std::fabs(turn) > meshturn::turnErrorBound(left, right))) return 0;
+    }
     for (int r : ring)
         if (mesh->isSamePt(gp[r].x, gp[r].y, x, y)) return 0;
     return 1;

@@ -1,6 +1,7 @@
 // Rough mesh: the drawing's boundary points in a Delaunay triangulation, every
 // boundary piece recovered as a marked edge, the outside cells removed.
 #include "mesh/DelaunayKernel.h"
+#include "mesh/Orientation.h"
 
 #include <algorithm>
 #include <array>
@@ -22,58 +23,7 @@ double cross(double ax, double ay, double bx, double by) {
     return ax * by - ay * bx;
 }
 
-// The sign of the turn a -> b -> c, exact: the determinant summed as an
-// expansion of error-free products, so that corners a rounding step off
-// their neighbours' line far from the origin still turn the way they lie.
-int exactTurn(double ax, double ay, double bx, double by, double cx, double cy) {
-    double terms[12];
-    int n = 0;
-    auto product = [&](double u, double v) {
-        const double p = u * v;
-        terms[n++] = std::fma(u, v, -p);
-        terms[n++] = p;
-    };
-    product(ax, by);
-    product(-ay, bx);
-    product(bx, cy);
-    product(-by, cx);
-    product(cx, ay);
-    product(-cy, ax);
-    // Grown one term at a time, the expansion stays nonoverlapping and
-    // ordered by magnitude: its sign is its largest nonzero part's.
-    double e[13];
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-        double q = terms[i];
-        int k = 0;
-        for (int j = 0; j < m; ++j) {
-            const double s = q + e[j];
-            const double bv = s - q;
-            const double err = (q - (s - bv)) + (e[j] - bv);
-            if (err != 0.0) e[k++] = err;
-            q = s;
-        }
-        if (q != 0.0) e[k++] = q;
-        m = k;
-    }
-    if (m == 0) return 0;
-    return e[m - 1] > 0.0 ? 1 : -1;
-}
-
-// The same sign from the rounded determinant where its rounding error cannot
-// reach the sign (the orientation filter's first bound), exactly otherwise.
-// Only for coordinates where neither the products nor the bound underflow
-// or overflow (EarCorners::fits), so that it always agrees with exactTurn.
-constexpr double kTurnBound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53;
-int filteredTurn(double ax, double ay, double bx, double by, double cx, double cy) {
-    const double l = (bx - ax) * (cy - ay);
-    const double r = (by - ay) * (cx - ax);
-    const double det = l - r;
-    const double bound = kTurnBound * (std::fabs(l) + std::fabs(r));
-    if (det > bound) return 1;
-    if (det < -bound) return -1;
-    return exactTurn(ax, ay, bx, by, cx, cy);
-}
+using meshturn::exactTurn;
 
 // The corners of a side polygon of the boundary recovery while ears are cut
 // from it, for the test whether an ear's cell holds another corner. A piece
@@ -157,7 +107,7 @@ private:
         return a == 0.0 || (a >= 0x1p-400 && a <= 0x1p400);
     }
     int turnOf(const Corner& a, const Corner& b, const Corner& c) const {
-        return fits ? filteredTurn(a.x, a.y, b.x, b.y, c.x, c.y)
+        return fits ? meshturn::turn(a.x, a.y, b.x, b.y, c.x, c.y)
                     : exactTurn(a.x, a.y, b.x, b.y, c.x, c.y);
     }
     // Whether q, another corner than the cell's, lies in the cell or on its edges.

@@ -3,6 +3,7 @@
 // Delaunay kernel: point location, insertion with edge flips, the quality
 // keys and their ordered list, cell removal and the winding count.
 #include "OracleDelaunay.h"
+#include "mesh/Orientation.h"
 
 #include <cmath>
 
@@ -50,8 +51,12 @@ int RDelaunay::getSubScr(int a, int b, int c, int v) {
 
 bool RDelaunay::turnsAs(int a, int b, int c, int aux1) const {
     const auto& gp = mesh->gridPoints;
-    double o = cross(gp[b].x - gp[a].x, gp[b].y - gp[a].y, gp[c].x - gp[a].x, gp[c].y - gp[a].y);
-    return aux1 > 0 ? o < 0.0 : o > 0.0;
+    const double left = (gp[b].x - gp[a].x) * (gp[c].y - gp[a].y);
+    const double right = (gp[b].y - gp[a].y) * (gp[c].x - gp[a].x);
+    const double o = left - right;
+    // A turn within the rounding error of the cross product is not taken.
+    const double bound = meshturn::turnErrorBound(left, right);
+    return aux1 > 0 ? o < -bound : o > bound;
 }
 
 int RDelaunay::edgeSlot(int cell, int p, int q) const {

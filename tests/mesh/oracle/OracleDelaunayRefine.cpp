@@ -3,6 +3,7 @@
 // Refinement: lattice, boundary layer and graded point insertion, smoothing,
 // and the removal of points that only three cells surround.
 #include "OracleDelaunay.h"
+#include "mesh/Orientation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,15 @@ int RDelaunay::checkCorrectPoint(const std::vector<int>& ring, double x, double 
         if (!(fan(ring[i - 1], ring[i]) * ref > 0.0)) return 0;
     for (int r : ring)
         if (mesh->isSamePt(gp[r].x, gp[r].y, x, y)) return 0;
+    // A fan triangle whose turn lies within the rounding error of its cross
+    // product refuses the move.
+    for (size_t i = 0; i < n; ++i) {
+        const RGridPoint& a = gp[ring[i == 0 ? n - 1 : i - 1]];
+        const RGridPoint& b = gp[ring[i]];
+        const double left = (a.x - x) * (b.y - y);
+        const double right = (a.y - y) * (b.x - x);
+        if (!(std::fabs(left - right) > meshturn::turnErrorBound(left, right))) return 0;
+    }
     return 1;
 }
 
