@@ -162,7 +162,7 @@ private:
         const double l = dx * (cy - p.y);
         const double r = dy * (cx - p.x);
         const double det = l - r;
-        const double bound = kTurnBound * (std::fabs(l) + std::fabs(r));
+        const double bound = meshturn::turnErrorBound(l, r);
         return turn > 0 ? det < -bound : det > bound;
     }
     bool treeHolds(const Corner& p0, const Corner& p1, const Corner& p2, int turn) const {

@@ -497,7 +497,9 @@ TEST(MeshOracle, NestedRegionsGiveTheSameMeshes) {
                         y += m.gridPoints[static_cast<size_t>(row.list[k])].y / 3.0;
                     }
                     const int r = regionAt(x, y);
-                    if (r >= 0) EXPECT_EQ(row.name, labels[r]) << "cell at " << x << ", " << y;
+                    if (r >= 0) {
+                        EXPECT_EQ(row.name, labels[r]) << "cell at " << x << ", " << y;
+                    }
                 }
             }
             // Every meshed region met: holes (boundaries) leave two and four out.
