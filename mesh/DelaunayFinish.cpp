@@ -2,6 +2,7 @@
 // and a whole generation in the worker's order.
 #include "mesh/DelaunayKernel.h"
 #include "mesh/MeshLimits.h"
+#include "mesh/OutlineFaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +235,10 @@ void RDelaunayKernel::generate() {
         return;
     }
     if (const std::string why = scaleProblem(); !why.empty()) {
+        fail(why);
+        return;
+    }
+    if (const std::string why = OutlineFault(*mesh); !why.empty()) {
         fail(why);
         return;
     }
