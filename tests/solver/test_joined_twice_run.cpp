@@ -3,16 +3,13 @@
 // box. The run road's checks and the mesh import walk that outline (a run
 // ended in "outline walk does not return to its start point"), and each
 // cell takes the region really around it.
-#include "tests/app/run_support.h"
-
-#include "results/ResultModel.h"
+#include "tests/solver/short_run_support.h"
 
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
-using runtest::RunFixture;
+using runtest::ShortRunFixture;
 
 // The two arcs (radius 0.8 over the chord (2, 2)-(2, 3), two divisions
 // each) are walked through their middles, the sagitta off the chord.
@@ -25,18 +22,13 @@ int expectedRegion(double x, double y) {
     return 0;                                                                 // the box
 }
 
-class JoinedTwiceRun : public RunFixture {};
+class JoinedTwiceRun : public ShortRunFixture {};
 
 } // namespace
 
 TEST_F(JoinedTwiceRun, ALensHangingFromACornerRunsWithItsRegions) {
-    const std::string name = "Lens.TVL";
-    std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/mesh/data/lens-hanging.TVL",
-                               path(name), std::filesystem::copy_options::overwrite_existing);
-    ASSERT_EQ(tarvo::LoadDocument(doc, folder.path() + "/", name), tarvo::loadOK);
-    doc.docFolder = folder.path() + "/";
-    doc.docFileName = name;
-    doc.hasFileName = true;
+    openCopy("tests/mesh/data/lens-hanging.TVL", "Lens.TVL");
+    ASSERT_FALSE(HasFatalFailure());
     RTriangleMesh& m = *doc.mesh;
     ASSERT_EQ(m.outlines.size(), 3u);
     ASSERT_EQ(m.outlines[1].segments, (std::vector<int>{8, 7, 5, 4, 6}));
@@ -52,17 +44,8 @@ TEST_F(JoinedTwiceRun, ALensHangingFromACornerRunsWithItsRegions) {
     EXPECT_EQ(RegionAt(m, 2.0, 2.5), 2);
     EXPECT_EQ(RegionAt(m, 2.0, 1.5), 1);
     EXPECT_EQ(RegionAt(m, 0.5, 3.5), 0);
-    ASSERT_EQ(tarvo::SaveDocument(doc, doc.docFolder, doc.docFileName, 1010101), 0);
-    doc.delt = 1e-3;
-    doc.tend = 2e-3;
-    doc.tgridA = -1.0;
-
-    ASSERT_EQ(execute(), RRunStart::Started);
-    waitRunEnd();
-    EXPECT_TRUE(view.summary.end == RRunEnd::Time || view.summary.end == RRunEnd::Steady);
-
     RResultModel model;
-    ASSERT_EQ(model.ReadFigData(folder.path() + "/", "Lens.TVO"), figOK);
+    runTwoSteps(model, "Lens.TVO");
     ASSERT_EQ(model.resultCellCount, static_cast<int>(m.cells.size()));
     int counts[3] = {};
     for (int c = 0; c < static_cast<int>(m.cells.size()); ++c) {
