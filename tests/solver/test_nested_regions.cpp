@@ -8,7 +8,6 @@
 
 #include "document/DocumentFrame.h"
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 
