@@ -554,17 +554,15 @@ void RDelaunayKernel::makeOutlineBoxes(std::vector<std::array<double, 4>>& boxes
     const int np = static_cast<int>(pts.size()), ns = static_cast<int>(segs.size());
     std::vector<std::array<double, 4>> out;
     for (const ROutline& o : mesh->outlines) {
-        // The inside test's walk: from the first segment's end that the second
-        // does not share, through every segment, back to that point.
+        // The inside test's walk: from its start point, through every
+        // segment, back to that point.
         const auto& S = o.segments;
         if (S.size() < 2) return;
         for (int si : S)
             if (si < 0 || si >= ns || segs[si].start < 0 || segs[si].start >= np ||
                 segs[si].end < 0 || segs[si].end >= np)
                 return;
-        const RSegment& s0 = segs[S[0]];
-        const RSegment& s1 = segs[S[1]];
-        const int startPt = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+        const int startPt = mesh->walkStart(S);
         int current = startPt;
         std::array<double, 4> b = {pts[startPt].x, pts[startPt].y, pts[startPt].x, pts[startPt].y};
         auto take = [&](double x0, double y0, double x1, double y1) {

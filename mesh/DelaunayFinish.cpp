@@ -3,6 +3,7 @@
 #include "mesh/DelaunayKernel.h"
 #include "mesh/MeshLimits.h"
 #include "mesh/Orientation.h"
+#include "mesh/OutlineFaults.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -264,6 +265,10 @@ void RDelaunayKernel::generate() {
         return;
     }
     if (const std::string why = scaleProblem(); !why.empty()) {
+        fail(why);
+        return;
+    }
+    if (const std::string why = OutlineFault(*mesh); !why.empty()) {
         fail(why);
         return;
     }

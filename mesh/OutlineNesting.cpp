@@ -71,11 +71,9 @@ double OutlineWalkedArea(const RTriangleMesh& m, int k) {
         const RSegment& sg = m.segments[static_cast<size_t>(si)];
         if (sg.start < 0 || sg.start >= np || sg.end < 0 || sg.end >= np) return none;
     }
-    // The inside test's walk: from the first segment's end that the second
-    // does not share, through the list, back to that point.
-    const RSegment& s0 = m.segments[static_cast<size_t>(S[0])];
-    const RSegment& s1 = m.segments[static_cast<size_t>(S[1])];
-    const int startPt = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+    // The inside test's walk: from its start point, through the list, back
+    // to that point.
+    const int startPt = m.walkStart(S);
     // Chord terms about the start point, so that a drawing far from the
     // origin does not lose the area's digits to the coordinates'.
     const double y0 = m.points[static_cast<size_t>(startPt)].y;

@@ -287,15 +287,36 @@ int RTriangleMesh::getSubScr(const int a[3], int v) {
     return -1;
 }
 
-bool RTriangleMesh::isInbound(double x, double y, int k) const {
-    const ROutline& o = outlines.at(static_cast<size_t>(k));
-    const std::vector<int>& S = o.segments;
-    const RSegment& s0 = segments.at(S.at(0));
-    const RSegment& s1 = segments.at(S.at(1));
-    const int startPt = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
-    int current = startPt;
-    double ax = points.at(startPt).x - x;
-    double ay = points.at(startPt).y - y;
+namespace {
+
+// The end of S[0] that S[1] does not share: where the inside test's walk of
+// an outline starts.
+int sharedStart(const RTriangleMesh& m, const std::vector<int>& S) {
+    const RSegment& s0 = m.segments.at(S.at(0));
+    const RSegment& s1 = m.segments.at(S.at(1));
+    return (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+}
+
+// Whether the walk of S from `start` comes back to it after the last
+// segment, each segment left at its end other than the one entered by
+// (loose) or, strictly, only when every segment has the point entered by.
+bool walkReturns(const RTriangleMesh& m, const std::vector<int>& S, int start, bool strict) {
+    int current = start;
+    for (int si : S) {
+        const RSegment& seg = m.segments.at(si);
+        if (strict && seg.start != current && seg.end != current) return false;
+        current = seg.start == current ? seg.end : seg.start;
+    }
+    return current == start;
+}
+
+// The winding test of (x, y) against the walk of S from `start`: 1 inside,
+// 0 outside, -1 when the walk does not come back to `start`.
+int windingFrom(const RTriangleMesh& m, double x, double y, const std::vector<int>& S,
+                int start) {
+    int current = start;
+    double ax = m.points.at(start).x - x;
+    double ay = m.points.at(start).y - y;
     double sum = 0.0;
     bool undefined = false;
     auto step = [&](double bx0, double by0) {
@@ -305,29 +326,56 @@ bool RTriangleMesh::isInbound(double x, double y, int k) const {
         if (la == 0.0 || lb == 0.0) {
             undefined = true;
         } else {
-            const double a = arccos((ax * bx + ay * by) / (la * lb));
+            const double a = RTriangleMesh::arccos((ax * bx + ay * by) / (la * lb));
             sum += (ax * by - ay * bx < 0) ? -a : a;
         }
         ax = bx;
         ay = by;
     };
     for (size_t i = 0; i < S.size(); ++i) {
-        const RSegment& seg = segments.at(S[i]);
+        const RSegment& seg = m.segments.at(S[i]);
         const bool forward = seg.start == current;
         const int exitPt = forward ? seg.end : seg.start;
-        const RPoint& pe = points.at(exitPt);
+        const RPoint& pe = m.points.at(exitPt);
         if (seg.radius == 0.0) {
             step(pe.x, pe.y);
         } else {
-            walkArc(points, seg, forward, seg.division < 1 ? 1 : seg.division, step);
+            walkArc(m.points, seg, forward, seg.division < 1 ? 1 : seg.division, step);
         }
         current = exitPt;
         // A region whose boundary touches itself at the start point (an
         // island meeting it there) returns to it before the list ends; the
         // walk goes on to the list's end.
-        if (current == startPt && i + 1 == S.size()) return !undefined && std::fabs(sum) > kPi;
+        if (current == start && i + 1 == S.size()) return !undefined && std::fabs(sum) > kPi;
     }
-    throw std::out_of_range("outline walk does not return to its start point");
+    return -1;
+}
+
+} // namespace
+
+int RTriangleMesh::walkStart(const std::vector<int>& S) const {
+    if (S.size() < 2) return -1;
+    const int first = sharedStart(*this, S);
+    if (walkReturns(*this, S, first, false)) return first;
+    // The first two segments join the same two points (two arcs of a lens,
+    // or a lens hanging from a corner): which end they do not share says
+    // nothing, and the chain itself tells where it starts.
+    const RSegment& s0 = segments.at(S[0]);
+    const int other = first == s0.start ? s0.end : s0.start;
+    return walkReturns(*this, S, other, true) ? other : first;
+}
+
+bool RTriangleMesh::isInbound(double x, double y, int k) const {
+    const ROutline& o = outlines.at(static_cast<size_t>(k));
+    const std::vector<int>& S = o.segments;
+    const int first = sharedStart(*this, S);
+    int inside = windingFrom(*this, x, y, S, first);
+    if (inside < 0) {
+        const int start = walkStart(S);
+        if (start != first) inside = windingFrom(*this, x, y, S, start);
+    }
+    if (inside < 0) throw std::out_of_range("outline walk does not return to its start point");
+    return inside == 1;
 }
 
 bool RTriangleMesh::outlineWalk(int k, std::vector<double>& xs, std::vector<double>& ys) const {
@@ -342,9 +390,7 @@ bool RTriangleMesh::outlineWalk(int k, std::vector<double>& xs, std::vector<doub
         const RSegment& sg = segments[si];
         if (sg.start < 0 || sg.start >= np || sg.end < 0 || sg.end >= np) return false;
     }
-    const RSegment& s0 = segments[S[0]];
-    const RSegment& s1 = segments[S[1]];
-    const int startPt = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+    const int startPt = walkStart(S);
     int current = startPt;
     xs.push_back(points[startPt].x);
     ys.push_back(points[startPt].y);

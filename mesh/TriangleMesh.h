@@ -93,6 +93,12 @@ public:
                            double x4, double y4);
     static int getSubScr(const int a[3], int v);
     bool isInbound(double x, double y, int k) const;
+    // The point the inside test's walk of the segment list S starts from and
+    // comes back to: the end of S[0] that S[1] does not share or, where the
+    // first two segments join the same two points and the walk from there
+    // does not come back, S[0]'s other end when the chain closes from it.
+    // -1 for fewer than two segments.
+    int walkStart(const std::vector<int>& S) const;
     // The corners isInbound walks for outline k, computed as it computes them,
     // from its start point back to it (listed again at the end); false when
     // isInbound would throw for this outline.

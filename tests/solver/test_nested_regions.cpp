@@ -4,18 +4,16 @@
 // 1.299, smaller than the square's 1.44; the square is nonetheless inside it,
 // and its grid points, its cells in the region table and in the run, and its
 // results belong to region 1.
-#include "tests/app/run_support.h"
+#include "tests/solver/short_run_support.h"
 
 #include "document/DocumentFrame.h"
-#include "results/ResultModel.h"
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 
 namespace {
 
-using runtest::RunFixture;
+using runtest::ShortRunFixture;
 
 constexpr double kCx = 5.0, kCy = 5.0;
 
@@ -40,23 +38,18 @@ struct Variant {
 };
 const Variant kVariants[] = {{"AsDrawn", false}, {"InnerBorders", true}};
 
-class NestedRegions : public RunFixture, public ::testing::WithParamInterface<Variant> {
+class NestedRegions : public ShortRunFixture, public ::testing::WithParamInterface<Variant> {
 protected:
     void SetUp() override {
-        RunFixture::SetUp();
+        ShortRunFixture::SetUp();
         load(GetParam().innerBorders);
     }
 
     // The drawing of the file, read afresh; with innerBorders the circle's
     // and the square's sides become inner borders.
     void load(bool innerBorders) {
-        const std::string name = "Island.TVL";
-        std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/solver/data/island.TVL",
-                                   path(name), std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(tarvo::LoadDocument(doc, folder.path() + "/", name), tarvo::loadOK);
-        doc.docFolder = folder.path() + "/";
-        doc.docFileName = name;
-        doc.hasFileName = true;
+        openCopy("tests/solver/data/island.TVL", "Island.TVL");
+        ASSERT_FALSE(HasFatalFailure());
         RTriangleMesh& m = *doc.mesh;
         ASSERT_EQ(m.outlines.size(), 3u);
         ASSERT_EQ(m.outlines[1].region, 1000);
@@ -157,18 +150,8 @@ TEST_P(NestedRegions, ARunComputesTheSquareAsItsOwnFluid) {
     EXPECT_EQ(RegionAt(m, kCx, kCy), 1);
     EXPECT_EQ(RegionAt(m, kCx, kCy + 0.8), 1000);
     EXPECT_EQ(RegionAt(m, 1.0, 1.0), 0);
-    ASSERT_EQ(tarvo::SaveDocument(doc, doc.docFolder, doc.docFileName, 1010101), 0);
-    doc.delt = 1e-3;
-    doc.tend = 2e-3;
-    doc.tgridA = -1.0;
-
-    ASSERT_EQ(execute(), RRunStart::Started);
-    waitRunEnd();
-    // Nothing flows: the run may also end as steady.
-    EXPECT_TRUE(view.summary.end == RRunEnd::Time || view.summary.end == RRunEnd::Steady);
-
     RResultModel model;
-    ASSERT_EQ(model.ReadFigData(folder.path() + "/", "Island.TVO"), figOK);
+    runTwoSteps(model, "Island.TVO");
     int records = 0;
     while (model.ReadOutData() == outOK)
         ++records;
