@@ -389,3 +389,109 @@ TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
     EXPECT_EQ(answers.texts(), std::vector<std::string>{});
     w.doc.modified = false;
 }
+
+// merge.TVL: a 10 x 10 box (region 1) holding A (4,5) and B (6,5) joined
+// four times as inner borders: straight, an arc of radius -1.8, the half
+// circle of radius 1 and an arc of radius 2.5, so regions 2 (between the
+// 2.5 arc and the straight one), 3 (between the straight one and the half
+// circle) and 4 (between the two arcs above). Deleting a segment between two
+// regions joins them into one outline of the two segments beside it, with
+// the lower region code. Before, the walk took a loop of its own and left
+// two outlines with the same segments and none for the joined region.
+TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
+    struct Case {
+        const char* name;
+        double markY;                   // the deleted segment's mark, above (5, 5)
+        std::vector<double> joinedRadii; // of the joined region's two segments
+        std::vector<double> keptRadii;   // of the lens region left as it was
+        int keptRegion;
+    };
+    const Case cases[] = {
+        {"straight", 5.0, {1.0, 2.5}, {-1.8, 2.5}, 4},
+        {"arc of radius 2.5", 5.20871215252208, {-1.8, 0.0}, {0.0, 1.0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/editor/data/merge.TVL",
+                                   folder.file("merge.TVL"));
+        AnswerAll answers;
+        TTarvoMain w(nullptr, {QString::fromStdString(folder.file("merge.TVL"))});
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        TDomainEditor& ed = editorOf(w);
+        resizeCanvas(w, 500, 400);
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        ed.Repaint();
+        RTriangleMesh& m = *w.doc.mesh;
+        ASSERT_EQ(m.outlines.size(), 4u);
+        ASSERT_EQ(faceFault(m), "");
+
+        ASSERT_EQ(w.mouseMode, 0);
+        clickAt(w, 5, c.markY);
+        ASSERT_EQ(m.selSegments.size(), 1u);
+        ASSERT_TRUE(m.selPoints.empty());
+        const RSegment& picked = m.segments[m.selSegments[0]];
+        ASSERT_EQ(std::min(picked.start, picked.end), 4);
+        ASSERT_EQ(std::max(picked.start, picked.end), 5);
+        ASSERT_NEAR(picked.hy, c.markY, 1e-12);
+        const std::string before = tarvo::WriteDocumentText(w.doc, kVersion);
+        const int frames = m.undoCount;
+        w.doc.modified = false;
+        answers.clear();
+
+        ASSERT_TRUE(ed.Delete1->isEnabled());
+        ed.Delete1->trigger();
+
+        EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+        ASSERT_EQ(m.segments.size(), 7u);
+        ASSERT_EQ(brokenOutline(m), "");
+        EXPECT_EQ(faceFault(m), "");
+        ASSERT_EQ(m.outlines.size(), 3u);
+        // Each lens region by the radii of its two segments between A and B.
+        auto lensRadii = [&](const ROutline& o) {
+            std::vector<double> r;
+            for (int si : o.segments) {
+                const RSegment& s = m.segments[si];
+                if (std::min(s.start, s.end) != 4 || std::max(s.start, s.end) != 5) return std::vector<double>{};
+                r.push_back(s.radius);
+            }
+            std::sort(r.begin(), r.end());
+            return r;
+        };
+        int joined = 0, kept = 0, box = 0;
+        for (const ROutline& o : m.outlines) {
+            const std::vector<double> r = lensRadii(o);
+            if (r == c.joinedRadii) {
+                ++joined;
+                EXPECT_EQ(o.region, 2);
+                EXPECT_TRUE(o.selected);
+            } else if (r == c.keptRadii) {
+                ++kept;
+                EXPECT_EQ(o.region, c.keptRegion);
+            } else {
+                ++box;
+                EXPECT_EQ(o.region, 1);
+                EXPECT_EQ(o.segments.size(), 4u);
+            }
+        }
+        EXPECT_EQ(joined, 1);
+        EXPECT_EQ(kept, 1);
+        EXPECT_EQ(box, 1);
+        // One undo frame; the document is changed and reads back as it is.
+        EXPECT_EQ(m.undoCount, frames + 1);
+        EXPECT_TRUE(w.doc.modified);
+        EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
+        const std::string after = tarvo::WriteDocumentText(w.doc, kVersion);
+        RDocument reread;
+        ASSERT_EQ(tarvo::ReadDocumentText(reread, after), tarvo::loadOK);
+        EXPECT_EQ(tarvo::WriteDocumentText(reread, kVersion), after);
+        EXPECT_EQ(faceFault(*reread.mesh), "");
+
+        // Undo brings the four regions back.
+        ASSERT_TRUE(ed.Undo1->isEnabled());
+        ed.Undo1->trigger();
+        EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
+        EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+        w.doc.modified = false;
+    }
+}

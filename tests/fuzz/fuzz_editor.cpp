@@ -4,7 +4,9 @@
 // offered only when the menu offers them). After every command the document
 // is written to memory and read back: what was written reads back as the same
 // drawing and writes the same text again, no number in it or in the drawing
-// is non-finite, and every outline is a closed chain of its segments.
+// is non-finite, every outline is a closed chain of its segments, and the
+// outlines are the drawing's faces, each once.
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -192,6 +194,42 @@ bool closedFrom(const RTriangleMesh& m, const ROutline& o, int start) {
     return once >= 2 && cur == start;
 }
 
+// The outlines are the drawing's faces, each once: no two hold the same
+// segments, and there are as many as segments - points + connected parts (a
+// free point is a part of its own), the bounded faces of the drawing taken
+// as a plane graph.
+void checkFaces(const RTriangleMesh& m) {
+    std::vector<int> parent(m.points.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = static_cast<int>(i);
+    auto root = [&](int p) {
+        while (parent[p] != p)
+            p = parent[p] = parent[parent[p]];
+        return p;
+    };
+    long parts = static_cast<long>(m.points.size());
+    for (const RSegment& s : m.segments) {
+        const int a = root(s.start), b = root(s.end);
+        if (a != b) {
+            parent[a] = b;
+            --parts;
+        }
+    }
+    const long faces =
+        static_cast<long>(m.segments.size()) - static_cast<long>(m.points.size()) + parts;
+    if (static_cast<long>(m.outlines.size()) != faces)
+        fail("outlines are not the faces:", std::to_string(m.outlines.size()) + " outlines for " +
+                                                 std::to_string(faces) + " faces");
+    std::map<std::vector<int>, size_t> seen;
+    for (size_t k = 0; k < m.outlines.size(); ++k) {
+        std::vector<int> key = m.outlines[k].segments;
+        std::sort(key.begin(), key.end());
+        auto [it, fresh] = seen.insert({key, k});
+        if (!fresh)
+            fail("twin outlines:", std::to_string(it->second) + " and " + std::to_string(k));
+    }
+}
+
 void checkOutlines(const RTriangleMesh& m) {
     for (size_t k = 0; k < m.outlines.size(); ++k) {
         const ROutline& o = m.outlines[k];
@@ -209,6 +247,7 @@ void checkOutlines(const RTriangleMesh& m) {
         if (!closedFrom(m, o, first.start) && !closedFrom(m, o, first.end))
             broken("outline is not a closed chain:");
     }
+    checkFaces(m);
 }
 
 // The numbers of the text: everything but the labels, which follow the
@@ -320,10 +359,15 @@ struct Editor {
         const int a = n ? in.u16() % n : 0, b = n ? in.u16() % n : 0;
         const std::string tr = numberText(in), tb = numberText(in), td = intText(in),
                           tc = intText(in);
-        const int type = in.byte() % 2;
+        const uint8_t typeByte = in.byte();
+        const int type = typeByte % 2;
         const bool standard = in.byte() % 4 == 0;
-        // The canvas picks two distinct points that are not joined yet.
-        if (n < 2 || a == b || m().isConnect(a, b) >= 0 || items() >= kMaxItems) return;
+        // The canvas picks two distinct points that are not joined yet; a
+        // document written by hand may join them again (two half circles
+        // make a circle), and the edits go on from there.
+        const bool joinAgain = (typeByte & 0x80) != 0;
+        if (n < 2 || a == b || (!joinAgain && m().isConnect(a, b) >= 0) || items() >= kMaxItems)
+            return;
         double radius = 0, bias = 0;
         int division = 0, code = 0;
         if (!readReal(tr, radius) || !readReal(tb, bias) || !platform::TryStrToInt(td, division) ||
