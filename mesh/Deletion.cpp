@@ -100,10 +100,28 @@ void RTriangleMesh::deleteSegment(int s) {
         while (ti < A.segments.size() && contains(B.segments, A.segments[ti]))
             ++ti;
         if (ti >= A.segments.size()) ti = 0;
+        // Two outlines of the same segments (each perhaps more than once)
+        // are no two faces.
+        for (size_t i = 0; i < found.size(); ++i)
+            for (size_t j = i + 1; j < found.size(); ++j) {
+                std::vector<int> x = outlines[found[i]].segments, y = outlines[found[j]].segments;
+                std::sort(x.begin(), x.end());
+                std::sort(y.begin(), y.end());
+                x.erase(std::unique(x.begin(), x.end()), x.end());
+                y.erase(std::unique(y.begin(), y.end()), y.end());
+                if (x == y) throw std::out_of_range("outlines share every segment");
+            }
         const std::vector<int> inA = ChainEntries(*this, A.segments, A.area);
         const std::vector<int> inB = ChainEntries(*this, B.segments, B.area);
         spliced = !inA.empty() && !inB.empty() &&
                   SpliceFaces(*this, A.segments, inA, B.segments, inB, s, ti, joined);
+        // The joined outline passes only segments its points hold.
+        for (size_t k = 0; spliced && k < joined.segments.size(); ++k) {
+            const int si = joined.segments[k];
+            const RSegment& sg = segments.at(si);
+            spliced = contains(points.at(sg.start).segments, si) &&
+                      contains(points.at(sg.end).segments, si);
+        }
         if (!spliced) {
             // The walk starts on a segment of the first outline that the
             // second lacks (or of the second, when the first has none), in

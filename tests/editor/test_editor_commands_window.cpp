@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,57 +69,44 @@ void copyByDialog(Window& win, ScriptedDialogs& dialogs, const char* dx, const c
     win.ed.Copy1->trigger();
 }
 
-// Everything of the undo ring an edit may change.
-struct UndoRingState {
-    int oldest, current, count, redo;
-    std::vector<std::vector<RPoint>> points;
-    std::vector<std::vector<RSegment>> segments;
-    std::vector<std::vector<ROutline>> outlines;
-    explicit UndoRingState(const RTriangleMesh& m)
-        : oldest(m.undoOldest), current(m.undoCurrent), count(m.undoCount), redo(m.redoCount) {
-        for (const RUndoFrame& f : m.undoFrames) {
-            points.push_back(f.points);
-            segments.push_back(f.segments);
-            outlines.push_back(f.outlines);
-        }
-    }
-    bool operator==(const UndoRingState& o) const {
-        auto samePoints = [](const std::vector<RPoint>& a, const std::vector<RPoint>& b) {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].segments != b[i].segments)
-                    return false;
-            return true;
-        };
-        auto sameSegments = [](const std::vector<RSegment>& a, const std::vector<RSegment>& b) {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i].start != b[i].start || a[i].end != b[i].end) return false;
-            return true;
-        };
-        auto sameOutlines = [](const std::vector<ROutline>& a, const std::vector<ROutline>& b) {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i].segments != b[i].segments) return false;
-            return true;
-        };
-        if (oldest != o.oldest || current != o.current || count != o.count || redo != o.redo ||
-            points.size() != o.points.size())
-            return false;
-        for (size_t k = 0; k < points.size(); ++k)
-            if (!samePoints(points[k], o.points[k]) || !sameSegments(segments[k], o.segments[k]) ||
-                !sameOutlines(outlines[k], o.outlines[k]))
-                return false;
-        return true;
+} // namespace
+
+namespace {
+
+// A case file of tests/editor/data opened in a window whose canvas is
+// 500 x 400, the drawing shown.
+struct CaseWindow {
+    TempFolder folder;
+    std::unique_ptr<TTarvoMain> w;
+    explicit CaseWindow(const char* name) {
+        std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/editor/data/" + name,
+                                   folder.file(name));
+        w = std::make_unique<TTarvoMain>(nullptr,
+                                         QStringList{QString::fromStdString(folder.file(name))});
+        resizeCanvas(*w, 500, 400);
+        w->doc.mesh->setTolerance(w->updateScaleData(w->coord.get()));
+        editorOf(*w).Repaint();
     }
 };
+
+// What is written reads back as the same document.
+void expectReadsBack(const RDocument& doc) {
+    const std::string text = tarvo::WriteDocumentText(doc, kVersion);
+    RDocument reread;
+    ASSERT_EQ(tarvo::ReadDocumentText(reread, text), tarvo::loadOK);
+    EXPECT_EQ(tarvo::WriteDocumentText(reread, kVersion), text);
+    EXPECT_EQ(faceFault(*reread.mesh), "");
+}
 
 } // namespace
 
 // The editor fuzz target's finding, replayed as a user makes it: the last
-// copy leaves outlines that share every segment with one another, and
-// deleting the selection runs into them after most of it is gone.
-TEST(EditCommandsWindow, DeleteThatCannotFinishChangesNothing) {
+// copy leaves regions whose joins, walked, gave outlines that shared every
+// segment with one another, and deleting the selection ran into them after
+// most of it was gone (it was refused, with everything put back). Joined
+// from the regions' own lists, the deletion goes through: the outlines are
+// the drawing's faces, in one undo frame that brings the drawing back.
+TEST(EditCommandsWindow, DeleteAfterACopyFinishesWithTheFaces) {
     Window win;
     TTarvoMain& w = win.w;
     RTriangleMesh& m = win.m();
@@ -144,35 +132,28 @@ TEST(EditCommandsWindow, DeleteThatCannotFinishChangesNothing) {
     w.doc.modified = false;
     w.StatusBar1.SetText(0, "");
     const std::string drawing = tarvo::WriteDocumentText(w.doc, kVersion);
-    const UndoRingState ring(m);
-    const std::vector<int> selPoints = m.selPoints, selSegments = m.selSegments,
-                           selOutlines = m.selOutlines;
-    const int state = m.state;
     const int groups = m.groupCount;
     answers.clear();
 
     ASSERT_TRUE(win.ed.Delete1->isEnabled());
+    ASSERT_EQ(faceFault(m), "");
     win.ed.Delete1->trigger();
 
-    ASSERT_EQ(answers.texts().size(), 1u);
-    const std::string message = answers.texts()[0];
-    EXPECT_EQ(message.rfind("The selection could not be deleted", 0), 0u) << message;
-    EXPECT_NE(message.find("The drawing is as it was."), std::string::npos) << message;
-    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), drawing);
-    EXPECT_TRUE(UndoRingState(m) == ring);
-    EXPECT_EQ(m.selPoints, selPoints);
-    EXPECT_EQ(m.selSegments, selSegments);
-    EXPECT_EQ(m.selOutlines, selOutlines);
-    EXPECT_EQ(m.groupCount, groups);
-    EXPECT_EQ(m.state, state);
-    EXPECT_FALSE(w.doc.modified);
-    EXPECT_EQ(w.StatusBar1.Text(0), "");
+    EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+    EXPECT_EQ(brokenOutline(m), "");
+    EXPECT_EQ(faceFault(m), "");
+    EXPECT_TRUE(m.selSegments.empty());
+    EXPECT_TRUE(m.selPoints.empty());
+    EXPECT_TRUE(w.doc.modified);
+    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the wait cursor is down again
+    expectReadsBack(w.doc);
 
-    // The drawing is whole: an undo still brings back the one before the
-    // last copy, and the delete of a part that can go still works.
+    // One undo brings the drawing back as it was.
     ASSERT_TRUE(win.ed.Undo1->isEnabled());
     win.ed.Undo1->trigger();
+    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), drawing);
+    EXPECT_EQ(m.groupCount, groups);
     EXPECT_TRUE(w.doc.modified);
 }
 
@@ -300,16 +281,11 @@ double polygonArea(const std::vector<std::pair<double, double>>& p) {
 // "Please contact TARVO support." appeared, and an outline of 108 entries
 // that is no closed chain was kept.
 TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
-    TempFolder folder;
-    std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/editor/data/delete-walk.TVL",
-                               folder.file("delete-walk.TVL"));
     AnswerAll answers;
-    TTarvoMain w(nullptr, {QString::fromStdString(folder.file("delete-walk.TVL"))});
+    CaseWindow win("delete-walk.TVL");
+    TTarvoMain& w = *win.w;
     ASSERT_EQ(w.startup, TStartup::startOK);
     TDomainEditor& ed = editorOf(w);
-    resizeCanvas(w, 500, 400);
-    w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-    ed.Repaint();
     RTriangleMesh& m = *w.doc.mesh;
     ASSERT_EQ(m.outlines.size(), 4u);
     ASSERT_EQ(brokenOutline(m), "");
@@ -377,10 +353,7 @@ TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
     EXPECT_EQ(m.undoCount, frames + 1);
     EXPECT_TRUE(w.doc.modified);
     EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
-    const std::string after = tarvo::WriteDocumentText(w.doc, kVersion);
-    RDocument reread;
-    ASSERT_EQ(tarvo::ReadDocumentText(reread, after), tarvo::loadOK);
-    EXPECT_EQ(tarvo::WriteDocumentText(reread, kVersion), after);
+    expectReadsBack(w.doc);
 
     // Undo brings the drawing back as it was.
     ASSERT_TRUE(ed.Undo1->isEnabled());
@@ -412,16 +385,11 @@ TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/editor/data/merge.TVL",
-                                   folder.file("merge.TVL"));
         AnswerAll answers;
-        TTarvoMain w(nullptr, {QString::fromStdString(folder.file("merge.TVL"))});
+        CaseWindow win("merge.TVL");
+        TTarvoMain& w = *win.w;
         ASSERT_EQ(w.startup, TStartup::startOK);
         TDomainEditor& ed = editorOf(w);
-        resizeCanvas(w, 500, 400);
-        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-        ed.Repaint();
         RTriangleMesh& m = *w.doc.mesh;
         ASSERT_EQ(m.outlines.size(), 4u);
         ASSERT_EQ(faceFault(m), "");
@@ -481,11 +449,7 @@ TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
         EXPECT_EQ(m.undoCount, frames + 1);
         EXPECT_TRUE(w.doc.modified);
         EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
-        const std::string after = tarvo::WriteDocumentText(w.doc, kVersion);
-        RDocument reread;
-        ASSERT_EQ(tarvo::ReadDocumentText(reread, after), tarvo::loadOK);
-        EXPECT_EQ(tarvo::WriteDocumentText(reread, kVersion), after);
-        EXPECT_EQ(faceFault(*reread.mesh), "");
+        expectReadsBack(w.doc);
 
         // Undo brings the four regions back.
         ASSERT_TRUE(ed.Undo1->isEnabled());

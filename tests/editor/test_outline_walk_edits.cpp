@@ -180,17 +180,13 @@ void twoSquares(RTriangleMesh& m) {
 
 } // namespace
 
-// A drawing whose regions cannot be traced (a point or an outline list that
-// lost its entries, as in no valid drawing): the edit is refused in words, and the
+// A drawing whose walk cannot close (here a point list that lost its
+// entries, as no valid drawing does): the edit is refused in words, and the
 // drawing, its undo ring and the selection are as they were.
 TEST(OutlineWalkRefusals, DeleteSaysWhyAndChangesNothing) {
     RTriangleMesh m(30);
     twoSquares(m);
-    // The two regions are joined from their outlines' lists, or, where
-    // those are no faces, by the walk: one list and a point's list lost
-    // their entries, as in no valid drawing.
-    m.outlines[1].segments.pop_back(); // broken on purpose
-    m.points[5].segments.clear();
+    m.points[5].segments.clear(); // broken on purpose
     m.PushFU();
     const RTriangleMesh before = m;
     m.selSegments = {1}; // the shared side

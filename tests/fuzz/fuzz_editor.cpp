@@ -6,7 +6,6 @@
 // drawing and writes the same text again, no number in it or in the drawing
 // is non-finite, every outline is a closed chain of its segments, and the
 // outlines are the drawing's faces, each once.
-#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -34,6 +33,7 @@
 #include "mesh/Coord.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
+#include "tests/editor/closed_outlines_support.h"
 
 namespace {
 
@@ -194,42 +194,6 @@ bool closedFrom(const RTriangleMesh& m, const ROutline& o, int start) {
     return once >= 2 && cur == start;
 }
 
-// The outlines are the drawing's faces, each once: no two hold the same
-// segments, and there are as many as segments - points + connected parts (a
-// free point is a part of its own), the bounded faces of the drawing taken
-// as a plane graph.
-void checkFaces(const RTriangleMesh& m) {
-    std::vector<int> parent(m.points.size());
-    for (size_t i = 0; i < parent.size(); ++i)
-        parent[i] = static_cast<int>(i);
-    auto root = [&](int p) {
-        while (parent[p] != p)
-            p = parent[p] = parent[parent[p]];
-        return p;
-    };
-    long parts = static_cast<long>(m.points.size());
-    for (const RSegment& s : m.segments) {
-        const int a = root(s.start), b = root(s.end);
-        if (a != b) {
-            parent[a] = b;
-            --parts;
-        }
-    }
-    const long faces =
-        static_cast<long>(m.segments.size()) - static_cast<long>(m.points.size()) + parts;
-    if (static_cast<long>(m.outlines.size()) != faces)
-        fail("outlines are not the faces:", std::to_string(m.outlines.size()) + " outlines for " +
-                                                 std::to_string(faces) + " faces");
-    std::map<std::vector<int>, size_t> seen;
-    for (size_t k = 0; k < m.outlines.size(); ++k) {
-        std::vector<int> key = m.outlines[k].segments;
-        std::sort(key.begin(), key.end());
-        auto [it, fresh] = seen.insert({key, k});
-        if (!fresh)
-            fail("twin outlines:", std::to_string(it->second) + " and " + std::to_string(k));
-    }
-}
-
 void checkOutlines(const RTriangleMesh& m) {
     for (size_t k = 0; k < m.outlines.size(); ++k) {
         const ROutline& o = m.outlines[k];
@@ -247,7 +211,9 @@ void checkOutlines(const RTriangleMesh& m) {
         if (!closedFrom(m, o, first.start) && !closedFrom(m, o, first.end))
             broken("outline is not a closed chain:");
     }
-    checkFaces(m);
+    // The outlines are the drawing's faces, each once.
+    const std::string faces = edtest::faceFault(m);
+    if (!faces.empty()) fail("outlines are not the faces:", faces);
 }
 
 // The numbers of the text: everything but the labels, which follow the
