@@ -33,15 +33,15 @@ bool chainFrom(const RTriangleMesh& m, const std::vector<int>& segs, int start,
 } // namespace
 
 std::vector<int> ChainEntries(const RTriangleMesh& m, const std::vector<int>& segs, double sense) {
-    if (segs.empty() || segs[0] < 0 || static_cast<size_t>(segs[0]) >= m.segments.size())
-        return {};
+    if (segs.empty() || segs[0] < 0 || static_cast<size_t>(segs[0]) >= m.segments.size()) return {};
     const RSegment& first = m.segments[static_cast<size_t>(segs[0])];
     std::vector<int> fromStart, fromEnd;
     double areaStart = 0.0, areaEnd = 0.0;
     const bool okStart = chainFrom(m, segs, first.start, fromStart, areaStart);
     if (okStart && sense == 0.0) return fromStart;
     const bool okEnd = chainFrom(m, segs, first.end, fromEnd, areaEnd);
-    if (okStart && okEnd) return (areaEnd > 0) == (sense > 0) && areaEnd != 0.0 ? fromEnd : fromStart;
+    if (okStart && okEnd)
+        return (areaEnd > 0) == (sense > 0) && areaEnd != 0.0 ? fromEnd : fromStart;
     if (okStart) return fromStart;
     if (okEnd) return fromEnd;
     return {};

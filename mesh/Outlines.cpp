@@ -384,8 +384,8 @@ void RTriangleMesh::createOutline(int s, int region) {
     {
         RSplicedFace face;
         const std::vector<int> in1 = ChainEntries(*this, loop1), in2 = ChainEntries(*this, loop2);
-        if (!in1.empty() && !in2.empty() && SpliceFaces(*this, loop1, in1, loop2, in2, s, 0, face) &&
-            !face.segments.empty()) {
+        if (!in1.empty() && !in2.empty() &&
+            SpliceFaces(*this, loop1, in1, loop2, in2, s, 0, face) && !face.segments.empty()) {
             std::vector<int> want = face.segments;
             std::sort(want.begin(), want.end());
             std::vector<int> have;

@@ -374,7 +374,7 @@ TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
 TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
     struct Case {
         const char* name;
-        double markY;                   // the deleted segment's mark, above (5, 5)
+        double markY;                    // the deleted segment's mark, above (5, 5)
         std::vector<double> joinedRadii; // of the joined region's two segments
         std::vector<double> keptRadii;   // of the lens region left as it was
         int keptRegion;
@@ -420,7 +420,8 @@ TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
             std::vector<double> r;
             for (int si : o.segments) {
                 const RSegment& s = m.segments[si];
-                if (std::min(s.start, s.end) != 4 || std::max(s.start, s.end) != 5) return std::vector<double>{};
+                if (std::min(s.start, s.end) != 4 || std::max(s.start, s.end) != 5)
+                    return std::vector<double>{};
                 r.push_back(s.radius);
             }
             std::sort(r.begin(), r.end());

@@ -240,50 +240,55 @@ TEST(OutlineWalkRefusals, SegmentDialogSaysWhyAndChangesNothing) {
 TEST(OutlineWalkEdits, DiameterSplitsACircleOfAnUndividedHalf) {
     for (const bool boxed : {false, true})
         for (const bool undividedFirst : {false, true})
-            for (const bool leftToRight : {false, true}) {
-                SCOPED_TRACE(std::string(boxed ? "boxed" : "free") +
-                             (undividedFirst ? ", undivided half first" : ", divided half first") +
-                             (leftToRight ? ", diameter left to right" : ", right to left"));
-                RTriangleMesh m(30);
-                m.setTolerance(1e-8);
-                int boxRegion = -1;
-                if (boxed) {
-                    square(m, -3, -3, 6);
-                    ASSERT_EQ(m.outlines.size(), 1u);
-                    m.outlines[0].region = 7;
-                    boxRegion = 7;
-                }
-                const int a = addPoint(m, -1, 0), b = addPoint(m, 1, 0);
-                // From a to b with radius 1 the upper half, from b to a the lower.
-                const int upper = join(m, a, b, 1.0, 0, undividedFirst ? 1 : 3);
-                const int lower = join(m, b, a, 1.0, 0, undividedFirst ? 3 : 1);
-                ASSERT_EQ(m.outlines.size(), boxed ? 2u : 1u);
-                ROutline& disc = m.outlines.back();
-                disc.region = 5;
-                ASSERT_EQ(faceFault(m), "");
-                m.PushFU();
+            for (const bool leftToRight : {false, true})
+                for (const int pieces : {1, 2, 3, 4})
+                    for (const double cx : {0.0, 5.0, 0.3}) {
+                        SCOPED_TRACE(
+                            std::string(boxed ? "boxed" : "free") +
+                            (undividedFirst ? ", undivided half first" : ", divided half first") +
+                            (leftToRight ? ", diameter left to right" : ", right to left") + ", " +
+                            std::to_string(pieces) + " divisions");
+                        RTriangleMesh m(30);
+                        m.setTolerance(1e-8);
+                        int boxRegion = -1;
+                        if (boxed) {
+                            square(m, cx - 3, cx - 3, 6);
+                            ASSERT_EQ(m.outlines.size(), 1u);
+                            m.outlines[0].region = 7;
+                            boxRegion = 7;
+                        }
+                        const int a = addPoint(m, cx - 1, cx), b = addPoint(m, cx + 1, cx);
+                        // From a to b with radius 1 the upper half, from b to a the lower.
+                        const int upper = join(m, a, b, 1.0, 0, undividedFirst ? 1 : 3);
+                        const int lower = join(m, b, a, 1.0, 0, undividedFirst ? 3 : 1);
+                        ASSERT_EQ(m.outlines.size(), boxed ? 2u : 1u);
+                        ROutline& disc = m.outlines.back();
+                        disc.region = 5;
+                        ASSERT_EQ(faceFault(m), "");
+                        m.PushFU();
 
-                double delp = 0.5;
-                Messages said;
-                const int r = editor::SegmentDialogApply(m, delp, leftToRight ? a : b,
-                                                         leftToRight ? b : a, 0, 0, 2, 0, 0, false);
-                EXPECT_EQ(r, editor::segAdded);
-                EXPECT_EQ(said.texts, std::vector<std::string>{});
-                const int diameter = static_cast<int>(m.segments.size()) - 1;
-                EXPECT_EQ(brokenOutline(m), "");
-                EXPECT_EQ(faceFault(m), "");
-                ASSERT_EQ(m.outlines.size(), boxed ? 3u : 2u);
-                std::vector<std::pair<std::vector<int>, int>> got;
-                for (const ROutline& o : m.outlines) {
-                    std::vector<int> segs = o.segments;
-                    std::sort(segs.begin(), segs.end());
-                    got.push_back({segs, o.region});
-                }
-                std::sort(got.begin(), got.end());
-                std::vector<std::pair<std::vector<int>, int>> want = {
-                    {{upper, diameter}, 5}, {{lower, diameter}, 5}};
-                if (boxed) want.push_back({{0, 1, 2, 3}, boxRegion});
-                std::sort(want.begin(), want.end());
-                EXPECT_EQ(got, want);
-            }
+                        double delp = 0.5;
+                        Messages said;
+                        const int r = editor::SegmentDialogApply(m, delp, leftToRight ? a : b,
+                                                                 leftToRight ? b : a, 0, 0, pieces,
+                                                                 0, 0, false);
+                        EXPECT_EQ(r, editor::segAdded);
+                        EXPECT_EQ(said.texts, std::vector<std::string>{});
+                        const int diameter = static_cast<int>(m.segments.size()) - 1;
+                        EXPECT_EQ(brokenOutline(m), "");
+                        EXPECT_EQ(faceFault(m), "");
+                        ASSERT_EQ(m.outlines.size(), boxed ? 3u : 2u);
+                        std::vector<std::pair<std::vector<int>, int>> got;
+                        for (const ROutline& o : m.outlines) {
+                            std::vector<int> segs = o.segments;
+                            std::sort(segs.begin(), segs.end());
+                            got.push_back({segs, o.region});
+                        }
+                        std::sort(got.begin(), got.end());
+                        std::vector<std::pair<std::vector<int>, int>> want = {
+                            {{upper, diameter}, 5}, {{lower, diameter}, 5}};
+                        if (boxed) want.push_back({{0, 1, 2, 3}, boxRegion});
+                        std::sort(want.begin(), want.end());
+                        EXPECT_EQ(got, want);
+                    }
 }
