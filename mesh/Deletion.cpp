@@ -1,6 +1,7 @@
 // Deletion moves the last element into the freed slot and renumbers every
 // reference to it, so no other element changes its index.
 #include "mesh/TriangleMesh.h"
+#include "mesh/FaceSplice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,53 +84,69 @@ void RTriangleMesh::deleteSegment(int s) {
         found.clear();
     }
 
-    // With two outlines, prepare the walk that finds the merged one.
+    // With two outlines, the joined region's boundary is their two lists
+    // spliced where s stood, found before anything changes: no walk, whose
+    // turns points joined more than once can mislead.
     const bool merge = found.size() >= 2;
+    RSplicedFace joined;
+    bool spliced = false;
     int t = -1, walkStart = -1, walkEnd = -1, dir = 1, region = 0;
     if (merge) {
-        // The walk starts on a segment of the first outline that the second
-        // lacks. A region whose every side also bounds the other (an island
-        // touching its surrounding region at a corner) has none: then the
-        // walk starts on the other outline, in that outline's sense.
-        auto firstOwn = [&](const ROutline& a, const ROutline& b) {
-            size_t i = 0;
-            while (i < a.segments.size() && contains(b.segments, a.segments[i]))
-                ++i;
-            return i;
-        };
-        const ROutline* pa = &outlines[found[0]];
-        const ROutline* pb = &outlines[found[1]];
-        size_t ti = firstOwn(*pa, *pb);
-        if (ti >= pa->segments.size()) {
-            std::swap(pa, pb);
-            ti = firstOwn(*pa, *pb);
+        const ROutline& A = outlines[found[0]];
+        const ROutline& B = outlines[found[1]];
+        // The list starts on a segment of the first outline that the second
+        // lacks, and runs the way the first one did.
+        size_t ti = 0;
+        while (ti < A.segments.size() && contains(B.segments, A.segments[ti]))
+            ++ti;
+        if (ti >= A.segments.size()) ti = 0;
+        // Two outlines of the same segments (each perhaps more than once)
+        // are no two faces.
+        for (size_t i = 0; i < found.size(); ++i)
+            for (size_t j = i + 1; j < found.size(); ++j) {
+                std::vector<int> x = outlines[found[i]].segments, y = outlines[found[j]].segments;
+                std::sort(x.begin(), x.end());
+                std::sort(y.begin(), y.end());
+                x.erase(std::unique(x.begin(), x.end()), x.end());
+                y.erase(std::unique(y.begin(), y.end()), y.end());
+                if (x == y) throw std::out_of_range("outlines share every segment");
+            }
+        const std::vector<int> inA = ChainEntries(*this, A.segments, A.area);
+        const std::vector<int> inB = ChainEntries(*this, B.segments, B.area);
+        spliced = !inA.empty() && !inB.empty() &&
+                  SpliceFaces(*this, A.segments, inA, B.segments, inB, s, ti, joined);
+        // The joined outline passes only segments its points hold.
+        for (size_t k = 0; spliced && k < joined.segments.size(); ++k) {
+            const int si = joined.segments[k];
+            const RSegment& sg = segments.at(si);
+            spliced = contains(points.at(sg.start).segments, si) &&
+                      contains(points.at(sg.end).segments, si);
         }
-        if (ti >= pa->segments.size()) throw std::out_of_range("outlines share every segment");
-        const ROutline& A = *pa;
-        const ROutline& B = *pb;
-        t = A.segments[ti];
-        const int u = A.segments[ti + 1 < A.segments.size() ? ti + 1 : 0];
-        const RSegment& ts = segments.at(t);
-        const RSegment& us = segments.at(u);
-        if (ts.start == us.start || ts.start == us.end) {
-            walkStart = ts.end;
-            walkEnd = ts.start;
-        } else {
-            walkStart = ts.start;
-            walkEnd = ts.end;
+        if (!spliced) {
+            // The walk starts on a segment of the first outline that the
+            // second lacks (or of the second, when the first has none), in
+            // that outline's sense, read from its polylines.
+            const ROutline* pa = &A;
+            const ROutline* pb = &B;
+            if (ti >= A.segments.size() || contains(B.segments, A.segments[ti])) {
+                std::swap(pa, pb);
+                ti = 0;
+                while (ti < pa->segments.size() && contains(pb->segments, pa->segments[ti]))
+                    ++ti;
+            }
+            if (ti >= pa->segments.size()) throw std::out_of_range("outlines share every segment");
+            t = pa->segments[ti];
+            const int u = pa->segments[ti + 1 < pa->segments.size() ? ti + 1 : 0];
+            const RSegment& ts = segments.at(t);
+            const RSegment& us = segments.at(u);
+            const bool back = ts.start == us.start || ts.start == us.end;
+            walkStart = back ? ts.end : ts.start;
+            walkEnd = back ? ts.start : ts.end;
+            const double shown = walkArea(pa->segments, -1);
+            dir = (shown != 0.0 ? shown : pa->area) > 0 ? 1 : -1;
         }
-        // The walk turns the way the one that made A did. That sense is read
-        // from A's polylines: with arcs taken as chords a loop may cross
-        // itself or enclose nothing, and its stored area lose its sign.
-        const double shown = walkArea(A.segments, -1);
-        const double sense = shown != 0.0 ? shown : A.area;
-        dir = sense > 0 ? 1 : -1;
         region = std::min(A.region, B.region);
     }
-
-    // The walk of the merged outline runs on the drawing without s, before
-    // any outline changes: one that does not close refuses the deletion
-    // with the drawing as it was, instead of leaving a broken outline.
     const std::vector<int> startList = points[startPt].segments;
     const std::vector<int> endList = points[endPt].segments;
     for (int p : {startPt, endPt}) {
@@ -138,9 +155,13 @@ void RTriangleMesh::deleteSegment(int s) {
         *it = list.back();
         list.pop_back();
     }
-    std::vector<int>& L = dir == 1 ? loop1 : loop2;
-    double& A = dir == 1 ? area1 : area2;
-    if (merge) {
+    if (merge && !spliced) {
+        // Outlines that are not the drawing's faces (a segment on more than
+        // two of them): the joined region is found by the closed-path walk
+        // on the drawing without s; one that does not close refuses the
+        // deletion with the drawing as it was.
+        std::vector<int>& L = dir == 1 ? loop1 : loop2;
+        double& A = dir == 1 ? area1 : area2;
         L.clear();
         A = 0.0;
         if (searchClosedPath(walkStart, t, walkEnd, dir) < 0) {
@@ -149,6 +170,8 @@ void RTriangleMesh::deleteSegment(int s) {
             throw std::runtime_error(
                 "the regions on both sides of a deleted segment have no closed outline together");
         }
+        joined.segments = L;
+        joined.area = A;
     }
 
     for (size_t n = 0; n < found.size(); ++n) {
@@ -162,10 +185,10 @@ void RTriangleMesh::deleteSegment(int s) {
 
     if (bridgeOutline >= 0) keepOuterLoop(bridgeOutline, s);
 
-    if (merge) {
+    if (merge && !joined.segments.empty()) { // a region that still encloses something
         ROutline o;
-        o.segments = L;
-        o.area = A;
+        o.segments = std::move(joined.segments);
+        o.area = joined.area;
         loopHandle(o.segments, o.hx, o.hy);
         o.region = region;
         o.selected = true;
@@ -187,16 +210,8 @@ double RTriangleMesh::chainArea(const std::vector<int>& segs) const {
     if (segs.size() < 2) return 0.0;
     const RSegment& s0 = segments.at(segs[0]);
     const RSegment& s1 = segments.at(segs[1]);
-    int cur = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
-    double area = 0.0;
-    for (int si : segs) {
-        const int next = otherEnd(si, cur);
-        const RPoint& p = points.at(cur);
-        const RPoint& q = points.at(next);
-        area += (q.x - p.x) * (q.y + p.y) / 2.0;
-        cur = next;
-    }
-    return area;
+    const int cur = (s0.start == s1.start || s0.start == s1.end) ? s0.end : s0.start;
+    return ChainChordArea(*this, segs, cur);
 }
 
 void RTriangleMesh::keepOuterLoop(int k, int s) {
@@ -209,8 +224,14 @@ void RTriangleMesh::keepOuterLoop(int k, int s) {
     std::vector<int> inner(list.begin() + first + 1, list.begin() + second);
     std::vector<int> outer(list.begin() + second + 1, list.end());
     outer.insert(outer.end(), list.begin(), list.begin() + first);
-    const double ai = chainArea(inner);
-    const double ao = chainArea(outer);
+    // Each part is walked from where the whole list enters it, so that a
+    // part whose first two segments join the same two points keeps its way
+    // round.
+    const std::vector<int> in = ChainEntries(*this, list, o.area);
+    const int innerStart = in.empty() ? -1 : in[first + 1];
+    const int outerStart = in.empty() ? -1 : in[(second + 1) % list.size()];
+    const double ai = in.empty() ? chainArea(inner) : ChainChordArea(*this, inner, innerStart);
+    const double ao = in.empty() ? chainArea(outer) : ChainChordArea(*this, outer, outerStart);
     // The outer boundary turns as the whole loop did; an island inside is
     // walked the other way round.
     auto score = [&](double a) {

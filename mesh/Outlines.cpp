@@ -1,8 +1,8 @@
 // Point groups, outlines made when a segment closes a loop, and the walk that
 // finds the loops on both sides of a segment.
 #include "mesh/TriangleMesh.h"
+#include "mesh/FaceSplice.h"
 #include "mesh/OutlineNesting.h"
-#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,35 +10,9 @@
 #include <utility>
 
 namespace {
-const char* const kSupport = "Please contact TARVO support.";
 const char* const kUntraced = "the loop that the new segment closes has no closed outline";
+const char* const kUnsplit = "the region that the new segment divides has no outline";
 
-// Is segs[from..] a closed chain from startPt back to it? Each segment
-// once, or twice when walked out and back (a bridge to an island inside the
-// region), once each way; at least two segments once, or it encloses
-// nothing.
-bool closedChain(const RTriangleMesh& m, const std::vector<int>& segs, size_t from, int startPt) {
-    const size_t n = m.segments.size();
-    std::vector<int> enteredFrom(n, -1); // the point a segment was first entered from
-    std::vector<char> times(n, 0);
-    int cur = startPt;
-    int once = 0;
-    for (size_t i = from; i < segs.size(); ++i) {
-        const int si = segs[i];
-        if (si < 0 || static_cast<size_t>(si) >= n) return false;
-        const RSegment& seg = m.segments[si];
-        if (seg.start != cur && seg.end != cur) return false;
-        if (times[si] >= 2 || (times[si] == 1 && enteredFrom[si] == cur)) return false;
-        if (times[si]++ == 0) {
-            enteredFrom[si] = cur;
-            ++once;
-        } else {
-            --once;
-        }
-        cur = seg.start == cur ? seg.end : seg.start;
-    }
-    return once >= 2 && cur == startPt;
-}
 } // namespace
 
 double RTriangleMesh::getAngleByIP(int i1, int i2, int i3, int i4) const {
@@ -131,14 +105,14 @@ int RTriangleMesh::searchClosedPath(int target, int s, int c, int dir) {
     // pieces are too close to tell apart), the walk is taken again, closing
     // at the first return to the target.
     int r = walkClosedPath(target, s, c, dir, true);
-    if (r < 0 || !closedChain(*this, L, startList.size(), target)) {
+    if (r < 0 || !IsClosedChain(*this, L, startList.size(), target)) {
         L = startList;
         A = startArea;
         r = walkClosedPath(target, s, c, dir, false);
     }
     // What is returned as found is a closed chain: an outline made of
     // anything else would be saved, reopened and refused by make grid.
-    if (r >= 0 && !closedChain(*this, L, startList.size(), target)) r = -1;
+    if (r >= 0 && !IsClosedChain(*this, L, startList.size(), target)) r = -1;
     if (r < 0) {
         L = startList;
         A = startArea;
@@ -386,7 +360,13 @@ void RTriangleMesh::createOutline(int s, int region) {
     if (outside) {
         // The smaller loop is the new region.
         ROutline o;
-        const bool first = std::fabs(shown1) < std::fabs(shown2);
+        // Loops of one size up to rounding differ by parts of no area (a
+        // lens of an undivided arc, a bridge out and back): then the sense
+        // tells, as the walk with +1 goes clockwise round the new region and
+        // anticlockwise round the outside.
+        const double gap = std::fabs(shown1) - std::fabs(shown2);
+        const bool tie = std::fabs(gap) <= std::max(slack1, slack2) && shown1 * shown2 > 0;
+        const bool first = tie ? shown1 > 0 : gap < 0;
         o.segments = first ? loop1 : loop2;
         o.area = first ? area1 : area2;
         loopHandle(o.segments, o.hx, o.hy);
@@ -396,24 +376,48 @@ void RTriangleMesh::createOutline(int s, int region) {
         return;
     }
 
-    // s splits a region: the innermost outline around s. The point tested is
-    // the middle of the middle piece of s as the drawing shows it: an arc's
-    // handle lies on the curve, which for an arc of few divisions can lie
-    // outside the polygon the inside test walks.
+    // s splits a region: the outline of the face it crosses. That face is
+    // the two loops spliced where s stands, so it is found by its segments,
+    // whatever the pieces' geometry (a point on an undivided arc's chord
+    // lies on the boundary of the shape the inside test walks).
+    int best = -1;
+    {
+        RSplicedFace face;
+        const std::vector<int> in1 = ChainEntries(*this, loop1), in2 = ChainEntries(*this, loop2);
+        if (!in1.empty() && !in2.empty() &&
+            SpliceFaces(*this, loop1, in1, loop2, in2, s, 0, face) && !face.segments.empty()) {
+            std::vector<int> want = face.segments;
+            std::sort(want.begin(), want.end());
+            std::vector<int> have;
+            for (size_t k = 0; k < outlines.size() && best < 0; ++k) {
+                const std::vector<int>& list = outlines[k].segments;
+                if (list.size() != want.size() ||
+                    std::find(list.begin(), list.end(), want.front()) == list.end())
+                    continue;
+                have = list;
+                std::sort(have.begin(), have.end());
+                if (have == want) best = static_cast<int>(k);
+            }
+        }
+    }
+    // Outlines that are not the drawing's faces (a document written
+    // otherwise): the innermost outline around the middle of the middle
+    // piece of s as the drawing shows it. An arc's handle lies on the curve,
+    // which for an arc of few divisions can lie outside the polygon the
+    // inside test walks.
     const RSegment& seg = segments.at(s);
-    std::vector<double> xs, ys;
-    testPolyline(seg, xs, ys);
-    double mx = seg.hx, my = seg.hy;
-    if (xs.size() >= 2) {
-        const size_t mid = (xs.size() - 1) / 2;
-        mx = 0.5 * xs[mid] + 0.5 * xs[mid + 1];
-        my = 0.5 * ys[mid] + 0.5 * ys[mid + 1];
-    }
-    const int best = InnermostOutline(*this, mx, my);
     if (best < 0) {
-        platform::ShowMessage(kSupport);
-        throw std::out_of_range("no outline holds the closing segment");
+        std::vector<double> xs, ys;
+        testPolyline(seg, xs, ys);
+        double mx = seg.hx, my = seg.hy;
+        if (xs.size() >= 2) {
+            const size_t mid = (xs.size() - 1) / 2;
+            mx = 0.5 * xs[mid] + 0.5 * xs[mid + 1];
+            my = 0.5 * ys[mid] + 0.5 * ys[mid + 1];
+        }
+        best = InnermostOutline(*this, mx, my);
     }
+    if (best < 0) throw std::runtime_error(kUnsplit);
     ROutline& old = outlines[best];
     lastSplitOutline = best;
     old.segments = loop1;

@@ -6,7 +6,9 @@
 // and back); at least two come once.
 #include "mesh/TriangleMesh.h"
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,43 @@ inline std::string brokenOutline(const RTriangleMesh& m) {
                 list += " " + std::to_string(si);
             return list;
         }
+    return "";
+}
+
+// "" when the outlines are the drawing's faces, each once: no two outlines
+// hold the same segments, and there are as many as segments - points +
+// connected parts (a free point is a part of its own), the bounded faces of
+// the drawing taken as a plane graph. Otherwise what is wrong.
+inline std::string faceFault(const RTriangleMesh& m) {
+    std::vector<int> parent(m.points.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int p) {
+        while (parent[p] != p)
+            p = parent[p] = parent[parent[p]];
+        return p;
+    };
+    size_t parts = m.points.size();
+    for (const RSegment& s : m.segments) {
+        const int a = root(s.start), b = root(s.end);
+        if (a != b) {
+            parent[a] = b;
+            --parts;
+        }
+    }
+    const long faces = static_cast<long>(m.segments.size()) - static_cast<long>(m.points.size()) +
+                       static_cast<long>(parts);
+    std::map<std::vector<int>, size_t> seen;
+    for (size_t k = 0; k < m.outlines.size(); ++k) {
+        std::vector<int> key = m.outlines[k].segments;
+        std::sort(key.begin(), key.end());
+        auto [it, fresh] = seen.insert({key, k});
+        if (!fresh)
+            return "outlines " + std::to_string(it->second) + " and " + std::to_string(k) +
+                   " hold the same segments";
+    }
+    if (static_cast<long>(m.outlines.size()) != faces)
+        return std::to_string(m.outlines.size()) + " outlines for " + std::to_string(faces) +
+               " faces";
     return "";
 }
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,57 +69,44 @@ void copyByDialog(Window& win, ScriptedDialogs& dialogs, const char* dx, const c
     win.ed.Copy1->trigger();
 }
 
-// Everything of the undo ring an edit may change.
-struct UndoRingState {
-    int oldest, current, count, redo;
-    std::vector<std::vector<RPoint>> points;
-    std::vector<std::vector<RSegment>> segments;
-    std::vector<std::vector<ROutline>> outlines;
-    explicit UndoRingState(const RTriangleMesh& m)
-        : oldest(m.undoOldest), current(m.undoCurrent), count(m.undoCount), redo(m.redoCount) {
-        for (const RUndoFrame& f : m.undoFrames) {
-            points.push_back(f.points);
-            segments.push_back(f.segments);
-            outlines.push_back(f.outlines);
-        }
-    }
-    bool operator==(const UndoRingState& o) const {
-        auto samePoints = [](const std::vector<RPoint>& a, const std::vector<RPoint>& b) {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].segments != b[i].segments)
-                    return false;
-            return true;
-        };
-        auto sameSegments = [](const std::vector<RSegment>& a, const std::vector<RSegment>& b) {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i].start != b[i].start || a[i].end != b[i].end) return false;
-            return true;
-        };
-        auto sameOutlines = [](const std::vector<ROutline>& a, const std::vector<ROutline>& b) {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i].segments != b[i].segments) return false;
-            return true;
-        };
-        if (oldest != o.oldest || current != o.current || count != o.count || redo != o.redo ||
-            points.size() != o.points.size())
-            return false;
-        for (size_t k = 0; k < points.size(); ++k)
-            if (!samePoints(points[k], o.points[k]) || !sameSegments(segments[k], o.segments[k]) ||
-                !sameOutlines(outlines[k], o.outlines[k]))
-                return false;
-        return true;
+} // namespace
+
+namespace {
+
+// A case file of tests/editor/data opened in a window whose canvas is
+// 500 x 400, the drawing shown.
+struct CaseWindow {
+    TempFolder folder;
+    std::unique_ptr<TTarvoMain> w;
+    explicit CaseWindow(const char* name) {
+        std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/editor/data/" + name,
+                                   folder.file(name));
+        w = std::make_unique<TTarvoMain>(nullptr,
+                                         QStringList{QString::fromStdString(folder.file(name))});
+        resizeCanvas(*w, 500, 400);
+        w->doc.mesh->setTolerance(w->updateScaleData(w->coord.get()));
+        editorOf(*w).Repaint();
     }
 };
+
+// What is written reads back as the same document.
+void expectReadsBack(const RDocument& doc) {
+    const std::string text = tarvo::WriteDocumentText(doc, kVersion);
+    RDocument reread;
+    ASSERT_EQ(tarvo::ReadDocumentText(reread, text), tarvo::loadOK);
+    EXPECT_EQ(tarvo::WriteDocumentText(reread, kVersion), text);
+    EXPECT_EQ(faceFault(*reread.mesh), "");
+}
 
 } // namespace
 
 // The editor fuzz target's finding, replayed as a user makes it: the last
-// copy leaves outlines that share every segment with one another, and
-// deleting the selection runs into them after most of it is gone.
-TEST(EditCommandsWindow, DeleteThatCannotFinishChangesNothing) {
+// copy leaves regions whose joins, walked, gave outlines that shared every
+// segment with one another, and deleting the selection ran into them after
+// most of it was gone (it was refused, with everything put back). Joined
+// from the regions' own lists, the deletion goes through: the outlines are
+// the drawing's faces, in one undo frame that brings the drawing back.
+TEST(EditCommandsWindow, DeleteAfterACopyFinishesWithTheFaces) {
     Window win;
     TTarvoMain& w = win.w;
     RTriangleMesh& m = win.m();
@@ -144,35 +132,28 @@ TEST(EditCommandsWindow, DeleteThatCannotFinishChangesNothing) {
     w.doc.modified = false;
     w.StatusBar1.SetText(0, "");
     const std::string drawing = tarvo::WriteDocumentText(w.doc, kVersion);
-    const UndoRingState ring(m);
-    const std::vector<int> selPoints = m.selPoints, selSegments = m.selSegments,
-                           selOutlines = m.selOutlines;
-    const int state = m.state;
     const int groups = m.groupCount;
     answers.clear();
 
     ASSERT_TRUE(win.ed.Delete1->isEnabled());
+    ASSERT_EQ(faceFault(m), "");
     win.ed.Delete1->trigger();
 
-    ASSERT_EQ(answers.texts().size(), 1u);
-    const std::string message = answers.texts()[0];
-    EXPECT_EQ(message.rfind("The selection could not be deleted", 0), 0u) << message;
-    EXPECT_NE(message.find("The drawing is as it was."), std::string::npos) << message;
-    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), drawing);
-    EXPECT_TRUE(UndoRingState(m) == ring);
-    EXPECT_EQ(m.selPoints, selPoints);
-    EXPECT_EQ(m.selSegments, selSegments);
-    EXPECT_EQ(m.selOutlines, selOutlines);
-    EXPECT_EQ(m.groupCount, groups);
-    EXPECT_EQ(m.state, state);
-    EXPECT_FALSE(w.doc.modified);
-    EXPECT_EQ(w.StatusBar1.Text(0), "");
+    EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+    EXPECT_EQ(brokenOutline(m), "");
+    EXPECT_EQ(faceFault(m), "");
+    EXPECT_TRUE(m.selSegments.empty());
+    EXPECT_TRUE(m.selPoints.empty());
+    EXPECT_TRUE(w.doc.modified);
+    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the wait cursor is down again
+    expectReadsBack(w.doc);
 
-    // The drawing is whole: an undo still brings back the one before the
-    // last copy, and the delete of a part that can go still works.
+    // One undo brings the drawing back as it was.
     ASSERT_TRUE(win.ed.Undo1->isEnabled());
     win.ed.Undo1->trigger();
+    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), drawing);
+    EXPECT_EQ(m.groupCount, groups);
     EXPECT_TRUE(w.doc.modified);
 }
 
@@ -300,16 +281,11 @@ double polygonArea(const std::vector<std::pair<double, double>>& p) {
 // "Please contact TARVO support." appeared, and an outline of 108 entries
 // that is no closed chain was kept.
 TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
-    TempFolder folder;
-    std::filesystem::copy_file(std::string(TARVO_SOURCE_DIR) + "/tests/editor/data/delete-walk.TVL",
-                               folder.file("delete-walk.TVL"));
     AnswerAll answers;
-    TTarvoMain w(nullptr, {QString::fromStdString(folder.file("delete-walk.TVL"))});
+    CaseWindow win("delete-walk.TVL");
+    TTarvoMain& w = *win.w;
     ASSERT_EQ(w.startup, TStartup::startOK);
     TDomainEditor& ed = editorOf(w);
-    resizeCanvas(w, 500, 400);
-    w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-    ed.Repaint();
     RTriangleMesh& m = *w.doc.mesh;
     ASSERT_EQ(m.outlines.size(), 4u);
     ASSERT_EQ(brokenOutline(m), "");
@@ -377,10 +353,7 @@ TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
     EXPECT_EQ(m.undoCount, frames + 1);
     EXPECT_TRUE(w.doc.modified);
     EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
-    const std::string after = tarvo::WriteDocumentText(w.doc, kVersion);
-    RDocument reread;
-    ASSERT_EQ(tarvo::ReadDocumentText(reread, after), tarvo::loadOK);
-    EXPECT_EQ(tarvo::WriteDocumentText(reread, kVersion), after);
+    expectReadsBack(w.doc);
 
     // Undo brings the drawing back as it was.
     ASSERT_TRUE(ed.Undo1->isEnabled());
@@ -388,4 +361,102 @@ TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
     EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
     EXPECT_EQ(answers.texts(), std::vector<std::string>{});
     w.doc.modified = false;
+}
+
+// merge.TVL: a 10 x 10 box (region 1) holding A (4,5) and B (6,5) joined
+// four times as inner borders: straight, an arc of radius -1.8, the half
+// circle of radius 1 and an arc of radius 2.5, so regions 2 (between the
+// 2.5 arc and the straight one), 3 (between the straight one and the half
+// circle) and 4 (between the two arcs above). Deleting a segment between two
+// regions joins them into one outline of the two segments beside it, with
+// the lower region code. Before, the walk took a loop of its own and left
+// two outlines with the same segments and none for the joined region.
+TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
+    struct Case {
+        const char* name;
+        double markY;                    // the deleted segment's mark, above (5, 5)
+        std::vector<double> joinedRadii; // of the joined region's two segments
+        std::vector<double> keptRadii;   // of the lens region left as it was
+        int keptRegion;
+    };
+    const Case cases[] = {
+        {"straight", 5.0, {1.0, 2.5}, {-1.8, 2.5}, 4},
+        {"arc of radius 2.5", 5.20871215252208, {-1.8, 0.0}, {0.0, 1.0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerAll answers;
+        CaseWindow win("merge.TVL");
+        TTarvoMain& w = *win.w;
+        ASSERT_EQ(w.startup, TStartup::startOK);
+        TDomainEditor& ed = editorOf(w);
+        RTriangleMesh& m = *w.doc.mesh;
+        ASSERT_EQ(m.outlines.size(), 4u);
+        ASSERT_EQ(faceFault(m), "");
+
+        ASSERT_EQ(w.mouseMode, 0);
+        clickAt(w, 5, c.markY);
+        ASSERT_EQ(m.selSegments.size(), 1u);
+        ASSERT_TRUE(m.selPoints.empty());
+        const RSegment& picked = m.segments[m.selSegments[0]];
+        ASSERT_EQ(std::min(picked.start, picked.end), 4);
+        ASSERT_EQ(std::max(picked.start, picked.end), 5);
+        ASSERT_NEAR(picked.hy, c.markY, 1e-12);
+        const std::string before = tarvo::WriteDocumentText(w.doc, kVersion);
+        const int frames = m.undoCount;
+        w.doc.modified = false;
+        answers.clear();
+
+        ASSERT_TRUE(ed.Delete1->isEnabled());
+        ed.Delete1->trigger();
+
+        EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+        ASSERT_EQ(m.segments.size(), 7u);
+        ASSERT_EQ(brokenOutline(m), "");
+        EXPECT_EQ(faceFault(m), "");
+        ASSERT_EQ(m.outlines.size(), 3u);
+        // Each lens region by the radii of its two segments between A and B.
+        auto lensRadii = [&](const ROutline& o) {
+            std::vector<double> r;
+            for (int si : o.segments) {
+                const RSegment& s = m.segments[si];
+                if (std::min(s.start, s.end) != 4 || std::max(s.start, s.end) != 5)
+                    return std::vector<double>{};
+                r.push_back(s.radius);
+            }
+            std::sort(r.begin(), r.end());
+            return r;
+        };
+        int joined = 0, kept = 0, box = 0;
+        for (const ROutline& o : m.outlines) {
+            const std::vector<double> r = lensRadii(o);
+            if (r == c.joinedRadii) {
+                ++joined;
+                EXPECT_EQ(o.region, 2);
+                EXPECT_TRUE(o.selected);
+            } else if (r == c.keptRadii) {
+                ++kept;
+                EXPECT_EQ(o.region, c.keptRegion);
+            } else {
+                ++box;
+                EXPECT_EQ(o.region, 1);
+                EXPECT_EQ(o.segments.size(), 4u);
+            }
+        }
+        EXPECT_EQ(joined, 1);
+        EXPECT_EQ(kept, 1);
+        EXPECT_EQ(box, 1);
+        // One undo frame; the document is changed and reads back as it is.
+        EXPECT_EQ(m.undoCount, frames + 1);
+        EXPECT_TRUE(w.doc.modified);
+        EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
+        expectReadsBack(w.doc);
+
+        // Undo brings the four regions back.
+        ASSERT_TRUE(ed.Undo1->isEnabled());
+        ed.Undo1->trigger();
+        EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
+        EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+        w.doc.modified = false;
+    }
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -114,6 +115,15 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
                     << "seed " << seed << ": " << text;
         }
         ASSERT_EQ(brokenOutline(m), "") << "seed " << seed;
+        // Faces are checked after a Delete where the drawing's outlines are
+        // faces: each segment in at most two of them.
+        std::map<int, int> entries;
+        for (const ROutline& o : m.outlines)
+            for (int si : o.segments)
+                ++entries[si];
+        bool faces = faceFault(m).empty();
+        for (const auto& e : entries)
+            faces = faces && e.second <= 2;
         for (int s = 0; s < static_cast<int>(m.segments.size()); ++s) {
             RTriangleMesh d = m;
             d.selSegments = {s};
@@ -139,6 +149,9 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
             ASSERT_EQ(said.texts, std::vector<std::string>{})
                 << "seed " << seed << " segment " << s;
             ASSERT_EQ(brokenOutline(d), "") << "seed " << seed << " segment " << s;
+            if (faces) {
+                ASSERT_EQ(faceFault(d), "") << "seed " << seed << " segment " << s;
+            }
             ASSERT_EQ(d.segments.size(), m.segments.size() - 1);
         }
     }
@@ -215,4 +228,67 @@ TEST(OutlineWalkRefusals, SegmentDialogSaysWhyAndChangesNothing) {
     EXPECT_EQ(m.undoCount, before.undoCount);
     EXPECT_EQ(m.undoCurrent, before.undoCurrent);
     EXPECT_EQ(delp, 0.5);
+}
+
+// A circle of a one-division and a three-division half circle, with or
+// without a box around it, and its straight diameter added through the
+// segment dialog. The middle of the diameter lies on the undivided half
+// circle's chord, on the edge of the shape the inside test walks: the
+// region to split was looked for there, none (or the box) was found, and
+// "Please contact TARVO support." appeared. The diameter splits the disc
+// into its two halves, each an outline with the disc's region.
+TEST(OutlineWalkEdits, DiameterSplitsACircleOfAnUndividedHalf) {
+    for (const bool boxed : {false, true})
+        for (const bool undividedFirst : {false, true})
+            for (const bool leftToRight : {false, true})
+                for (const int pieces : {1, 2, 3, 4})
+                    for (const double cx : {0.0, 5.0, 0.3}) {
+                        SCOPED_TRACE(
+                            std::string(boxed ? "boxed" : "free") +
+                            (undividedFirst ? ", undivided half first" : ", divided half first") +
+                            (leftToRight ? ", diameter left to right" : ", right to left") + ", " +
+                            std::to_string(pieces) + " divisions");
+                        RTriangleMesh m(30);
+                        m.setTolerance(1e-8);
+                        int boxRegion = -1;
+                        if (boxed) {
+                            square(m, cx - 3, cx - 3, 6);
+                            ASSERT_EQ(m.outlines.size(), 1u);
+                            m.outlines[0].region = 7;
+                            boxRegion = 7;
+                        }
+                        const int a = addPoint(m, cx - 1, cx), b = addPoint(m, cx + 1, cx);
+                        // From a to b with radius 1 the upper half, from b to a the lower.
+                        const int upper = join(m, a, b, 1.0, 0, undividedFirst ? 1 : 3);
+                        const int lower = join(m, b, a, 1.0, 0, undividedFirst ? 3 : 1);
+                        ASSERT_EQ(m.outlines.size(), boxed ? 2u : 1u);
+                        ROutline& disc = m.outlines.back();
+                        disc.region = 5;
+                        ASSERT_EQ(faceFault(m), "");
+                        m.PushFU();
+
+                        double delp = 0.5;
+                        Messages said;
+                        const int r = editor::SegmentDialogApply(m, delp, leftToRight ? a : b,
+                                                                 leftToRight ? b : a, 0, 0, pieces,
+                                                                 0, 0, false);
+                        EXPECT_EQ(r, editor::segAdded);
+                        EXPECT_EQ(said.texts, std::vector<std::string>{});
+                        const int diameter = static_cast<int>(m.segments.size()) - 1;
+                        EXPECT_EQ(brokenOutline(m), "");
+                        EXPECT_EQ(faceFault(m), "");
+                        ASSERT_EQ(m.outlines.size(), boxed ? 3u : 2u);
+                        std::vector<std::pair<std::vector<int>, int>> got;
+                        for (const ROutline& o : m.outlines) {
+                            std::vector<int> segs = o.segments;
+                            std::sort(segs.begin(), segs.end());
+                            got.push_back({segs, o.region});
+                        }
+                        std::sort(got.begin(), got.end());
+                        std::vector<std::pair<std::vector<int>, int>> want = {
+                            {{upper, diameter}, 5}, {{lower, diameter}, 5}};
+                        if (boxed) want.push_back({{0, 1, 2, 3}, boxRegion});
+                        std::sort(want.begin(), want.end());
+                        EXPECT_EQ(got, want);
+                    }
 }

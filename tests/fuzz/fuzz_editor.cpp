@@ -4,7 +4,8 @@
 // offered only when the menu offers them). After every command the document
 // is written to memory and read back: what was written reads back as the same
 // drawing and writes the same text again, no number in it or in the drawing
-// is non-finite, and every outline is a closed chain of its segments.
+// is non-finite, every outline is a closed chain of its segments, and the
+// outlines are the drawing's faces, each once.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "mesh/Coord.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
+#include "tests/editor/closed_outlines_support.h"
 
 namespace {
 
@@ -209,6 +211,9 @@ void checkOutlines(const RTriangleMesh& m) {
         if (!closedFrom(m, o, first.start) && !closedFrom(m, o, first.end))
             broken("outline is not a closed chain:");
     }
+    // The outlines are the drawing's faces, each once.
+    const std::string faces = edtest::faceFault(m);
+    if (!faces.empty()) fail("outlines are not the faces:", faces);
 }
 
 // The numbers of the text: everything but the labels, which follow the
@@ -320,10 +325,15 @@ struct Editor {
         const int a = n ? in.u16() % n : 0, b = n ? in.u16() % n : 0;
         const std::string tr = numberText(in), tb = numberText(in), td = intText(in),
                           tc = intText(in);
-        const int type = in.byte() % 2;
+        const uint8_t typeByte = in.byte();
+        const int type = typeByte % 2;
         const bool standard = in.byte() % 4 == 0;
-        // The canvas picks two distinct points that are not joined yet.
-        if (n < 2 || a == b || m().isConnect(a, b) >= 0 || items() >= kMaxItems) return;
+        // The canvas picks two distinct points that are not joined yet; a
+        // document written by hand may join them again (two half circles
+        // make a circle), and the edits go on from there.
+        const bool joinAgain = (typeByte & 0x80) != 0;
+        if (n < 2 || a == b || (!joinAgain && m().isConnect(a, b) >= 0) || items() >= kMaxItems)
+            return;
         double radius = 0, bias = 0;
         int division = 0, code = 0;
         if (!readReal(tr, radius) || !readReal(tb, bias) || !platform::TryStrToInt(td, division) ||
