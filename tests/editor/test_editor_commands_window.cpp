@@ -98,6 +98,20 @@ void expectReadsBack(const RDocument& doc) {
     EXPECT_EQ(faceFault(*reread.mesh), "");
 }
 
+// The edit took one undo frame, changed the document, and reads back as it
+// is; Undo brings the document back to `before`.
+void expectOneFrameThatUndoes(TTarvoMain& w, int frames, const std::string& before) {
+    EXPECT_EQ(w.doc.mesh->undoCount, frames + 1);
+    EXPECT_TRUE(w.doc.modified);
+    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
+    expectReadsBack(w.doc);
+    TDomainEditor& ed = editorOf(w);
+    ASSERT_TRUE(ed.Undo1->isEnabled());
+    ed.Undo1->trigger();
+    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
+    w.doc.modified = false;
+}
+
 } // namespace
 
 // The editor fuzz target's finding, replayed as a user makes it: the last
@@ -349,18 +363,8 @@ TEST(EditCommandsWindow, DeleteJoinsTheRegionsBesideALensOfAnArcOverAChord) {
     EXPECT_TRUE(m.isInbound(4.3, 2.5, joined)); // the upper region
     EXPECT_TRUE(m.isInbound(2, 2, joined));     // the lower region
     EXPECT_FALSE(m.isInbound(2, 4.5, joined));  // the region above it
-    // One undo frame; the document is changed and reads back as it is.
-    EXPECT_EQ(m.undoCount, frames + 1);
-    EXPECT_TRUE(w.doc.modified);
-    EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
-    expectReadsBack(w.doc);
-
-    // Undo brings the drawing back as it was.
-    ASSERT_TRUE(ed.Undo1->isEnabled());
-    ed.Undo1->trigger();
-    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
+    expectOneFrameThatUndoes(w, frames, before);
     EXPECT_EQ(answers.texts(), std::vector<std::string>{});
-    w.doc.modified = false;
 }
 
 // merge.TVL: a 10 x 10 box (region 1) holding A (4,5) and B (6,5) joined
@@ -446,17 +450,7 @@ TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
         EXPECT_EQ(joined, 1);
         EXPECT_EQ(kept, 1);
         EXPECT_EQ(box, 1);
-        // One undo frame; the document is changed and reads back as it is.
-        EXPECT_EQ(m.undoCount, frames + 1);
-        EXPECT_TRUE(w.doc.modified);
-        EXPECT_EQ(w.StatusBar1.Text(0), "Changed");
-        expectReadsBack(w.doc);
-
-        // Undo brings the four regions back.
-        ASSERT_TRUE(ed.Undo1->isEnabled());
-        ed.Undo1->trigger();
-        EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
+        expectOneFrameThatUndoes(w, frames, before);
         EXPECT_EQ(answers.texts(), std::vector<std::string>{});
-        w.doc.modified = false;
     }
 }
