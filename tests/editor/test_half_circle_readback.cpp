@@ -28,7 +28,7 @@ constexpr int kVersion = 1010101;
 // midpoint. Worked from the unstored digit, the chord stands nearly upright
 // and hx lay half an ending digit of 1e200 (about 8.5e183) off.
 TEST(HalfCircleReadBack, RadiusEditOverAnUnstoredDigitReopensAsEdited) {
-    for (double toward : {0.0, -INFINITY}) {
+    for (double toward : {0.0, -HUGE_VAL}) {
         for (const char* radius : {"-27.5", "27.5"}) {
             SCOPED_TRACE(std::string(radius) + (toward == 0.0 ? " up" : " down"));
             RDocument doc;
