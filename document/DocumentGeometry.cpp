@@ -207,13 +207,30 @@ bool strayHalfCircleHandle(const RTriangleMesh& m, const RSegment& s, double& hx
     if (s.radius == 0.0 || !std::isfinite(s.radius)) return false;
     const long long n = static_cast<long long>(m.points.size());
     if (!inRange(s.start, 0, n) || !inRange(s.end, 0, n)) return false;
-    const RPoint& P = m.points[static_cast<size_t>(s.start)];
-    const RPoint& Q = m.points[static_cast<size_t>(s.end)];
-    const double dx = Q.x - P.x, dy = Q.y - P.y;
+    // The end points as their stored digits give them: a half circle over a
+    // chord an ending digit long turns with that digit, and Open sees only
+    // the stored ones. Fifteen digits move a coordinate by less than 1e-14
+    // of it, so a radius beyond the chord that bound allows is no half
+    // circle, and is passed without writing any digits.
+    const RPoint& P0 = m.points[static_cast<size_t>(s.start)];
+    const RPoint& Q0 = m.points[static_cast<size_t>(s.end)];
+    {
+        const double ex = Q0.x - P0.x, ey = Q0.y - P0.y;
+        const double reach = std::sqrt(ex * ex + ey * ey) +
+                             1e-14 * (std::fabs(P0.x) + std::fabs(P0.y) + std::fabs(Q0.x) +
+                                      std::fabs(Q0.y));
+        if (reach / 2.0 * kWiden < std::fabs(s.radius)) return false;
+    }
+    auto stored = [](double v) {
+        double r = v;
+        return platform::TryStrToStoredReal(Real23(v), r) ? r : v;
+    };
+    const double px = stored(P0.x), py = stored(P0.y), qx = stored(Q0.x), qy = stored(Q0.y);
+    const double dx = qx - px, dy = qy - py;
     const double c = std::sqrt(dx * dx + dy * dy);
     if (!std::isfinite(c) || !(c / 2.0 * kWiden >= std::fabs(s.radius))) return false;
     double x, y;
-    RTriangleMesh::segmentHandle(P.x, P.y, Q.x, Q.y, s.radius, x, y);
+    RTriangleMesh::segmentHandle(px, py, qx, qy, s.radius, x, y);
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     if (std::hypot(s.hx - x, s.hy - y) <= c / 4.0) return false;
     hx = x;

@@ -1,5 +1,6 @@
 #include "editor/EditCommands.h"
 
+#include "document/DocumentSections.h"
 #include "document/ScaleData.h"
 #include "editor/AddSegment.h"
 #include "editor/EditLimits.h"
@@ -24,6 +25,9 @@ bool AskRemakeGrid(const RTriangleMesh& mesh) {
 void EditDoneModel(RDocument& doc, RCoord& coord) {
     doc.modified = true;
     doc.mesh->state = 1;
+    // A half circle's handle as Save writes it and Open reads it back: the
+    // end points it was worked from may hold digits that are not stored.
+    tarvo::SettleHalfCircleHandles(doc);
     doc.mesh->setTolerance(::updateScaleData(*doc.mesh, coord));
     RebuildSelection(*doc.mesh);
 }
