@@ -11,6 +11,8 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvo {
 
@@ -621,6 +623,71 @@ std::vector<int> lonePoints(const RTriangleMesh& m) {
 
 const char* const kMoveIn = " this far from the origin; move the drawing towards the origin";
 
+// How far the digits may move a point, against the shortest segment at it,
+// or an arc's midpoint off its chord, against the arc's length: a hundredth
+// keeps the shape as drawn.
+constexpr double kMostShapeMove = 0.01;
+
+// A point or an arc that the stored digits would move past that share of
+// the segments at it: the drawing that opens again would not be the one
+// drawn. One pass over the segments and one over the points.
+std::string reshapeProblem(const RTriangleMesh& drawn, const RTriangleMesh& back) {
+    const size_t np = drawn.points.size();
+    auto valid = [np](int i) { return i >= 0 && static_cast<size_t>(i) < np; };
+    std::vector<double> shortest(np, std::numeric_limits<double>::infinity());
+    for (const RSegment& s : drawn.segments) {
+        if (!valid(s.start) || !valid(s.end)) continue;
+        const RPoint& p = drawn.points[static_cast<size_t>(s.start)];
+        const RPoint& q = drawn.points[static_cast<size_t>(s.end)];
+        double length = 0.0;
+        RTriangleMesh::segmentLength(p.x, p.y, q.x, q.y, s.radius, length);
+        for (const int k : {s.start, s.end})
+            shortest[static_cast<size_t>(k)] = std::min(shortest[static_cast<size_t>(k)], length);
+    }
+    auto shown = [](double v) { return platform::Format("%.3g", v); };
+    const std::string reshapes = ": the document's 15 digits would reshape the drawing";
+    for (size_t i = 0; i < np; ++i) {
+        if (!std::isfinite(shortest[i])) continue; // a lone point shapes no segment
+        const RPoint& a = drawn.points[i];
+        const RPoint& b = back.points[i];
+        const double move = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(move > kMostShapeMove * shortest[i])) continue;
+        return pointNamed(drawn, i) + " would be stored " + shown(move) +
+               " from where it is drawn, more than 1 % of the shortest segment at it (" +
+               shown(shortest[i]) + ")" + reshapes + kMoveIn;
+    }
+    // An arc's bulge as its midpoint's offset from the middle of its chord:
+    // near a half circle a small change of the chord or the radius turns it
+    // far more than the ends move.
+    auto bulge = [](const RTriangleMesh& m, const RSegment& s) {
+        const RPoint& p = m.points[static_cast<size_t>(s.start)];
+        const RPoint& q = m.points[static_cast<size_t>(s.end)];
+        double hx = 0.0, hy = 0.0;
+        RTriangleMesh::segmentHandle(p.x, p.y, q.x, q.y, s.radius, hx, hy);
+        return std::pair(hx - (p.x / 2.0 + q.x / 2.0), hy - (p.y / 2.0 + q.y / 2.0));
+    };
+    for (size_t k = 0; k < drawn.segments.size(); ++k) {
+        const RSegment& s = drawn.segments[k];
+        const RSegment& t = back.segments[k];
+        if (s.radius == 0.0 || !valid(s.start) || !valid(s.end) || t.start != s.start ||
+            t.end != s.end)
+            continue;
+        const auto [ax, ay] = bulge(drawn, s);
+        const auto [bx, by] = bulge(back, t);
+        const double change = std::hypot(bx - ax, by - ay);
+        const RPoint& p = drawn.points[static_cast<size_t>(s.start)];
+        const RPoint& q = drawn.points[static_cast<size_t>(s.end)];
+        double length = 0.0;
+        RTriangleMesh::segmentLength(p.x, p.y, q.x, q.y, s.radius, length);
+        if (!(change > kMostShapeMove * length)) continue;
+        return "segment " + std::to_string(k) + ", an arc from point " + std::to_string(s.start) +
+               " to point " + std::to_string(s.end) + ", would be stored with its midpoint " +
+               shown(change) + " off the arc drawn against its ends, more than 1 % of its length (" +
+               shown(length) + ")" + reshapes + kMoveIn;
+    }
+    return {};
+}
+
 } // namespace
 
 std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMesh& back) {
@@ -661,8 +728,9 @@ std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMe
     // A drawing the digits take past what the generator meshes, where the
     // drawing as it stands is within.
     const DrawingScaleFault stored = DrawingScaleProblem(back, lonePoints(back));
-    if (stored.kind == DrawingScaleFault::None) return {};
-    if (DrawingScaleProblem(drawn, lonePoints(drawn)).kind != DrawingScaleFault::None) return {};
+    if (stored.kind == DrawingScaleFault::None ||
+        DrawingScaleProblem(drawn, lonePoints(drawn)).kind != DrawingScaleFault::None)
+        return reshapeProblem(drawn, back);
     std::string what;
     if (stored.kind == DrawingScaleFault::Thin)
         what = "it would be only " + platform::FloatToStr(stored.value) + " high, under " +

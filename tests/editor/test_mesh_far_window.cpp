@@ -76,45 +76,68 @@ TEST(MeshFarWindow, ATiltedFinelyDividedCavityFarOutMeshesInBoth) {
 // document's 15 digits only steps of 0.01: "make grid" meshes it as at the
 // origin, and Save refuses, naming the corner it would write on another,
 // and keeps the old file; the document stays modified. Save wrote it with
-// its top corners on its bottom corners and reported success. The cavity
-// moved as far saves as before.
+// its top corners on its bottom corners and reported success. So too the
+// cavity 1 x 0.006 there, whose top corners the digits would lift 0.004
+// (two thirds of its height): Save wrote it 0.01 high. The cavity moved as
+// far saves as before.
 TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
+    struct Case {
+        const char* name;
+        double height;
+        bool asNear;      // meshed far out as at the origin, to a tenth of its cells
+        std::string says; // after "Cannot save '<path>': "
+    };
+    const std::vector<Case> cases = {
+        {"Thin.TVL", 0.003, true,
+         "point 3 at (1000000000000, 1000000000000) would be stored on point 0: the "
+         "document's 15 digits cannot tell them apart this far from the origin; move the "
+         "drawing towards the origin."},
+        {"Thinner.TVL", 0.006, false,
+         "point 2 at (1000000000001, 1000000000000.01) would be stored 0.00403 from where "
+         "it is drawn, more than 1 % of the shortest segment at it (0.00598): the "
+         "document's 15 digits would reshape the drawing this far from the origin; move "
+         "the drawing towards the origin."},
+    };
     TempFolder folder;
-    const std::string path = folder.file("Thin.TVL");
-    {
-        RDocument thin;
-        ASSERT_TRUE(thinCavity(thin, 0.003, 10, 0.0, 0.0));
-        ASSERT_EQ(tarvo::SaveDocument(thin, folder.path(), "Thin.TVL", 1010101), tarvo::saveOK);
-    }
-    const std::string old = readBytes(path);
-    size_t nearCells = 0;
-    {
-        const WindowMesh near = windowMesh(path);
-        ASSERT_EQ(near.state, 2);
-        nearCells = near.cells;
-    }
     WindowWithEditor win;
     TTarvoMain& w = win.w;
     AnswerAll prompts;
-    w.OpenSub(path);
-    ASSERT_EQ(w.doc.docFileName, "Thin.TVL");
-    moveDrawing(w.doc, 1e12, 1e12);
-    w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
-    w.doc.modified = true;
-    w.ToolButton1->click(); // make grid
-    EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
-    EXPECT_EQ(w.doc.mesh->state, 2);
-    EXPECT_NEAR(static_cast<double>(w.doc.mesh->cells.size()), nearCells, 0.1 * nearCells);
-    prompts.clear();
-    w.Save1Click();
-    EXPECT_EQ(prompts.texts(),
-              std::vector<std::string>{
-                  "Cannot save '" + path +
-                  "': point 3 at (1000000000000, 1000000000000) would be stored on point 0: the "
-                  "document's 15 digits cannot tell them apart this far from the origin; move the "
-                  "drawing towards the origin."});
-    EXPECT_EQ(readBytes(path), old);
-    EXPECT_TRUE(w.doc.modified);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(c.name);
+        {
+            RDocument thin;
+            ASSERT_TRUE(thinCavity(thin, c.height, 10, 0.0, 0.0));
+            ASSERT_EQ(tarvo::SaveDocument(thin, folder.path(), c.name, 1010101), tarvo::saveOK);
+        }
+        const std::string old = readBytes(path);
+        size_t nearCells = 0;
+        {
+            const WindowMesh near = windowMesh(path);
+            ASSERT_EQ(near.state, 2);
+            nearCells = near.cells;
+        }
+        prompts.clear();
+        w.doc.modified = false;
+        w.OpenSub(path);
+        ASSERT_EQ(w.doc.docFileName, c.name);
+        moveDrawing(w.doc, 1e12, 1e12);
+        w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
+        w.doc.modified = true;
+        w.ToolButton1->click(); // make grid
+        EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
+        EXPECT_EQ(w.doc.mesh->state, 2);
+        EXPECT_GT(w.doc.mesh->cells.size(), 0u);
+        if (c.asNear) {
+            EXPECT_NEAR(static_cast<double>(w.doc.mesh->cells.size()), nearCells, 0.1 * nearCells);
+        }
+        prompts.clear();
+        w.Save1Click();
+        EXPECT_EQ(prompts.texts(),
+                  std::vector<std::string>{"Cannot save '" + path + "': " + c.says});
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_TRUE(w.doc.modified);
+    }
 
     w.doc.modified = false;
     prompts.clear();
