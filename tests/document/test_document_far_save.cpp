@@ -219,7 +219,8 @@ std::string movedPastAHundredth(const RTriangleMesh& drawn, const RTriangleMesh&
 // the side) and a half circle 1.004 across at 1e12 (its chord read back
 // 1.00, so its radius no longer a half chord: it would bulge 0.045 less).
 // Beside them, the same drawings where the digits round finer than a
-// hundredth of their segments save, and read back within that.
+// hundredth of their segments, and the far cavity, turned or not, save,
+// read back within that and save again to the same bytes.
 TEST(DocumentFarSave, DigitsThatWouldReshapeAThinDrawingAreRefusedNamingThePoint) {
     struct Case {
         const char* name;
@@ -257,6 +258,9 @@ TEST(DocumentFarSave, DigitsThatWouldReshapeAThinDrawingAreRefusedNamingThePoint
          [](RDocument& d) { return borderAbove(d, 0.04, 0.2, 1e12); }, ""},
         {"half circle 1.004 across at 1e10", [](RDocument& d) { return halfDisc(d, 1.004, 1e10); },
          ""},
+        {"the cavity at 4e12", [](RDocument& d) { return thinCavity(d, 1.0, 20, 4e12, 4e12); }, ""},
+        {"the cavity turned at 4e12", [](RDocument& d) { return turnedThin(d, 1.0, 30.0, 4e12); },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,5 +284,8 @@ TEST(DocumentFarSave, DigitsThatWouldReshapeAThinDrawingAreRefusedNamingThePoint
         RDocument back;
         ASSERT_EQ(LoadDocument(back, folder.path(), "Far.TVL"), loadOK) << LastLoadErrorText();
         EXPECT_EQ(movedPastAHundredth(*doc.mesh, *back.mesh), "");
+        // What opens saves again to the same bytes.
+        EXPECT_EQ(SaveDocument(back, folder.path(), "Again.TVL", kVersion), saveOK);
+        EXPECT_TRUE(readBytes(folder.file("Again.TVL")) == readBytes(folder.file("Far.TVL")));
     }
 }
