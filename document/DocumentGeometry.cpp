@@ -734,7 +734,7 @@ std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMe
     std::string what;
     if (stored.kind == DrawingScaleFault::Thin)
         what = "it would be only " + platform::FloatToStr(stored.value) + " high, under " +
-               std::to_string(kMinMeshHeightSteps) + " steps of its coordinates (" +
+               std::to_string(kMinMeshHeightSteps) + " steps of its y coordinates (" +
                platform::FloatToStr(stored.limit) + ")";
     else if (stored.kind == DrawingScaleFault::Pieces)
         what = "boundary points would lie " + platform::FloatToStr(stored.value) +

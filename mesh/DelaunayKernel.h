@@ -192,6 +192,9 @@ public:
     // counter-clockwise by the exact test (turned over or flat): the solver
     // cannot take such a mesh, and no stage may make one.
     void checkTurns();
+    // Fails the generation when the solver would refuse a cell: its area by
+    // the solver's own rounded sum (mesh/CellArea.h) is 0 or negative.
+    void checkSolverAreas();
     // True when the stages must stop: cancelled or failed.
     bool stopped() const {
         return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty() ||

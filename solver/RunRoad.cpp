@@ -319,6 +319,15 @@ void RRunEvent::WaitFor() {
 
 namespace {
 
+// "Illegal grid", with the mesh import's reason when it gave one, so that
+// the user learns which cell and what is wrong with it.
+std::string IllegalGridText(const std::string& reason) {
+    static const std::string kPrefix = "Illegal grid data: ";
+    if (reason.empty()) return "Illegal grid";
+    const std::string why = reason.rfind(kPrefix, 0) == 0 ? reason.substr(kPrefix.size()) : reason;
+    return "Illegal grid: " + why + ".";
+}
+
 // The working files of a run that does not start are removed again: they
 // would only stand beside the results of the last run (or fill a full disk).
 // Made once the run event is held, so the files are this run's own.
@@ -447,7 +456,7 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     WorkingFilesGuard workingFiles(vela);
 
     if (vela.GetMeshData() != 0) {
-        platform::ShowMessage("Illegal grid");
+        platform::ShowMessage(IllegalGridText(vela.errorText));
         return RRunStart::Failed;
     }
     vela.resultPending = 0;

@@ -51,7 +51,7 @@ TEST(DocumentFarSave, DigitsThatMergePointsOrThinTheDrawingAreRefusedNamingThePo
              kMoveIn},
         {"0.0021 high at 6e11", 0.0021, 6e11,
          "point 0 at (600000000000, 600000000000) would be stored so that the drawing would not "
-         "mesh as it does now: it would be only 0.001953125 high, under 17 steps of its "
+         "mesh as it does now: it would be only 0.001953125 high, under 17 steps of its y "
          "coordinates (0.0020751953125)" +
              kMoveIn},
     };

@@ -58,28 +58,35 @@ TEST(MeshFarWindow, ADrawingBeyondTheBoundIsRefusedInWordsInBoth) {
 // 1e10: its side's points lie a coordinate step off their lines, more than
 // the tolerance. Its rough mesh (type 3) of the 2,240 boundary points is
 // their 2,238 cells in both; it ended in "This is never happened." when the
-// boundary recovery found no corner it could cut.
-TEST(MeshFarWindow, ATiltedFinelyDividedCavityFarOutMeshesInBoth) {
+// boundary recovery found no corner it could cut. Slivers of three points of
+// a side are among them, whose area the solver's sum on coordinates that far
+// out cannot carry: the run stopped with "Illegal grid", so both refuse the
+// mesh in the solver's words and keep none.
+TEST(MeshFarWindow, ATiltedFinelyDividedCavityFarOutMeshesAndIsRefusedForTheSolverInBoth) {
     TempFolder folder;
     ASSERT_TRUE(saveTiltedCavity(30.0, 28, 1e10, 1e10, 3, folder.path() + "/", "Tilt.TVL"));
+    const std::string says = " of its 2238 cells too thin for the solver, which finds no area in";
     const WindowMesh win = windowMesh(folder.file("Tilt.TVL"));
-    EXPECT_EQ(win.state, 2);
-    EXPECT_EQ(win.cells, 2238u);
-    EXPECT_TRUE(win.messages.empty()) << win.messages.front();
+    EXPECT_EQ(win.state, 1);
+    EXPECT_EQ(win.cells, 0u);
+    ASSERT_EQ(win.messages.size(), 1u);
+    EXPECT_NE(win.messages[0].find(says), std::string::npos) << win.messages[0];
     const DriverRun run = drive(folder.file("Tilt.TVL"));
     EXPECT_EQ(run.err.find("never happened"), std::string::npos) << run.err;
-    EXPECT_EQ(run.cells, 2238) << run.out << run.err;
+    EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+    EXPECT_EQ(run.cells, -1) << run.out << run.err;
 }
 
 // The cavity squashed to 1 x 0.003, its sides in 10 pieces, opened and
 // moved to (1e12, 1e12), where the coordinates carry steps of 2^-13 but the
 // document's 15 digits only steps of 0.01: "make grid" meshes it as at the
-// origin, and Save refuses, naming the corner it would write on another,
-// and keeps the old file; the document stays modified. Save wrote it with
-// its top corners on its bottom corners and reported success. So too the
-// cavity 1 x 0.006 there, whose top corners the digits would lift 0.004
-// (two thirds of its height): Save wrote it 0.01 high. The cavity moved as
-// far saves as before.
+// origin but refuses the mesh, whose cells are too small for the solver's
+// sum that far out; Save refuses, naming the corner it would write on
+// another, and keeps the old file; the document stays modified. Save wrote
+// it with its top corners on its bottom corners and reported success. So
+// too the cavity 1 x 0.006 there, whose top corners the digits would lift
+// 0.004 (two thirds of its height): Save wrote it 0.01 high. The cavity
+// moved as far saves as before.
 TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
     struct Case {
         const char* name;
@@ -125,12 +132,15 @@ TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
         w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         w.doc.modified = true;
         w.ToolButton1->click(); // make grid
-        EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
-        EXPECT_EQ(w.doc.mesh->state, 2);
-        EXPECT_GT(w.doc.mesh->cells.size(), 0u);
+        ASSERT_EQ(prompts.texts().size(), 1u);
+        const std::string said = prompts.texts()[0];
+        EXPECT_NE(said.find(" cells too thin for the solver"), std::string::npos) << said;
+        const size_t of = said.find(" of its ");
+        ASSERT_NE(of, std::string::npos) << said;
         if (c.asNear) {
-            EXPECT_NEAR(static_cast<double>(w.doc.mesh->cells.size()), nearCells, 0.1 * nearCells);
+            EXPECT_NEAR(std::stod(said.substr(of + 8)), nearCells, 0.1 * nearCells) << said;
         }
+        EXPECT_NE(w.doc.mesh->state, 2);
         prompts.clear();
         w.Save1Click();
         EXPECT_EQ(prompts.texts(),
@@ -165,9 +175,9 @@ TEST(MeshFarWindow, ADrawingTooFewCoordinateStepsHighIsRefusedInWordsInBoth) {
         ASSERT_TRUE(thinCavity(thin, 0.002, 10, 6e11, 6e11));
         ASSERT_EQ(tarvo::SaveDocument(thin, folder.path(), "Thin.TVL", 1010101), tarvo::saveOK);
     }
-    const char* says = "The drawing is only 0.00195 high and lies 6e+11 from the origin, where "
-                       "coordinates are carried in steps of 0.000122; a mesh can be made of a "
-                       "drawing at least 17 such steps (0.00208) high there.";
+    const char* says = "The drawing is only 0.00195 high and lies 6e+11 from the x axis, where "
+                       "its y coordinates are carried in steps of 0.000122; a mesh can be made "
+                       "of a drawing at least 17 such steps (0.00208) high there.";
     const WindowMesh win = windowMesh(folder.file("Thin.TVL"));
     EXPECT_EQ(win.state, 1);
     ASSERT_EQ(win.messages.size(), 1u);

@@ -57,9 +57,25 @@ TEST_F(RunRoad, FaultyDocumentsGiveTheirMessagesInOrder) {
              d.fluid.clear();
          },
          {"At least one fluid region data required."}},
-        {"clockwise cell",
+        {"cell turned without its links",
          [](RDocument& d) { std::swap(d.mesh->cells[0].vertex[1], d.mesh->cells[0].vertex[2]); },
-         {"Illegal grid"}},
+         {"Illegal grid: one-sided neighbour link in cell 0."}},
+        {"clockwise cell",
+         [](RDocument& d) {
+             RCellTriangle& c = d.mesh->cells[0];
+             std::swap(c.vertex[1], c.vertex[2]);
+             std::swap(c.neighbor[1], c.neighbor[2]);
+             std::swap(c.opposite[1], c.opposite[2]);
+             std::swap(c.boundary[1], c.boundary[2]);
+         },
+         {"Illegal grid: Illegal triangle definition (must be counter-clockwise)."}},
+        {"cell without area",
+         [](RDocument& d) {
+             RTriangleMesh& m = *d.mesh;
+             m.gridPoints[m.cells[0].vertex[2]].x = m.gridPoints[m.cells[0].vertex[0]].x;
+             m.gridPoints[m.cells[0].vertex[2]].y = m.gridPoints[m.cells[0].vertex[0]].y;
+         },
+         {"Illegal grid: cell without area in cell 0."}},
         {"compile error",
          [](RDocument& d) { d.equationList[eqViscosity] = {"mu = 0.01 +"}; },
          {"Error during compiling property equations."}},
