@@ -81,7 +81,7 @@ TEST(MeshFarWindow, ATiltedFinelyDividedCavityFarOutMeshesAndIsRefusedForTheSolv
 // moved to (1e12, 1e12), where the coordinates carry steps of 2^-13 but the
 // document's 15 digits only steps of 0.01: "make grid" meshes it as at the
 // origin but refuses the mesh, whose cells are too small for the solver's
-// sum that far out; Save refuses, naming the corner it would write on
+// sum that far out (the cavity 1 x 0.006 there meshes); Save refuses, naming the corner it would write on
 // another, and keeps the old file; the document stays modified. Save wrote
 // it with its top corners on its bottom corners and reported success. So
 // too the cavity 1 x 0.006 there, whose top corners the digits would lift
@@ -91,7 +91,7 @@ TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
     struct Case {
         const char* name;
         double height;
-        bool asNear;      // meshed far out as at the origin, to a tenth of its cells
+        bool tooThin; // make grid refuses its mesh far out, naming the cells near its count there
         std::string says; // after "Cannot save '<path>': "
     };
     const std::vector<Case> cases = {
@@ -132,15 +132,19 @@ TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
         w.doc.mesh->setTolerance(w.updateScaleData(w.coord.get()));
         w.doc.modified = true;
         w.ToolButton1->click(); // make grid
-        ASSERT_EQ(prompts.texts().size(), 1u);
-        const std::string said = prompts.texts()[0];
-        EXPECT_NE(said.find(" cells too thin for the solver"), std::string::npos) << said;
-        const size_t of = said.find(" of its ");
-        ASSERT_NE(of, std::string::npos) << said;
-        if (c.asNear) {
+        if (c.tooThin) {
+            ASSERT_EQ(prompts.texts().size(), 1u);
+            const std::string said = prompts.texts()[0];
+            EXPECT_NE(said.find(" cells too thin for the solver"), std::string::npos) << said;
+            const size_t of = said.find(" of its ");
+            ASSERT_NE(of, std::string::npos) << said;
             EXPECT_NEAR(std::stod(said.substr(of + 8)), nearCells, 0.1 * nearCells) << said;
+            EXPECT_NE(w.doc.mesh->state, 2);
+        } else {
+            EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
+            EXPECT_EQ(w.doc.mesh->state, 2);
+            EXPECT_GT(w.doc.mesh->cells.size(), 0u);
         }
-        EXPECT_NE(w.doc.mesh->state, 2);
         prompts.clear();
         w.Save1Click();
         EXPECT_EQ(prompts.texts(),
