@@ -303,6 +303,7 @@ void RDelaunayKernel::roughMesh() {
     if (stopped()) return;
 
     const double W = bxmax - bxmin, H = bymax - bymin;
+    flatDrawing = std::max(W, H) > kFlatAspect * std::min(W, H);
     auto corner = [&](double x, double y) {
         RGridPoint g;
         g.x = x;
