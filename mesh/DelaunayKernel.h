@@ -125,6 +125,17 @@ public:
     void smallMesh_type1();
     void smallMesh_type2();
     void smallMesh_type3();
+    // A boundary piece much longer than the sizes at its ends: the cell on it
+    // never reaches the graded key (the key offers no boundary edge), and
+    // each split of its long inner edges lands nearer the piece, until the
+    // points lie a rounding away from it. Graded points within twice their
+    // size of such a piece are refused instead.
+    struct LongSide {
+        double ax, ay, bx, by;
+    };
+    // The pieces whose end sizes add up to less than 0.6 of their length.
+    std::vector<LongSide> longBoundarySides() const;
+    static bool nearLongSide(const std::vector<LongSide>& sides, double x, double y, double size);
     double getNeighborhood(int point, std::vector<int>& ring, std::vector<int>& cellList);
     double correctInnerPoint(int point);
     int checkCorrectPoint(const std::vector<int>& ring, double x, double y);

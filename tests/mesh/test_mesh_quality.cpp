@@ -129,4 +129,34 @@ TEST(MeshQuality, LongChannelIsDelaunayAtAnyAspect) {
     }
 }
 
+// Sides of one division between finely divided ones: the cell standing on
+// such a side never reaches the graded key, and its splits used to pile
+// points against the side until they lay a rounding away from it. Which
+// segment reaches a corner first sets the corner's size, so each drawing is
+// also drawn from another side. Both graded types (0 chooses it here).
+TEST(MeshQuality, UndividedSideGetsNoSlivers) {
+    const Rectangle rectangles[] = {
+        {1, 1, 20, 20, 20, 1},    // the lid-driven cavity with its left side undivided
+        {1, 1, 20, 20, 20, 1, 1}, //
+        {1, 1, 20, 1, 20, 1},     // undivided on both sides
+        {1, 1, 20, 1, 20, 1, 1},  //
+        {1, 1, 40, 1, 40, 1},     //
+        {2, 1, 40, 1, 40, 1, 2},  //
+        {1, 0.1, 100, 1, 100, 1}, // a channel
+    };
+    for (const Rectangle& r : rectangles)
+        for (int type : {0, 4}) {
+            SCOPED_TRACE(describe(r, type));
+            Drawing d;
+            RDelaunayKernel g(&d.m);
+            ASSERT_TRUE(meshRectangle(d, g, r, type)) << g.failMessage;
+            const Quality q = qualityOf(d.m);
+            EXPECT_GE(q.smallest, 1.0) << q.below1 << " of " << q.cells << " below 1 degree";
+            EXPECT_EQ(q.withoutArea, 0);
+            ValidateOptions opt;
+            opt.area = r.width * r.height;
+            EXPECT_EQ(validateMesh(d.m, opt), std::vector<std::string>{});
+        }
+}
+
 } // namespace
