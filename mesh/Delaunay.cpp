@@ -1391,8 +1391,7 @@ int RDelaunayKernel::swapTriangle() {
     return flatDrawing ? flipLoop<true>() : flipLoop<false>();
 }
 
-template <bool Flat>
-int RDelaunayKernel::flipLoop() {
+template <bool Flat> int RDelaunayKernel::flipLoop() {
     auto& cells = mesh->cells;
     // A flip is made only when the far corner lies inside the circle, so each
     // one lowers the triangulation lifted onto a paraboloid and the edge it

@@ -282,8 +282,7 @@ private:
     // Flat: the drawing's flatDrawing, fixed for the whole loop.
     template <bool Flat>
     [[gnu::always_inline]] inline void circleTest(int p, int cell, int& q, int& neighbor) const;
-    template <bool Flat>
-    int flipLoop();
+    template <bool Flat> int flipLoop();
     // Whether Q lies inside the circle through P, A and B of a flat drawing
     // when that circle is far larger than the four corners, by a slack of
     // their own size; false when the circle is not that large.
