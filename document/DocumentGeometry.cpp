@@ -2,6 +2,7 @@
 #include "document/CommaText.h"
 #include "document/DocumentSections.h"
 #include "document/ScaleData.h"
+#include "mesh/CheckIndex.h"
 #include "mesh/DrawingScale.h"
 #include "platform/NumberFormat.h"
 
@@ -623,6 +624,52 @@ std::vector<int> lonePoints(const RTriangleMesh& m) {
 
 const char* const kMoveIn = " this far from the origin; move the drawing towards the origin";
 
+// A point the digits would put on a straight segment it does not end at,
+// where in the drawing it lies clear of it (an inner border laid on the side
+// it runs along). Tested at the drawing's tolerance, as the edit checks
+// test them, one indexed query a point. Where no point moves by a
+// thousandth of the tolerance, none can cross it but by the tests' own
+// rounding, and nothing is tested. Arcs are left to the bulge check: their
+// polylines cost their divisions at every query.
+std::string onSegmentProblem(const RTriangleMesh& drawn, RTriangleMesh& back) {
+    const double tol = drawn.tol();
+    double most = 0.0;
+    for (size_t i = 0; i < back.points.size(); ++i)
+        most = std::max(most, std::hypot(back.points[i].x - drawn.points[i].x,
+                                         back.points[i].y - drawn.points[i].y));
+    if (!(most >= 1e-3 * tol)) return {};
+    const double kept = back.tolerance;
+    back.tolerance = tol;
+    std::string why;
+    {
+        RCheckIndex index(back);
+        for (size_t i = 0; i < back.points.size() && why.empty(); ++i) {
+            const RPoint& p = back.points[i];
+            const RPoint& q = drawn.points[i];
+            const double m = index.margin(std::max(std::fabs(p.x), std::fabs(p.y)));
+            const double box[4] = {p.x - m, p.y - m, p.x + m, p.y + m};
+            int hit = -1;
+            index.anySegment(box, [&](int s) {
+                const RSegment& g = back.segments[static_cast<size_t>(s)];
+                if (g.radius != 0.0 || g.start == static_cast<int>(i) ||
+                    g.end == static_cast<int>(i))
+                    return false;
+                if (!back.isOnlineBySeg(s, p.x, p.y) || drawn.isOnlineBySeg(s, q.x, q.y))
+                    return false;
+                hit = s;
+                return true;
+            });
+            if (hit >= 0)
+                why = pointNamed(drawn, i) + " would be stored on segment " + std::to_string(hit) +
+                      ", which it does not end at: the document's 15 digits cannot tell them "
+                      "apart" +
+                      kMoveIn;
+        }
+    }
+    back.tolerance = kept;
+    return why;
+}
+
 // How far the digits may move a point, against the shortest segment at it,
 // or an arc's midpoint off its chord, against the arc's length: a hundredth
 // keeps the shape as drawn.
@@ -682,7 +729,8 @@ std::string reshapeProblem(const RTriangleMesh& drawn, const RTriangleMesh& back
         if (!(change > kMostShapeMove * length)) continue;
         return "segment " + std::to_string(k) + ", an arc from point " + std::to_string(s.start) +
                " to point " + std::to_string(s.end) + ", would be stored with its midpoint " +
-               shown(change) + " off the arc drawn against its ends, more than 1 % of its length (" +
+               shown(change) +
+               " off the arc drawn against its ends, more than 1 % of its length (" +
                shown(length) + ")" + reshapes + kMoveIn;
     }
     return {};
@@ -690,7 +738,7 @@ std::string reshapeProblem(const RTriangleMesh& drawn, const RTriangleMesh& back
 
 } // namespace
 
-std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMesh& back) {
+std::string DrawingReadBackProblem(const RTriangleMesh& drawn, RTriangleMesh& back) {
     if (drawn.points.size() != back.points.size() || drawn.segments.size() != back.segments.size())
         return {};
     // Where every position and shape reads back to the bit, the drawing is
@@ -724,6 +772,8 @@ std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMe
         return pointNamed(drawn, b) + " would be stored on point " + std::to_string(a) +
                ": the document's 15 digits cannot tell them apart" + kMoveIn;
     }
+
+    if (std::string why = onSegmentProblem(drawn, back); !why.empty()) return why;
 
     // A drawing the digits take past what the generator meshes, where the
     // drawing as it stands is within.

@@ -215,8 +215,9 @@ std::string movedPastAHundredth(const RTriangleMesh& drawn, const RTriangleMesh&
 // point or the arc, the old file kept: the 1 x 0.006 rectangle at 1e12
 // (its top 0.006 high read back 0.01 high), 1 x 0.0007 at 1e11 (back 0.001
 // high), 1 x 1e-5 turned by 30 degrees at 1e9 (steps of 1e-5 in the
-// digits), an inner border 0.004 over the bottom side at 1e12 (read back on
-// the side) and a half circle 1.004 across at 1e12 (its chord read back
+// digits), an inner border 0.5 long 0.004 over the bottom side at 1e12
+// (read back on the side, where "make grid" ended in "This is never
+// happened.") and a half circle 1.004 across at 1e12 (its chord read back
 // 1.00, so its radius no longer a half chord: it would bulge 0.045 less).
 // Beside them, the same drawings where the digits round finer than a
 // hundredth of their segments, and the far cavity, turned or not, save,
@@ -242,10 +243,10 @@ TEST(DocumentFarSave, DigitsThatWouldReshapeAThinDrawingAreRefusedNamingThePoint
          "drawn, more than 1 % of the shortest segment at it (1e-05)" +
              reshapes},
         {"inner border 0.004 over the side at 1e12",
-         [](RDocument& d) { return borderAbove(d, 0.004, 0.2, 1e12); },
-         "point 4 at (1000000000000.4, 1000000000000) would be stored 0.00403 from where it is "
-         "drawn, more than 1 % of the shortest segment at it (0.2)" +
-             reshapes},
+         [](RDocument& d) { return borderAbove(d, 0.004, 0.5, 1e12); },
+         "point 4 at (1000000000000.25, 1000000000000) would be stored on segment 0, which it "
+         "does not end at: the document's 15 digits cannot tell them apart" +
+             kMoveIn},
         {"half circle 1.004 across at 1e12", [](RDocument& d) { return halfDisc(d, 1.004, 1e12); },
          "segment 2, an arc from point 2 to point 0, would be stored with its midpoint 0.0449 off "
          "the arc drawn against its ends, more than 1 % of its length (1.58)" +
@@ -255,7 +256,7 @@ TEST(DocumentFarSave, DigitsThatWouldReshapeAThinDrawingAreRefusedNamingThePoint
          ""},
         {"1 x 0.01 turned at 1e9", [](RDocument& d) { return turnedThin(d, 0.01, 30.0, 1e9); }, ""},
         {"inner border 0.04 over the side at 1e12",
-         [](RDocument& d) { return borderAbove(d, 0.04, 0.2, 1e12); }, ""},
+         [](RDocument& d) { return borderAbove(d, 0.04, 0.5, 1e12); }, ""},
         {"half circle 1.004 across at 1e10", [](RDocument& d) { return halfDisc(d, 1.004, 1e10); },
          ""},
         {"the cavity at 4e12", [](RDocument& d) { return thinCavity(d, 1.0, 20, 4e12, 4e12); }, ""},
