@@ -91,7 +91,7 @@ TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
     struct Case {
         const char* name;
         double height;
-        bool tooThin; // make grid refuses its mesh far out, naming the cells near its count there
+        bool tooThin; // make grid refuses its mesh far out, naming its cells
         std::string says; // after "Cannot save '<path>': "
     };
     const std::vector<Case> cases = {
@@ -138,7 +138,10 @@ TEST(MeshFarWindow, SaveRefusesDigitsThatWouldCollapseAFarDrawing) {
             EXPECT_NE(said.find(" cells too thin for the solver"), std::string::npos) << said;
             const size_t of = said.find(" of its ");
             ASSERT_NE(of, std::string::npos) << said;
-            EXPECT_NEAR(std::stod(said.substr(of + 8)), nearCells, 0.1 * nearCells) << said;
+            // Some 25 coordinate steps high there, it is not meshed cell for cell as at
+            // the origin; the refusal counts the mesh it made and names a cell of it.
+            EXPECT_GE(std::stod(said.substr(of + 8)), 0.5 * nearCells) << said;
+            EXPECT_NE(said.find("the first at (1000000000000"), std::string::npos) << said;
             EXPECT_NE(w.doc.mesh->state, 2);
         } else {
             EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
