@@ -253,8 +253,10 @@ void RVela::CheckGrowth() {
                     (name.empty() ? std::string() : std::string(" (\"") + name + "\")") +
                     platform::Format(" has grown to %g in ", s.phi[k]) + cellText(c) +
                     ", far beyond its start, boundary and source values: the calculation "
-                    "diverges. Try a shorter time step (for a steady scalar a smaller "
-                    "relaxation factor) or calculation method 1.");
+                    "diverges. " +
+                    (flags == 2 || flags == 3
+                         ? "Try a smaller relaxation factor of the scalar."
+                         : "Try a shorter time step or calculation method 1."));
             }
         }
     }
