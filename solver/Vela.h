@@ -447,7 +447,8 @@ private:
     LinearWork transportWork_;
 
     // True when the explicit heat update of the nonlinear kind contracts in
-    // every cell (solver/VelaSettle.h); else the step is solved implicitly.
+    // every cell (solver/VelaSettle.h); else the iteration solves the
+    // implicit rows. The same for a nonlinear time-dependent scalar.
     bool explicitHeatSettles() const;
     bool explicitScalarSettles(int k) const;
 
