@@ -90,8 +90,9 @@ constexpr double kBreakdown = 1e-14;
 // Restarts of the recovery iteration at most.
 constexpr int kMaxRestarts = 30;
 
-// How an iteration ended.
-enum class Stop { Met, Limit, GiveUp };
+// How an iteration ended: a test met, the limit, a value that is not finite
+// (which no test can meet again), a runaway.
+enum class Stop { Met, Limit, NotFinite, RunAway };
 
 // Members of a sweep's team at most: the waits keep what they have seen of
 // every other member on the stack.
@@ -481,7 +482,7 @@ Stop pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
     });
     residual = blockSum(partial, blocks, 1, 0);
     if (residual < tol) return Stop::Met;
-    if (!std::isfinite(residual)) return Stop::GiveUp;
+    if (!std::isfinite(residual)) return Stop::NotFinite;
 
     // z = M^-1 r: forward with the lower half, backward in place with the
     // upper half; returns r . z, summed per block with the rows of a block
@@ -541,7 +542,7 @@ Stop pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
         const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return Stop::Met;
-        if (!std::isfinite(residual)) return Stop::GiveUp;
+        if (!std::isfinite(residual)) return Stop::NotFinite;
 
         // Step along p.
         const double alpha = rho / sigma;
@@ -566,7 +567,7 @@ Stop pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
             if (residual < tol) return Stop::Met;
-            if (!std::isfinite(residual)) return Stop::GiveUp;
+            if (!std::isfinite(residual)) return Stop::NotFinite;
         }
 
         beta = rhoNew / rho;
@@ -638,7 +639,7 @@ Stop cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
     });
     residual = blockSum(partial, blocks, 1, 0);
     if (residual < tol) return Stop::Met;
-    if (!std::isfinite(residual)) return Stop::GiveUp;
+    if (!std::isfinite(residual)) return Stop::NotFinite;
 
     // The iteration works on the preconditioned residual.
     solveM(r, [&](int i) { return r[i]; }, 1, [&](int i, double* part) {
@@ -672,7 +673,7 @@ Stop cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
                 }
                 part[0] = rr;
             });
-            if (!(blockSum(partial, blocks, 1, 0) <= kBlowUp * rr0)) return Stop::GiveUp;
+            if (!(blockSum(partial, blocks, 1, 0) <= kBlowUp * rr0)) return Stop::RunAway;
         }
         // v = M^-1 A p, sigma = rHat . v; each row's product is formed as
         // the forward sweep reaches it.
@@ -688,7 +689,7 @@ Stop cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
         const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
         if (residual < tol) return Stop::Met;
-        if (!std::isfinite(residual)) return Stop::GiveUp;
+        if (!std::isfinite(residual)) return Stop::NotFinite;
 
         // q = u - alpha v, w = u + q, t = M^-1 A w, then the step on x and r.
         const double alpha = rho / sigma;
@@ -723,7 +724,7 @@ Stop cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
             if (residual < tol) return Stop::Met;
-            if (!std::isfinite(residual)) return Stop::GiveUp;
+            if (!std::isfinite(residual)) return Stop::NotFinite;
         }
 
         beta = rhoNew / rho;
@@ -944,6 +945,59 @@ TrueResidual stabRecover(const CompactRows& all, Sweep& fwd, Sweep& bwd, double*
     return now;
 }
 
+// A symmetric system can be singular: when its coupled rows all sum to 0
+// (the pressure of a region without an outlet), a constant added on them
+// solves it as well, and a right-hand side that does not sum to 0 there
+// leaves that constant part in every residual; a row without any entry (a
+// cell closed on every side) leaves its right-hand side. Such an answer
+// counts when its residual without those parts is small against the
+// right-hand side without them. r holds the answer's true residual.
+bool singularAccepted(const CompactRows& lo, const CompactRows& up, const double* diag,
+                      const double* rhs, const double* r, int n) {
+    auto coupled = [&](int i) {
+        return lo.start[i + 1] > lo.start[i] || up.start[i + 1] > up.start[i];
+    };
+    auto empty = [&](int i) { return !coupled(i) && diag[i] == 0.0; };
+    bool sumsVanish = true;
+    double rMean = 0.0, bMean = 0.0;
+    int count = 0, emptyRows = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!coupled(i)) {
+            emptyRows += empty(i) ? 1 : 0;
+            continue;
+        }
+        double sum = diag[i], absSum = std::fabs(diag[i]);
+        for (int e = lo.start[i]; e < lo.start[i + 1]; ++e) {
+            sum += lo.val[e];
+            absSum += std::fabs(lo.val[e]);
+        }
+        for (int e = up.start[i]; e < up.start[i + 1]; ++e) {
+            sum += up.val[e];
+            absSum += std::fabs(up.val[e]);
+        }
+        sumsVanish = sumsVanish && std::fabs(sum) <= 1e-10 * absSum;
+        rMean += r[i];
+        bMean += rhs[i];
+        ++count;
+    }
+    const bool constantPart = sumsVanish && count > 0;
+    if (!constantPart && emptyRows == 0) return false;
+    if (constantPart) {
+        rMean /= count;
+        bMean /= count;
+    } else {
+        rMean = bMean = 0.0;
+    }
+    double rMax = 0.0, bMax = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (empty(i)) continue;
+        const double shift = coupled(i) ? 1.0 : 0.0;
+        rMax = std::max(rMax, std::fabs(r[i] - shift * rMean));
+        bMax = std::max(bMax, std::fabs(rhs[i] - shift * bMean));
+    }
+    return std::isfinite(rMax) && rMax <= kAcceptResidual * bMax;
+}
+
 // The recovery of a symmetric system whose answer did not pass: the same
 // preconditioned conjugate gradients, restarted from the true residual, and
 // stopped by the residual against the target instead of by a denominator or
@@ -1129,7 +1183,7 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
         pcgIterate(layout.lower, layout.upper, layout.forward, layout.backward, partial, diag, invD,
                    rhs, x, r, z, p, q, n, maxIter, tol, iterations, residual);
     if (stop == Stop::Met && iterations == 0) return false; // its test is the true residual
-    if (stop == Stop::Limit) return true;
+    if (stop == Stop::Limit || stop == Stop::NotFinite) return true;
 
     const CompactRows& lo = layout.lower;
     const CompactRows& up = layout.upper;
@@ -1147,7 +1201,9 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
         return s;
     };
     const TrueResidual answer = trueResidual(n, partial, rhs, x, r, rowProduct);
-    if (stop == Stop::Met && (answer.accepted(tol))) return false;
+    if (stop == Stop::Met && answer.finite &&
+        (answer.accepted(tol) || singularAccepted(lo, up, diag, rhs, r, n)))
+        return false;
 
     // Not a solution: recover from the better of the first guess and the
     // answer, within what is left of the iteration limit.
@@ -1156,12 +1212,12 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
     if (!(trueResidual(n, partial, rhs, x0, r, rowProduct).ratio() >= answer.ratio()))
         std::copy(x0, x0 + n, x);
     int more = 0;
-    const TrueResidual end =
-        cgRecover(lo, up, layout.forward, layout.backward, partial, diag, invD, rhs, x,
-                  recoverWork.doubles(4 * un), n, maxIter - used, more);
+    double* rw = recoverWork.doubles(4 * un); // its first n: the true residual at the end
+    const TrueResidual end = cgRecover(lo, up, layout.forward, layout.backward, partial, diag, invD,
+                                       rhs, x, rw, n, maxIter - used, more);
     iterations = used + more;
     residual = end.ratio();
-    return !end.accepted(tol);
+    return !(end.finite && (end.accepted(tol) || singularAccepted(lo, up, diag, rhs, rw, n)));
 }
 
 bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const double* rhs,
@@ -1232,7 +1288,7 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     const Stop stop = cgsIterate(layout.all, layout.forward, layout.backward, partial, diag, invD,
                                  rhs, x, work, n, maxIter, tol, iterations, residual);
     if (stop == Stop::Met && iterations == 0) return false; // its test is the true residual
-    if (stop == Stop::Limit) return true;
+    if (stop == Stop::Limit || stop == Stop::NotFinite) return true;
 
     const int* aStart = layout.all.start.data();
     const int* aCol = layout.all.col.data();
@@ -1248,7 +1304,7 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     };
     double* r = work + un;
     const TrueResidual answer = trueResidual(n, partial, rhs, x, r, rowProduct);
-    if (stop == Stop::Met && (answer.accepted(tol))) return false;
+    if (stop == Stop::Met && answer.accepted(tol)) return false;
 
     // Not a solution: recover from the better of the first guess and the
     // answer, within what is left of the iteration limit.

@@ -28,9 +28,8 @@
 // iterations' own tests (a small denominator, a small change of x) are also
 // met by a breakdown and by stagnation, so an answer they accept is checked
 // first. The squared method is given up once its residual has grown by 1e8
-// over the first (it then runs away), and either iteration when a value is
-// not finite. An answer that fails, a breakdown, a runaway or a value that is
-// not finite is recovered within what is left of maxIter, from the better of
+// over the first (it then runs away). An answer that fails, a breakdown or a
+// runaway is recovered within what is left of maxIter, from the better of
 // the first guess and that answer: stabilised biconjugate gradients for the
 // general layout, conjugate gradients restarted from the true residual for
 // the symmetric one, both with the same preconditioner, aiming at a residual
@@ -38,6 +37,9 @@
 // iterations counts the iterations of both, and residual is
 // max |r_i| / max |b_i|. When the limit ends the first iteration, nothing is
 // left to recover with: the solve fails with iterations maxIter + 1.
+// A test value that is not finite (NaN or infinite entries) can never meet the
+// tolerance again: the solve ends at once as a failure (true) instead of
+// running out the limit; iterations is then the iteration that found it.
 //
 // The products, vector updates and sums run on the solver's worker threads
 // (solver/WorkPool.h) in blocks of fixed rows, sums added in block order, so
