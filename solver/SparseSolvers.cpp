@@ -38,6 +38,8 @@ thread_local Workspace pcgWork;
 thread_local Workspace cgsWork;
 // Taken only by a solve that needs its recovery.
 thread_local Workspace recoverWork;
+// The first guess of a solve, for its recovery.
+thread_local Workspace firstGuess;
 
 [[noreturn]] void badLayout(const char* what, int rowIndex) {
     throw std::invalid_argument(std::string(what) + " in row " + std::to_string(rowIndex + 1));
@@ -661,19 +663,29 @@ Stop cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
     bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
     for (;;) {
         if (pPending) {
-            // The pass reads r anyway: its norm watches for a runaway.
+            // Every eighth pass also sums |r|^2, which watches for a runaway
+            // (in four lanes, so that the sum does not hold up the pass).
+            const bool watch = (iterations & 7) == 0;
             rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
-                double rr = 0.0;
+                if (!watch) {
+                    for (int i = begin; i < end; ++i) {
+                        const double ui = r[i] + beta * q[i];
+                        u[i] = ui;
+                        p[i] = ui + beta * (q[i] + beta * p[i]);
+                    }
+                    return;
+                }
+                double rr[4] = {0.0, 0.0, 0.0, 0.0};
                 for (int i = begin; i < end; ++i) {
                     const double ri = r[i];
-                    rr += ri * ri;
+                    rr[i & 3] += ri * ri;
                     const double ui = ri + beta * q[i];
                     u[i] = ui;
                     p[i] = ui + beta * (q[i] + beta * p[i]);
                 }
-                part[0] = rr;
+                part[0] = (rr[0] + rr[1]) + (rr[2] + rr[3]);
             });
-            if (!(blockSum(partial, blocks, 1, 0) <= kBlowUp * rr0)) return Stop::RunAway;
+            if (watch && !(blockSum(partial, blocks, 1, 0) <= kBlowUp * rr0)) return Stop::RunAway;
         }
         // v = M^-1 A p, sigma = rHat . v; each row's product is formed as
         // the forward sweep reaches it.
@@ -759,8 +771,8 @@ struct TrueResidual {
 };
 
 template <class RowProduct>
-TrueResidual trueResidual(int n, double* partial, const double* rhs, const double* x, double* r,
-                          RowProduct&& rowProduct) {
+[[gnu::noinline]] TrueResidual trueResidual(int n, double* partial, const double* rhs,
+                                            const double* x, double* r, RowProduct&& rowProduct) {
     const int blocks = vela::BlockCount(n, kRowBlock);
     rowBlocks(n, partial, 6, [&](int begin, int end, double* part) {
         double rMax = 0.0, rSum = 0.0, aMax = 0.0, xMax = 0.0, bMax = 0.0;
@@ -798,8 +810,8 @@ TrueResidual trueResidual(int n, double* partial, const double* rhs, const doubl
 }
 
 // M^-1 in = out by the incomplete factorisation's two sweeps.
-void applyPreconditioner(Sweep& fwd, Sweep& bwd, const double* invD, const double* in,
-                         double* out) {
+[[gnu::cold]] void applyPreconditioner(Sweep& fwd, Sweep& bwd, const double* invD, const double* in,
+                                       double* out) {
     fwd.run([&](int i, const int* col, const double* val, int count) {
         double lower = 0.0;
         for (int e = 0; e < count; ++e)
@@ -821,9 +833,11 @@ void applyPreconditioner(Sweep& fwd, Sweep& bwd, const double* invD, const doubl
 // breakdown and whenever its own residual claims the target, so an answer is
 // always judged by its true residual. work holds 7 n doubles; used counts
 // the iterations (at most budget). Returns the true residual of x at the end.
-TrueResidual stabRecover(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
-                         const double* diag, const double* invD, const double* rhs, double* x,
-                         double* work, int n, int budget, int& used) {
+[[gnu::cold, gnu::noinline]] TrueResidual stabRecover(const CompactRows& all, Sweep& fwd,
+                                                      Sweep& bwd, double* partial,
+                                                      const double* diag, const double* invD,
+                                                      const double* rhs, double* x, double* work,
+                                                      int n, int budget, int& used) {
     const std::size_t un = static_cast<std::size_t>(n);
     const int blocks = vela::BlockCount(n, kRowBlock);
     double* r = work;
@@ -952,8 +966,9 @@ TrueResidual stabRecover(const CompactRows& all, Sweep& fwd, Sweep& bwd, double*
 // cell closed on every side) leaves its right-hand side. Such an answer
 // counts when its residual without those parts is small against the
 // right-hand side without them. r holds the answer's true residual.
-bool singularAccepted(const CompactRows& lo, const CompactRows& up, const double* diag,
-                      const double* rhs, const double* r, int n) {
+[[gnu::cold, gnu::noinline]] bool singularAccepted(const CompactRows& lo, const CompactRows& up,
+                                                   const double* diag, const double* rhs,
+                                                   const double* r, int n) {
     auto coupled = [&](int i) {
         return lo.start[i + 1] > lo.start[i] || up.start[i + 1] > up.start[i];
     };
@@ -1003,9 +1018,11 @@ bool singularAccepted(const CompactRows& lo, const CompactRows& up, const double
 // stopped by the residual against the target instead of by a denominator or
 // the step. work holds 4 n doubles; used counts the iterations (at most
 // budget). Returns the true residual of x at the end.
-TrueResidual cgRecover(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep& bwd,
-                       double* partial, const double* diag, const double* invD, const double* rhs,
-                       double* x, double* work, int n, int budget, int& used) {
+[[gnu::cold, gnu::noinline]] TrueResidual cgRecover(const CompactRows& lo, const CompactRows& up,
+                                                    Sweep& fwd, Sweep& bwd, double* partial,
+                                                    const double* diag, const double* invD,
+                                                    const double* rhs, double* x, double* work,
+                                                    int n, int budget, int& used) {
     const std::size_t un = static_cast<std::size_t>(n);
     const int blocks = vela::BlockCount(n, kRowBlock);
     double* r = work;
@@ -1110,9 +1127,9 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
 
     int* nLower = pcgWork.ints(2 * un);
     int* nUpper = nLower + un;
-    double* work = pcgWork.doubles(6 * un);
+    double* work = pcgWork.doubles(5 * un);
     double* invD = work;
-    double* x0 = work + 5 * un;
+    double* x0 = firstGuess.doubles(un);
     double* r = work + un;
     double* z = work + 2 * un;
     double* p = work + 3 * un;
@@ -1230,9 +1247,9 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     const std::size_t un = static_cast<std::size_t>(n);
 
     int* count = cgsWork.ints(un);
-    double* work = cgsWork.doubles(10 * un);
+    double* work = cgsWork.doubles(9 * un);
     double* invD = work; // the iteration's vectors follow it
-    double* x0 = work + 9 * un;
+    double* x0 = firstGuess.doubles(un);
 
     for (int i = 0; i < n; ++i) {
         const int* ci = column[i];
