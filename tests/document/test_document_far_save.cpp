@@ -109,29 +109,11 @@ TEST(DocumentFarSave, DigitsThatOnlyRoundThePointsSave) {
 
 namespace {
 
-// The drawing turned by `degrees` about the origin: points, handles and the
-// outlines' handles.
-void turnDrawing(RDocument& doc, double degrees) {
-    const double a = degrees * std::acos(-1.0) / 180.0, c = std::cos(a), s = std::sin(a);
-    auto turn = [&](double& x, double& y) {
-        const double tx = c * x - s * y;
-        y = s * x + c * y;
-        x = tx;
-    };
-    RTriangleMesh& m = *doc.mesh;
-    for (RPoint& p : m.points)
-        turn(p.x, p.y);
-    for (RSegment& g : m.segments)
-        turn(g.hx, g.hy);
-    for (ROutline& o : m.outlines)
-        turn(o.hx, o.hy);
-}
-
 // The cavity squashed to 1 x `height`, turned by `degrees` at the origin and
 // then moved to (at, at).
 bool turnedThin(RDocument& doc, double height, double degrees, double at) {
     if (!fartest::thinCavity(doc, height, 10, 0.0, 0.0)) return false;
-    turnDrawing(doc, degrees);
+    fartest::turnDrawing(doc, degrees);
     fartest::moveDrawing(doc, at, at);
     doc.mesh->setTolerance(drawingTolerance(*doc.mesh));
     return true;

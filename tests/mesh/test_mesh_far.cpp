@@ -73,10 +73,11 @@ void expectRefusedForTheSolverFarOut(const Made& m, long cells = -1) {
     EXPECT_EQ(m.fail.rfind("The mesh made has ", 0), 0u) << m.fail;
     EXPECT_NE(m.fail.find(" too thin for the solver, which finds no area in "), std::string::npos)
         << m.fail;
-    if (cells >= 0)
+    if (cells >= 0) {
         EXPECT_NE(m.fail.find(" of its " + std::to_string(cells) + " cells too thin"),
                   std::string::npos)
             << m.fail;
+    }
     EXPECT_NE(m.fail.find("Move the drawing towards the origin"), std::string::npos) << m.fail;
 }
 
