@@ -125,22 +125,32 @@ public:
     void smallMesh_type1();
     void smallMesh_type2();
     void smallMesh_type3();
-    // A boundary piece much longer than the spacing at its ends: the cell on
-    // it never reaches the graded key (the key offers no boundary edge), and
+    // A boundary piece much longer than the sizes at its ends: the cell on it
+    // never reaches the graded key (the key offers no boundary edge), and
     // each split of its long inner edges lands nearer the piece, until the
-    // points lie a rounding away from it and the cells between them and the
-    // piece are slivers. A new point must keep a distance from such a piece
-    // that grows with the edge it splits, so that the cells near the piece
-    // stay as large as the piece needs.
+    // points lie a rounding away from it. Graded points within twice their
+    // size of such a piece are refused instead. Where the piece is far longer
+    // than the spacing at its ends (a side of one division between finely
+    // divided ones), that leaves a row of fine points along it, fanned to its
+    // ends: there the distance also grows with the edge a point splits, so
+    // that the cells grow towards the piece.
     struct LongSide {
         double ax, ay, bx, by;
+        bool far; // far longer than the spacing at its ends
     };
-    // The pieces whose end spacings add up to less than 0.6 of their length.
-    // A point's spacing is the shorter of its size and the boundary pieces
-    // at it: a corner's size comes from whichever segment reached it first.
+    // The pieces whose end sizes add up to less than 0.6 of their length, and
+    // the segments of one division whose end spacings add up to less than 0.3
+    // of it, the far ones. A point's spacing is the shorter of its size and
+    // the boundary pieces at it: a corner's size comes from whichever segment
+    // reached it first.
     std::vector<LongSide> longBoundarySides() const;
-    // Whether (x, y) lies within `reach` of one of the pieces.
-    static bool nearLongSide(const std::vector<LongSide>& sides, double x, double y, double reach);
+    // Whether a graded point of size d splitting an edge of length L, at
+    // (x, y), comes too near one of the pieces.
+    static bool nearLongSide(const std::vector<LongSide>& sides, double x, double y, double d,
+                             double L);
+    // Whether the boundary layer's midpoint of an edge of length L comes
+    // within half of it of a piece far longer than its end spacing.
+    static bool nearFarSide(const std::vector<LongSide>& sides, double x, double y, double L);
     double getNeighborhood(int point, std::vector<int>& ring, std::vector<int>& cellList);
     double correctInnerPoint(int point);
     int checkCorrectPoint(const std::vector<int>& ring, double x, double y);

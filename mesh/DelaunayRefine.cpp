@@ -435,12 +435,12 @@ void RDelaunayKernel::smallMesh_type2() {
                 }
                 const double mx = q >= 0 ? (gp[i].x + gp[q].x) * 0.5 : 0.0;
                 const double my = q >= 0 ? (gp[i].y + gp[q].y) * 0.5 : 0.0;
-                // A midpoint within half its edge of a long piece would start
-                // a row of ever nearer points against it (the edge to a corner
+                // A midpoint within half its edge of a far piece would start a
+                // row of ever nearer points against it (the edge to a corner
                 // of the piece is the farthest again). Like a point that wants
                 // no split, it gives the same answer until its ring changes.
                 if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength &&
-                    !nearLongSide(longSides, mx, my, 0.5 * dmax)) {
+                    !nearFarSide(longSides, mx, my, dmax)) {
                     wantsSplit = true;
                     // A refused midpoint would be asked for again forever: go on instead.
                     if (!cl.empty()) locateHint = cl[0];
@@ -495,22 +495,40 @@ std::vector<RDelaunayKernel::LongSide> RDelaunayKernel::longBoundarySides() cons
     });
     std::vector<LongSide> sides;
     eachPiece([&](int a, int b, double len) {
-        if (spacing[a] + spacing[b] < 0.6 * len)
-            sides.push_back({gp[a].x, gp[a].y, gp[b].x, gp[b].y});
+        // A whole segment of one division: a piece of a divided segment is
+        // as long as its division law makes it.
+        const bool whole = gp[a].drawnPoint >= 0 && gp[b].drawnPoint >= 0;
+        const bool far = whole && spacing[a] + spacing[b] < 0.3 * len;
+        if (far || gp[a].size + gp[b].size < 0.6 * len)
+            sides.push_back({gp[a].x, gp[a].y, gp[b].x, gp[b].y, far});
     });
     return sides;
 }
 
-bool RDelaunayKernel::nearLongSide(const std::vector<LongSide>& sides, double x, double y,
-                                   double reach) {
-    const double reach2 = reach * reach;
+namespace {
+// The distance of (x, y) from a piece, squared.
+double squaredDistance(const RDelaunayKernel::LongSide& s, double x, double y) {
+    const double ex = s.bx - s.ax, ey = s.by - s.ay;
+    const double t =
+        std::clamp(((x - s.ax) * ex + (y - s.ay) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    const double dx = s.ax + t * ex - x, dy = s.ay + t * ey - y;
+    return dx * dx + dy * dy;
+}
+} // namespace
+
+bool RDelaunayKernel::nearLongSide(const std::vector<LongSide>& sides, double x, double y, double d,
+                                   double L) {
     for (const LongSide& s : sides) {
-        const double ex = s.bx - s.ax, ey = s.by - s.ay;
-        const double t =
-            std::clamp(((x - s.ax) * ex + (y - s.ay) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-        const double dx = s.ax + t * ex - x, dy = s.ay + t * ey - y;
-        if (dx * dx + dy * dy < reach2) return true;
+        const double reach = s.far ? std::max(2.0 * d, std::min(L, 8.0 * d)) : 2.0 * d;
+        if (squaredDistance(s, x, y) < reach * reach) return true;
     }
+    return false;
+}
+
+bool RDelaunayKernel::nearFarSide(const std::vector<LongSide>& sides, double x, double y,
+                                  double L) {
+    for (const LongSide& s : sides)
+        if (s.far && squaredDistance(s, x, y) < 0.25 * L * L) return true;
     return false;
 }
 
@@ -563,11 +581,7 @@ void RDelaunayKernel::smallMesh_type3() {
                 ny = (y1 + y2) * 0.5;
             }
             const int front = orderFront();
-            // Its own size keeps a fine point off the piece; the edge's length
-            // keeps the points of long edges far enough from it that the cells
-            // grow towards the piece instead of leaving a row of fine points
-            // fanned to its ends.
-            const bool refused = nearLongSide(longSides, nx, ny, std::min(L, 8.0 * d));
+            const bool refused = nearLongSide(longSides, nx, ny, d, L);
             if (!refused) locateHint = front; // the point lies on this cell's key edge
             if (refused || MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;

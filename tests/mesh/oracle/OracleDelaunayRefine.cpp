@@ -304,10 +304,15 @@ bool RDelaunay::smoothUntilSettled(int type) {
     return true;
 }
 
-// Boundary edges longer than 1/0.6 of their two end spacings together, as
-// end-point pairs. A point's spacing is the shorter of its size and its
-// boundary edges.
-static std::vector<std::pair<int, int>> shunnedEdges(const RTriangleMesh& m) {
+// Boundary edges longer than 1/0.6 of their two end sizes together, and
+// segments of one division longer than 1/0.3 of their two end spacings
+// together (far), as end-point pairs. A point's spacing is the shorter of its
+// size and its boundary edges.
+struct Shunned {
+    int a, b;
+    bool far;
+};
+static std::vector<Shunned> shunnedEdges(const RTriangleMesh& m) {
     const auto& gp = m.gridPoints;
     std::vector<double> spacing;
     for (const RGridPoint& g : gp)
@@ -321,21 +326,32 @@ static std::vector<std::pair<int, int>> shunnedEdges(const RTriangleMesh& m) {
         if (length(a, b) < spacing[a]) spacing[a] = length(a, b);
         if (length(a, b) < spacing[b]) spacing[b] = length(a, b);
     }
-    std::vector<std::pair<int, int>> shunned;
-    for (auto [a, b] : edges)
-        if (spacing[a] + spacing[b] < 0.6 * length(a, b)) shunned.push_back({a, b});
+    std::vector<Shunned> shunned;
+    for (auto [a, b] : edges) {
+        const bool far = gp[a].drawnPoint >= 0 && gp[b].drawnPoint >= 0 &&
+                         spacing[a] + spacing[b] < 0.3 * length(a, b);
+        if (far || gp[a].size + gp[b].size < 0.6 * length(a, b)) shunned.push_back({a, b, far});
+    }
     return shunned;
 }
 
-// Whether (px, py) lies nearer than `reach` to one of the edges.
-static bool tooNear(const RTriangleMesh& m, const std::vector<std::pair<int, int>>& shunned,
-                    double px, double py, double reach) {
+// Whether (px, py) lies nearer than its reach to one of the edges: twice the
+// point's size, and for a far edge also the length of the edge it splits, up
+// to eight times its size. With a size of 0, the reach is half the length of
+// the split edge, and only far edges count.
+static bool tooNear(const RTriangleMesh& m, const std::vector<Shunned>& shunned, double px,
+                    double py, double size, double split) {
     const auto& gp = m.gridPoints;
-    for (auto [a, b] : shunned) {
-        const double ux = gp[b].x - gp[a].x, uy = gp[b].y - gp[a].y;
-        double t = ((px - gp[a].x) * ux + (py - gp[a].y) * uy) / (ux * ux + uy * uy);
+    for (const Shunned& e : shunned) {
+        double reach;
+        if (size == 0.0)
+            reach = e.far ? 0.5 * split : 0.0;
+        else
+            reach = e.far ? std::max(2.0 * size, std::min(split, 8.0 * size)) : 2.0 * size;
+        const double ux = gp[e.b].x - gp[e.a].x, uy = gp[e.b].y - gp[e.a].y;
+        double t = ((px - gp[e.a].x) * ux + (py - gp[e.a].y) * uy) / (ux * ux + uy * uy);
         t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-        const double fx = gp[a].x + t * ux - px, fy = gp[a].y + t * uy - py;
+        const double fx = gp[e.a].x + t * ux - px, fy = gp[e.a].y + t * uy - py;
         if (fx * fx + fy * fy < reach * reach) return true;
     }
     return false;
@@ -392,7 +408,7 @@ void RDelaunay::smallMesh_type2() {
     {
         auto& gp = mesh->gridPoints;
         const size_t limit = 3 * gp.size();
-        const std::vector<std::pair<int, int>> shunned = shunnedEdges(*mesh);
+        const std::vector<Shunned> shunned = shunnedEdges(*mesh);
         std::vector<int> ring, cl;
         auto progress = [&](int i) {
             int pos = static_cast<int>(static_cast<double>(i) * 45 / gp.size()) + 45;
@@ -418,7 +434,7 @@ void RDelaunay::smallMesh_type2() {
                 }
                 if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength &&
                     !tooNear(*mesh, shunned, (gp[i].x + gp[q].x) * 0.5, (gp[i].y + gp[q].y) * 0.5,
-                             0.5 * dmax)) {
+                             0.0, dmax)) {
                     const double mx = (gp[i].x + gp[q].x) * 0.5, my = (gp[i].y + gp[q].y) * 0.5;
                     // A refused midpoint would be asked for again forever: go on instead.
                     if (MeshInsertPoint(mx, my, -1, 1, 0, dmax) == 0) {
@@ -456,9 +472,8 @@ void RDelaunay::smallMesh_type3() {
     // takes no step.
     std::vector<int> withdrawn;
     std::set<std::pair<int, int>> refusedEdges;
-    // No graded point may come nearer to a long boundary edge than the
-    // edge it splits, nor than eight times its size.
-    const std::vector<std::pair<int, int>> shunned = shunnedEdges(*mesh);
+    // No graded point may come near a long boundary edge.
+    const std::vector<Shunned> shunned = shunnedEdges(*mesh);
     if (!cellOrder.empty()) {
         const double q0 = cells[cellOrder[0]].quality;
         long long r = 1;
@@ -493,7 +508,7 @@ void RDelaunay::smallMesh_type3() {
                 ny = (y1 + y2) * 0.5;
             }
             const int front = cellOrder[0];
-            if (tooNear(*mesh, shunned, nx, ny, std::min(L, 8.0 * d)) ||
+            if (tooNear(*mesh, shunned, nx, ny, d, L) ||
                 MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;
                 refusedEdges.insert({p1, p2});
