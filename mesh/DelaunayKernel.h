@@ -148,9 +148,11 @@ public:
     // (x, y), comes too near one of the pieces.
     static bool nearLongSide(const std::vector<LongSide>& sides, double x, double y, double d,
                              double L);
-    // Whether the boundary layer's midpoint of an edge of length L comes
-    // within half of it of a piece far longer than its end spacing.
-    static bool nearFarSide(const std::vector<LongSide>& sides, double x, double y, double L);
+    // Whether the boundary layer's midpoint (mx, my) of an edge of length L
+    // from (px, py) comes within half of it of a far piece, and nearer to the
+    // far pieces than (px, py) is.
+    static bool nearsFarSide(const std::vector<LongSide>& sides, double px, double py, double mx,
+                             double my, double L);
     double getNeighborhood(int point, std::vector<int>& ring, std::vector<int>& cellList);
     double correctInnerPoint(int point);
     int checkCorrectPoint(const std::vector<int>& ring, double x, double y);

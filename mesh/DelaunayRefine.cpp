@@ -435,12 +435,13 @@ void RDelaunayKernel::smallMesh_type2() {
                 }
                 const double mx = q >= 0 ? (gp[i].x + gp[q].x) * 0.5 : 0.0;
                 const double my = q >= 0 ? (gp[i].y + gp[q].y) * 0.5 : 0.0;
-                // A midpoint within half its edge of a far piece would start a
-                // row of ever nearer points against it (the edge to a corner
-                // of the piece is the farthest again). Like a point that wants
-                // no split, it gives the same answer until its ring changes.
+                // A midpoint that nears a far piece, within half its edge,
+                // would start a row of ever nearer points against it (the edge
+                // to a corner of the piece is the farthest again). Like a point
+                // that wants no split, it gives the same answer until its ring
+                // changes.
                 if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength &&
-                    !nearFarSide(longSides, mx, my, dmax)) {
+                    !nearsFarSide(longSides, gp[i].x, gp[i].y, mx, my, dmax)) {
                     wantsSplit = true;
                     // A refused midpoint would be asked for again forever: go on instead.
                     if (!cl.empty()) locateHint = cl[0];
@@ -525,11 +526,15 @@ bool RDelaunayKernel::nearLongSide(const std::vector<LongSide>& sides, double x,
     return false;
 }
 
-bool RDelaunayKernel::nearFarSide(const std::vector<LongSide>& sides, double x, double y,
-                                  double L) {
+bool RDelaunayKernel::nearsFarSide(const std::vector<LongSide>& sides, double px, double py,
+                                   double mx, double my, double L) {
+    double from = 1e300, to = 1e300;
     for (const LongSide& s : sides)
-        if (s.far && squaredDistance(s, x, y) < 0.25 * L * L) return true;
-    return false;
+        if (s.far) {
+            from = std::min(from, squaredDistance(s, px, py));
+            to = std::min(to, squaredDistance(s, mx, my));
+        }
+    return to < 0.25 * L * L && to < from;
 }
 
 void RDelaunayKernel::smallMesh_type3() {

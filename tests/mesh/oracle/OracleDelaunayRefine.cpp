@@ -335,26 +335,40 @@ static std::vector<Shunned> shunnedEdges(const RTriangleMesh& m) {
     return shunned;
 }
 
+// The squared distance from (px, py) to edge e.
+static double squaredGap(const RTriangleMesh& m, const Shunned& e, double px, double py) {
+    const auto& gp = m.gridPoints;
+    const double ux = gp[e.b].x - gp[e.a].x, uy = gp[e.b].y - gp[e.a].y;
+    double t = ((px - gp[e.a].x) * ux + (py - gp[e.a].y) * uy) / (ux * ux + uy * uy);
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    const double fx = gp[e.a].x + t * ux - px, fy = gp[e.a].y + t * uy - py;
+    return fx * fx + fy * fy;
+}
+
 // Whether (px, py) lies nearer than its reach to one of the edges: twice the
 // point's size, and for a far edge also the length of the edge it splits, up
-// to eight times its size. With a size of 0, the reach is half the length of
-// the split edge, and only far edges count.
+// to eight times its size.
 static bool tooNear(const RTriangleMesh& m, const std::vector<Shunned>& shunned, double px,
                     double py, double size, double split) {
-    const auto& gp = m.gridPoints;
     for (const Shunned& e : shunned) {
-        double reach;
-        if (size == 0.0)
-            reach = e.far ? 0.5 * split : 0.0;
-        else
-            reach = e.far ? std::max(2.0 * size, std::min(split, 8.0 * size)) : 2.0 * size;
-        const double ux = gp[e.b].x - gp[e.a].x, uy = gp[e.b].y - gp[e.a].y;
-        double t = ((px - gp[e.a].x) * ux + (py - gp[e.a].y) * uy) / (ux * ux + uy * uy);
-        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-        const double fx = gp[e.a].x + t * ux - px, fy = gp[e.a].y + t * uy - py;
-        if (fx * fx + fy * fy < reach * reach) return true;
+        const double reach = e.far ? std::max(2.0 * size, std::min(split, 8.0 * size)) : 2.0 * size;
+        if (squaredGap(m, e, px, py) < reach * reach) return true;
     }
     return false;
+}
+
+// Whether the midpoint (mx, my) of an edge of length `split` from (px, py)
+// lies within half of it of a far edge and nearer to the far edges than
+// (px, py).
+static bool nearsFar(const RTriangleMesh& m, const std::vector<Shunned>& shunned, double px,
+                     double py, double mx, double my, double split) {
+    double from = 1e300, to = 1e300;
+    for (const Shunned& e : shunned) {
+        if (!e.far) continue;
+        if (squaredGap(m, e, px, py) < from) from = squaredGap(m, e, px, py);
+        if (squaredGap(m, e, mx, my) < to) to = squaredGap(m, e, mx, my);
+    }
+    return to < 0.25 * split * split && to < from;
 }
 
 void RDelaunay::smallMesh_type2() {
@@ -433,8 +447,8 @@ void RDelaunay::smallMesh_type2() {
                     }
                 }
                 if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength &&
-                    !tooNear(*mesh, shunned, (gp[i].x + gp[q].x) * 0.5, (gp[i].y + gp[q].y) * 0.5,
-                             0.0, dmax)) {
+                    !nearsFar(*mesh, shunned, gp[i].x, gp[i].y, (gp[i].x + gp[q].x) * 0.5,
+                              (gp[i].y + gp[q].y) * 0.5, dmax)) {
                     const double mx = (gp[i].x + gp[q].x) * 0.5, my = (gp[i].y + gp[q].y) * 0.5;
                     // A refused midpoint would be asked for again forever: go on instead.
                     if (MeshInsertPoint(mx, my, -1, 1, 0, dmax) == 0) {
