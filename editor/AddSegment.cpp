@@ -4,6 +4,7 @@
 #include "editor/EditLimits.h"
 #include "mesh/AdjustMeshSize.h"
 #include "mesh/CheckIndex.h"
+#include "mesh/DrawingFaces.h"
 #include "platform/Prompt.h"
 
 #include <cmath>
@@ -70,6 +71,10 @@ void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate,
     mesh.points[candidate.end].segments.push_back(n);
     if (setStandard) delp = StandardLength(mesh, candidate);
     mesh.NewConnection(candidate.start, candidate.end, 0);
+    // Where the walks did not give the faces (points joined more than once,
+    // an island joined to its surroundings), the faces are settled here.
+    const std::vector<int> seeds{candidate.start, candidate.end};
+    SettleOutlineFaces(mesh, &seeds);
 }
 
 bool OutlineAllowedAt(const RTriangleMesh& mesh, int point) {

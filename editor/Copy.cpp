@@ -5,6 +5,7 @@
 #include "editor/EditLimits.h"
 #include "editor/TransformTransaction.h"
 #include "mesh/CheckIndex.h"
+#include "mesh/DrawingFaces.h"
 
 #include "platform/Prompt.h"
 
@@ -391,13 +392,36 @@ bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
     });
 }
 
+namespace {
+
+// The copies' faces, settled once the copy is done: points from np on are
+// new, and so are segments from ns on, joined to old points or new ones.
+void settleCopiedFaces(RTriangleMesh& m, size_t np, size_t ns) {
+    if (m.segments.size() == ns) return;
+    std::vector<int> seeds;
+    for (size_t p = np; p < m.points.size(); ++p)
+        seeds.push_back(static_cast<int>(p));
+    for (size_t s = ns; s < m.segments.size(); ++s) {
+        seeds.push_back(m.segments[s].start);
+        seeds.push_back(m.segments[s].end);
+    }
+    SettleOutlineFaces(m, &seeds);
+}
+
+} // namespace
+
 int CopySelection(RTriangleMesh& m, const RTransform& t) {
     requireCopyRoom(m, copySources(m), t, false);
     return RunTransaction(m, [&] {
         m.PushFU();
-        RCheckIndexScope scope(m);
-        PlainCopy copy(m, t);
-        const int failures = copy.run();
+        const size_t np = m.points.size(), ns = m.segments.size();
+        int failures = 0;
+        {
+            RCheckIndexScope scope(m);
+            PlainCopy copy(m, t);
+            failures = copy.run();
+        }
+        settleCopiedFaces(m, np, ns);
         editor::RequireFinite(m, "Invalid Value");
         return failures;
     });
@@ -408,9 +432,14 @@ int CopySelectionAutoConnect(RTriangleMesh& m, const RTransform& t, double delp,
     requireCopyRoom(m, copySources(m), t, true);
     return RunTransaction(m, [&] {
         m.PushFU();
-        RCheckIndexScope scope(m);
-        ChainCopy copy(m, t, plan);
-        const int failures = copy.run(delp);
+        const size_t np = m.points.size(), ns = m.segments.size();
+        int failures = 0;
+        {
+            RCheckIndexScope scope(m);
+            ChainCopy copy(m, t, plan);
+            failures = copy.run(delp);
+        }
+        settleCopiedFaces(m, np, ns);
         editor::RequireFinite(m, "Invalid Value");
         return failures;
     });

@@ -8,13 +8,18 @@
 
 namespace {
 
-// "4", "4 and 6", "3, 4 and 6".
+// "4", "4 and 6", "3, 4 and 6"; past kNamed numbers, the first ones and
+// "and N more", so that a message box about a long outline stays readable.
+constexpr size_t kNamed = 6;
+
 std::string numberList(const std::vector<int>& v) {
+    const size_t shown = v.size() > kNamed ? kNamed - 1 : v.size();
     std::string text;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < shown; ++i) {
         if (i > 0) text += i + 1 == v.size() ? " and " : ", ";
         text += std::to_string(v[i]);
     }
+    if (shown < v.size()) text += " and " + std::to_string(v.size() - shown) + " more";
     return text;
 }
 

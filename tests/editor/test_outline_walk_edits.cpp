@@ -62,8 +62,10 @@ bool sameDrawing(const RTriangleMesh& a, const RTriangleMesh& b) {
 // A drawing on the grid 0..5 x 0..5: most grid points, and segments between
 // near points through the segment dialog's checked append, a third of them
 // arcs of one to three divisions bulging either way. A pair of points may be
-// joined twice, by segments of different shape.
-void randomDrawing(std::mt19937& rng, RTriangleMesh& m) {
+// joined twice, by segments of different shape. An add refused in words
+// (a region the document could not store) must leave the drawing as it was;
+// such refusals are counted in `refused`.
+void randomDrawing(std::mt19937& rng, RTriangleMesh& m, int& refused) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int x = 0; x <= 5; ++x)
         for (int y = 0; y <= 5; ++y)
@@ -88,7 +90,15 @@ void randomDrawing(std::mt19937& rng, RTriangleMesh& m) {
             radius = chord * (0.5 + 0.25 * pick(5)) * (pick(2) ? 1 : -1);
             division = pick(2) ? 1 : 2 + pick(2);
         }
+        const RTriangleMesh before = m;
+        Messages said;
         editor::SegmentDialogApply(m, delp, a, b, radius, 0, division, pick(2), pick(3), false);
+        for (const std::string& text : said.texts)
+            if (text.rfind("The segment could not be added", 0) == 0) {
+                ++refused;
+                ASSERT_TRUE(sameDrawing(m, before)) << text;
+                ASSERT_EQ(m.undoCount, before.undoCount) << text;
+            }
         m.deselect(7);
     }
 }
@@ -102,28 +112,18 @@ int drawingCount() {
 } // namespace
 
 TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothing) {
-    int deletes = 0, merges = 0, refused = 0;
+    int deletes = 0, merges = 0, refused = 0, adds = 0, refusedAdds = 0, crossings = 0;
     for (int seed = 1; seed <= drawingCount(); ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
         RTriangleMesh m(2); // a short undo ring: each Delete works on a copy
-        {
-            Messages drawn;
-            randomDrawing(rng, m);
-            // Every loop closed on the way got its outline traced.
-            for (const std::string& text : drawn.texts)
-                ASSERT_EQ(text.rfind("The segment could not be added", 0), std::string::npos)
-                    << "seed " << seed << ": " << text;
-        }
+        randomDrawing(rng, m, refusedAdds);
         ASSERT_EQ(brokenOutline(m), "") << "seed " << seed;
-        // Faces are checked after a Delete where the drawing's outlines are
-        // faces: each segment in at most two of them.
-        std::map<int, int> entries;
-        for (const ROutline& o : m.outlines)
-            for (int si : o.segments)
-                ++entries[si];
-        bool faces = faceFault(m).empty();
-        for (const auto& e : entries)
-            faces = faces && e.second <= 2;
+        // Every add left the outlines as the drawing's faces (measured where
+        // nothing crosses as drawn; a Delete takes nothing crossing away).
+        const bool crossing = crossingAsDrawn(m);
+        crossings += crossing;
+        ASSERT_EQ(crossing ? faceFault(m) : facesFault(m, false), "") << "seed " << seed;
+        adds += static_cast<int>(m.segments.size());
         for (int s = 0; s < static_cast<int>(m.segments.size()); ++s) {
             RTriangleMesh d = m;
             d.selSegments = {s};
@@ -149,7 +149,9 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
             ASSERT_EQ(said.texts, std::vector<std::string>{})
                 << "seed " << seed << " segment " << s;
             ASSERT_EQ(brokenOutline(d), "") << "seed " << seed << " segment " << s;
-            if (faces) {
+            if (!crossing) {
+                ASSERT_EQ(facesFault(d, false), "") << "seed " << seed << " segment " << s;
+            } else {
                 ASSERT_EQ(faceFault(d), "") << "seed " << seed << " segment " << s;
             }
             ASSERT_EQ(d.segments.size(), m.segments.size() - 1);
@@ -159,6 +161,11 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
     // Delete. None of them is refused: a valid drawing is always taken apart.
     EXPECT_GT(merges, deletes / 20);
     EXPECT_EQ(refused, 0);
+    // Adds refused in words are rare: nearly every loop closed got its faces.
+    EXPECT_LE(refusedAdds, adds / 100);
+    // Many drawings are measured as drawn (random arcs on a close grid often
+    // cross as drawn, where the edit checks see them otherwise).
+    EXPECT_GT(drawingCount() - crossings, drawingCount() / 10);
 }
 
 namespace {

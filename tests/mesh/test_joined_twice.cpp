@@ -5,11 +5,14 @@
 #include "document/Document.h"
 #include "document/DocumentIO.h"
 #include "mesh/Delaunay.h"
+#include "mesh/OutlineFaults.h"
 #include "mesh/OutlineNesting.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,17 @@ Made meshDocument(RDocument& doc) {
 
 void load(RDocument& doc, const char* name) {
     ASSERT_EQ(tarvo::LoadDocument(doc, dataFolder(), name), tarvo::loadOK) << name;
+}
+
+// The document as the reader gives it, before Open makes its outlines the
+// drawing's faces: what make grid may still be handed in memory.
+void read(RDocument& doc, const char* name) {
+    std::ifstream in(dataFolder() + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+    ASSERT_EQ(tarvo::ReadDocumentText(doc, s), tarvo::loadOK) << name;
 }
 
 // lens-hanging.TVL: a 4 x 4 box (outline 0) holding the triangle (1, 1),
@@ -198,7 +212,7 @@ TEST(JoinedTwice, MakeGridRefusesARegionOfNoAreaNamingItsSegments) {
 // mesh is made; the document stays as it was read.
 TEST(JoinedTwice, MakeGridRefusesTwinOutlinesNamingThem) {
     RDocument doc;
-    load(doc, "twins.TVL");
+    read(doc, "twins.TVL");
     RTriangleMesh& m = *doc.mesh;
     ASSERT_EQ(m.outlines.size(), 3u);
     const std::vector<ROutline> before = m.outlines;
@@ -219,4 +233,50 @@ TEST(JoinedTwice, MakeGridRefusesTwinOutlinesNamingThem) {
     const Made mended = meshDocument(doc);
     EXPECT_TRUE(mended.ok) << mended.fail;
     EXPECT_FALSE(m.cells.empty());
+}
+
+// A region of no area along many segments (here 500 straight segments along
+// a line and the 500 undivided arcs over the same chords, walked out and
+// back) is refused naming its first segments and how many more, not every
+// one of them: the message box stays readable.
+TEST(JoinedTwice, NoAreaRefusalNamesAFewSegments) {
+    for (int n : {3, 500}) {
+        SCOPED_TRACE(n);
+        RTriangleMesh m(2);
+        for (int i = 0; i <= n; ++i) {
+            RPoint p;
+            p.x = i;
+            p.y = 0;
+            m.points.push_back(p);
+        }
+        auto add = [&](int a, int b, double radius) {
+            RSegment s;
+            s.start = a;
+            s.end = b;
+            s.radius = radius;
+            s.division = 1;
+            RTriangleMesh::segmentHandle(m.points[a].x, 0, m.points[b].x, 0, radius, s.hx, s.hy);
+            m.segments.push_back(s);
+            const int k = static_cast<int>(m.segments.size()) - 1;
+            m.points[a].segments.push_back(k);
+            m.points[b].segments.push_back(k);
+            return k;
+        };
+        ROutline o;
+        for (int i = 0; i < n; ++i)
+            o.segments.push_back(add(i, i + 1, 0));
+        for (int i = n; i > 0; --i)
+            o.segments.push_back(add(i, i - 1, 0.75));
+        m.outlines.push_back(o);
+        const std::string why = OutlineFault(m);
+        EXPECT_EQ(why.rfind("The region of segments 0, 1, ", 0), 0u) << why;
+        EXPECT_NE(why.find("has no area"), std::string::npos) << why;
+        EXPECT_NE(why.find("Give its arcs two or more divisions"), std::string::npos) << why;
+        if (n == 3) {
+            EXPECT_NE(why.find("0, 1, 2, 3, 4 and 5 has"), std::string::npos) << why;
+        } else {
+            EXPECT_NE(why.find("0, 1, 2, 3, 4 and 995 more has"), std::string::npos) << why;
+            EXPECT_LT(why.size(), 400u) << why.size();
+        }
+    }
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The faces of the drawing as the window draws it: straight segments as
+// they are and arcs as arcs, whatever their divisions. At each point the
+// segments are ordered by the direction in which they leave it (an arc by its
+// tangent, then by how it bends), and each face is traced with the drawing
+// on its left. The outlines are these faces, each once; the edits and Open
+// settle them.
+#include "mesh/TriangleMesh.h"
+
+#include <vector>
+
+struct RDrawnFace {
+    // The boundary walked anticlockwise, dead ends walked out and back left
+    // out; a bridge to an island inside the face comes twice, once each way.
+    std::vector<int> segments;
+    int start = -1; // the point segments[0] is entered from
+};
+
+// The bounded faces of the drawing, piece by piece.
+std::vector<RDrawnFace> DrawingFaces(const RTriangleMesh& m);
+
+// Makes the outlines the faces: of the whole drawing when seeds is null (as
+// Open does), otherwise where an edit changed the drawing: the faces through
+// the segments at the seed points and their neighbours, and the outlines
+// that hold their segments. An outline that holds the segments of a face, as
+// a closed chain, stays as it is (several: the lowest index stays, with the
+// lowest region code among them); a face without one gets a new outline,
+// with the region of the innermost outline that held the face before;
+// outlines that hold no face go. Other outlines keep their order. Returns
+// how many outlines were made or dropped: 0 when the outlines were the faces
+// already, and then nothing changes.
+int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds = nullptr);
