@@ -105,15 +105,17 @@ bool before(const Leaving& a, const Leaving& b) {
 
 // The signed area between an arc and its chord walked from p, positive where
 // the arc adds to the area of a walk that keeps the region on its left.
-double arcPart(const RTriangleMesh& m, int s, int p) {
+// With lengths scaled by 2^-e (exactly), so that drawings at any scale
+// keep their digits.
+double arcPart(const RTriangleMesh& m, int s, int p, int e) {
     const RSegment& seg = m.segments[static_cast<size_t>(s)];
     if (!isArc(seg)) return 0.0;
     const RPoint& a = m.points[static_cast<size_t>(p)];
     const RPoint& b = m.points[static_cast<size_t>(seg.start == p ? seg.end : seg.start)];
-    const double ux = b.x - a.x, uy = b.y - a.y;
+    const double ux = std::scalbn(b.x - a.x, -e), uy = std::scalbn(b.y - a.y, -e);
     const double c = std::hypot(ux, uy);
     if (!(c > 0.0)) return 0.0;
-    const double cr = ux * (seg.hy - a.y) - uy * (seg.hx - a.x);
+    const double cr = ux * std::scalbn(seg.hy - a.y, -e) - uy * std::scalbn(seg.hx - a.x, -e);
     const double h = std::fabs(cr) / c; // the arc's height over its chord
     if (!(h > 0.0) || !std::isfinite(h)) return 0.0;
     const double theta = 4.0 * std::atan2(h, c / 2.0);
@@ -207,16 +209,27 @@ public:
         // The area of what is left: each segment's terms are taken from its
         // start and negated the other way, so that a bridge walked out and
         // back adds next to nothing.
+        // Lengths in a unit near the face's reach from its first point.
+        double reach = 0.0;
+        for (size_t i = lo; i < hi; ++i) {
+            const RSegment& g = m_.segments[static_cast<size_t>(kept_[i].seg)];
+            for (const RPoint* q :
+                 {&m_.points[static_cast<size_t>(g.start)], &m_.points[static_cast<size_t>(g.end)]})
+                reach = std::max({reach, std::fabs(q->x - origin.x), std::fabs(q->y - origin.y)});
+        }
+        const int e = reach > 0.0 && std::isfinite(reach) ? std::ilogb(reach) : 0;
         double scale = 0.0;
         for (size_t i = lo; i < hi; ++i) {
             const RSegment& g = m_.segments[static_cast<size_t>(kept_[i].seg)];
             const bool forward = kept_[i].from == g.start;
             const RPoint& p0 = m_.points[static_cast<size_t>(g.start)];
             const RPoint& p1 = m_.points[static_cast<size_t>(g.end)];
-            const double c0 =
-                ((p0.x - origin.x) * (p1.y - origin.y) - (p1.x - origin.x) * (p0.y - origin.y)) /
-                2.0;
-            const double a0 = arcPart(m_, kept_[i].seg, g.start);
+            const double x0 = std::scalbn(p0.x - origin.x, -e),
+                         y0 = std::scalbn(p0.y - origin.y, -e);
+            const double x1 = std::scalbn(p1.x - origin.x, -e),
+                         y1 = std::scalbn(p1.y - origin.y, -e);
+            const double c0 = (x0 * y1 - x1 * y0) / 2.0;
+            const double a0 = arcPart(m_, kept_[i].seg, g.start, e);
             const double chord = forward ? c0 : -c0, arc = forward ? a0 : -a0;
             area.drawn += chord + arc;
             area.chords += chord + (g.division >= 2 ? arc : 0.0);
@@ -398,6 +411,13 @@ bool drawnHolds(const RTriangleMesh& m, Tracer& drawn, Tracer& kept,
     return true;
 }
 
+// A face whose area is no number, or none at all either way (sides closer
+// than the coordinates' steps), cannot be told bounded or not.
+bool measured(const RFaceArea& a, const RDrawnFace& f) {
+    if (!std::isfinite(a.drawn) || !std::isfinite(a.chords)) return false;
+    return f.segments.size() < 2 || a.drawn != 0.0 || a.chords != 0.0;
+}
+
 // The points of the connected piece of p0, marked in `pieceOf` with `id`,
 // and its segments (each once).
 void collectPiece(const RTriangleMesh& m, Tracer& t, int p0, int id, std::vector<int>& pieceOf,
@@ -467,8 +487,8 @@ Traced traceAll(const RTriangleMesh& m) {
                              drawnHolds(m, drawn, kept, points) &&
                              pieceFaces(drawn, points, segs, faces, areas);
         if (!asDrawn) pieceFaces(kept, points, segs, faces, areas);
-        for (const RFaceArea& a : areas)
-            if (!std::isfinite(a.drawn) || !std::isfinite(a.chords)) out.unmeasured = true;
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (!measured(areas[i], faces[i])) out.unmeasured = true;
         size_t outer = 0;
         for (size_t i = 1; i < faces.size(); ++i)
             if (areas[i].below(areas[outer], asDrawn)) outer = i;
@@ -532,8 +552,8 @@ Traced traceNear(const RTriangleMesh& m, const std::vector<int>& seeds) {
         Tracer chords(m, false);
         traceNear(m, chords, seeds, out, areas);
     }
-    for (const RFaceArea& a : areas)
-        if (!std::isfinite(a.drawn) || !std::isfinite(a.chords)) out.unmeasured = true;
+    for (size_t i = 0; i < areas.size(); ++i)
+        if (!measured(areas[i], out.faces[i])) out.unmeasured = true;
     std::vector<RDrawnFace> bounded;
     for (size_t i = 0; i < out.faces.size(); ++i)
         if (areas[i].bounded(asDrawn)) bounded.push_back(std::move(out.faces[i]));

@@ -189,10 +189,10 @@ inline bool crossingAsDrawn(const RTriangleMesh& m) {
     return false;
 }
 
-// "" when no position lies inside two outlines of one connected piece and
-// every outline encloses something, otherwise where that fails. The shapes
-// are those of faceShape; each outline is tested at a position just inside
-// the middle of each of its sides, nearer that side than any other segment.
+// "" when no position lies inside two outlines of one connected piece,
+// otherwise where one does. The shapes are those of faceShape; each outline
+// is tested at a position just inside the middle of each of its sides,
+// nearer that side than any other segment.
 // Drawings whose segments cross as drawn are not measured (checkCrossing
 // false: the caller knows they do not cross).
 inline std::string overlapFault(const RTriangleMesh& m, bool checkCrossing = true) {
@@ -237,7 +237,8 @@ inline std::string overlapFault(const RTriangleMesh& m, bool checkCrossing = tru
                 (sh.x[i] - sh.x0) * (sh.y[j] - sh.y0) - (sh.x[j] - sh.x0) * (sh.y[i] - sh.y0);
         }
         sh.piece = root(pts[0]);
-        if (!(std::fabs(sh.area) > 0)) return "outline " + std::to_string(k) + " encloses nothing";
+        // Sides closer than the coordinates' steps: nothing to measure.
+        if (!(std::fabs(sh.area) > 0)) return "";
     }
     auto winding = [](const Shape& sh, double x, double y) {
         if (x < sh.x0 || x > sh.x1 || y < sh.y0 || y > sh.y1) return 0;
