@@ -20,9 +20,10 @@ namespace {
 // along its first division piece, an undivided arc along its chord, and on
 // one line the drawn directions decide.
 struct Leaving {
-    double dx = 0.0, dy = 0.0; // the order's direction
-    double tx = 0.0, ty = 0.0; // the drawn tangent
-    double bend = 0.0;         // positive turning anticlockwise
+    double dx = 0.0, dy = 0.0;           // the order's direction
+    double tx = 0.0, ty = 0.0;           // the drawn tangent
+    double bend = 0.0;                   // positive turning anticlockwise
+    long long step = 0, tangentStep = 0; // angles, see angleStep
     int seg = -1;
 };
 
@@ -75,30 +76,38 @@ Leaving leaving(const RTriangleMesh& m, int s, int p, bool drawn) {
     return l;
 }
 
-// Anticlockwise from the direction (1, 0): the half-turn a direction lies
-// in, then the turn between the two; 0 along one direction.
-int turnOrder(double ax, double ay, double bx, double by) {
-    const int ha = (ay < 0.0 || (ay == 0.0 && ax < 0.0)) ? 1 : 0;
-    const int hb = (by < 0.0 || (by == 0.0 && bx < 0.0)) ? 1 : 0;
-    if (ha != hb) return ha < hb ? -1 : 1;
-    const double cr = ax * by - ay * bx;
-    if (cr != 0.0 && std::isfinite(cr)) return cr > 0.0 ? -1 : 1;
-    return 0;
+// A direction's angle in steps of 1e-9: directions that are one up to
+// rounding (arcs that touch where they meet, division pieces of similar
+// arcs) are one, and told apart as drawn.
+long long angleStep(double dx, double dy) {
+    double angle = std::atan2(dy, dx);
+    if (!std::isfinite(angle)) return 0;
+    if (angle < 0.0) angle += 2.0 * M_PI;
+    const long long step = std::llround(angle / 1e-9);
+    return step >= std::llround(2.0 * M_PI / 1e-9) ? 0 : step;
 }
 
+Leaving leavingAs(const RTriangleMesh& m, int s, int p, bool drawn) {
+    Leaving l = leaving(m, s, p, drawn);
+    l.step = angleStep(l.dx, l.dy);
+    l.tangentStep = angleStep(l.tx, l.ty);
+    return l;
+}
+
+// Anticlockwise from the direction (1, 0); along one direction, the drawn
+// tangent turned less anticlockwise first, then the segment that bends less.
 bool before(const Leaving& a, const Leaving& b) {
-    if (const int c = turnOrder(a.dx, a.dy, b.dx, b.dy)) return c < 0;
-    // Along one line: the drawn tangent turned clockwise off it first.
-    auto side = [&](const Leaving& l) {
-        const double cr = a.dx * l.ty - a.dy * l.tx;
-        return cr > 0.0 ? 1 : cr < 0.0 ? -1 : 0;
+    if (a.step != b.step) return a.step < b.step;
+    // The tangents' turns off the common direction, within a half-turn.
+    auto off = [&](const Leaving& l) {
+        long long d = l.tangentStep - a.step;
+        const long long full = std::llround(2.0 * M_PI / 1e-9);
+        if (d > full / 2) d -= full;
+        if (d < -full / 2) d += full;
+        return d;
     };
-    const int sa = side(a), sb = side(b);
-    if (sa != sb) return sa < sb;
-    if (sa != 0) {
-        const double cr = a.tx * b.ty - a.ty * b.tx;
-        if (cr != 0.0 && std::isfinite(cr)) return cr > 0.0;
-    }
+    const long long ta = off(a), tb = off(b);
+    if (ta != tb) return ta < tb;
     if (a.bend != b.bend) return a.bend < b.bend;
     return a.seg < b.seg;
 }
@@ -255,7 +264,7 @@ public:
             if (g.start != p && g.end != p) continue;
             const bool dup =
                 std::any_of(ls_.begin(), ls_.end(), [&](const Leaving& l) { return l.seg == s; });
-            if (!dup) ls_.push_back(leaving(m_, s, p, drawn_));
+            if (!dup) ls_.push_back(leavingAs(m_, s, p, drawn_));
         }
         if (ls_.size() > 2) std::sort(ls_.begin(), ls_.end(), before);
         at = static_cast<int>(lists_.size());
@@ -705,6 +714,10 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
     for (const std::vector<int>& h : holders)
         if (h.size() != 1) changed = true;
     if (!changed) return 0;
+    // What an edit's faces do not settle (a drawing that its arcs made cross
+    // as drawn before the edit, or no longer) is settled over the whole
+    // drawing, whose pieces each decide once how they are drawn.
+    if (seeds) return SettleOutlineFaces(m, nullptr);
 
     // The regions the faces had: the innermost outline around each, before
     // any outline changes.
