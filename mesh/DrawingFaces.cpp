@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -264,9 +265,18 @@ public:
             if (g.start != p && g.end != p) continue;
             const bool dup =
                 std::any_of(ls_.begin(), ls_.end(), [&](const Leaving& l) { return l.seg == s; });
-            if (!dup) ls_.push_back(leavingAs(m_, s, p, drawn_));
+            if (!dup) {
+                Leaving l;
+                l.seg = s;
+                ls_.push_back(l);
+            }
         }
-        if (ls_.size() > 2) std::sort(ls_.begin(), ls_.end(), before);
+        // Two segments or fewer go round a point one way only.
+        if (ls_.size() > 2) {
+            for (Leaving& l : ls_)
+                l = leavingAs(m_, l.seg, p, drawn_);
+            std::sort(ls_.begin(), ls_.end(), before);
+        }
         at = static_cast<int>(lists_.size());
         visited_.push_back(p);
         lists_.emplace_back();
@@ -469,9 +479,17 @@ bool pieceFaces(Tracer& t, const std::vector<int>& points, const std::vector<int
 }
 
 // Does the drawn order differ from the edit checks' at any of the points?
-bool ordersDiffer(Tracer& drawn, Tracer& kept, const std::vector<int>& points) {
-    for (int p : points)
-        if (!sameCycle(drawn.order(p), kept.order(p))) return true;
+bool ordersDiffer(const RTriangleMesh& m, Tracer& drawn, Tracer& kept,
+                  const std::vector<int>& points) {
+    for (int p : points) {
+        // Straight segments leave a point the same way in both orders.
+        const std::vector<int>& k = kept.order(p);
+        if (k.size() < 3 || std::none_of(k.begin(), k.end(), [&](int s) {
+                return isArc(m.segments[static_cast<size_t>(s)]);
+            }))
+            continue;
+        if (!sameCycle(drawn.order(p), k)) return true;
+    }
     return false;
 }
 
@@ -492,7 +510,7 @@ Traced traceAll(const RTriangleMesh& m) {
         if (pieceOf[p0] >= 0) continue;
         collectPiece(m, kept, static_cast<int>(p0), static_cast<int>(p0), pieceOf, points, segs);
         if (segs.empty()) continue;
-        const bool asDrawn = ordersDiffer(drawn, kept, points) &&
+        const bool asDrawn = ordersDiffer(m, drawn, kept, points) &&
                              drawnHolds(m, drawn, kept, points) &&
                              pieceFaces(drawn, points, segs, faces, areas);
         if (!asDrawn) pieceFaces(kept, points, segs, faces, areas);
@@ -554,8 +572,8 @@ Traced traceNear(const RTriangleMesh& m, const std::vector<int>& seeds) {
     std::vector<RFaceArea> areas;
     traceNear(m, drawn, seeds, out, areas);
     const std::vector<int> met = drawn.visited();
-    const bool asDrawn = ordersDiffer(drawn, kept, met) && drawnHolds(m, drawn, kept, met);
-    if (!asDrawn && ordersDiffer(drawn, kept, met)) {
+    const bool asDrawn = ordersDiffer(m, drawn, kept, met) && drawnHolds(m, drawn, kept, met);
+    if (!asDrawn && ordersDiffer(m, drawn, kept, met)) {
         out = Traced{};
         areas.clear();
         Tracer chords(m, false);
@@ -728,7 +746,15 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
             if (!holders[f].empty()) continue;
             double x, y;
             if (!insidePoint(m, faces[f], x, y)) continue;
-            const int k = nesting.innermost(m, x, y);
+            // Outlines that are no closed chain cannot be walked round the
+            // position: the inside test skips them, and they hold nothing.
+            const int k = nesting.innermost([&](int j) {
+                try {
+                    return m.isInbound(x, y, j);
+                } catch (const std::exception&) {
+                    return false;
+                }
+            });
             if (k >= 0) regionOf[f] = m.outlines[static_cast<size_t>(k)].region;
         }
     }
