@@ -567,13 +567,32 @@ void traceNear(const RTriangleMesh& m, Tracer& t, const std::vector<int>& seeds,
 // As traceAll decides, at the points the faces pass; a face is bounded by
 // its area's sign.
 Traced traceNear(const RTriangleMesh& m, const std::vector<int>& seeds) {
-    Tracer drawn(m, true), kept(m, false);
+    Tracer drawn(m, true);
     Traced out;
     std::vector<RFaceArea> areas;
     traceNear(m, drawn, seeds, out, areas);
     const std::vector<int> met = drawn.visited();
-    const bool asDrawn = ordersDiffer(m, drawn, kept, met) && drawnHolds(m, drawn, kept, met);
-    if (!asDrawn && ordersDiffer(m, drawn, kept, met)) {
+    // Only where arcs meet two or more other segments can the orders differ.
+    const bool arcsMeet = std::any_of(met.begin(), met.end(), [&](int p) {
+        const std::vector<int>& at = m.points[static_cast<size_t>(p)].segments;
+        return at.size() >= 3 && std::any_of(at.begin(), at.end(), [&](int s) {
+                   return s >= 0 && static_cast<size_t>(s) < m.segments.size() &&
+                          isArc(m.segments[static_cast<size_t>(s)]);
+               });
+    });
+    if (!arcsMeet) {
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (!measured(areas[i], out.faces[i])) out.unmeasured = true;
+        std::vector<RDrawnFace> bounded;
+        for (size_t i = 0; i < out.faces.size(); ++i)
+            if (areas[i].bounded(false)) bounded.push_back(std::move(out.faces[i]));
+        out.faces = std::move(bounded);
+        return out;
+    }
+    Tracer kept(m, false);
+    const bool differ = ordersDiffer(m, drawn, kept, met);
+    const bool asDrawn = differ && drawnHolds(m, drawn, kept, met);
+    if (!asDrawn && differ) {
         out = Traced{};
         areas.clear();
         Tracer chords(m, false);
