@@ -5,7 +5,8 @@
 // benchmark reports the time per cell and CG iteration (setup excluded: the
 // difference of two solves with fixed iteration counts) next to the floor: the
 // bytes that one iteration must move per cell divided by the bandwidth of a
-// STREAM-like triad measured in the same run.
+// STREAM-like triad measured in the same run. The Solve benchmarks time a
+// whole solve to the solver's tolerance, the check of its answer included.
 #include "solver/SparseSolvers.h"
 
 #include <benchmark/benchmark.h>
@@ -174,6 +175,30 @@ template <bool Symmetric> void solveIterations(benchmark::State& state) {
     state.counters["ratio"] = nsPerCell / floorNs;
 }
 
+// A whole solve from x = 0 to the solver's tolerance, as the iteration calls
+// it: setup, the iterations and the check of the answer's true residual.
+template <bool Symmetric> void solveWhole(benchmark::State& state) {
+    const auto sys = makeSystem(squaresFor(static_cast<int>(state.range(0))));
+    const int n = sys->n;
+    std::vector<double> x(n);
+    int it = 0;
+    double res = 0.0;
+    bool failed = false;
+    for (auto _ : state) {
+        std::fill(x.begin(), x.end(), 0.0);
+        if constexpr (Symmetric)
+            failed = OVMPCG(sys->diag.data(), sys->row.data(), sys->column.data(), sys->rhs.data(),
+                            x.data(), n, kWidth, 0.8, 2 * n, 1e-9, it, res);
+        else
+            failed = OVMILUCGS(sys->diag.data(), sys->gRow.data(), sys->gColumn.data(),
+                               sys->rhs.data(), x.data(), n, kWidth, 0.8, 2 * n, 1e-9, it, res);
+        benchmark::DoNotOptimize(x.data());
+    }
+    if (failed) state.SkipWithError("the system was not solved");
+    state.counters["cells"] = n;
+    state.counters["iterations"] = it;
+}
+
 void BM_OVMPCG(benchmark::State& state) {
     solveIterations<true>(state);
 }
@@ -185,12 +210,21 @@ void BM_OVMILUCGS(benchmark::State& state) {
 void sizes(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
+void BM_OVMPCGSolve(benchmark::State& state) {
+    solveWhole<true>(state);
+}
+void BM_OVMILUCGSSolve(benchmark::State& state) {
+    solveWhole<false>(state);
+}
+
 BENCHMARK(BM_OVMPCG)->Apply(sizes)->Arg(10000)->Iterations(300);
 BENCHMARK(BM_OVMPCG)->Apply(sizes)->Arg(100000)->Iterations(30);
 BENCHMARK(BM_OVMPCG)->Apply(sizes)->Arg(1000000)->Iterations(4);
 BENCHMARK(BM_OVMILUCGS)->Apply(sizes)->Arg(10000)->Iterations(200);
 BENCHMARK(BM_OVMILUCGS)->Apply(sizes)->Arg(100000)->Iterations(20);
 BENCHMARK(BM_OVMILUCGS)->Apply(sizes)->Arg(1000000)->Iterations(3);
+BENCHMARK(BM_OVMPCGSolve)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_OVMILUCGSSolve)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 
 } // namespace
 

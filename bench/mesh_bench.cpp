@@ -73,7 +73,7 @@ struct Drawing {
 // Unit square divided n times a side; with a hole of radius 0.2 in the middle
 // whose two half arcs are divided to about the same spacing.
 // With `pieces`, each side is drawn as n + 1 segments of one division each.
-Drawing square(int n, bool hole, bool pieces = false) {
+Drawing squareDrawing(int n, bool hole, bool pieces = false) {
     Drawing d;
     std::vector<int> segs;
     if (pieces) {
@@ -118,7 +118,7 @@ Drawing square(int n, bool hole, bool pieces = false) {
 // A 1 x 0.01 strip divided n times along its long sides and once across;
 // with `border`, an inner border of one division along its middle, from
 // 0.001 to 0.999.
-Drawing strip(int n, bool border) {
+Drawing stripDrawing(int n, bool border) {
     Drawing d;
     const int p[4] = {d.point(0, 0), d.point(1, 0), d.point(1, 0.01), d.point(0, 0.01)};
     std::vector<int> segs;
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
             if (pid == 0) {
                 close(pipefd[0]);
                 double seconds = 0.0;
-                Drawing d = k.strip ? strip(n, k.hole) : square(n, k.hole, k.pieces);
+                Drawing d = k.strip ? stripDrawing(n, k.hole) : squareDrawing(n, k.hole, k.pieces);
                 const double cells =
                     static_cast<double>(runCase(k.shape, d, k.typeName, k.meshType, n, seconds));
                 const double out[2] = {seconds, cells};

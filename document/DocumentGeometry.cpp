@@ -2,6 +2,7 @@
 #include "document/CommaText.h"
 #include "document/DocumentSections.h"
 #include "document/ScaleData.h"
+#include "mesh/CheckIndex.h"
 #include "mesh/DrawingScale.h"
 #include "platform/NumberFormat.h"
 
@@ -11,6 +12,8 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvo {
 
@@ -621,9 +624,121 @@ std::vector<int> lonePoints(const RTriangleMesh& m) {
 
 const char* const kMoveIn = " this far from the origin; move the drawing towards the origin";
 
+// A point the digits would put on a straight segment it does not end at,
+// where in the drawing it lies clear of it (an inner border laid on the side
+// it runs along). Tested at the drawing's tolerance, as the edit checks
+// test them, one indexed query a point. Where no point moves by a
+// thousandth of the tolerance, none can cross it but by the tests' own
+// rounding, and nothing is tested. Arcs are left to the bulge check: their
+// polylines cost their divisions at every query.
+std::string onSegmentProblem(const RTriangleMesh& drawn, RTriangleMesh& back) {
+    const double tol = drawn.tol();
+    double most = 0.0;
+    for (size_t i = 0; i < back.points.size(); ++i)
+        most = std::max(most, std::hypot(back.points[i].x - drawn.points[i].x,
+                                         back.points[i].y - drawn.points[i].y));
+    if (!(most >= 1e-3 * tol)) return {};
+    const double kept = back.tolerance;
+    back.tolerance = tol;
+    std::string why;
+    {
+        RCheckIndex index(back);
+        for (size_t i = 0; i < back.points.size() && why.empty(); ++i) {
+            const RPoint& p = back.points[i];
+            const RPoint& q = drawn.points[i];
+            const double m = index.margin(std::max(std::fabs(p.x), std::fabs(p.y)));
+            const double box[4] = {p.x - m, p.y - m, p.x + m, p.y + m};
+            int hit = -1;
+            index.anySegment(box, [&](int s) {
+                const RSegment& g = back.segments[static_cast<size_t>(s)];
+                if (g.radius != 0.0 || g.start == static_cast<int>(i) ||
+                    g.end == static_cast<int>(i))
+                    return false;
+                if (!back.isOnlineBySeg(s, p.x, p.y) || drawn.isOnlineBySeg(s, q.x, q.y))
+                    return false;
+                hit = s;
+                return true;
+            });
+            if (hit >= 0)
+                why = pointNamed(drawn, i) + " would be stored on segment " + std::to_string(hit) +
+                      ", which it does not end at: the document's 15 digits cannot tell them "
+                      "apart" +
+                      kMoveIn;
+        }
+    }
+    back.tolerance = kept;
+    return why;
+}
+
+// How far the digits may move a point, against the shortest segment at it,
+// or an arc's midpoint off its chord, against the arc's length: a hundredth
+// keeps the shape as drawn.
+constexpr double kMostShapeMove = 0.01;
+
+// A point or an arc that the stored digits would move past that share of
+// the segments at it: the drawing that opens again would not be the one
+// drawn. One pass over the segments and one over the points.
+std::string reshapeProblem(const RTriangleMesh& drawn, const RTriangleMesh& back) {
+    const size_t np = drawn.points.size();
+    auto valid = [np](int i) { return i >= 0 && static_cast<size_t>(i) < np; };
+    std::vector<double> shortest(np, std::numeric_limits<double>::infinity());
+    for (const RSegment& s : drawn.segments) {
+        if (!valid(s.start) || !valid(s.end)) continue;
+        const RPoint& p = drawn.points[static_cast<size_t>(s.start)];
+        const RPoint& q = drawn.points[static_cast<size_t>(s.end)];
+        double length = 0.0;
+        RTriangleMesh::segmentLength(p.x, p.y, q.x, q.y, s.radius, length);
+        for (const int k : {s.start, s.end})
+            shortest[static_cast<size_t>(k)] = std::min(shortest[static_cast<size_t>(k)], length);
+    }
+    auto shown = [](double v) { return platform::Format("%.3g", v); };
+    const std::string reshapes = ": the document's 15 digits would reshape the drawing";
+    for (size_t i = 0; i < np; ++i) {
+        if (!std::isfinite(shortest[i])) continue; // a lone point shapes no segment
+        const RPoint& a = drawn.points[i];
+        const RPoint& b = back.points[i];
+        const double move = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(move > kMostShapeMove * shortest[i])) continue;
+        return pointNamed(drawn, i) + " would be stored " + shown(move) +
+               " from where it is drawn, more than 1 % of the shortest segment at it (" +
+               shown(shortest[i]) + ")" + reshapes + kMoveIn;
+    }
+    // An arc's bulge as its midpoint's offset from the middle of its chord:
+    // near a half circle a small change of the chord or the radius turns it
+    // far more than the ends move.
+    auto bulge = [](const RTriangleMesh& m, const RSegment& s) {
+        const RPoint& p = m.points[static_cast<size_t>(s.start)];
+        const RPoint& q = m.points[static_cast<size_t>(s.end)];
+        double hx = 0.0, hy = 0.0;
+        RTriangleMesh::segmentHandle(p.x, p.y, q.x, q.y, s.radius, hx, hy);
+        return std::pair(hx - (p.x / 2.0 + q.x / 2.0), hy - (p.y / 2.0 + q.y / 2.0));
+    };
+    for (size_t k = 0; k < drawn.segments.size(); ++k) {
+        const RSegment& s = drawn.segments[k];
+        const RSegment& t = back.segments[k];
+        if (s.radius == 0.0 || !valid(s.start) || !valid(s.end) || t.start != s.start ||
+            t.end != s.end)
+            continue;
+        const auto [ax, ay] = bulge(drawn, s);
+        const auto [bx, by] = bulge(back, t);
+        const double change = std::hypot(bx - ax, by - ay);
+        const RPoint& p = drawn.points[static_cast<size_t>(s.start)];
+        const RPoint& q = drawn.points[static_cast<size_t>(s.end)];
+        double length = 0.0;
+        RTriangleMesh::segmentLength(p.x, p.y, q.x, q.y, s.radius, length);
+        if (!(change > kMostShapeMove * length)) continue;
+        return "segment " + std::to_string(k) + ", an arc from point " + std::to_string(s.start) +
+               " to point " + std::to_string(s.end) + ", would be stored with its midpoint " +
+               shown(change) +
+               " off the arc drawn against its ends, more than 1 % of its length (" +
+               shown(length) + ")" + reshapes + kMoveIn;
+    }
+    return {};
+}
+
 } // namespace
 
-std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMesh& back) {
+std::string DrawingReadBackProblem(const RTriangleMesh& drawn, RTriangleMesh& back) {
     if (drawn.points.size() != back.points.size() || drawn.segments.size() != back.segments.size())
         return {};
     // Where every position and shape reads back to the bit, the drawing is
@@ -658,15 +773,18 @@ std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMe
                ": the document's 15 digits cannot tell them apart" + kMoveIn;
     }
 
+    if (std::string why = onSegmentProblem(drawn, back); !why.empty()) return why;
+
     // A drawing the digits take past what the generator meshes, where the
     // drawing as it stands is within.
     const DrawingScaleFault stored = DrawingScaleProblem(back, lonePoints(back));
-    if (stored.kind == DrawingScaleFault::None) return {};
-    if (DrawingScaleProblem(drawn, lonePoints(drawn)).kind != DrawingScaleFault::None) return {};
+    if (stored.kind == DrawingScaleFault::None ||
+        DrawingScaleProblem(drawn, lonePoints(drawn)).kind != DrawingScaleFault::None)
+        return reshapeProblem(drawn, back);
     std::string what;
     if (stored.kind == DrawingScaleFault::Thin)
         what = "it would be only " + platform::FloatToStr(stored.value) + " high, under " +
-               std::to_string(kMinMeshHeightSteps) + " steps of its coordinates (" +
+               std::to_string(kMinMeshHeightSteps) + " steps of its y coordinates (" +
                platform::FloatToStr(stored.limit) + ")";
     else if (stored.kind == DrawingScaleFault::Pieces)
         what = "boundary points would lie " + platform::FloatToStr(stored.value) +

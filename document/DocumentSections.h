@@ -36,10 +36,14 @@ bool MeshIsStored(const RTriangleMesh& m);
 std::string GeometrySaveProblem(const RDocument& doc);
 // Why the drawing `back`, as Open reads back what Save writes of `drawn`,
 // would not mesh as `drawn` does: the written digits put two of its points
-// on one position, or take it past what the generator meshes at its size
-// (DrawingScaleProblem) where `drawn` is within. Names the point; empty when
-// the drawings are one. Both hold the same records.
-std::string DrawingReadBackProblem(const RTriangleMesh& drawn, const RTriangleMesh& back);
+// on one position or a point on a segment it does not end at, or take it
+// past what the generator meshes at its size (DrawingScaleProblem) where
+// `drawn` is within, or move a point by more
+// than 1 % of the shortest segment at it, or an arc's midpoint off its ends
+// by more than 1 % of its length. Names the point or the arc; empty when the
+// drawings are one. Both hold the same records.
+// `back` is only borrowed: its tolerance is set for the tests and put back.
+std::string DrawingReadBackProblem(const RTriangleMesh& drawn, RTriangleMesh& back);
 // The same for the plot styles (level counts).
 std::string PlotSaveProblem(const RDocument& doc);
 

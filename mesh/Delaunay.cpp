@@ -1314,9 +1314,17 @@ void RDelaunayKernel::changeTriangleSeq(int oldCell, int newCell) {
 // Flips
 
 void RDelaunayKernel::searchPoint(int p, int cell, int& q, int& neighbor) {
-    circleTest(p, cell, q, neighbor);
+    if (flatDrawing)
+        circleTest<true>(p, cell, q, neighbor);
+    else
+        circleTest<false>(p, cell, q, neighbor);
 }
 
+// A circle whose squared radius exceeds this many squared sides of the four
+// corners of a flip test counts as huge.
+constexpr double kHugeCircle = 100.0;
+
+template <bool Flat>
 inline void RDelaunayKernel::circleTest(int p, int cell, int& q, int& neighbor) const {
     const RCellTriangle& c = mesh->cells[cell];
     int k = getSubScr(c.vertex[0], c.vertex[1], c.vertex[2], p);
@@ -1344,10 +1352,46 @@ inline void RDelaunayKernel::circleTest(int p, int cell, int& q, int& neighbor) 
     // would carry a rounding of the drawing's distance from the origin.
     const RGridPoint& Q = gp[q];
     double dx = (Q.x - A.x) - cx, dy = (Q.y - A.y) - cy;
-    if (dx * dx + dy * dy > 0.99999 * r2) q = -1;
+    if (dx * dx + dy * dy > 0.99999 * r2) {
+        if constexpr (Flat) {
+            if (insideHugeCircle(p, c.vertex[(k + 1) % 3], c.vertex[(k + 2) % 3], q, r2)) return;
+        }
+        q = -1;
+    }
+}
+
+bool RDelaunayKernel::insideHugeCircle(int p, int a, int b, int q, double r2) const {
+    // The slack is relative to the circle. In a flat drawing the circles of
+    // the enclosing triangle and of long thin cells are far larger than the
+    // four corners, and the slack then keeps corners that lie well inside
+    // them: the mesh is not Delaunay. There such a circle takes its slack from
+    // the corners' own extent, and Q's depth inside it from its power, which
+    // has no large terms.
+    const auto& gp = mesh->gridPoints;
+    const RGridPoint& A = gp[a];
+    const RGridPoint& B = gp[b];
+    const RGridPoint& P = gp[p];
+    const RGridPoint& Q = gp[q];
+    const double ex = B.x - A.x, ey = B.y - A.y;
+    const double fx = P.x - A.x, fy = P.y - A.y;
+    const double m = ex * fy - ey * fx;
+    const double e2 = ex * ex + ey * ey, f2 = fx * fx + fy * fy;
+    if (r2 <= kHugeCircle * std::max(e2, f2)) return false;
+    const double qx = Q.x - A.x, qy = Q.y - A.y;
+    const double gx = P.x - B.x, gy = P.y - B.y, hx = Q.x - B.x, hy = Q.y - B.y;
+    const double q2 = qx * qx + qy * qy;
+    const double extent =
+        kHugeCircle * std::max({e2, f2, q2, gx * gx + gy * gy, hx * hx + hy * hy});
+    if (r2 <= extent) return false;
+    const double power = q2 - (qx * (e2 * fy - f2 * ey) + qy * (f2 * ex - e2 * fx)) / m;
+    return -power > 1e-5 * extent;
 }
 
 int RDelaunayKernel::swapTriangle() {
+    return flatDrawing ? flipLoop<true>() : flipLoop<false>();
+}
+
+template <bool Flat> int RDelaunayKernel::flipLoop() {
     auto& cells = mesh->cells;
     // A flip is made only when the far corner lies inside the circle, so each
     // one lowers the triangulation lifted onto a paraboloid and the edge it
@@ -1366,7 +1410,7 @@ int RDelaunayKernel::swapTriangle() {
         for (int k = 0; k < 3 && !flipped; ++k) {
             const int P = cells[t].vertex[k];
             int q = -1, u = -1;
-            circleTest(P, t, q, u);
+            circleTest<Flat>(P, t, q, u);
             if (q < 0 || u < 0) continue;
             const RCellTriangle T = cells[t];
             const RCellTriangle U = cells[u];

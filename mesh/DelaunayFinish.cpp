@@ -1,5 +1,6 @@
 // Finishing a mesh: grid-point rings, boundary normals and the region table;
 // and a whole generation in the worker's order.
+#include "mesh/CellArea.h"
 #include "mesh/DelaunayKernel.h"
 #include "mesh/MeshLimits.h"
 #include "mesh/Orientation.h"
@@ -211,6 +212,24 @@ long long RDelaunayKernel::pointEstimate(int type, long long rough, double area,
     }
 }
 
+namespace {
+
+std::string cellCorners(const std::vector<RGridPoint>& gp, const RCellTriangle& c) {
+    std::string corners;
+    for (int k = 0; k < 3; ++k) {
+        const RGridPoint& p = gp[c.vertex[k]];
+        corners += (k == 0 ? "(" : ", (") + platform::Format("%.15g", p.x) + ", " +
+                   platform::Format("%.15g", p.y) + ")";
+    }
+    return corners;
+}
+
+std::string cellsCounted(long long n) {
+    return std::to_string(n) + (n == 1 ? " cell" : " cells");
+}
+
+} // namespace
+
 void RDelaunayKernel::checkTurns() {
     const auto& gp = mesh->gridPoints;
     const auto& cells = mesh->cells;
@@ -225,16 +244,48 @@ void RDelaunayKernel::checkTurns() {
         ++wrong;
     }
     if (wrong == 0) return;
-    std::string corners;
-    for (int k = 0; k < 3; ++k) {
-        const RGridPoint& p = gp[cells[first].vertex[k]];
-        corners += (k == 0 ? "(" : ", (") + platform::Format("%.15g", p.x) + ", " +
-                   platform::Format("%.15g", p.y) + ")";
-    }
-    fail("The mesh made has " + std::to_string(wrong) +
-         (wrong == 1 ? " cell" : " cells") +
-         " turned over or without area (the first at " + corners +
+    fail("The mesh made has " + cellsCounted(wrong) +
+         " turned over or without area (the first at " + cellCorners(gp, cells[first]) +
          "), so it is not kept. Try other divisions.");
+}
+
+void RDelaunayKernel::checkSolverAreas() {
+    const auto& gp = mesh->gridPoints;
+    const auto& cells = mesh->cells;
+    long long thin = 0;
+    int firstThin = -1;
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+        double xs[3], ys[3];
+        for (int k = 0; k < 3; ++k) {
+            xs[k] = gp[cells[c].vertex[k]].x;
+            ys[k] = gp[cells[c].vertex[k]].y;
+        }
+        if (meshcell::solverAccepts(meshcell::solverArea(xs, ys))) continue;
+        if (firstThin < 0) firstThin = c;
+        ++thin;
+    }
+    if (thin == 0) return;
+    // Counter-clockwise, but the solver's rounded area says otherwise: too
+    // thin a cell, or one whose coordinates' digits are spent on the
+    // distance from the origin (then the same cell nearer would do).
+    const RCellTriangle& t = cells[firstThin];
+    const RGridPoint& a = gp[t.vertex[0]];
+    double xs[3] = {0.0, 0.0, 0.0}, ys[3] = {0.0, 0.0, 0.0}, size = 0.0, reach = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const RGridPoint& p = gp[t.vertex[k]];
+        xs[k] = p.x - a.x;
+        ys[k] = p.y - a.y;
+        size = std::max({size, std::fabs(xs[k]), std::fabs(ys[k])});
+        reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
+    }
+    const bool far = reach > 1e6 * size && meshcell::solverAccepts(meshcell::solverArea(xs, ys));
+    fail("The mesh made has " + std::to_string(thin) + " of its " + cellsCounted(cells.size()) +
+         " too thin for the solver, which finds no area in " + (thin == 1 ? "it" : "them") +
+         " (the first at " + cellCorners(gp, t) + "), so it is not kept. " +
+         (far ? "Move the drawing towards the origin, or give the segments near there other "
+                "divisions."
+              : "Give the segments near there other divisions: many close boundary points "
+                "facing a side of few divisions make such cells."));
 }
 
 bool RDelaunayKernel::roomForPoint() {
@@ -316,4 +367,6 @@ void RDelaunayKernel::generate() {
     SetConnNorm();
     SetInteg2Grid();
     if (!stopped()) checkCover();
+    // Last, so that a mesh refused here has passed every other check.
+    if (!stopped()) checkSolverAreas();
 }

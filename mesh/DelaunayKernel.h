@@ -38,6 +38,10 @@ public:
     double maxDivLength = 0.0;
     double minDivLength = 1e35;
     double meshAngle = 0.0; // lattice rotation in degrees
+    // Set by the rough mesh for a drawing over kFlatAspect times longer than
+    // wide: the flip test then bounds its slack by the cells' own size.
+    bool flatDrawing = false;
+    static constexpr double kFlatAspect = 100.0;
     int meshType = 0;
     std::atomic<int> abortFlag{0};      // written by the UI thread, polled by the stages
     std::vector<RIntegral> integTable1; // segment label -> runs of boundary grid points
@@ -121,6 +125,17 @@ public:
     void smallMesh_type1();
     void smallMesh_type2();
     void smallMesh_type3();
+    // A boundary piece much longer than the sizes at its ends: the cell on it
+    // never reaches the graded key (the key offers no boundary edge), and
+    // each split of its long inner edges lands nearer the piece, until the
+    // points lie a rounding away from it. Graded points within twice their
+    // size of such a piece are refused instead.
+    struct LongSide {
+        double ax, ay, bx, by;
+    };
+    // The pieces whose end sizes add up to less than 0.6 of their length.
+    std::vector<LongSide> longBoundarySides() const;
+    static bool nearLongSide(const std::vector<LongSide>& sides, double x, double y, double size);
     double getNeighborhood(int point, std::vector<int>& ring, std::vector<int>& cellList);
     double correctInnerPoint(int point);
     int checkCorrectPoint(const std::vector<int>& ring, double x, double y);
@@ -192,6 +207,9 @@ public:
     // counter-clockwise by the exact test (turned over or flat): the solver
     // cannot take such a mesh, and no stage may make one.
     void checkTurns();
+    // Fails the generation when the solver would refuse a cell: its area by
+    // the solver's own rounded sum (mesh/CellArea.h) is 0 or negative.
+    void checkSolverAreas();
     // True when the stages must stop: cancelled or failed.
     bool stopped() const {
         return abortFlag.load(std::memory_order_relaxed) != 0 || !failMessage.empty() ||
@@ -264,7 +282,14 @@ private:
     std::vector<int>* touchLog = nullptr;
     int lastProgress = 0;
     // searchPoint's test, inlined into the flip loop.
+    // Flat: the drawing's flatDrawing, fixed for the whole loop.
+    template <bool Flat>
     [[gnu::always_inline]] inline void circleTest(int p, int cell, int& q, int& neighbor) const;
+    template <bool Flat> int flipLoop();
+    // Whether Q lies inside the circle through P, A and B of a flat drawing
+    // when that circle is far larger than the four corners, by a slack of
+    // their own size; false when the circle is not that large.
+    [[gnu::noinline]] bool insideHugeCircle(int p, int a, int b, int q, double r2) const;
 
     // The ordered cell list of a refinement stage: keyed by quality, then by
     // filing sequence, so equal keys keep their filing order as in cellOrder.

@@ -469,6 +469,33 @@ void RDelaunayKernel::smallMesh_type2() {
     showProgress(90);
 }
 
+std::vector<RDelaunayKernel::LongSide> RDelaunayKernel::longBoundarySides() const {
+    const auto& gp = mesh->gridPoints;
+    std::vector<LongSide> sides;
+    for (const RCellTriangle& c : mesh->cells)
+        for (int k = 0; k < 3; ++k) {
+            if (c.boundary[k] < 0) continue;
+            const RGridPoint& a = gp[c.vertex[(k + 1) % 3]];
+            const RGridPoint& b = gp[c.vertex[(k + 2) % 3]];
+            if (a.size + b.size < 0.6 * std::hypot(b.x - a.x, b.y - a.y))
+                sides.push_back({a.x, a.y, b.x, b.y});
+        }
+    return sides;
+}
+
+bool RDelaunayKernel::nearLongSide(const std::vector<LongSide>& sides, double x, double y,
+                                   double size) {
+    const double reach2 = 4.0 * size * size;
+    for (const LongSide& s : sides) {
+        const double ex = s.bx - s.ax, ey = s.by - s.ay;
+        const double t =
+            std::clamp(((x - s.ax) * ex + (y - s.ay) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        const double dx = s.ax + t * ex - x, dy = s.ay + t * ey - y;
+        if (dx * dx + dy * dy < reach2) return true;
+    }
+    return false;
+}
+
 void RDelaunayKernel::smallMesh_type3() {
     OrderScope order(*this);
     auto& gp = mesh->gridPoints;
@@ -483,6 +510,7 @@ void RDelaunayKernel::smallMesh_type3() {
     // takes no step.
     std::vector<int> withdrawn;
     std::set<std::pair<int, int>> refusedEdges;
+    const std::vector<LongSide> longSides = longBoundarySides();
     if (!orderEmpty()) {
         const double q0 = cells[orderFront()].quality;
         long long r = 1;
@@ -517,8 +545,9 @@ void RDelaunayKernel::smallMesh_type3() {
                 ny = (y1 + y2) * 0.5;
             }
             const int front = orderFront();
-            locateHint = front; // the point lies on this cell's key edge
-            if (MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
+            const bool refused = nearLongSide(longSides, nx, ny, d);
+            if (!refused) locateHint = front; // the point lies on this cell's key edge
+            if (refused || MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;
                 refusedEdges.insert({p1, p2});
                 withdrawn.push_back(front);

@@ -187,10 +187,13 @@ DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<
                        : "enlarge the small details or give that segment fewer "
                          "divisions."));
     }
-    // Far out a drawing must also be high enough against the coordinates'
-    // steps, or the generator's enclosing triangle, rounded, touches it. (A
-    // drawing of no height has no area to mesh; that is said elsewhere.)
-    const double step = coordinateStep(reach);
+    // Far out a drawing must also be high enough against the steps of its
+    // y coordinates, or the generator's enclosing triangle, rounded, touches
+    // it. (A drawing of no height has no area to mesh; that is said
+    // elsewhere.) The steps are those where its y coordinates lie: a drawing
+    // near the x axis far out in x carries its height in fine steps.
+    const double yReach = std::max(std::fabs(ymin), std::fabs(ymax));
+    const double step = coordinateStep(yReach);
     const double height = ymax - ymin;
     if (height > 0.0 && height < kMinMeshHeightSteps * step) {
         fault.value = height;
@@ -198,13 +201,12 @@ DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<
         fault.step = step;
         fault.point = lowest;
         return refuse(DrawingScaleFault::Thin,
-                      "The drawing is only " + number(height) + " high and lies " + number(reach) +
-                          " from the origin, where coordinates are carried in "
-                          "steps of " +
+                      "The drawing is only " + number(height) + " high and lies " + number(yReach) +
+                          " from the x axis, where its y coordinates are carried in steps of " +
                           number(step) + "; a mesh can be made of a drawing at least " +
                           std::to_string(kMinMeshHeightSteps) + " such steps (" +
                           number(fault.limit) +
-                          ") high there. Move the drawing towards the origin or make it higher.");
+                          ") high there. Move the drawing towards the x axis or make it higher.");
     }
     return fault;
 }

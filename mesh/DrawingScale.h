@@ -21,16 +21,17 @@ struct DrawingScaleFault {
 // Why a mesh cannot be made of the drawing of `m` (its segments, their
 // handles and the lone points `innerPoints`) at its size: its extent or a
 // coordinate beyond the bounds of MeshLimits.h, its distance from the
-// origin too large against its size, its height too few coordinate steps
-// there, or boundary division points closer than the tolerance.
+// origin too large against its size, its height too few steps of its y
+// coordinates where they lie, or boundary division points closer than the
+// tolerance.
 DrawingScaleFault DrawingScaleProblem(const RTriangleMesh& m, const std::vector<int>& innerPoints);
 
 // The spacing of doubles at magnitude `reach`: the steps in which
 // coordinates that far from the origin are carried (0 for 0).
 double coordinateStep(double reach);
 
-// The least height, in coordinate steps where the drawing lies, of a
-// drawing a mesh can be made of: the generator's enclosing triangle lies
+// The least height, in steps of the y coordinates where the drawing lies,
+// of a drawing a mesh can be made of: the generator's enclosing triangle lies
 // three hundredths of the drawing's height below its lowest point, which
 // from 17 steps on is more than half a step and stays below it when rounded.
 inline constexpr int kMinMeshHeightSteps = 17;

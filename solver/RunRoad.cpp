@@ -21,7 +21,6 @@
 
 using platform::Format;
 
-
 namespace {
 
 std::string trim(const std::string& s) {
@@ -97,7 +96,11 @@ int RegionAt(const RTriangleMesh& mesh, double x, double y) {
 
 namespace {
 
-int checkBoundaryCondition(const RDocument& doc, const ROutlineNesting& nesting, int segment) {
+// The conditions a boundary code must give at one segment, by what lies on
+// either side: bits 1 flow, 2 temperature, 4 a scalar. With `why`, the first
+// condition that fails and what it needs.
+int checkBoundaryCondition(const RDocument& doc, const ROutlineNesting& nesting, int segment,
+                           std::string* why = nullptr) {
     const RTriangleMesh& mesh = *doc.mesh;
     int found = -1, edge = 0;
     for (int c = 0; c < static_cast<int>(mesh.cells.size()) && found < 0; ++c)
@@ -121,6 +124,16 @@ int checkBoundaryCondition(const RDocument& doc, const ROutlineNesting& nesting,
     const int flow = bc.flow.type;
     const int temp = bc.temp.type;
     bool flowBad = false, tempBad = false;
+    // Where the segment lies, and what each condition needs there.
+    const char* place = "between two fluid regions";
+    const char* flowNeeds = "No B. C.";
+    const char* tempNeeds = "No B. C.";
+    auto scalarNeeds = [&](const RUAS& u) -> const char* {
+        if (b < 0) return "Fixed or Flux";
+        if (a >= 1000 || b >= 1000) return "No B. C. or Flux";
+        if (u.convection != 0) return "No B. C.";
+        return "No B. C. or Flux";
+    };
     auto scalarBad = [&](int kind, const RUAS& u) {
         if (b < 0) return kind == 0;
         if (a >= 1000 || b >= 1000) return kind == 1;
@@ -128,11 +141,19 @@ int checkBoundaryCondition(const RDocument& doc, const ROutlineNesting& nesting,
         return kind != 0 && kind != 2;
     };
     if (b < 0) {
+        place = "on an outer boundary";
+        flowNeeds = "Non Slip, Inlet, Outlet or Free Slip";
+        tempNeeds = "Fixed or Flux";
         if (a < 1000) flowBad = flow == 0;
         tempBad = temp == 0;
     } else if (a >= 1000 && b >= 1000) {
+        place = "between two solid regions";
+        tempNeeds = "No B. C. or Flux";
         tempBad = temp == 1;
     } else if (a >= 1000 || b >= 1000) {
+        place = "between a fluid and a solid region";
+        flowNeeds = "Non Slip or Free Slip";
+        tempNeeds = "No B. C. or Flux";
         flowBad = flow != 1 && flow != 4;
         tempBad = temp == 1;
     } else {
@@ -140,13 +161,29 @@ int checkBoundaryCondition(const RDocument& doc, const ROutlineNesting& nesting,
         tempBad = temp != 0;
     }
     int result = 0;
-    if (!doc.noFlow && flowBad) result += 1;
-    if (doc.heat && tempBad) result += 2;
-    for (int s = 0; s < doc.uasCount(); ++s)
-        if (scalarBad(scalarSet(bc, s).type, doc.uas[static_cast<size_t>(s)])) {
+    std::string reason;
+    if (!doc.noFlow && flowBad) {
+        result += 1;
+        reason = std::string("the flow needs ") + flowNeeds + " " + place;
+    }
+    if (doc.heat && tempBad) {
+        result += 2;
+        if (reason.empty())
+            reason = std::string("the temperature needs ") + tempNeeds + " " + place;
+    }
+    for (int s = 0; s < doc.uasCount(); ++s) {
+        const RUAS& u = doc.uas[static_cast<size_t>(s)];
+        if (scalarBad(scalarSet(bc, s).type, u)) {
             result += 4;
+            if (reason.empty())
+                reason =
+                    std::string("the scalar \"") +
+                    (u.name.empty() ? std::string("phi{") + std::to_string(s + 1) + "}" : u.name) +
+                    "\" needs " + scalarNeeds(u) + " " + place;
             break;
         }
+    }
+    if (why) *why = reason;
     return result;
 }
 
@@ -172,11 +209,13 @@ std::string RunDocumentCheck(const RDocument& doc) {
             return "Region code " + std::to_string(o.region) + ": Unknown initial condition";
     }
     const ROutlineNesting nesting(mesh);
-    for (int s = 0; s < static_cast<int>(mesh.segments.size()); ++s)
-        if (checkBoundaryCondition(doc, nesting, s) != 0)
+    for (int s = 0; s < static_cast<int>(mesh.segments.size()); ++s) {
+        std::string why;
+        if (checkBoundaryCondition(doc, nesting, s, &why) != 0)
             return "Boundary code " +
                    std::to_string(mesh.segments[static_cast<size_t>(s)].boundaryCode) +
-                   " is invalid.";
+                   " is invalid: " + why + ".";
+    }
     if (doc.fluidCount() < 1) return "At least one fluid region data required.";
     return {};
 }
@@ -319,6 +358,15 @@ void RRunEvent::WaitFor() {
 
 namespace {
 
+// "Illegal grid", with the mesh import's reason when it gave one, so that
+// the user learns which cell and what is wrong with it.
+std::string IllegalGridText(const std::string& reason) {
+    static const std::string kPrefix = "Illegal grid data: ";
+    if (reason.empty()) return "Illegal grid";
+    const std::string why = reason.rfind(kPrefix, 0) == 0 ? reason.substr(kPrefix.size()) : reason;
+    return "Illegal grid: " + why + ".";
+}
+
 // The working files of a run that does not start are removed again: they
 // would only stand beside the results of the last run (or fill a full disk).
 // Made once the run event is held, so the files are this run's own.
@@ -447,7 +495,7 @@ RRunStart prepareAndStart(RRunContext& ctx, RRunRoadTimes* times) {
     WorkingFilesGuard workingFiles(vela);
 
     if (vela.GetMeshData() != 0) {
-        platform::ShowMessage("Illegal grid");
+        platform::ShowMessage(IllegalGridText(vela.errorText));
         return RRunStart::Failed;
     }
     vela.resultPending = 0;

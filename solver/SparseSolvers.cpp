@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,10 @@ private:
 
 thread_local Workspace pcgWork;
 thread_local Workspace cgsWork;
+// Taken only by a solve that needs its recovery.
+thread_local Workspace recoverWork;
+// The first guess of a solve, for its recovery.
+thread_local Workspace firstGuess;
 
 [[noreturn]] void badLayout(const char* what, int rowIndex) {
     throw std::invalid_argument(std::string(what) + " in row " + std::to_string(rowIndex + 1));
@@ -64,6 +69,32 @@ std::atomic<int> sweepMode{0};
 
 // Sums per block that a sweep's follow-up may form.
 constexpr int kMaxPerBlock = 3;
+
+// A solve counts only when its true residual r = b - A x is small against
+// the right-hand side, max |r_i| <= kAcceptResidual max |b_i|, or meets the
+// tolerance as the first test does (sum |r_i| < tol), or is as small as
+// rounding lets it be (a right-hand side near 0). The iterations' own tests
+// look at the preconditioned residual, at a denominator or at the step, and
+// a breakdown or stagnation meets them as well.
+constexpr double kAcceptResidual = 1e-3;
+// What the recovery iteration aims at, well inside the acceptance: this share
+// of max |b_i|, plus rounding's share of max |A| max |x| (the sums of a row
+// cannot be formed closer than that).
+constexpr double kTargetResidual = 1e-10;
+constexpr double kRoundingShare = 1e-13;
+// The squared preconditioned residual of the conjugate-gradient-squared
+// iteration may grow this much over the first before the iteration is given
+// up: past it, rounding alone keeps the recursive residual from reaching the
+// accuracy asked for, and the iterates are on their way to overflow.
+constexpr double kBlowUp = 1e16;
+// A denominator below this share of its vectors' norms is a breakdown.
+constexpr double kBreakdown = 1e-14;
+// Restarts of the recovery iteration at most.
+constexpr int kMaxRestarts = 30;
+
+// How an iteration ended: a test met, the limit, a value that is not finite
+// (which no test can meet again), a runaway.
+enum class Stop { Met, Limit, NotFinite, RunAway };
 
 // Members of a sweep's team at most: the waits keep what they have seen of
 // every other member on the stack.
@@ -425,11 +456,10 @@ void rowBlocks(int n, double* partial, int perBlock, F&& body) {
     });
 }
 
-bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep& bwd,
-                double* partial, const double* diag,
-                const double* invD, const double* rhs, double* x, double* r, double* z, double* p,
-                double* q, int n, int maxIter, double tol, int& iterations,
-                double& residual) {
+Stop pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep& bwd,
+                double* partial, const double* diag, const double* invD, const double* rhs,
+                double* x, double* r, double* z, double* p, double* q, int n, int maxIter,
+                double tol, int& iterations, double& residual) {
     const int blocks = vela::BlockCount(n, kRowBlock);
     const int* loStart = lo.start.data();
     const int* loCol = lo.col.data();
@@ -453,8 +483,8 @@ bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
         part[0] = sum;
     });
     residual = blockSum(partial, blocks, 1, 0);
-    if (residual < tol) return false;
-    if (!std::isfinite(residual)) return true;
+    if (residual < tol) return Stop::Met;
+    if (!std::isfinite(residual)) return Stop::NotFinite;
 
     // z = M^-1 r: forward with the lower half, backward in place with the
     // upper half; returns r . z, summed per block with the rows of a block
@@ -483,7 +513,7 @@ bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
             p[i] = z[i];
     });
     iterations = 1;
-    if (maxIter <= 0) return true;
+    if (maxIter <= 0) return Stop::Limit;
 
     double beta = 0.0;
     bool pPending = false; // p = z + beta p is still to be formed
@@ -513,8 +543,8 @@ bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
         });
         const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
-        if (residual < tol) return false;
-        if (!std::isfinite(residual)) return true;
+        if (residual < tol) return Stop::Met;
+        if (!std::isfinite(residual)) return Stop::NotFinite;
 
         // Step along p.
         const double alpha = rho / sigma;
@@ -538,20 +568,20 @@ bool pcgIterate(const CompactRows& lo, const CompactRows& up, Sweep& fwd, Sweep&
 
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
-            if (residual < tol) return false;
-            if (!std::isfinite(residual)) return true;
+            if (residual < tol) return Stop::Met;
+            if (!std::isfinite(residual)) return Stop::NotFinite;
         }
 
         beta = rhoNew / rho;
         rho = rhoNew;
         pPending = true;
-        if (iterations++ >= maxIter) return true;
+        if (iterations++ >= maxIter) return Stop::Limit;
     }
 }
 
-bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial, const double* diag, const double* invD, const double* rhs,
-                double* x, double* work, int n, int maxIter, double tol, int& iterations,
-                double& residual) {
+Stop cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial, const double* diag,
+                const double* invD, const double* rhs, double* x, double* work, int n, int maxIter,
+                double tol, int& iterations, double& residual) {
     const std::size_t un = static_cast<std::size_t>(n);
     const int blocks = vela::BlockCount(n, kRowBlock);
     double* r = work + un;
@@ -610,8 +640,8 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
         part[0] = sum;
     });
     residual = blockSum(partial, blocks, 1, 0);
-    if (residual < tol) return false;
-    if (!std::isfinite(residual)) return true;
+    if (residual < tol) return Stop::Met;
+    if (!std::isfinite(residual)) return Stop::NotFinite;
 
     // The iteration works on the preconditioned residual.
     solveM(r, [&](int i) { return r[i]; }, 1, [&](int i, double* part) {
@@ -622,8 +652,9 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
         part[0] += ri * ri;
     });
     double rho = blockSum(partial, blocks, 1, 0);
+    const double rr0 = rho;
     iterations = 1;
-    if (maxIter <= 0) return true;
+    if (maxIter <= 0) return Stop::Limit;
 
     // Each product reads one vector, formed in a pass before it: folded into
     // the product, every row would form its neighbours' values from two or
@@ -632,13 +663,29 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
     bool pPending = false; // u = r + beta q, p = u + beta (q + beta p) still to be formed
     for (;;) {
         if (pPending) {
-            rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+            // Every eighth pass also sums |r|^2, which watches for a runaway
+            // (in four lanes, so that the sum does not hold up the pass).
+            const bool watch = (iterations & 7) == 0;
+            rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+                if (!watch) {
+                    for (int i = begin; i < end; ++i) {
+                        const double ui = r[i] + beta * q[i];
+                        u[i] = ui;
+                        p[i] = ui + beta * (q[i] + beta * p[i]);
+                    }
+                    return;
+                }
+                double rr[4] = {0.0, 0.0, 0.0, 0.0};
                 for (int i = begin; i < end; ++i) {
-                    const double ui = r[i] + beta * q[i];
+                    const double ri = r[i];
+                    rr[i & 3] += ri * ri;
+                    const double ui = ri + beta * q[i];
                     u[i] = ui;
                     p[i] = ui + beta * (q[i] + beta * p[i]);
                 }
+                part[0] = (rr[0] + rr[1]) + (rr[2] + rr[3]);
             });
+            if (watch && !(blockSum(partial, blocks, 1, 0) <= kBlowUp * rr0)) return Stop::RunAway;
         }
         // v = M^-1 A p, sigma = rHat . v; each row's product is formed as
         // the forward sweep reaches it.
@@ -653,8 +700,8 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
             1, [&](int i, double* part) { part[0] += rHat[i] * v[i]; });
         const double sigma = blockSum(partial, blocks, 1, 0);
         residual = std::sqrt(std::fabs(sigma));
-        if (residual < tol) return false;
-        if (!std::isfinite(residual)) return true;
+        if (residual < tol) return Stop::Met;
+        if (!std::isfinite(residual)) return Stop::NotFinite;
 
         // q = u - alpha v, w = u + q, t = M^-1 A w, then the step on x and r.
         const double alpha = rho / sigma;
@@ -688,15 +735,380 @@ bool cgsIterate(const CompactRows& all, Sweep& fwd, Sweep& bwd, double* partial,
 
         if (sumOld != 0.0) {
             residual = std::sqrt(sumChange / sumOld);
-            if (residual < tol) return false;
-            if (!std::isfinite(residual)) return true;
+            if (residual < tol) return Stop::Met;
+            if (!std::isfinite(residual)) return Stop::NotFinite;
         }
 
         beta = rhoNew / rho;
         rho = rhoNew;
         pPending = true;
-        if (iterations++ >= maxIter) return true;
+        if (iterations++ >= maxIter) return Stop::Limit;
     }
+}
+
+// The true residual r = b - A x, with rowProduct(i, v, absSum) giving
+// (A v)_i and the row's sum of |a_ij|, and the sizes that judge it.
+struct TrueResidual {
+    double rMax = 0.0; // max |r_i|
+    double rSum = 0.0; // sum |r_i|
+    double aMax = 0.0; // max row sum of |a_ij|
+    double xMax = 0.0;
+    double bMax = 0.0;
+    bool finite = true;
+    bool accepted(double tol) const {
+        return finite && (rSum < tol || rMax <= kAcceptResidual * bMax ||
+                          rMax <= kRoundingShare * aMax * xMax);
+    }
+    bool onTarget() const { return finite && reached(rMax, xMax); }
+    bool reached(double r, double x) const {
+        return r <= kTargetResidual * bMax + kRoundingShare * aMax * x;
+    }
+    // max |r_i| / max |b_i|, the measure reported back.
+    double ratio() const {
+        if (!finite) return std::numeric_limits<double>::infinity();
+        return rMax == 0.0 ? 0.0 : rMax / bMax;
+    }
+};
+
+template <class RowProduct>
+[[gnu::noinline]] TrueResidual trueResidual(int n, double* partial, const double* rhs,
+                                            const double* x, double* r, RowProduct&& rowProduct) {
+    const int blocks = vela::BlockCount(n, kRowBlock);
+    rowBlocks(n, partial, 6, [&](int begin, int end, double* part) {
+        double rMax = 0.0, rSum = 0.0, aMax = 0.0, xMax = 0.0, bMax = 0.0;
+        bool finite = true;
+        for (int i = begin; i < end; ++i) {
+            double absSum = 0.0;
+            const double ri = rhs[i] - rowProduct(i, x, absSum);
+            r[i] = ri;
+            finite = finite && std::isfinite(ri) && std::isfinite(x[i]);
+            rMax = std::max(rMax, std::fabs(ri));
+            rSum += std::fabs(ri);
+            aMax = std::max(aMax, absSum);
+            xMax = std::max(xMax, std::fabs(x[i]));
+            bMax = std::max(bMax, std::fabs(rhs[i]));
+        }
+        part[0] = rMax;
+        part[1] = rSum;
+        part[2] = aMax;
+        part[3] = xMax;
+        part[4] = bMax;
+        part[5] = finite ? 0.0 : 1.0;
+    });
+    TrueResidual t;
+    for (int b = 0; b < blocks; ++b) {
+        const double* part = partial + static_cast<std::size_t>(b) * 6;
+        t.rMax = std::max(t.rMax, part[0]);
+        t.rSum += part[1];
+        t.aMax = std::max(t.aMax, part[2]);
+        t.xMax = std::max(t.xMax, part[3]);
+        t.bMax = std::max(t.bMax, part[4]);
+        t.finite = t.finite && part[5] == 0.0;
+    }
+    t.finite = t.finite && std::isfinite(t.aMax) && std::isfinite(t.bMax);
+    return t;
+}
+
+// M^-1 in = out by the incomplete factorisation's two sweeps.
+[[gnu::cold]] void applyPreconditioner(Sweep& fwd, Sweep& bwd, const double* invD, const double* in,
+                                       double* out) {
+    fwd.run([&](int i, const int* col, const double* val, int count) {
+        double lower = 0.0;
+        for (int e = 0; e < count; ++e)
+            lower += val[e] * out[col[e]];
+        out[i] = (in[i] - lower) * invD[i];
+    });
+    bwd.run([&](int i, const int* col, const double* val, int count) {
+        double s = 0.0;
+        for (int e = 0; e < count; ++e)
+            s += val[e] * out[col[e]];
+        out[i] -= s * invD[i];
+    });
+}
+
+// The recovery of a general system whose conjugate-gradient-squared answer
+// did not pass: stabilised biconjugate gradients, preconditioned from the
+// right by the same factorisation, whose residual norm does not swing as the
+// squared method's does. It restarts from the true residual after a
+// breakdown and whenever its own residual claims the target, so an answer is
+// always judged by its true residual. work holds 7 n doubles; used counts
+// the iterations (at most budget). Returns the true residual of x at the end.
+[[gnu::cold, gnu::noinline]] TrueResidual stabRecover(const CompactRows& all, Sweep& fwd,
+                                                      Sweep& bwd, double* partial,
+                                                      const double* diag, const double* invD,
+                                                      const double* rhs, double* x, double* work,
+                                                      int n, int budget, int& used) {
+    const std::size_t un = static_cast<std::size_t>(n);
+    const int blocks = vela::BlockCount(n, kRowBlock);
+    double* r = work;
+    double* rHat = work + un;
+    double* p = work + 2 * un;
+    double* v = work + 3 * un;
+    double* pHat = work + 4 * un;
+    double* sHat = work + 5 * un;
+    double* t = work + 6 * un;
+    const int* aStart = all.start.data();
+    const int* aCol = all.col.data();
+    const double* aVal = all.val.data();
+    auto rowProduct = [&](int i, const double* in, double& absSum) {
+        double s = diag[i] * in[i];
+        absSum = std::fabs(diag[i]);
+        for (int e = aStart[i]; e < aStart[i + 1]; ++e) {
+            s += aVal[e] * in[aCol[e]];
+            absSum += std::fabs(aVal[e]);
+        }
+        return s;
+    };
+    auto product = [&](int i, const double* in) {
+        double s = diag[i] * in[i];
+        for (int e = aStart[i]; e < aStart[i + 1]; ++e)
+            s += aVal[e] * in[aCol[e]];
+        return s;
+    };
+
+    used = 0;
+    TrueResidual now = trueResidual(n, partial, rhs, x, r, rowProduct);
+    for (int restart = 0; restart <= kMaxRestarts; ++restart) {
+        if (now.onTarget() || !now.finite || used >= budget) break;
+        rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+            double rr = 0.0;
+            for (int i = begin; i < end; ++i) {
+                rHat[i] = r[i];
+                p[i] = r[i];
+                rr += r[i] * r[i];
+            }
+            part[0] = rr;
+        });
+        double rho = blockSum(partial, blocks, 1, 0);
+        const double hatNorm = std::sqrt(rho);
+        while (used < budget) {
+            ++used;
+            // v = A M^-1 p
+            applyPreconditioner(fwd, bwd, invD, p, pHat);
+            rowBlocks(n, partial, 2, [&](int begin, int end, double* part) {
+                double sigma = 0.0, vv = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    const double vi = product(i, pHat);
+                    v[i] = vi;
+                    sigma += rHat[i] * vi;
+                    vv += vi * vi;
+                }
+                part[0] = sigma;
+                part[1] = vv;
+            });
+            const double sigma = blockSum(partial, blocks, 2, 0);
+            const double vNorm = std::sqrt(blockSum(partial, blocks, 2, 1));
+            if (!(std::fabs(sigma) > kBreakdown * hatNorm * vNorm)) break;
+            const double alpha = rho / sigma;
+            // s = r - alpha v (kept in r), t = A M^-1 s
+            rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+                for (int i = begin; i < end; ++i)
+                    r[i] -= alpha * v[i];
+            });
+            applyPreconditioner(fwd, bwd, invD, r, sHat);
+            rowBlocks(n, partial, 2, [&](int begin, int end, double* part) {
+                double ts = 0.0, tt = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    const double ti = product(i, sHat);
+                    t[i] = ti;
+                    ts += ti * r[i];
+                    tt += ti * ti;
+                }
+                part[0] = ts;
+                part[1] = tt;
+            });
+            const double tt = blockSum(partial, blocks, 2, 1);
+            const double omega = tt > 0.0 ? blockSum(partial, blocks, 2, 0) / tt : 0.0;
+            rowBlocks(n, partial, 4, [&](int begin, int end, double* part) {
+                double rhoNew = 0.0, rr = 0.0, rMax = 0.0, xMax = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    const double xi = x[i] + alpha * pHat[i] + omega * sHat[i];
+                    x[i] = xi;
+                    const double ri = r[i] - omega * t[i];
+                    r[i] = ri;
+                    rhoNew += rHat[i] * ri;
+                    rr += ri * ri;
+                    rMax = std::max(rMax, std::fabs(ri));
+                    xMax = std::max(xMax, std::fabs(xi));
+                }
+                part[0] = rhoNew;
+                part[1] = rr;
+                part[2] = rMax;
+                part[3] = xMax;
+            });
+            const double rhoNew = blockSum(partial, blocks, 4, 0);
+            const double rNorm = std::sqrt(blockSum(partial, blocks, 4, 1));
+            double rMax = 0.0, xMax = 0.0;
+            for (int b = 0; b < blocks; ++b) {
+                rMax = std::max(rMax, partial[static_cast<std::size_t>(b) * 4 + 2]);
+                xMax = std::max(xMax, partial[static_cast<std::size_t>(b) * 4 + 3]);
+            }
+            if (!std::isfinite(rNorm) || !std::isfinite(xMax)) break;
+            // Its own residual claims the target: judged by the true one.
+            if (now.reached(rMax, xMax)) break;
+            if (omega == 0.0 || !(std::fabs(rhoNew) > kBreakdown * hatNorm * rNorm)) break;
+            const double beta = (rhoNew / rho) * (alpha / omega);
+            rho = rhoNew;
+            rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+                for (int i = begin; i < end; ++i)
+                    p[i] = r[i] + beta * (p[i] - omega * v[i]);
+            });
+        }
+        now = trueResidual(n, partial, rhs, x, r, rowProduct);
+    }
+    return now;
+}
+
+// A symmetric system can be singular: when its coupled rows all sum to 0
+// (the pressure of a region without an outlet), a constant added on them
+// solves it as well, and a right-hand side that does not sum to 0 there
+// leaves that constant part in every residual; a row without any entry (a
+// cell closed on every side) leaves its right-hand side. Such an answer
+// counts when its residual without those parts is small against the
+// right-hand side without them. r holds the answer's true residual.
+[[gnu::cold, gnu::noinline]] bool singularAccepted(const CompactRows& lo, const CompactRows& up,
+                                                   const double* diag, const double* rhs,
+                                                   const double* r, int n) {
+    auto coupled = [&](int i) {
+        return lo.start[i + 1] > lo.start[i] || up.start[i + 1] > up.start[i];
+    };
+    auto empty = [&](int i) { return !coupled(i) && diag[i] == 0.0; };
+    bool sumsVanish = true;
+    double rMean = 0.0, bMean = 0.0;
+    int count = 0, emptyRows = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!coupled(i)) {
+            emptyRows += empty(i) ? 1 : 0;
+            continue;
+        }
+        double sum = diag[i], absSum = std::fabs(diag[i]);
+        for (int e = lo.start[i]; e < lo.start[i + 1]; ++e) {
+            sum += lo.val[e];
+            absSum += std::fabs(lo.val[e]);
+        }
+        for (int e = up.start[i]; e < up.start[i + 1]; ++e) {
+            sum += up.val[e];
+            absSum += std::fabs(up.val[e]);
+        }
+        sumsVanish = sumsVanish && std::fabs(sum) <= 1e-10 * absSum;
+        rMean += r[i];
+        bMean += rhs[i];
+        ++count;
+    }
+    const bool constantPart = sumsVanish && count > 0;
+    if (!constantPart && emptyRows == 0) return false;
+    if (constantPart) {
+        rMean /= count;
+        bMean /= count;
+    } else {
+        rMean = bMean = 0.0;
+    }
+    double rMax = 0.0, bMax = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (empty(i)) continue;
+        const double shift = coupled(i) ? 1.0 : 0.0;
+        rMax = std::max(rMax, std::fabs(r[i] - shift * rMean));
+        bMax = std::max(bMax, std::fabs(rhs[i] - shift * bMean));
+    }
+    return std::isfinite(rMax) && rMax <= kAcceptResidual * bMax;
+}
+
+// The recovery of a symmetric system whose answer did not pass: the same
+// preconditioned conjugate gradients, restarted from the true residual, and
+// stopped by the residual against the target instead of by a denominator or
+// the step. work holds 4 n doubles; used counts the iterations (at most
+// budget). Returns the true residual of x at the end.
+[[gnu::cold, gnu::noinline]] TrueResidual cgRecover(const CompactRows& lo, const CompactRows& up,
+                                                    Sweep& fwd, Sweep& bwd, double* partial,
+                                                    const double* diag, const double* invD,
+                                                    const double* rhs, double* x, double* work,
+                                                    int n, int budget, int& used) {
+    const std::size_t un = static_cast<std::size_t>(n);
+    const int blocks = vela::BlockCount(n, kRowBlock);
+    double* r = work;
+    double* z = work + un;
+    double* p = work + 2 * un;
+    double* q = work + 3 * un;
+    const int* loStart = lo.start.data();
+    const int* loCol = lo.col.data();
+    const double* loVal = lo.val.data();
+    const int* upStart = up.start.data();
+    const int* upCol = up.col.data();
+    const double* upVal = up.val.data();
+    auto rowProduct = [&](int i, const double* in, double& absSum) {
+        double s = diag[i] * in[i];
+        absSum = std::fabs(diag[i]);
+        for (int e = loStart[i]; e < loStart[i + 1]; ++e) {
+            s += loVal[e] * in[loCol[e]];
+            absSum += std::fabs(loVal[e]);
+        }
+        for (int e = upStart[i]; e < upStart[i + 1]; ++e) {
+            s += upVal[e] * in[upCol[e]];
+            absSum += std::fabs(upVal[e]);
+        }
+        return s;
+    };
+    auto precondition = [&] {
+        applyPreconditioner(fwd, bwd, invD, r, z);
+        rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+            double rz = 0.0;
+            for (int i = begin; i < end; ++i)
+                rz += r[i] * z[i];
+            part[0] = rz;
+        });
+        return blockSum(partial, blocks, 1, 0);
+    };
+
+    used = 0;
+    TrueResidual now = trueResidual(n, partial, rhs, x, r, rowProduct);
+    for (int restart = 0; restart <= kMaxRestarts; ++restart) {
+        if (now.onTarget() || !now.finite || used >= budget) break;
+        double rho = precondition();
+        std::copy(z, z + n, p);
+        while (used < budget) {
+            ++used;
+            rowBlocks(n, partial, 1, [&](int begin, int end, double* part) {
+                double sigma = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    double absSum = 0.0;
+                    q[i] = rowProduct(i, p, absSum);
+                    sigma += p[i] * q[i];
+                }
+                part[0] = sigma;
+            });
+            const double sigma = blockSum(partial, blocks, 1, 0);
+            if (!(std::fabs(sigma) > 0.0) || !std::isfinite(sigma)) break;
+            const double alpha = rho / sigma;
+            rowBlocks(n, partial, 2, [&](int begin, int end, double* part) {
+                double rMax = 0.0, xMax = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    x[i] += alpha * p[i];
+                    r[i] -= alpha * q[i];
+                    rMax = std::max(rMax, std::fabs(r[i]));
+                    xMax = std::max(xMax, std::fabs(x[i]));
+                }
+                part[0] = rMax;
+                part[1] = xMax;
+            });
+            double rMax = 0.0, xMax = 0.0;
+            for (int b = 0; b < blocks; ++b) {
+                rMax = std::max(rMax, partial[static_cast<std::size_t>(b) * 2]);
+                xMax = std::max(xMax, partial[static_cast<std::size_t>(b) * 2 + 1]);
+            }
+            if (!std::isfinite(rMax) || !std::isfinite(xMax)) break;
+            if (now.reached(rMax, xMax)) break;
+            const double rhoNew = precondition();
+            if (!(std::fabs(rhoNew) > 0.0) || !std::isfinite(rhoNew)) break;
+            const double beta = rhoNew / rho;
+            rho = rhoNew;
+            rowBlocks(n, partial, 1, [&](int begin, int end, double*) {
+                for (int i = begin; i < end; ++i)
+                    p[i] = z[i] + beta * p[i];
+            });
+        }
+        now = trueResidual(n, partial, rhs, x, r, rowProduct);
+    }
+    return now;
 }
 
 } // namespace
@@ -717,6 +1129,7 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
     int* nUpper = nLower + un;
     double* work = pcgWork.doubles(5 * un);
     double* invD = work;
+    double* x0 = firstGuess.doubles(un);
     double* r = work + un;
     double* z = work + 2 * un;
     double* p = work + 3 * un;
@@ -781,9 +1194,47 @@ bool OVMPCG(double* diag, double** row, int** column, const double* rhs, double*
     }
     layout.forward.build(layout.lower, n, false);
     layout.backward.build(layout.upper, n, true);
-    double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 2);
-    return pcgIterate(layout.lower, layout.upper, layout.forward, layout.backward, partial, diag, invD, rhs, x, r, z, p, q,
-                      n, maxIter, tol, iterations, residual);
+    double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 6);
+    std::copy(x, x + n, x0);
+    const Stop stop =
+        pcgIterate(layout.lower, layout.upper, layout.forward, layout.backward, partial, diag, invD,
+                   rhs, x, r, z, p, q, n, maxIter, tol, iterations, residual);
+    if (stop == Stop::Met && iterations == 0) return false; // its test is the true residual
+    if (stop == Stop::Limit || stop == Stop::NotFinite) return true;
+
+    const CompactRows& lo = layout.lower;
+    const CompactRows& up = layout.upper;
+    auto rowProduct = [&](int i, const double* in, double& absSum) {
+        double s = diag[i] * in[i];
+        absSum = std::fabs(diag[i]);
+        for (int e = lo.start[i]; e < lo.start[i + 1]; ++e) {
+            s += lo.val[e] * in[lo.col[e]];
+            absSum += std::fabs(lo.val[e]);
+        }
+        for (int e = up.start[i]; e < up.start[i + 1]; ++e) {
+            s += up.val[e] * in[up.col[e]];
+            absSum += std::fabs(up.val[e]);
+        }
+        return s;
+    };
+    const TrueResidual answer = trueResidual(n, partial, rhs, x, r, rowProduct);
+    if (stop == Stop::Met && answer.finite &&
+        (answer.accepted(tol) || singularAccepted(lo, up, diag, rhs, r, n)))
+        return false;
+
+    // Not a solution: recover from the better of the first guess and the
+    // answer, within what is left of the iteration limit.
+    const int used = std::min(iterations, maxIter);
+    if (used >= maxIter) return true;
+    if (!(trueResidual(n, partial, rhs, x0, r, rowProduct).ratio() >= answer.ratio()))
+        std::copy(x0, x0 + n, x);
+    int more = 0;
+    double* rw = recoverWork.doubles(4 * un); // its first n: the true residual at the end
+    const TrueResidual end = cgRecover(lo, up, layout.forward, layout.backward, partial, diag, invD,
+                                       rhs, x, rw, n, maxIter - used, more);
+    iterations = used + more;
+    residual = end.ratio();
+    return !(end.finite && (end.accepted(tol) || singularAccepted(lo, up, diag, rhs, rw, n)));
 }
 
 bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const double* rhs,
@@ -798,6 +1249,7 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
     int* count = cgsWork.ints(un);
     double* work = cgsWork.doubles(9 * un);
     double* invD = work; // the iteration's vectors follow it
+    double* x0 = firstGuess.doubles(un);
 
     for (int i = 0; i < n; ++i) {
         const int* ci = column[i];
@@ -846,9 +1298,42 @@ bool OVMILUCGS(const double* diag, double* const* row, int* const* column, const
         layout.lower.close(i);
         layout.upper.close(i);
     }
-    double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 3);
+    double* partial = layout.sums(vela::BlockCount(n, vela::kRowBlock), 6);
     layout.forward.build(layout.lower, n, false);
     layout.backward.build(layout.upper, n, true);
-    return cgsIterate(layout.all, layout.forward, layout.backward, partial, diag, invD, rhs, x, work, n,
-                      maxIter, tol, iterations, residual);
+    std::copy(x, x + n, x0);
+    const Stop stop = cgsIterate(layout.all, layout.forward, layout.backward, partial, diag, invD,
+                                 rhs, x, work, n, maxIter, tol, iterations, residual);
+    if (stop == Stop::Met && iterations == 0) return false; // its test is the true residual
+    if (stop == Stop::Limit || stop == Stop::NotFinite) return true;
+
+    const int* aStart = layout.all.start.data();
+    const int* aCol = layout.all.col.data();
+    const double* aVal = layout.all.val.data();
+    auto rowProduct = [&](int i, const double* in, double& absSum) {
+        double s = diag[i] * in[i];
+        absSum = std::fabs(diag[i]);
+        for (int e = aStart[i]; e < aStart[i + 1]; ++e) {
+            s += aVal[e] * in[aCol[e]];
+            absSum += std::fabs(aVal[e]);
+        }
+        return s;
+    };
+    double* r = work + un;
+    const TrueResidual answer = trueResidual(n, partial, rhs, x, r, rowProduct);
+    if (stop == Stop::Met && answer.accepted(tol)) return false;
+
+    // Not a solution: recover from the better of the first guess and the
+    // answer, within what is left of the iteration limit.
+    const int used = std::min(iterations, maxIter);
+    if (used >= maxIter) return true;
+    if (!(trueResidual(n, partial, rhs, x0, r, rowProduct).ratio() >= answer.ratio()))
+        std::copy(x0, x0 + n, x);
+    int more = 0;
+    const TrueResidual end =
+        stabRecover(layout.all, layout.forward, layout.backward, partial, diag, invD, rhs, x,
+                    recoverWork.doubles(7 * un), n, maxIter - used, more);
+    iterations = used + more;
+    residual = end.ratio();
+    return !end.accepted(tol);
 }

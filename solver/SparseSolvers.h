@@ -17,10 +17,26 @@
 // arrays are not changed. relax is ignored.
 //
 // Both take x as the initial guess and overwrite it with the solution; rhs is
-// only read. They return false when a convergence test was met and true when
-// the iteration limit ended the solution. iterations is 0 when the initial guess
-// already met the first test, else the number of the iteration that met a test,
-// or maxIter + 1 at the limit. residual is the last test value computed.
+// only read. They return false when the system is solved and true when it is
+// not. iterations is 0 when the initial guess already met the first test, else
+// the number of the iteration that met a test, or maxIter + 1 at the limit.
+// residual is the last test value computed.
+//
+// Solved means that the true residual r = b - A x of the x returned is small:
+// sum |r_i| < tol (the first test), max |r_i| <= 1e-3 max |b_i|, or a
+// residual at the rounding level of the products (1e-13 max |A| max |x|). The
+// iterations' own tests (a small denominator, a small change of x) are also
+// met by a breakdown and by stagnation, so an answer they accept is checked
+// first. The squared method is given up once its residual has grown by 1e8
+// over the first (it then runs away). An answer that fails, a breakdown or a
+// runaway is recovered within what is left of maxIter, from the better of
+// the first guess and that answer: stabilised biconjugate gradients for the
+// general layout, conjugate gradients restarted from the true residual for
+// the symmetric one, both with the same preconditioner, aiming at a residual
+// of 1e-10 max |b_i| and judged by the same test. After a recovery,
+// iterations counts the iterations of both, and residual is
+// max |r_i| / max |b_i|. When the limit ends the first iteration, nothing is
+// left to recover with: the solve fails with iterations maxIter + 1.
 // A test value that is not finite (NaN or infinite entries) can never meet the
 // tolerance again: the solve ends at once as a failure (true) instead of
 // running out the limit; iterations is then the iteration that found it.

@@ -2,6 +2,7 @@
 #include "solver/VelaGroups.h"
 
 #include "equation/EquationEval.h"
+#include "mesh/CellArea.h"
 #include "mesh/OutlineNesting.h"
 
 #include <cmath>
@@ -382,14 +383,13 @@ void RVela::copyMeshLinks(const RTriangleMesh& m) {
 
 int RVela::cellShape(int c, const double xs[3], const double ys[3]) {
     RVelaCell& cl = cell[c];
-    const double a = -0.5 * ((ys[0] + ys[2]) * (xs[0] - xs[2]) + (ys[1] + ys[2]) * (xs[2] - xs[1]) +
-                             (xs[1] - xs[0]) * (ys[0] + ys[1]));
+    const double a = meshcell::solverArea(xs, ys);
     if (a < 0.0) {
         errorText = "Illegal triangle definition (must be counter-clockwise)";
         return 1;
     }
     // A cell without area would divide by zero in every term.
-    if (!(a > 0.0))
+    if (!meshcell::solverAccepts(a))
         return meshError("Illegal grid data: cell without area in cell " + std::to_string(c));
     cl.area = a;
     cl.x = (xs[0] + xs[1] + xs[2]) / 3.0;

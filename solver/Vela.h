@@ -446,6 +446,36 @@ private:
     LinearWork pressureWork_;
     LinearWork transportWork_;
 
+    // True when the explicit heat update of the nonlinear kind contracts in
+    // every cell (solver/VelaSettle.h); else the iteration solves the
+    // implicit rows. The same for a nonlinear time-dependent scalar.
+    bool explicitHeatSettles() const;
+    bool explicitScalarSettles(int k) const;
+
+    // The error scales: the largest magnitude met since the run began
+    // (latched), but never more than twice the largest of the levels the
+    // steps ended with (kept) and of the current iterate, so that an iterate
+    // the iteration has left (a runaway or a linear solve's non-solution)
+    // cannot make later errors look small.
+    void keepHeatScale();
+    void keepScalarScale(int k);
+    static double cappedScale(double& latched, double kept, double current);
+    double qScaleKept_ = 0.0;
+    double qScaleLatched_ = 0.0;
+    bool qScaleSeen_ = false;
+    std::vector<double> phiScaleKept_;
+    std::vector<double> phiScaleLatched_;
+    std::vector<char> phiScaleSeen_;
+
+    // Magnitudes a field may reach in the current step from its start
+    // values, boundary values and sources; far beyond them it has diverged
+    // (solver/VelaCheck.cpp).
+    void growthReference();
+    void CheckGrowth();
+    bool growthKnown_ = false;
+    double growthT_ = 0.0;
+    std::vector<double> growthPhi_;
+
     // One lane of the iteration's passes over cells and faces: its own copy
     // of eval's compiled groups and the state of the evaluation paths. Outside
     // a pass, and for the caller of a pass run on one thread, the members

@@ -8,8 +8,10 @@
 #include "equation/EquationEval.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -18,10 +20,9 @@ bool bad(double v) {
     return !std::isfinite(v);
 }
 
-const char* const kGroupName[10] = {"Density",       "Viscousity",   "Porosity",
-                                    "Force",         "Fluid source", "Thermal conductivity",
-                                    "Enthalpy",      "Heat source",  "UAS diffusion",
-                                    "UAS source"};
+const char* const kGroupName[10] = {
+    "Density",  "Viscousity",  "Porosity",      "Force",     "Fluid source", "Thermal conductivity",
+    "Enthalpy", "Heat source", "UAS diffusion", "UAS source"};
 
 std::string groupText(int g) {
     if (g < 0 || g >= 10) return platform::Format("Equation group %d", g);
@@ -53,9 +54,8 @@ bool RVela::allFinite(bool fields) const {
                   bad(s.mu) || bad(s.lambda) || bad(s.force[0]) || bad(s.force[1]) ||
                   badScalars(s.cphi) || badScalars(s.Sphi);
             if (fields && !any)
-                any = (heat && (bad(s.H) || bad(s.Cp) || bad(s.T) || bad(s.rhoH))) ||
-                      bad(s.u) || bad(s.v) || bad(s.p) || badScalars(s.phi) ||
-                      badScalars(s.phiCons);
+                any = (heat && (bad(s.H) || bad(s.Cp) || bad(s.T) || bad(s.rhoH))) || bad(s.u) ||
+                      bad(s.v) || bad(s.p) || badScalars(s.phi) || badScalars(s.phiCons);
         }
         if (any) found.store(true, std::memory_order_relaxed);
     });
@@ -163,4 +163,101 @@ std::string RVela::MathErrorText() const {
                    ": the time step may be too long for the flow.";
     }
     return "A square root or power gave a value that is not a finite number.";
+}
+
+namespace {
+// How far beyond its step's reference a field may reach before the run is
+// taken as diverged. A stable step moves a field by at most its boundary
+// values and the step's sources; only a diverging iteration goes this far.
+constexpr double kGrowthFactor = 1e6;
+} // namespace
+
+void RVela::growthReference() {
+    // Boundary values of every face whose condition fixes the field or
+    // exchanges with an outside value.
+    auto boundary = [&](auto&& conditionOf) {
+        double m = 0.0;
+        for (const RVelaFace& f : face) {
+            if (f.neighbor >= 0) continue;
+            const RBoundarySet& b = conditionOf(f.bcCode);
+            if (b.type == 1 || b.type == 2) m = std::max(m, std::fabs(G(b, 2)));
+        }
+        return m;
+    };
+    if (heat) {
+        double m = boundary([&](int code) -> const RBoundarySet& {
+            return bc.at(static_cast<std::size_t>(code)).temp;
+        });
+        for (int c = 0; c < nCell; ++c) {
+            const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
+            const CVAR& s = cl.cur;
+            // The temperature a step's source and boundary terms alone give.
+            const double store = s.epsilon * s.rho * s.Cp;
+            const double reach = (delt * std::fabs(s.q) +
+                                  std::fabs(cellRows[static_cast<std::size_t>(c)].heatCoef[4])) /
+                                 std::fabs(store);
+            m = std::max({m, std::fabs(cl.prev.T), reach});
+        }
+        // Nothing drives a field that is zero with zero boundary values and
+        // sources: it has nothing to be measured against.
+        growthT_ = m > 0.0 ? m : std::numeric_limits<double>::infinity();
+    }
+    growthPhi_.assign(static_cast<std::size_t>(nUAS), 0.0);
+    for (int k = 0; k < nUAS; ++k) {
+        const RUAS& sc = uas[static_cast<std::size_t>(k)];
+        // The steady solves without convection reach their answer at once
+        // and have no step to measure it by.
+        if (sc.calcFlags == 6 || sc.calcFlags == 7) {
+            growthPhi_[k] = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        // Pseudo-steps of length omega march on in every iteration.
+        const bool marching = sc.calcFlags == 2 || sc.calcFlags == 3;
+        double m =
+            boundary([&](int code) -> const RBoundarySet& { return scalarCondition(code, k); });
+        for (int c = 0; c < nCell; ++c) {
+            const RVelaCell& cl = cell[static_cast<std::size_t>(c)];
+            const CVAR& s = cl.cur;
+            const double t = (sc.type == 1 && sc.timeDependency != 1) ? 1.0 : s.epsilon;
+            const double D = sc.type == 0 ? s.rho : 1.0;
+            const double len = marching ? phiOmega[k] : delt;
+            const double rhs = std::fabs(cellRows[static_cast<std::size_t>(c)].phiCoef[4][k]);
+            const double reach = (len * std::fabs(s.Sphi[k]) + rhs * len / delt) / std::fabs(t * D);
+            m = std::max({m, std::fabs(cl.prev.phi[k]), reach});
+        }
+        growthPhi_[k] = m > 0.0 ? m : std::numeric_limits<double>::infinity();
+    }
+    growthKnown_ = true;
+}
+
+void RVela::CheckGrowth() {
+    // The pseudo-steps of a steady scalar move on in every iteration.
+    const double steps = static_cast<double>(iteration) + 1.0;
+    for (int c = 0; c < nCell; ++c) {
+        const CVAR& s = cell[static_cast<std::size_t>(c)].cur;
+        if (heat && std::fabs(s.T) > kGrowthFactor * growthT_) {
+            throw std::runtime_error(platform::Format("The temperature has grown to %g in ", s.T) +
+                                     cellText(c) +
+                                     ", far beyond its start, boundary and source values: the "
+                                     "calculation diverges. Try a shorter time step or Heat "
+                                     "calculation method 1.");
+        }
+        for (int k = 0; k < nUAS; ++k) {
+            const int flags = uas[static_cast<std::size_t>(k)].calcFlags;
+            const double allowed =
+                kGrowthFactor * growthPhi_[k] * (flags == 2 || flags == 3 ? steps : 1.0);
+            if (std::fabs(s.phi[k]) > allowed) {
+                const std::string& name = uas[static_cast<std::size_t>(k)].name;
+                throw std::runtime_error(
+                    platform::Format("The scalar phi{%d}", k + 1) +
+                    (name.empty() ? std::string() : std::string(" (\"") + name + "\")") +
+                    platform::Format(" has grown to %g in ", s.phi[k]) + cellText(c) +
+                    ", far beyond its start, boundary and source values: the calculation "
+                    "diverges. " +
+                    (flags == 2 || flags == 3
+                         ? "Try a smaller relaxation factor of the scalar."
+                         : "Try a shorter time step or calculation method 1."));
+            }
+        }
+    }
 }

@@ -72,6 +72,8 @@ int RVela::Solver() {
         CalcFaceTerm();
         CalcCellTerm();
         CheckFinite(false);
+        const bool transport = heat || nUAS != 0;
+        if (transport && (iteration == 0 || !growthKnown_)) growthReference();
         if (!noFlow && flowSolved) {
             if (CalcPressure() != 0) return failed(3, "The pressure equation was not solved.");
             CalcMassFlux();
@@ -82,6 +84,7 @@ int RVela::Solver() {
                 return failed(1, "A scalar equation was not solved.");
         }
         CheckFinite(true);
+        if (transport) CheckGrowth();
         return 0;
     } catch (const std::exception& e) {
         failText = e.what();

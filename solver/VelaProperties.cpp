@@ -5,6 +5,7 @@
 
 #include "equation/EquationEval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -203,8 +204,33 @@ void RVela::CheckUASCalcType(int c) {
         RUAS& s = uas[k];
         if (s.calcMethod == 1 || s.calcMethod == 0) {
             if (s.calcMethod == 0) clearScalarLinear(k);
-            cellRows[c].phiSrcSlope[k] = 0.0;
-            cellRows[c].phiSrcBase[k] = v.Sphi[k];
+            // The paths that take the source linearised (the time-dependent
+            // and steady ones without convection under method 0, the steady
+            // one without convection under method 1) need its slope; the
+            // others use the source as it is.
+            const bool steady = s.timeDependency != 1;
+            const bool convected = s.convection == 1;
+            const bool linearised =
+                s.calcMethod == 0 ? !(steady && convected) : (steady && !convected);
+            if (!linearised) {
+                cellRows[c].phiSrcSlope[k] = 0.0;
+                cellRows[c].phiSrcBase[k] = v.Sphi[k];
+                continue;
+            }
+            const double phi = v.phi[k];
+            double phi1 = 1.0001 * phi;
+            if (phi1 == phi) phi1 = phi + 1e-4;
+            // The group writes every scalar's source: all are put back.
+            std::vector<double>& saved = lane().scratchSphi;
+            saved.assign(v.Sphi.begin(), v.Sphi.end());
+            {
+                Rebind bindPhi(ev(), rcPhi, k + 1, &phi1);
+                evaluateGroup<gScalarSource>();
+            }
+            const double slope = (v.Sphi[k] - saved[k]) / (phi1 - phi);
+            cellRows[c].phiSrcSlope[k] = slope;
+            cellRows[c].phiSrcBase[k] = saved[k] - slope * phi;
+            std::copy(saved.begin(), saved.end(), v.Sphi.begin());
             continue;
         }
         const double phi = v.phi[k];

@@ -43,6 +43,24 @@ inline bool saveMovedCavity(double scale, double dx, double dy, const std::strin
     return tarvo::SaveDocument(doc, to, as, 1010101) == 0;
 }
 
+// The drawing turned by `degrees` about the origin: points, handles and the
+// outlines' handles.
+inline void turnDrawing(RDocument& doc, double degrees) {
+    const double a = degrees * std::acos(-1.0) / 180.0, c = std::cos(a), s = std::sin(a);
+    auto turn = [&](double& x, double& y) {
+        const double tx = c * x - s * y;
+        y = s * x + c * y;
+        x = tx;
+    };
+    RTriangleMesh& m = *doc.mesh;
+    for (RPoint& p : m.points)
+        turn(p.x, p.y);
+    for (RSegment& g : m.segments)
+        turn(g.hx, g.hy);
+    for (ROutline& o : m.outlines)
+        turn(o.hx, o.hy);
+}
+
 // examples/Cavity.TVL turned by `degrees` about the origin (points, handles
 // and path centres), every side's division multiplied by `times`, moved by
 // (dx, dy) and meshed as `meshType`, saved as to/as for two steps only;
@@ -53,21 +71,9 @@ inline bool saveTiltedCavity(double degrees, int times, double dx, double dy, in
     if (tarvo::LoadDocument(doc, std::string(TARVO_SOURCE_DIR) + "/examples/", "Cavity.TVL") !=
         tarvo::loadOK)
         return false;
-    const double a = degrees * std::acos(-1.0) / 180.0, c = std::cos(a), s = std::sin(a);
-    auto turn = [&](double& x, double& y) {
-        const double tx = c * x - s * y;
-        y = s * x + c * y;
-        x = tx;
-    };
-    RTriangleMesh& m = *doc.mesh;
-    for (RPoint& p : m.points)
-        turn(p.x, p.y);
-    for (RSegment& g : m.segments) {
-        turn(g.hx, g.hy);
+    turnDrawing(doc, degrees);
+    for (RSegment& g : doc.mesh->segments)
         g.division *= times;
-    }
-    for (ROutline& o : m.outlines)
-        turn(o.hx, o.hy);
     moveDrawing(doc, dx, dy);
     doc.meshType = meshType;
     doc.tend = doc.tstart + 2.0 * doc.delt;

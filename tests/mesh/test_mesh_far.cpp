@@ -7,6 +7,8 @@
 #include "document/DocumentIO.h"
 #include "mesh/Delaunay.h"
 #include "mesh/MeshLimits.h"
+#include "mesh/Orientation.h"
+#include "solver/Vela.h"
 #include "tests/mesh/far_support.h"
 #include "tests/platform/temp_folder_support.h"
 
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace fartest;
 
@@ -60,6 +63,22 @@ Made meshMovedCavity(double scale, double dx, double dy) {
         return out;
     }
     return meshSaved(folder, "Far.TVL");
+}
+
+// A mesh made far out whose cells the solver's sum on their coordinates
+// finds without area: refused in the solver's words, nothing kept.
+// `cells`, when not negative, is the number the mesh made has.
+void expectRefusedForTheSolverFarOut(const Made& m, long cells = -1) {
+    EXPECT_FALSE(m.ok);
+    EXPECT_EQ(m.fail.rfind("The mesh made has ", 0), 0u) << m.fail;
+    EXPECT_NE(m.fail.find(" too thin for the solver, which finds no area in "), std::string::npos)
+        << m.fail;
+    if (cells >= 0) {
+        EXPECT_NE(m.fail.find(" of its " + std::to_string(cells) + " cells too thin"),
+                  std::string::npos)
+            << m.fail;
+    }
+    EXPECT_NE(m.fail.find("Move the drawing towards the origin"), std::string::npos) << m.fail;
 }
 
 // The mesh as a mesh of a square `side` across: closed, linked both ways,
@@ -251,24 +270,34 @@ TEST(MeshFar, ATiltedFinelyDividedDrawingFarFromTheOriginMeshes) {
         int times;
         double offset;
         int meshType;
+        bool runs = true; // every cell one the solver's sum carries there
         double degrees = 30.0;
     };
+    // The rough meshes of the finely divided sides hold slivers of three
+    // points of a side, which lie a coordinate step off one line: their area
+    // is below what the solver's sum on the coordinates carries that far
+    // out, and the run would stop with "Illegal grid"; having passed the
+    // turn and cover checks, they are refused in the solver's words.
     const Case cases[] = {
-        {"rough, x28 at 1e10", 28, 1e10, 3},
-        {"rough, x28 at 1e12", 28, 1e12, 3},
-        {"rough, x28 near the bound", 28, 4e12, 3},
+        {"rough, x28 at 1e10", 28, 1e10, 3, false},
+        {"rough, x28 at 1e12", 28, 1e12, 3, false},
+        {"rough, x28 near the bound", 28, 4e12, 3, false},
         {"as drawn, x1 at 1e9", 1, 1e9, 0},
         {"as drawn, x2 at 1e10", 2, 1e10, 0},
         {"as drawn, x4 at 1e12", 4, 1e12, 0},
         // Its boundary points' steps off the sides change its area by more
         // than a millionth.
-        {"rough, x1 turned 2.245 degrees at 9.251e11", 1, 9.251e11, 3, 2.245},
+        {"rough, x1 turned 2.245 degrees at 9.251e11", 1, 9.251e11, 3, true, 2.245},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LE(c.offset, kMaxMeshOffsetRatio);
         const int pieces = 4 * 20 * c.times;
         const Made m = meshTiltedCavity(c.times, c.offset, c.meshType, c.degrees);
+        if (!c.runs) {
+            expectRefusedForTheSolverFarOut(m, pieces - 2);
+            continue;
+        }
         EXPECT_TRUE(m.ok);
         EXPECT_EQ(m.fail, "");
         if (!m.ok) continue;
@@ -305,28 +334,40 @@ Made meshThinCavity(double height, int divisions, double dx, double dy, int mesh
 // three hundredths of that below it, rounds onto its bottom side. Refused
 // before the work in words that name its height against the steps, at every
 // mesh type, however its sides are divided; "This is never happened." ended
-// it. From 17 steps high it meshes, even with its short sides' points
-// about a step apart (0.003 in 20 pieces).
+// it. From 17 steps high the generator gets through, even with its short
+// sides' points about a step apart (0.003 in 20 pieces): where its cells are
+// large against the coordinates' steps (0.0021 in 1) the mesh is made and the
+// solver takes it; where they are 0.0003 across, the solver's sum on the
+// coordinates rounds by more than their area and the run would stop with
+// "Illegal grid", so the mesh, having passed the turn and cover checks, is
+// refused in the solver's words.
+
 TEST(MeshFar, ADrawingTooFewCoordinateStepsHighIsRefusedInWords) {
     for (int type = 0; type <= 4; ++type) {
         SCOPED_TRACE("mesh type " + std::to_string(type));
         for (const int divisions : {1, 10}) {
             const Made m = meshThinCavity(0.002, divisions, 1e12, 1e12, type);
             EXPECT_FALSE(m.ok);
-            EXPECT_EQ(m.fail, "The drawing is only 0.00195 high and lies 1e+12 from the origin, "
-                              "where coordinates are carried in steps of 0.000122; a mesh can be "
-                              "made of a drawing at least 17 such steps (0.00208) high there. Move "
-                              "the drawing towards the origin or make it higher.");
+            EXPECT_EQ(m.fail, "The drawing is only 0.00195 high and lies 1e+12 from the x axis, "
+                              "where its y coordinates are carried in steps of 0.000122; a mesh "
+                              "can be made of a drawing at least 17 such steps (0.00208) high "
+                              "there. Move the drawing towards the x axis or make it higher.");
             EXPECT_TRUE(m.mesh.cells.empty());
         }
         struct Fine {
             double height;
             int divisions;
+            bool runs; // cells the solver's sum carries at 1e12
         };
-        for (const Fine f : {Fine{0.003, 10}, Fine{0.003, 20}, Fine{0.0021, 1}}) {
+        for (const Fine f :
+             {Fine{0.003, 10, false}, Fine{0.003, 20, false}, Fine{0.0021, 1, true}}) {
             SCOPED_TRACE("height " + std::to_string(f.height) + " in " +
                          std::to_string(f.divisions));
             const Made far = meshThinCavity(f.height, f.divisions, 1e12, 1e12, type);
+            if (!f.runs) {
+                expectRefusedForTheSolverFarOut(far);
+                continue;
+            }
             EXPECT_TRUE(far.ok) << far.fail;
             // Counter-clockwise cells covering the rectangle as its corners
             // lie (differences this close to a corner are exact).
@@ -343,6 +384,104 @@ TEST(MeshFar, ADrawingTooFewCoordinateStepsHighIsRefusedInWords) {
                 area += 0.5 * twice;
             }
             EXPECT_NEAR(area, (m.points[1].x - x0) * (m.points[3].y - y0), 1e-9);
+        }
+    }
+}
+
+namespace {
+
+// The squashed cavity of thinCavity, `high` high or, turned a quarter about
+// the origin first ((x, y) -> (-y, x)), as wide; then moved by (dx, dy) and
+// meshed in memory as "make grid" does.
+Made meshThinOrNarrowCavity(double thin, bool turned, int divisions, double dx, double dy,
+                            int meshType) {
+    Made out;
+    RDocument doc;
+    if (!thinCavity(doc, thin, divisions, 0.0, 0.0)) {
+        out.fail = "not read";
+        return out;
+    }
+    RTriangleMesh& m = *doc.mesh;
+    auto turn = [turned](double& x, double& y) {
+        if (!turned) return;
+        const double t = x;
+        x = -y;
+        y = t;
+    };
+    for (RPoint& p : m.points)
+        turn(p.x, p.y);
+    for (RSegment& s : m.segments)
+        turn(s.hx, s.hy);
+    for (ROutline& o : m.outlines)
+        turn(o.hx, o.hy);
+    moveDrawing(doc, dx, dy);
+    m.setTolerance(drawingTolerance(m));
+    doc.meshType = meshType;
+    return meshed(doc);
+}
+
+} // namespace
+
+// A rectangle 0.002 thin far from the origin only along its length: 1 x
+// 0.002 at (1e12, 0), whose y coordinates are carried in steps of 2^-61 or
+// finer, and the same turned upright at (1e12, 0) and at (0, 1e12). The
+// height bound took the coordinates' step at the drawing's farthest
+// coordinate (2^-13) and refused the first, which meshes. None is refused
+// for its size. The first two give at every type a mesh of counter-clockwise
+// cells that the solver takes, covering the rectangle. Upright at (0, 1e12)
+// the solver's sum on y coordinates that far out carries no sliver a few
+// hundredths of the width across, such as the refined types make next to
+// the long sides: the rough mesh is made, and a refined one is made as the
+// others or refused in the solver's words.
+TEST(MeshFar, ADrawingThinWhereItsCoordinatesAreFineMeshesFarOutAlongIt) {
+    struct Case {
+        const char* name;
+        bool turned;
+        double dx, dy;
+        bool everyType; // made at every type, not only the rough one
+    };
+    const Case cases[] = {
+        {"1 x 0.002 at (1e12, 0)", false, 1e12, 0.0, true},
+        {"0.002 x 1 at (1e12, 0)", true, 1e12, 0.0, true},
+        {"0.002 x 1 at (0, 1e12)", true, 0.0, 1e12, false},
+    };
+    for (const Case& c : cases) {
+        for (int type = 0; type <= 4; ++type) {
+            for (const int divisions : {1, 10}) {
+                SCOPED_TRACE(std::string(c.name) + ", mesh type " + std::to_string(type) + ", " +
+                             std::to_string(divisions) + " divisions");
+                Made far = meshThinOrNarrowCavity(0.002, c.turned, divisions, c.dx, c.dy, type);
+                if (!far.ok && !c.everyType && type != 3) {
+                    expectRefusedForTheSolverFarOut(far);
+                    continue;
+                }
+                ASSERT_TRUE(far.ok) << far.fail;
+                RTriangleMesh& m = far.mesh;
+                ASSERT_FALSE(m.cells.empty());
+                // Corners 0 and 2 are opposite: the rectangle's area as its
+                // corners lie.
+                const double drawn =
+                    std::fabs((m.points[2].x - m.points[0].x) * (m.points[2].y - m.points[0].y));
+                double area = 0.0;
+                for (const RCellTriangle& t : m.cells) {
+                    double xs[3], ys[3];
+                    for (int k = 0; k < 3; ++k) {
+                        xs[k] = m.gridPoints[t.vertex[k]].x;
+                        ys[k] = m.gridPoints[t.vertex[k]].y;
+                    }
+                    EXPECT_EQ(meshturn::exactTurn(xs[0], ys[0], xs[1], ys[1], xs[2], ys[2]), 1);
+                    // About the first corner, where differences are exact.
+                    area += 0.5 *
+                            ((xs[1] - xs[0]) * (ys[2] - ys[0]) - (ys[1] - ys[0]) * (xs[2] - xs[0]));
+                }
+                EXPECT_NEAR(area, drawn, 1e-9);
+                m.state = 2;
+                RDocument run;
+                *run.mesh = m;
+                RVela vela(run.mesh.get(), run.bcCount(), run.bc.data(), run.uasCount(),
+                           run.uas.data());
+                EXPECT_EQ(vela.GetMeshData(), 0) << vela.errorText;
+            }
         }
     }
 }

@@ -50,16 +50,33 @@ TEST_F(RunRoad, FaultyDocumentsGiveTheirMessagesInOrder) {
          {"Region code 1000: Unknown initial condition"}},
         {"outer wall without a flow condition",
          [](RDocument& d) { d.bc[2].flow.type = 0; },
-         {"Boundary code 2 is invalid."}},
+         {"Boundary code 2 is invalid: the flow needs Non Slip, Inlet, Outlet or Free Slip on an "
+          "outer boundary."}},
         {"no fluid region",
          [](RDocument& d) {
              d.mesh->outlines[0].region = -1;
              d.fluid.clear();
          },
          {"At least one fluid region data required."}},
-        {"clockwise cell",
+        {"cell turned without its links",
          [](RDocument& d) { std::swap(d.mesh->cells[0].vertex[1], d.mesh->cells[0].vertex[2]); },
-         {"Illegal grid"}},
+         {"Illegal grid: one-sided neighbour link in cell 0."}},
+        {"clockwise cell",
+         [](RDocument& d) {
+             RCellTriangle& c = d.mesh->cells[0];
+             std::swap(c.vertex[1], c.vertex[2]);
+             std::swap(c.neighbor[1], c.neighbor[2]);
+             std::swap(c.opposite[1], c.opposite[2]);
+             std::swap(c.boundary[1], c.boundary[2]);
+         },
+         {"Illegal grid: Illegal triangle definition (must be counter-clockwise)."}},
+        {"cell without area",
+         [](RDocument& d) {
+             RTriangleMesh& m = *d.mesh;
+             m.gridPoints[m.cells[0].vertex[2]].x = m.gridPoints[m.cells[0].vertex[0]].x;
+             m.gridPoints[m.cells[0].vertex[2]].y = m.gridPoints[m.cells[0].vertex[0]].y;
+         },
+         {"Illegal grid: cell without area in cell 0."}},
         {"compile error",
          [](RDocument& d) { d.equationList[eqViscosity] = {"mu = 0.01 +"}; },
          {"Error during compiling property equations."}},
@@ -233,6 +250,83 @@ TEST_F(BoundaryCheck, ScalarFluxOnAnInnerBorderNeedsNoConvection) {
     // Between fluid and solid a fixed scalar is refused.
     (*doc.bc[3].phi)[0] = runexamples::fixed("1");
     EXPECT_EQ(CheckBoundaryCondition(doc, wall), 4);
+}
+
+// The refusal names the condition that fails at the first bad segment and
+// what it needs there.
+TEST_F(BoundaryCheck, RefusalSaysWhichConditionAndWhatItNeeds) {
+    struct Row {
+        const char* name;
+        std::function<void(RDocument&)> spoil;
+        const char* text;
+    };
+    auto dye = [](RDocument& d, int convection) {
+        RUAS u;
+        u.name = "dye";
+        u.convection = convection;
+        d.uas = {u};
+        for (RBC& b : d.bc)
+            b.phi = std::make_shared<std::vector<RBoundarySet>>(1, runexamples::fixed("0"));
+        (*d.bc[2].phi)[0] = runexamples::set(0);
+        (*d.bc[3].phi)[0] = runexamples::adiabatic();
+    };
+    const std::vector<Row> rows = {
+        {"scalar left at No B. C. outside",
+         [&](RDocument& d) {
+             dye(d, 1);
+             (*d.bc[1].phi)[0] = runexamples::set(0);
+         },
+         "Boundary code 1 is invalid: the scalar \"dye\" needs Fixed or Flux on an outer "
+         "boundary."},
+        {"temperature left at No B. C. outside with heat on",
+         [](RDocument& d) {
+             d.heat = true;
+             d.bc[1].temp = runexamples::set(0);
+         },
+         "Boundary code 1 is invalid: the temperature needs Fixed or Flux on an outer boundary."},
+        {"outer flow without a condition", [](RDocument& d) { d.bc[1].flow = runexamples::set(0); },
+         "Boundary code 1 is invalid: the flow needs Non Slip, Inlet, Outlet or Free Slip on an "
+         "outer boundary."},
+        {"flow across an inner border", [](RDocument& d) { d.bc[2].flow = runexamples::noSlip(); },
+         "Boundary code 2 is invalid: the flow needs No B. C. between two fluid regions."},
+        {"convected scalar with a flux across an inner border",
+         [&](RDocument& d) {
+             dye(d, 1);
+             (*d.bc[2].phi)[0] = runexamples::adiabatic();
+         },
+         "Boundary code 2 is invalid: the scalar \"dye\" needs No B. C. between two fluid "
+         "regions."},
+        {"scalar without convection fixed across an inner border",
+         [&](RDocument& d) {
+             dye(d, 0);
+             (*d.bc[2].phi)[0] = runexamples::fixed("1");
+         },
+         "Boundary code 2 is invalid: the scalar \"dye\" needs No B. C. or Flux between two "
+         "fluid regions."},
+        {"inlet on a fluid-solid wall",
+         [](RDocument& d) { d.bc[3].flow = runexamples::inlet("1", "0"); },
+         "Boundary code 3 is invalid: the flow needs Non Slip or Free Slip between a fluid and a "
+         "solid region."},
+        {"fixed temperature on a fluid-solid wall",
+         [](RDocument& d) {
+             d.heat = true;
+             d.bc[3].temp = runexamples::fixed("1");
+         },
+         "Boundary code 3 is invalid: the temperature needs No B. C. or Flux between a fluid and "
+         "a solid region."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<RBC> keptBc = doc.bc;
+        // Every other condition valid: heat conditions in place, the wall a
+        // free-slip, adiabatic one.
+        doc.bc[1].temp = runexamples::fixed("0");
+        r.spoil(doc);
+        EXPECT_EQ(RunDocumentCheck(doc), r.text);
+        doc.bc = keptBc;
+        doc.uas.clear();
+        doc.heat = false;
+    }
 }
 
 TEST(RunRoadTexts, BoundaryTextsBindToGlobalVariables) {

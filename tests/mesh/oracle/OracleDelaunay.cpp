@@ -5,6 +5,7 @@
 #include "OracleDelaunay.h"
 #include "mesh/Orientation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace meshoracle {
@@ -484,7 +485,26 @@ void RDelaunay::searchPoint(int p, int cell, int& q, int& neighbor) {
     double r2 = cx * cx + cy * cy;
     const RGridPoint& Q = gp[q];
     double dx = Q.x - (A.x + cx), dy = Q.y - (A.y + cy);
-    if (dx * dx + dy * dy > 0.99999 * r2) q = -1;
+    if (dx * dx + dy * dy <= 0.99999 * r2) return;
+    // Outside the slack of the circle's own size. In a long and thin
+    // drawing, a circle over ten times wider than every side of the
+    // quadrilateral P, A, Q, B instead allows 1e-5 of a hundred times the
+    // longest side squared, Q's power against the circle worked about A.
+    if (!longAndThin) {
+        q = -1;
+        return;
+    }
+    auto sq = [](const RGridPoint& u, const RGridPoint& v) {
+        return (u.x - v.x) * (u.x - v.x) + (u.y - v.y) * (u.y - v.y);
+    };
+    double side2 = std::max({sq(A, B), sq(A, P), sq(B, P), sq(A, Q), sq(B, Q)});
+    if (r2 <= 100.0 * side2) {
+        q = -1;
+        return;
+    }
+    double ux = Q.x - A.x, uy = Q.y - A.y;
+    double power = ux * ux + uy * uy - 2.0 * (ux * cx + uy * cy);
+    if (!(power < -1e-5 * 100.0 * side2)) q = -1;
 }
 
 int RDelaunay::swapTriangle() {

@@ -48,6 +48,7 @@ public:
     double maxDivLength = 0.0;
     double minDivLength = 1e35;
     double meshAngle = 0.0; // lattice rotation in degrees
+    bool longAndThin = false; // box over 100 times longer than wide
     int meshType = 0;
     std::atomic<int> abortFlag{0};      // written by the UI thread, polled by the stages
     std::vector<RIntegral> integTable1; // segment label -> runs of boundary grid points

@@ -416,6 +416,26 @@ void RDelaunay::smallMesh_type3() {
     // takes no step.
     std::vector<int> withdrawn;
     std::set<std::pair<int, int>> refusedEdges;
+    // Boundary edges longer than 1/0.6 of their two end sizes together, as
+    // end-point pairs; no graded point may come within twice its size.
+    std::vector<std::pair<int, int>> shunned;
+    for (const RCellTriangle& t : cells)
+        for (int k = 0; k < 3; ++k) {
+            if (t.boundary[k] < 0) continue;
+            const int a = t.vertex[(k + 1) % 3], b = t.vertex[(k + 2) % 3];
+            const double len = std::hypot(gp[b].x - gp[a].x, gp[b].y - gp[a].y);
+            if (gp[a].size + gp[b].size < 0.6 * len) shunned.push_back({a, b});
+        }
+    auto tooNear = [&](double px, double py, double size) {
+        for (auto [a, b] : shunned) {
+            const double ux = gp[b].x - gp[a].x, uy = gp[b].y - gp[a].y;
+            double t = ((px - gp[a].x) * ux + (py - gp[a].y) * uy) / (ux * ux + uy * uy);
+            t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+            const double fx = gp[a].x + t * ux - px, fy = gp[a].y + t * uy - py;
+            if (fx * fx + fy * fy < 4.0 * size * size) return true;
+        }
+        return false;
+    };
     if (!cellOrder.empty()) {
         const double q0 = cells[cellOrder[0]].quality;
         long long r = 1;
@@ -450,7 +470,7 @@ void RDelaunay::smallMesh_type3() {
                 ny = (y1 + y2) * 0.5;
             }
             const int front = cellOrder[0];
-            if (MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
+            if (tooNear(nx, ny, d) || MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;
                 refusedEdges.insert({p1, p2});
                 withdrawn.push_back(front);

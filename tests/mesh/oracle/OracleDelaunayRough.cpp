@@ -126,6 +126,7 @@ void RDelaunay::roughMesh() {
     if (stopped()) return;
 
     const double W = bxmax - bxmin, H = bymax - bymin;
+    longAndThin = W > 100.0 * H || H > 100.0 * W;
     auto corner = [&](double x, double y) {
         RGridPoint g;
         g.x = x;
