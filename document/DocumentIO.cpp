@@ -586,8 +586,12 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
     doc.modified = false;
     // Outlines that are not the drawing's faces (twins, as an older Delete
     // wrote them, or a region without its outline) are made the faces: no
-    // edit could mend them, and make grid would refuse them.
-    if (doc.mesh) {
+    // edit could mend them, and make grid would refuse them. A document
+    // holding a mesh keeps its outlines, which the cells and the integral
+    // tables name by index; records that are no drawing are left alone.
+    const RTriangleMesh* drawn = doc.mesh.get();
+    if (drawn && drawn->state != 2 && drawn->gridPoints.empty() && drawn->cells.empty() &&
+        FacesDecidable(*drawn)) {
         const int mended = SettleOutlineFaces(*doc.mesh);
         if (mended > 0) {
             doc.modified = true;

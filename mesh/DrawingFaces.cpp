@@ -58,7 +58,9 @@ Leaving leaving(const RTriangleMesh& m, int s, int p, bool drawn) {
     l.ty = f * vy - uy;
     const double wx = ux - vx, wy = uy - vy;
     const double den = std::sqrt(vv) * std::hypot(ux, uy) * std::hypot(wx, wy);
-    if (den > 0.0) l.bend = 2.0 * (vx * uy - vy * ux) / den;
+    // The curvature in the drawing's own unit (exactly): segments leaving
+    // one point were scaled by their own lengths.
+    if (den > 0.0) l.bend = std::scalbn(2.0 * (vx * uy - vy * ux) / den, -e);
     if (drawn) {
         l.dx = l.tx;
         l.dy = l.ty;
@@ -694,6 +696,29 @@ bool insidePoint(const RTriangleMesh& m, const RDrawnFace& f, double& x, double&
 
 } // namespace
 
+bool FacesDecidable(const RTriangleMesh& m) {
+    const size_t np = m.points.size(), ns = m.segments.size();
+    for (const RPoint& p : m.points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    for (size_t s = 0; s < ns; ++s) {
+        const RSegment& g = m.segments[s];
+        if (g.start < 0 || g.end < 0 || static_cast<size_t>(g.start) >= np ||
+            static_cast<size_t>(g.end) >= np || g.start == g.end)
+            return false;
+        if (g.radius != 0.0 && (!std::isfinite(g.hx) || !std::isfinite(g.hy))) return false;
+        for (int p : {g.start, g.end}) {
+            const std::vector<int>& at = m.points[static_cast<size_t>(p)].segments;
+            if (std::find(at.begin(), at.end(), static_cast<int>(s)) == at.end()) return false;
+        }
+    }
+    for (const ROutline& o : m.outlines) {
+        for (int s : o.segments)
+            if (s < 0 || static_cast<size_t>(s) >= ns) return false;
+        if (ChainEntries(m, o.segments).empty()) return false;
+    }
+    return true;
+}
+
 std::vector<RDrawnFace> DrawingFaces(const RTriangleMesh& m) {
     return traceAll(m).faces;
 }
@@ -778,7 +803,8 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
         }
     }
 
-    std::vector<int> keeperOf(no, -1); // face kept by outline k
+    std::vector<ROutline> previous = m.outlines; // for an outline that would be no number
+    std::vector<int> keeperOf(no, -1);           // face kept by outline k
     for (size_t f = 0; f < faces.size(); ++f) {
         if (holders[f].empty()) continue;
         const int keep = holders[f].front(); // the lowest index
@@ -839,10 +865,21 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
         ++count;
     }
     m.outlines = std::move(next);
+    bool finite = true;
+    auto handle = [&](int k) {
+        m.getPathHandle(k);
+        const ROutline& o = m.outlines[static_cast<size_t>(k)];
+        if (!std::isfinite(o.area) || !std::isfinite(o.hx) || !std::isfinite(o.hy)) finite = false;
+    };
     for (size_t k = firstNew; k < m.outlines.size(); ++k)
-        m.getPathHandle(static_cast<int>(k));
+        handle(static_cast<int>(k));
     for (size_t k = 0; k < no; ++k)
-        if (newIndex[k] >= 0 && unchained[k]) m.getPathHandle(newIndex[k]);
+        if (newIndex[k] >= 0 && unchained[k]) handle(newIndex[k]);
+    // Numbers at the edge of their range make no outline worth storing.
+    if (!finite) {
+        m.outlines = std::move(previous);
+        return 0;
+    }
 
     // References to outlines follow them.
     auto remap = [&](int k) {

@@ -29,4 +29,12 @@ std::vector<RDrawnFace> DrawingFaces(const RTriangleMesh& m);
 // outlines that hold no face go. Other outlines keep their order. Returns
 // how many outlines were made or dropped: 0 when the outlines were the faces
 // already, and then nothing changes.
+// An outline whose handle or area would be no number is never made: the
+// outlines are then left as they were and 0 is returned.
 int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds = nullptr);
+
+// Can the drawing's faces be told from what a document holds? Every point
+// and arc handle a finite number, every segment between two different
+// points it lists, every outline a closed chain of segments. Records that
+// are no drawing (damaged, or written by hand) are left as they are.
+bool FacesDecidable(const RTriangleMesh& m);

@@ -7,6 +7,7 @@
 #include "editor/EditCommands.h"
 #include "editor/PropertyList.h"
 #include "mesh/Delaunay.h"
+#include "mesh/DrawingFaces.h"
 #include "mesh/TriangleMesh.h"
 #include "platform/Prompt.h"
 #include "tests/editor/closed_outlines_support.h"
@@ -228,6 +229,49 @@ TEST(OpenedFaces, TwinOutlinesAreMendedOnOpenAndTheirSegmentDeletes) {
     }
 }
 
+// twins-old.TVL's drawing at any scale: where the mended outlines' handles
+// and areas would be no number (areas past the largest number), the outlines
+// stay as they were; elsewhere they are mended to the faces.
+TEST(OpenedFaces, MendingNeverWritesAnOutlineThatIsNoNumber) {
+    std::ifstream in(editorData() + "twins-old.TVL", std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    for (double scale : {1e-150, 1.0, 1e150, 1e160, 1e300, 1e307}) {
+        SCOPED_TRACE(scale);
+        RDocument doc;
+        ASSERT_EQ(tarvo::ReadDocumentText(doc, buffer.str().substr(3)), tarvo::loadOK);
+        RTriangleMesh& m = *doc.mesh;
+        for (RPoint& p : m.points) {
+            p.x *= scale;
+            p.y *= scale;
+        }
+        for (RSegment& g : m.segments) {
+            g.hx *= scale;
+            g.hy *= scale;
+            g.radius *= scale;
+        }
+        ASSERT_TRUE(FacesDecidable(m));
+        const std::vector<ROutline> before = m.outlines;
+        const int made = SettleOutlineFaces(m);
+        for (const ROutline& o : m.outlines) {
+            const bool same = std::any_of(before.begin(), before.end(), [&](const ROutline& b) {
+                return b.segments == o.segments && b.area == o.area;
+            });
+            if (same) continue;
+            EXPECT_TRUE(std::isfinite(o.area) && std::isfinite(o.hx) && std::isfinite(o.hy));
+        }
+        if (made == 0) {
+            ASSERT_EQ(m.outlines.size(), before.size());
+            for (size_t k = 0; k < before.size(); ++k)
+                EXPECT_EQ(m.outlines[k].segments, before[k].segments);
+        }
+        if (scale <= 1e150) {
+            EXPECT_GT(made, 0);
+            EXPECT_EQ(faceFault(m), "");
+        }
+    }
+}
+
 // Documents whose outlines are the faces open as they are, unchanged and
 // unmarked: every example and the case drawings the tests keep.
 TEST(OpenedFaces, DocumentsOfFacesOpenUnchanged) {
@@ -311,4 +355,47 @@ TEST(JoinedFourTimes, EveryOrderOfAddsGivesTheFaces) {
         } while (std::next_permutation(order.begin(), order.end()));
     }
     EXPECT_EQ(drawings, 72);
+}
+
+// Arcs of different radii leaving a point along one tangent, as a random
+// drawing had them: (0, 1) and (0, 3) joined by arcs of radius 2 bulging
+// either way, and through (0, 2) by arcs of radius 1 and 1.5 that touch the
+// right one at (0, 1), with a straight segment there too. At (0, 1) the
+// arc that bends less comes first, whatever the lengths of the two, in
+// every order of adds.
+TEST(TangentArcs, TheArcThatBendsLessComesFirstInEveryOrder) {
+    struct Join {
+        int a, b;
+        double radius;
+        int division;
+    };
+    // Points: 0 (0, 1), 1 (0, 2), 2 (0, 3), 3 (1, 2).
+    const Join joins[] = {{0, 2, 2, 3}, {2, 0, 2, 3}, {0, 1, -1, 3}, {1, 2, -1.5, 1}, {3, 0, 0, 1}};
+    std::vector<int> order = {0, 1, 2, 3, 4};
+    int drawings = 0;
+    do {
+        SCOPED_TRACE("order " + std::to_string(order[0]) + std::to_string(order[1]) +
+                     std::to_string(order[2]) + std::to_string(order[3]) +
+                     std::to_string(order[4]));
+        RTriangleMesh m(4);
+        m.setTolerance(1e-8);
+        square(m, -5, -5, 14);
+        const int p[] = {addPoint(m, 0, 1), addPoint(m, 0, 2), addPoint(m, 0, 3),
+                         addPoint(m, 1, 2)};
+        Said said;
+        for (int k : order) {
+            const Join& j = joins[k];
+            double delp = 1;
+            ASSERT_EQ(editor::SegmentDialogApply(m, delp, p[j.a], p[j.b], j.radius, 0, j.division,
+                                                 0, 0, false),
+                      0);
+            m.deselect(7);
+            ASSERT_EQ(facesFault(m), "");
+        }
+        EXPECT_EQ(said.texts, std::vector<std::string>{});
+        // The box, and the two faces between the arcs of radius 2.
+        EXPECT_EQ(m.outlines.size(), 3u);
+        ++drawings;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(drawings, 120);
 }
