@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace {
@@ -93,7 +94,7 @@ long long angleStep(double dx, double dy) {
 Leaving leavingAs(const RTriangleMesh& m, int s, int p, bool drawn) {
     Leaving l = leaving(m, s, p, drawn);
     l.step = angleStep(l.dx, l.dy);
-    l.tangentStep = angleStep(l.tx, l.ty);
+    l.tangentStep = l.tx == l.dx && l.ty == l.dy ? l.step : angleStep(l.tx, l.ty);
     return l;
 }
 
@@ -163,7 +164,7 @@ class Tracer {
 public:
     Tracer(const RTriangleMesh& m, bool drawn)
         : m_(m), drawn_(drawn), np_(m.points.size()), ns_(m.segments.size()), listOf_(np_, -1),
-          placeOf_(2 * ns_, -1), seen_(2 * ns_, 0) {}
+          listSize_(np_, 0), placeOf_(2 * ns_, -1), seen_(2 * ns_, 0) {}
 
     // A segment the faces can pass: two different end points.
     bool usable(int s) const {
@@ -197,7 +198,7 @@ public:
             const int to = he % 2 == 0 ? g.end : g.start;
             walk_.push_back({s, from});
             if (passed) passed->push_back(s);
-            const std::vector<int>& at = order(to);
+            const std::span<const int> at = order(to);
             const int k = placeOf_[static_cast<size_t>(2 * s + (g.start == to ? 0 : 1))];
             const int n = static_cast<int>(at.size());
             // A segment its end point does not list is a dead end there.
@@ -230,16 +231,17 @@ public:
                 reach = std::max({reach, std::fabs(q->x - origin.x), std::fabs(q->y - origin.y)});
         }
         const int e = reach > 0.0 && std::isfinite(reach) ? std::ilogb(reach) : 0;
+        // A power of two multiplies exactly, as scalbn does, where it is a number.
+        const double unit = e > -1000 ? std::ldexp(1.0, -e) : 0.0;
+        auto scaled = [&](double v) { return e > -1000 ? v * unit : std::scalbn(v, -e); };
         double scale = 0.0;
         for (size_t i = lo; i < hi; ++i) {
             const RSegment& g = m_.segments[static_cast<size_t>(kept_[i].seg)];
             const bool forward = kept_[i].from == g.start;
             const RPoint& p0 = m_.points[static_cast<size_t>(g.start)];
             const RPoint& p1 = m_.points[static_cast<size_t>(g.end)];
-            const double x0 = std::scalbn(p0.x - origin.x, -e),
-                         y0 = std::scalbn(p0.y - origin.y, -e);
-            const double x1 = std::scalbn(p1.x - origin.x, -e),
-                         y1 = std::scalbn(p1.y - origin.y, -e);
+            const double x0 = scaled(p0.x - origin.x), y0 = scaled(p0.y - origin.y);
+            const double x1 = scaled(p1.x - origin.x), y1 = scaled(p1.y - origin.y);
             const double c0 = (x0 * y1 - x1 * y0) / 2.0;
             const double a0 = arcPart(m_, kept_[i].seg, g.start, e);
             const double chord = forward ? c0 : -c0, arc = forward ? a0 : -a0;
@@ -257,9 +259,11 @@ public:
     }
 
     // The usable segments at p, anticlockwise.
-    const std::vector<int>& order(int p) {
+    // Valid until the next call.
+    std::span<const int> order(int p) {
         int& at = listOf_[static_cast<size_t>(p)];
-        if (at >= 0) return lists_[static_cast<size_t>(at)];
+        if (at >= 0)
+            return {flat_.data() + at, static_cast<size_t>(listSize_[static_cast<size_t>(p)])};
         ls_.clear();
         for (int s : m_.points[static_cast<size_t>(p)].segments) {
             if (!usable(s)) continue;
@@ -279,18 +283,17 @@ public:
                 l = leavingAs(m_, l.seg, p, drawn_);
             std::sort(ls_.begin(), ls_.end(), before);
         }
-        at = static_cast<int>(lists_.size());
+        at = static_cast<int>(flat_.size());
+        listSize_[static_cast<size_t>(p)] = static_cast<int>(ls_.size());
         visited_.push_back(p);
-        lists_.emplace_back();
-        std::vector<int>& list = lists_.back();
         for (size_t i = 0; i < ls_.size(); ++i) {
             const int s = ls_[i].seg;
             placeOf_[static_cast<size_t>(
                 2 * s + (m_.segments[static_cast<size_t>(s)].start == p ? 0 : 1))] =
                 static_cast<int>(i);
-            list.push_back(s);
+            flat_.push_back(s);
         }
-        return list;
+        return {flat_.data() + at, ls_.size()};
     }
 
 private:
@@ -304,16 +307,16 @@ private:
     const RTriangleMesh& m_;
     bool drawn_;
     size_t np_, ns_;
-    std::vector<int> listOf_, placeOf_;
+    std::vector<int> listOf_, listSize_, placeOf_;
     std::vector<char> seen_;
-    std::deque<std::vector<int>> lists_; // stable while more are added
+    std::vector<int> flat_; // the points' lists one after another
     std::vector<Leaving> ls_;
     std::vector<Entry> walk_, kept_;
     std::vector<int> visited_;
 };
 
 // Two lists of one cyclic order.
-bool sameCycle(const std::vector<int>& a, const std::vector<int>& b) {
+bool sameCycle(std::span<const int> a, std::span<const int> b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;
     const auto at = std::find(b.begin(), b.end(), a[0]);
@@ -321,6 +324,18 @@ bool sameCycle(const std::vector<int>& a, const std::vector<int>& b) {
     const size_t r = static_cast<size_t>(at - b.begin()), n = a.size();
     for (size_t i = 0; i < n; ++i)
         if (a[i] != b[(i + r) % n]) return false;
+    return true;
+}
+
+// Two lists of one cyclic order, one walked the other way.
+bool sameCycleBack(std::span<const int> a, std::span<const int> b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    const auto at = std::find(b.begin(), b.end(), a[0]);
+    if (at == b.end()) return false;
+    const size_t r = static_cast<size_t>(at - b.begin()), n = a.size();
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[(r + n - i) % n]) return false;
     return true;
 }
 
@@ -342,9 +357,14 @@ void drawnPolyline(const RTriangleMesh& m, int si, std::vector<double>& xs,
     xs.assign(1, a.x);
     ys.assign(1, a.y);
     if (isArc(s)) {
+        // An arc nearly flat (its centre too far for its digits) as the two
+        // pieces through its handle, which lie as near it as its bulge.
         const double ex = b.x - a.x, ey = b.y - a.y, hx = s.hx - a.x, hy = s.hy - a.y;
         const double d = 2.0 * (hx * ey - hy * ex);
-        if (d != 0.0 && std::isfinite(d)) {
+        if (std::fabs(d) <= 2e-6 * (ex * ex + ey * ey)) {
+            xs.push_back(s.hx);
+            ys.push_back(s.hy);
+        } else if (std::isfinite(d)) {
             const double h2 = hx * hx + hy * hy, e2 = ex * ex + ey * ey;
             const double cx = a.x + (ey * h2 - hy * e2) / d, cy = a.y + (hx * e2 - ex * h2) / d;
             const double r = std::hypot(a.x - cx, a.y - cy);
@@ -412,9 +432,31 @@ bool drawnHolds(const RTriangleMesh& m, Tracer& drawn, Tracer& kept,
         b[3] = *std::max_element(ys.begin(), ys.end());
     };
     std::vector<char> tried(m.segments.size(), 0);
+    const long long full = std::llround(2.0 * M_PI / 1e-9);
     for (int p : points) {
-        const std::vector<int>& d = drawn.order(p);
+        const std::span<const int> d = drawn.order(p);
         if (sameCycle(d, kept.order(p))) continue;
+        // An arc leaving along another segment, apart by less than the
+        // tolerance over the shorter of the two, lies on no side of it that
+        // the drawing can tell.
+        const RPoint& at = m.points[static_cast<size_t>(p)];
+        auto length = [&](int s) {
+            const RSegment& g = m.segments[static_cast<size_t>(s)];
+            const RPoint& q = m.points[static_cast<size_t>(g.start == p ? g.end : g.start)];
+            return std::hypot(q.x - at.x, q.y - at.y);
+        };
+        for (int a : d) {
+            if (!isArc(m.segments[static_cast<size_t>(a)])) continue;
+            const Leaving la = leavingAs(m, a, p, true);
+            for (int b : d) {
+                if (b == a) continue;
+                const Leaving lb = leavingAs(m, b, p, true);
+                long long gap = std::llabs(la.tangentStep - lb.tangentStep) % full;
+                gap = std::min(gap, full - gap);
+                if (static_cast<double>(gap) * 1e-9 * std::min(length(a), length(b)) <= m.tol())
+                    return false;
+            }
+        }
         for (int a : d) {
             if (!isArc(m.segments[static_cast<size_t>(a)]) || tried[static_cast<size_t>(a)])
                 continue;
@@ -485,7 +527,7 @@ bool ordersDiffer(const RTriangleMesh& m, Tracer& drawn, Tracer& kept,
                   const std::vector<int>& points) {
     for (int p : points) {
         // Straight segments leave a point the same way in both orders.
-        const std::vector<int>& k = kept.order(p);
+        const std::span<const int> k = kept.order(p);
         if (k.size() < 3 || std::none_of(k.begin(), k.end(), [&](int s) {
                 return isArc(m.segments[static_cast<size_t>(s)]);
             }))
@@ -515,7 +557,8 @@ Traced traceAll(const RTriangleMesh& m) {
         const bool asDrawn = ordersDiffer(m, drawn, kept, points) &&
                              drawnHolds(m, drawn, kept, points) &&
                              pieceFaces(drawn, points, segs, faces, areas);
-        if (!asDrawn) pieceFaces(kept, points, segs, faces, areas);
+        // A piece that crosses itself in both orders has no faces to tell.
+        if (!asDrawn && !pieceFaces(kept, points, segs, faces, areas)) out.unmeasured = true;
         for (size_t i = 0; i < areas.size(); ++i)
             if (!measured(areas[i], faces[i])) out.unmeasured = true;
         size_t outer = 0;
@@ -607,12 +650,6 @@ Traced traceNear(const RTriangleMesh& m, const std::vector<int>& seeds) {
         if (areas[i].bounded(asDrawn)) bounded.push_back(std::move(out.faces[i]));
     out.faces = std::move(bounded);
     return out;
-}
-
-std::vector<int> sortedSegments(const std::vector<int>& v) {
-    std::vector<int> s = v;
-    std::sort(s.begin(), s.end());
-    return s;
 }
 
 // A position just inside face f, beside the middle of one of its sides as
@@ -732,15 +769,49 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
     for (int s : t.segments)
         inScopeSeg[static_cast<size_t>(s)] = 1;
 
-    // Faces by their segments, to find each outline's face.
-    std::vector<std::vector<int>> keys(faces.size());
+    // Faces by their segments, to find each outline's face: by a sum over
+    // the segments that does not depend on their order, checked segment by
+    // segment where it matches.
+    auto signature = [](const std::vector<int>& segs) {
+        uint64_t h = segs.size();
+        for (int s : segs) {
+            uint64_t x = static_cast<uint64_t>(static_cast<uint32_t>(s)) + 0x9e3779b97f4a7c15ULL;
+            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+            h += x ^ (x >> 31);
+        }
+        return h;
+    };
+    std::vector<std::pair<uint64_t, size_t>> bySignature(faces.size());
     for (size_t f = 0; f < faces.size(); ++f)
-        keys[f] = sortedSegments(faces[f].segments);
-    std::vector<size_t> byKey(faces.size());
-    std::iota(byKey.begin(), byKey.end(), size_t{0});
-    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        bySignature[f] = {signature(faces[f].segments), f};
+    std::sort(bySignature.begin(), bySignature.end());
+    std::vector<int> tally(ns, 0);
+    auto sameSegments = [&](const std::vector<int>& a, const std::vector<int>& b) {
+        if (a.size() != b.size()) return false;
+        for (int s : a)
+            ++tally[static_cast<size_t>(s)];
+        for (int s : b)
+            --tally[static_cast<size_t>(s)];
+        bool same = true;
+        for (int s : a) {
+            same = same && tally[static_cast<size_t>(s)] == 0;
+            tally[static_cast<size_t>(s)] = 0;
+        }
+        for (int s : b)
+            tally[static_cast<size_t>(s)] = 0;
+        return same;
+    };
+    // A list that is its face's walk either way round, from any segment, is
+    // a closed chain; others are walked to tell.
+    auto chained = [&](const std::vector<int>& list, const RDrawnFace& f) {
+        return sameCycle(list, f.segments) || sameCycleBack(list, f.segments) ||
+               !ChainEntries(m, list).empty();
+    };
 
-    std::vector<std::vector<int>> holders(faces.size());
+    // Each face's outlines: how many, the lowest index, the lowest region.
+    std::vector<int> holders(faces.size(), 0), firstHolder(faces.size(), -1),
+        lowestRegion(faces.size(), 0);
     std::vector<char> inScope(no, 0), unchained(no, 0);
     bool changed = false;
     for (size_t k = 0; k < no; ++k) {
@@ -759,22 +830,30 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
             changed = true;
             continue;
         }
-        const std::vector<int> key = sortedSegments(o.segments);
-        const auto it =
-            std::lower_bound(byKey.begin(), byKey.end(), key,
-                             [&](size_t f, const std::vector<int>& x) { return keys[f] < x; });
-        if (it == byKey.end() || keys[*it] != key) {
+        const uint64_t key = signature(o.segments);
+        int match = -1;
+        for (auto it = std::lower_bound(bySignature.begin(), bySignature.end(),
+                                        std::pair<uint64_t, size_t>{key, 0});
+             it != bySignature.end() && it->first == key && match < 0; ++it)
+            if (sameSegments(faces[it->second].segments, o.segments))
+                match = static_cast<int>(it->second);
+        if (match < 0) {
             changed = true;
             continue;
         }
-        holders[*it].push_back(static_cast<int>(k));
-        if (ChainEntries(m, o.segments).empty()) {
+        const size_t f = static_cast<size_t>(match);
+        if (holders[f]++ == 0) {
+            firstHolder[f] = static_cast<int>(k);
+            lowestRegion[f] = o.region;
+        }
+        lowestRegion[f] = std::min(lowestRegion[f], o.region);
+        if (!chained(o.segments, faces[static_cast<size_t>(match)])) {
             unchained[k] = 1;
             changed = true;
         }
     }
-    for (const std::vector<int>& h : holders)
-        if (h.size() != 1) changed = true;
+    for (int h : holders)
+        if (h != 1) changed = true;
     if (!changed) return 0;
     // What an edit's faces do not settle (a drawing that its arcs made cross
     // as drawn before the edit, or no longer) is settled over the whole
@@ -787,7 +866,7 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
     {
         const ROutlineNesting nesting(m);
         for (size_t f = 0; f < faces.size(); ++f) {
-            if (!holders[f].empty()) continue;
+            if (holders[f] > 0) continue;
             double x, y;
             if (!insidePoint(m, faces[f], x, y)) continue;
             // Outlines that are no closed chain cannot be walked round the
@@ -806,12 +885,9 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
     std::vector<ROutline> previous = m.outlines; // for an outline that would be no number
     std::vector<int> keeperOf(no, -1);           // face kept by outline k
     for (size_t f = 0; f < faces.size(); ++f) {
-        if (holders[f].empty()) continue;
-        const int keep = holders[f].front(); // the lowest index
-        int region = m.outlines[static_cast<size_t>(keep)].region;
-        for (int k : holders[f])
-            region = std::min(region, m.outlines[static_cast<size_t>(k)].region);
-        m.outlines[static_cast<size_t>(keep)].region = region;
+        if (holders[f] == 0) continue;
+        const int keep = firstHolder[f];
+        m.outlines[static_cast<size_t>(keep)].region = lowestRegion[f];
         keeperOf[static_cast<size_t>(keep)] = static_cast<int>(f);
     }
 
@@ -857,7 +933,7 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
     }
     const size_t firstNew = next.size();
     for (size_t f = 0; f < faces.size(); ++f) {
-        if (!holders[f].empty()) continue;
+        if (holders[f] > 0) continue;
         ROutline o;
         asOutline(faces[f], o);
         o.region = regionOf[f];

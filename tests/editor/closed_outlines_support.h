@@ -112,10 +112,15 @@ inline void faceShape(const RTriangleMesh& m, int si, int from, std::vector<doub
     xs.assign({a.x});
     ys.assign({a.y});
     if (s.radius != 0.0) {
-        // The circle through the ends and the handle.
+        // The circle through the ends and the handle; an arc nearly flat
+        // (its centre too far for its digits) as the two pieces through
+        // its handle, which lie as near it as its bulge.
         const double ex = b.x - a.x, ey = b.y - a.y, hx = s.hx - a.x, hy = s.hy - a.y;
         const double d = 2.0 * (hx * ey - hy * ex);
-        if (d != 0.0) {
+        if (std::fabs(d) <= 2e-6 * (ex * ex + ey * ey)) {
+            xs.push_back(s.hx);
+            ys.push_back(s.hy);
+        } else {
             const double h2 = hx * hx + hy * hy, e2 = ex * ex + ey * ey;
             const double cx = a.x + (ey * h2 - hy * e2) / d, cy = a.y + (hx * e2 - ex * h2) / d;
             const double r = std::hypot(a.x - cx, a.y - cy);
@@ -140,15 +145,13 @@ inline void faceShape(const RTriangleMesh& m, int si, int from, std::vector<doub
     }
 }
 
-// Do two segments cross or touch as drawn? Where they do (the edit checks see an arc
-// through its division points, an undivided one not at all), the drawing has
-// no faces as drawn.
-inline bool crossingAsDrawn(const RTriangleMesh& m) {
+// Do two segments cross or touch, with the shapes `shape` gives them?
+template <typename Shape> bool crossingShapes(const RTriangleMesh& m, Shape shape) {
     const size_t ns = m.segments.size();
     std::vector<std::vector<double>> xs(ns), ys(ns);
     std::vector<std::array<double, 4>> box(ns);
     for (size_t i = 0; i < ns; ++i) {
-        faceShape(m, static_cast<int>(i), m.segments[i].start, xs[i], ys[i]);
+        shape(static_cast<int>(i), xs[i], ys[i]);
         box[i] = {*std::min_element(xs[i].begin(), xs[i].end()),
                   *std::max_element(xs[i].begin(), xs[i].end()),
                   *std::min_element(ys[i].begin(), ys[i].end()),
@@ -187,6 +190,59 @@ inline bool crossingAsDrawn(const RTriangleMesh& m) {
                 }
         }
     return false;
+}
+
+// Do two segments cross or touch as drawn? Where they do (the edit checks see an arc
+// through its division points, an undivided one not at all), the drawing has
+// no faces as drawn.
+inline bool crossingAsDrawn(const RTriangleMesh& m) {
+    return crossingShapes(m, [&](int i, std::vector<double>& xs, std::vector<double>& ys) {
+        faceShape(m, i, m.segments[i].start, xs, ys);
+    });
+}
+
+// Do two segments cross or touch as the edit checks keep them: an arc through
+// its division points, an undivided one as its chord (finely divided arcs,
+// which lie as near as that to their drawn shape, as drawn)?
+inline bool crossingAsChecked(const RTriangleMesh& m) {
+    return crossingShapes(m, [&](int i, std::vector<double>& xs, std::vector<double>& ys) {
+        const RSegment& s = m.segments[i];
+        const RPoint& a = m.points[s.start];
+        const RPoint& b = m.points[s.end];
+        xs.assign({a.x});
+        ys.assign({a.y});
+        if (s.radius != 0.0 && s.division > 1) {
+            if (s.division > 64) return faceShape(m, i, s.start, xs, ys);
+            // The division points on the circle through the ends and the handle.
+            const double ex = b.x - a.x, ey = b.y - a.y, hx = s.hx - a.x, hy = s.hy - a.y;
+            const double d = 2.0 * (hx * ey - hy * ex);
+            if (std::fabs(d) <= 2e-6 * (ex * ex + ey * ey)) return faceShape(m, i, s.start, xs, ys);
+            const double h2 = hx * hx + hy * hy, e2 = ex * ex + ey * ey;
+            const double cx = a.x + (ey * h2 - hy * e2) / d, cy = a.y + (hx * e2 - ex * h2) / d;
+            const double r = std::hypot(a.x - cx, a.y - cy);
+            const double t0 = std::atan2(a.y - cy, a.x - cx);
+            double half = std::atan2(s.hy - cy, s.hx - cx) - t0;
+            while (half <= -M_PI)
+                half += 2 * M_PI;
+            while (half > M_PI)
+                half -= 2 * M_PI;
+            for (int k = 1; k < s.division; ++k) {
+                const double f =
+                    RTriangleMesh::calcGridPoint(static_cast<double>(k) / s.division, s.bias);
+                xs.push_back(cx + r * std::cos(t0 + 2 * half * f));
+                ys.push_back(cy + r * std::sin(t0 + 2 * half * f));
+            }
+        }
+        xs.push_back(b.x);
+        ys.push_back(b.y);
+    });
+}
+
+// A drawing that crosses itself both as drawn and as checked has no faces in
+// either (the checks do not see an undivided arc, and a cut of one makes
+// chords no check has met): the outlines are then not counted.
+inline bool facesUndecided(const RTriangleMesh& m) {
+    return crossingAsDrawn(m) && crossingAsChecked(m);
 }
 
 // "" when no position lies inside two outlines of one connected piece,

@@ -212,8 +212,8 @@ void checkOutlines(const RTriangleMesh& m) {
         if (!closedFrom(m, o, first.start) && !closedFrom(m, o, first.end))
             broken("outline is not a closed chain:");
     }
-    // The outlines are the drawing's faces, each once.
-    const std::string faces = edtest::faceFault(m);
+    // The outlines are the drawing's faces, each once, where it has faces.
+    const std::string faces = edtest::facesUndecided(m) ? "" : edtest::faceFault(m);
     if (!faces.empty()) fail("outlines are not the faces:", faces);
     // And geometrically: no position lies inside two outlines of one
     // connected piece. The check's own arithmetic squares coordinates, so it
