@@ -590,9 +590,8 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
     // holding a mesh keeps its outlines, which the cells and the integral
     // tables name by index; records that are no drawing are left alone.
     const RTriangleMesh* drawn = doc.mesh.get();
-    if (drawn && drawn->state != 2 && drawn->gridPoints.empty() && drawn->cells.empty() &&
-        FacesDecidable(*drawn)) {
-        const int mended = SettleOutlineFaces(*doc.mesh);
+    if (drawn && drawn->state != 2 && drawn->gridPoints.empty() && drawn->cells.empty()) {
+        const int mended = MendOutlineFaces(*doc.mesh);
         if (mended > 0) {
             doc.modified = true;
             lastLoadNote = "Changed: the outlines did not follow the drawing's faces and were made "

@@ -403,22 +403,6 @@ bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
 
 namespace {
 
-// Where the outline walks may not have given the faces: a point with two
-// segments between the same two points, or an arc among three or more.
-bool walkUnsure(const RTriangleMesh& m, int p) {
-    const std::vector<int>& at = m.points[static_cast<size_t>(p)].segments;
-    bool arc = false;
-    for (size_t i = 0; i < at.size(); ++i) {
-        const RSegment& a = m.segments[static_cast<size_t>(at[i])];
-        arc = arc || a.radius != 0.0;
-        for (size_t j = i + 1; j < at.size(); ++j) {
-            const RSegment& b = m.segments[static_cast<size_t>(at[j])];
-            if (a.start + a.end == b.start + b.end) return true;
-        }
-    }
-    return arc && at.size() > 2;
-}
-
 // The copies' faces, settled once the copy is done: points from np on are
 // new, and so are segments from ns on; those from firstJoin on join copies
 // to their sources. A copy of faces is faces where the walks are sure (a
@@ -430,7 +414,7 @@ void settleCopiedFaces(RTriangleMesh& m, size_t np, size_t ns, size_t firstJoin)
     if (m.segments.size() == ns) return;
     std::vector<int> seeds;
     for (size_t p = np; p < m.points.size(); ++p)
-        if (walkUnsure(m, static_cast<int>(p))) seeds.push_back(static_cast<int>(p));
+        if (FacesUnsureAt(m, static_cast<int>(p))) seeds.push_back(static_cast<int>(p));
     if (firstJoin < m.segments.size()) {
         // The pieces as the segments were added: a piece with as many
         // segments as points or more holds a face.
@@ -451,7 +435,7 @@ void settleCopiedFaces(RTriangleMesh& m, size_t np, size_t ns, size_t firstJoin)
             const size_t a = root(g.start), b = root(g.end);
             if (s >= firstJoin) {
                 const bool bridge = a != b && segments[a] >= points[a] && segments[b] >= points[b];
-                if (bridge || walkUnsure(m, g.start) || walkUnsure(m, g.end)) {
+                if (bridge || FacesUnsureAt(m, g.start) || FacesUnsureAt(m, g.end)) {
                     seeds.push_back(g.start);
                     seeds.push_back(g.end);
                 }

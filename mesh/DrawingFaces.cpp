@@ -733,6 +733,55 @@ bool insidePoint(const RTriangleMesh& m, const RDrawnFace& f, double& x, double&
 
 } // namespace
 
+bool FacesUnsureAt(const RTriangleMesh& m, int p) {
+    const std::vector<int>& at = m.points[static_cast<size_t>(p)].segments;
+    const size_t n = at.size();
+    if (n < 2) return false;
+    // The other ends, each segment read once.
+    constexpr size_t kFew = 8;
+    int other[kFew];
+    bool arc = false;
+    for (size_t i = 0; i < n; ++i) {
+        const RSegment& g = m.segments[static_cast<size_t>(at[i])];
+        arc = arc || g.radius != 0.0;
+        const int q = g.start == p ? g.end : g.start;
+        if (i < kFew) {
+            for (size_t k = 0; k < i; ++k)
+                if (other[k] == q) return true;
+            other[i] = q;
+        } else {
+            for (size_t k = 0; k < i; ++k) {
+                const RSegment& h = m.segments[static_cast<size_t>(at[k])];
+                if ((h.start == p ? h.end : h.start) == q) return true;
+            }
+        }
+    }
+    return arc && n > 2;
+}
+
+int MendOutlineFaces(RTriangleMesh& m) {
+    if (!FacesDecidable(m)) return 0;
+    const size_t ns = m.segments.size();
+    std::vector<unsigned char> held(ns, 0);
+    for (const ROutline& o : m.outlines)
+        for (int s : o.segments)
+            if (++held[static_cast<size_t>(s)] > 2) return SettleOutlineFaces(m, nullptr);
+    std::vector<int> seeds;
+    for (size_t p = 0; p < m.points.size(); ++p)
+        if (FacesUnsureAt(m, static_cast<int>(p))) seeds.push_back(static_cast<int>(p));
+    // A segment no outline holds is a dead end, or lies where an outline is
+    // missing.
+    for (size_t s = 0; s < ns; ++s) {
+        const RSegment& g = m.segments[s];
+        if (held[s] == 0 && m.points[static_cast<size_t>(g.start)].segments.size() > 1 &&
+            m.points[static_cast<size_t>(g.end)].segments.size() > 1) {
+            seeds.push_back(g.start);
+            seeds.push_back(g.end);
+        }
+    }
+    return seeds.empty() ? 0 : SettleOutlineFaces(m, &seeds);
+}
+
 bool FacesDecidable(const RTriangleMesh& m) {
     const size_t np = m.points.size(), ns = m.segments.size();
     for (const RPoint& p : m.points)
@@ -743,15 +792,29 @@ bool FacesDecidable(const RTriangleMesh& m) {
             static_cast<size_t>(g.end) >= np || g.start == g.end)
             return false;
         if (g.radius != 0.0 && (!std::isfinite(g.hx) || !std::isfinite(g.hy))) return false;
-        for (int p : {g.start, g.end}) {
-            const std::vector<int>& at = m.points[static_cast<size_t>(p)].segments;
-            if (std::find(at.begin(), at.end(), static_cast<int>(s)) == at.end()) return false;
-        }
     }
+    // Each outline a chain of segments, each entered where the one before
+    // it ended, back to where it started.
+    auto closesFrom = [&](const std::vector<int>& list, int start) {
+        int at = start;
+        for (int s : list) {
+            const RSegment& g = m.segments[static_cast<size_t>(s)];
+            if (g.start != at && g.end != at) return false;
+            at = g.start == at ? g.end : g.start;
+        }
+        return at == start;
+    };
     for (const ROutline& o : m.outlines) {
+        if (o.segments.size() < 2) return false;
         for (int s : o.segments)
             if (s < 0 || static_cast<size_t>(s) >= ns) return false;
-        if (ChainEntries(m, o.segments).empty()) return false;
+        // From the end the last segment shares, tried first.
+        const RSegment& first = m.segments[static_cast<size_t>(o.segments.front())];
+        const RSegment& last = m.segments[static_cast<size_t>(o.segments.back())];
+        const bool startFirst = first.start == last.start || first.start == last.end;
+        const int a = startFirst ? first.start : first.end,
+                  b = startFirst ? first.end : first.start;
+        if (!closesFrom(o.segments, a) && !closesFrom(o.segments, b)) return false;
     }
     return true;
 }

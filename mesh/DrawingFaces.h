@@ -33,8 +33,20 @@ std::vector<RDrawnFace> DrawingFaces(const RTriangleMesh& m);
 // outlines are then left as they were and 0 is returned.
 int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds = nullptr);
 
+// Where the outline walks may not have given the faces: a point with two
+// segments between the same two points, or an arc among three or more.
+bool FacesUnsureAt(const RTriangleMesh& m, int p);
+
+// SettleOutlineFaces for a document as it opens, where FacesDecidable says
+// the faces can be told (0 otherwise): where the outlines can be
+// the faces already (each segment in two outlines at most, every segment
+// that no outline holds a dead end) only the faces near points where the
+// walks are unsure are traced, and the whole drawing when those are not
+// what they should be. Returns what SettleOutlineFaces returns.
+int MendOutlineFaces(RTriangleMesh& m);
+
 // Can the drawing's faces be told from what a document holds? Every point
 // and arc handle a finite number, every segment between two different
-// points it lists, every outline a closed chain of segments. Records that
+// points, every outline a closed chain of segments. Records that
 // are no drawing (damaged, or written by hand) are left as they are.
 bool FacesDecidable(const RTriangleMesh& m);

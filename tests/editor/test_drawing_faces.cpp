@@ -272,6 +272,49 @@ TEST(OpenedFaces, MendingNeverWritesAnOutlineThatIsNoNumber) {
     }
 }
 
+// A square joined to the box around it by a straight bridge, as an older
+// version joined two pieces: the box's outline went on holding the box
+// alone, over the square's. Open makes the ring between them one outline
+// (the bridge in it both ways) of the box's region, keeps the square's, and
+// says so.
+TEST(OpenedFaces, ABridgeToAnIslandIsMendedOnOpen) {
+    RDocument doc;
+    doc.NewDomainModel();
+    RTriangleMesh& m = *doc.mesh;
+    m.setTolerance(1e-8);
+    const int box = square(m, 0, 0, 10), island = square(m, 3, 3, 2);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    m.outlines[0].region = 3;
+    m.outlines[1].region = 5;
+    RSegment bridge;
+    bridge.start = box;
+    bridge.end = island;
+    bridge.type = 1;
+    bridge.division = 1;
+    RTriangleMesh::segmentHandle(0, 0, 3, 3, 0.0, bridge.hx, bridge.hy);
+    m.segments.push_back(bridge);
+    m.points[box].segments.push_back(8);
+    m.points[island].segments.push_back(8);
+    for (RPoint& q : m.points)
+        q.group = 0;
+    m.groupCount = 1;
+    ASSERT_NE(facesFault(m), "");
+    const std::string folder = ::testing::TempDir();
+    ASSERT_EQ(tarvo::SaveDocument(doc, folder, "bridged.TVL", kVersion), tarvo::saveOK);
+    RDocument opened;
+    ASSERT_EQ(tarvo::LoadDocument(opened, folder, "bridged.TVL"), tarvo::loadOK);
+    std::filesystem::remove(folder + "/bridged.TVL");
+    const RTriangleMesh& o = *opened.mesh;
+    EXPECT_TRUE(opened.modified);
+    EXPECT_NE(tarvo::LastLoadNoteText(), "");
+    EXPECT_EQ(facesFault(o), "");
+    ASSERT_EQ(o.outlines.size(), 2u);
+    const int ring = outlineOf(o, {0, 1, 2, 3, 4, 5, 6, 7, 8, 8});
+    ASSERT_GE(ring, 0);
+    EXPECT_EQ(o.outlines[ring].region, 3);
+    EXPECT_EQ(o.outlines[1 - ring].region, 5);
+}
+
 // Documents whose outlines are the faces open as they are, unchanged and
 // unmarked: every example and the case drawings the tests keep.
 TEST(OpenedFaces, DocumentsOfFacesOpenUnchanged) {
