@@ -8,18 +8,13 @@
 
 namespace {
 
-// "4", "4 and 6", "3, 4 and 6"; past kNamed numbers, the first ones and
-// "and N more", so that a message box about a long outline stays readable.
-constexpr size_t kNamed = 6;
-
+// "4", "4 and 6", "3, 4 and 6".
 std::string numberList(const std::vector<int>& v) {
-    const size_t shown = v.size() > kNamed ? kNamed - 1 : v.size();
     std::string text;
-    for (size_t i = 0; i < shown; ++i) {
+    for (size_t i = 0; i < v.size(); ++i) {
         if (i > 0) text += i + 1 == v.size() ? " and " : ", ";
         text += std::to_string(v[i]);
     }
-    if (shown < v.size()) text += " and " + std::to_string(v.size() - shown) + " more";
     return text;
 }
 
@@ -43,6 +38,22 @@ std::string twinOutlines(const RTriangleMesh& m, int a, int b) {
            "region. Delete one of those segments and draw it again to make its regions anew.";
 }
 
+// The first few numbers and how many more: a region of a thousand segments
+// must not give a message box of thousands of characters.
+std::string fewNumbers(const std::vector<int>& v) {
+    constexpr size_t named = 4;
+    if (v.size() <= named + 1) return numberList(v);
+    std::string text;
+    for (size_t i = 0; i < named; ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(v[i]);
+    }
+    text += " and ";
+    text += std::to_string(v.size() - named);
+    text += " more";
+    return text;
+}
+
 std::string noArea(const RTriangleMesh& m, int k) {
     const ROutline& o = m.outlines[static_cast<size_t>(k)];
     const std::vector<int> set = segmentSet(o);
@@ -51,7 +62,7 @@ std::string noArea(const RTriangleMesh& m, int k) {
         const RSegment& g = m.segments[static_cast<size_t>(s)];
         if (g.radius != 0.0 && g.division < 2) flatArc = true;
     }
-    return "The region of segments " + numberList(set) +
+    return "The region of segments " + fewNumbers(set) +
            " has no area: its sides lie on one another where the mesh places its points, so no "
            "cell can be made there. " +
            (flatArc ? std::string("Give its arcs two or more divisions, or delete one of those "

@@ -316,10 +316,11 @@ TEST(OpenedFaces, ABridgeToAnIslandIsMendedOnOpen) {
 }
 
 // Documents whose outlines are the faces open as they are, unchanged and
-// unmarked: every example and the case drawings the tests keep.
+// unmarked: every example and the drawings the tests keep.
 TEST(OpenedFaces, DocumentsOfFacesOpenUnchanged) {
     std::vector<std::string> paths;
-    for (const char* folder : {"/examples", "/tests/editor/data", "/tests/mesh/data"})
+    for (const char* folder :
+         {"/examples", "/tests/editor/data", "/tests/mesh/data", "/tests/solver/data"})
         for (const auto& e :
              std::filesystem::directory_iterator(std::string(TARVO_SOURCE_DIR) + folder))
             if (e.path().extension() == ".TVL") paths.push_back(e.path().string());

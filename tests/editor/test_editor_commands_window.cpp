@@ -9,6 +9,7 @@
 #include "tests/editor/closed_outlines_support.h"
 #include "tests/editor/editor_fixtures_support.h"
 #include "tests/editor/editor_window_support.h"
+#include "tests/editor/geometry_ops_support.h"
 #include "tests/platform/temp_folder_support.h"
 
 #include <QAction>
@@ -206,11 +207,21 @@ TEST(EditCommandsWindow, LongEditsShowTheWaitCursor) {
     const Case cases[] = {
         // The copy of the segment (0,0)-(0,1) by (1,0) runs over the point
         // (1,0.5): refused inside the copy, the count said after it.
-        {"copy", "Copy", "1", "0", false, true,
+        {"copy",
+         "Copy",
+         "1",
+         "0",
+         false,
+         true,
          {{onSegment, true}, {"Some objects were not Copied/Moved.", false}}},
         {"copy, auto connect", "Copy", "1", "0", true, true, {{onSegment, true}}},
         // The point (0,0) cannot move onto the point (1,0.5).
-        {"move", "Move", "1", "0.5", false, false,
+        {"move",
+         "Move",
+         "1",
+         "0.5",
+         false,
+         false,
          {{"There is a POINT at the coordinates.", true}}},
     };
     for (const Case& c : cases) {
@@ -463,6 +474,31 @@ bool saysMended(const TTarvoMain& w) {
                                       0) == 0;
 }
 
+// "" when the undo rings' frames hold the same drawings, otherwise the first
+// frame that differs.
+std::string compareUndoFrames(const RTriangleMesh& a, const RTriangleMesh& b) {
+    if (a.undoFrames.size() != b.undoFrames.size()) return "frame count";
+    for (size_t k = 0; k < a.undoFrames.size(); ++k) {
+        const RUndoFrame& f = a.undoFrames[k];
+        const RUndoFrame& g = b.undoFrames[k];
+        bool same = f.points.size() == g.points.size() && f.segments.size() == g.segments.size() &&
+                    f.outlines.size() == g.outlines.size() && f.paths.size() == g.paths.size() &&
+                    f.pointCount == g.pointCount && f.segmentCount == g.segmentCount &&
+                    f.outlineCount == g.outlineCount && f.pathCount == g.pathCount &&
+                    f.groupCount == g.groupCount;
+        for (size_t i = 0; same && i < f.points.size(); ++i)
+            same = geomtest::samePoint(f.points[i], g.points[i]);
+        for (size_t i = 0; same && i < f.segments.size(); ++i)
+            same = geomtest::sameSegment(f.segments[i], g.segments[i]);
+        for (size_t i = 0; same && i < f.outlines.size(); ++i)
+            same = geomtest::sameOutline(f.outlines[i], g.outlines[i]);
+        for (size_t i = 0; same && i < f.paths.size(); ++i)
+            same = f.paths[i].segments == g.paths[i].segments;
+        if (!same) return "frame " + std::to_string(k);
+    }
+    return "";
+}
+
 } // namespace
 
 // twins-old.TVL (merge.TVL as an older Delete saved it: outlines 1 and 2
@@ -519,7 +555,7 @@ TEST(EditCommandsWindow, TwinOutlinesAreMendedWhenTheDocumentOpens) {
 // segments in memory, which no edit and no Open leaves) says why and leaves
 // the drawing, its undo ring, the modified mark and the status bar as they
 // were.
-TEST(EditCommandsWindow, RefusedDeleteLeavesEverythingAsItWas) {
+TEST(EditCommandsWindow, RefusedDeleteOverTwinOutlinesLeavesEverythingAsItWas) {
     AnswerAll answers;
     CaseWindow win("merge.TVL");
     TTarvoMain& w = *win.w;
@@ -555,4 +591,75 @@ TEST(EditCommandsWindow, RefusedDeleteLeavesEverythingAsItWas) {
     EXPECT_FALSE(w.Save1->isEnabled());
     EXPECT_EQ(w.StatusBar1.Text(0), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A Delete the editor refuses in words, found only after part of the
+// selection is gone (the segment last in line is missing from its end
+// point's list, as no valid drawing has it): the one message says why, and
+// the drawing, the selection, the undo ring with every frame and its redo
+// step, the modified mark, the status bar and the window title are as they
+// were.
+TEST(EditCommandsWindow, RefusedDeleteLeavesEverythingAsItWas) {
+    Window win;
+    TTarvoMain& w = win.w;
+    RTriangleMesh& m = win.m();
+    AnswerAll answers;
+    // Two squares sharing the side (2,0)-(2,2), a tail from (4,2), and one
+    // more segment that Undo takes back, so that there is a step to redo;
+    // each drawn in an undo frame of its own.
+    edtest::square(m, 0, 0, 2);
+    const int p4 = edtest::addPoint(m, 4, 0), p5 = edtest::addPoint(m, 4, 2);
+    m.PushFU();
+    edtest::join(m, 1, p4, 0, 0);
+    edtest::join(m, p4, p5, 0, 0);
+    edtest::join(m, p5, 2, 0, 0);
+    m.PushFU();
+    const int tail = edtest::join(m, p5, edtest::addPoint(m, 5, 3), 0, 0);
+    m.PushFU();
+    edtest::join(m, 0, 2, 0, 0);
+    ASSERT_EQ(m.outlines.size(), 3u);
+    ASSERT_TRUE(win.ed.Undo1->isEnabled());
+    win.ed.Undo1->trigger();
+    ASSERT_EQ(m.outlines.size(), 2u);
+    ASSERT_GT(m.undoCount, 1);
+    ASSERT_EQ(m.redoCount, 1);
+
+    const int shared = 1; // (2,0)-(2,2)
+    ASSERT_LT(shared, tail);
+    m.deselect(7);
+    m.segments[shared].selected = true;
+    m.segments[tail].selected = true;
+    m.selSegments = {shared, tail}; // the tail goes first
+    std::vector<int>& list = m.points[m.segments[shared].start].segments;
+    list.erase(std::find(list.begin(), list.end(), shared)); // broken on purpose
+    win.ed.Repaint();
+
+    // As if just saved.
+    w.doc.modified = false;
+    w.StatusBar1.SetText(0, "");
+    const RTriangleMesh before = m;
+    const std::string document = tarvo::WriteDocumentText(w.doc, kVersion);
+    const std::vector<std::string> panels = {w.StatusBar1.Text(0), w.StatusBar1.Text(1),
+                                             w.StatusBar1.Text(2)};
+    const std::string title = w.windowTitle().toStdString();
+    answers.clear();
+
+    ASSERT_TRUE(win.ed.Delete1->isEnabled());
+    win.ed.Delete1->trigger();
+
+    ASSERT_EQ(answers.texts().size(), 1u);
+    const std::string said = answers.texts()[0];
+    EXPECT_EQ(said,
+              "The selection could not be deleted: segment missing from its end point's list. "
+              "The drawing is as it was.");
+    EXPECT_EQ(geomtest::compareModels(m, before), "");
+    EXPECT_EQ(compareUndoFrames(m, before), "");
+    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), document);
+    EXPECT_FALSE(w.doc.modified);
+    EXPECT_EQ((std::vector<std::string>{w.StatusBar1.Text(0), w.StatusBar1.Text(1),
+                                        w.StatusBar1.Text(2)}),
+              panels);
+    EXPECT_EQ(w.windowTitle().toStdString(), title);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(win.ed.Redo1->isEnabled());
 }

@@ -60,13 +60,30 @@ bool sameDrawing(const RTriangleMesh& a, const RTriangleMesh& b) {
     return true;
 }
 
+// A segment dialog's add refused in words (its loop's outline could not be
+// traced): it says why and leaves the drawing, its undo ring and delp as
+// they were.
+void expectRefusedAddChangesNothing(const RTriangleMesh& m, const RTriangleMesh& before,
+                                    double delp, double delpBefore, const std::string& text) {
+    const std::string head = "The segment could not be added: ",
+                      tail = " The drawing is as it was.";
+    EXPECT_GT(text.size(), head.size() + tail.size()) << text; // a reason between them
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_EQ(text.substr(text.size() - std::min(tail.size(), text.size())), tail) << text;
+    EXPECT_TRUE(sameDrawing(m, before));
+    EXPECT_EQ(m.undoCount, before.undoCount);
+    EXPECT_EQ(m.undoCurrent, before.undoCurrent);
+    EXPECT_EQ(m.redoCount, before.redoCount);
+    EXPECT_EQ(delp, delpBefore);
+}
+
 // A drawing on the grid 0..5 x 0..5: most grid points, and segments between
 // near points through the segment dialog's checked append, a third of them
 // arcs of one to three divisions bulging either way. A pair of points may be
-// joined twice, by segments of different shape. An add refused in words
-// (a region the document could not store) must leave the drawing as it was;
-// such refusals are counted in `refused`.
-void randomDrawing(std::mt19937& rng, RTriangleMesh& m, int& refused) {
+// joined twice, by segments of different shape. An add refused in words is
+// checked to have changed nothing, counted in `refusedAdds`, and the drawing
+// goes on without it.
+void randomDrawing(std::mt19937& rng, RTriangleMesh& m, int& refusedAdds) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int x = 0; x <= 5; ++x)
         for (int y = 0; y <= 5; ++y)
@@ -92,14 +109,16 @@ void randomDrawing(std::mt19937& rng, RTriangleMesh& m, int& refused) {
             division = pick(2) ? 1 : 2 + pick(2);
         }
         const RTriangleMesh before = m;
+        const double delpBefore = delp;
         Messages said;
-        editor::SegmentDialogApply(m, delp, a, b, radius, 0, division, pick(2), pick(3), false);
-        for (const std::string& text : said.texts)
-            if (text.rfind("The segment could not be added", 0) == 0) {
-                ++refused;
-                ASSERT_TRUE(sameDrawing(m, before)) << text;
-                ASSERT_EQ(m.undoCount, before.undoCount) << text;
-            }
+        const int r =
+            editor::SegmentDialogApply(m, delp, a, b, radius, 0, division, pick(2), pick(3), false);
+        for (const std::string& text : said.texts) {
+            if (text.rfind("The segment could not be added", 0) != 0) continue;
+            ++refusedAdds;
+            EXPECT_EQ(r, editor::segOutOfRange) << text;
+            expectRefusedAddChangesNothing(m, before, delp, delpBefore, text);
+        }
         m.deselect(7);
     }
 }
@@ -113,18 +132,21 @@ int drawingCount() {
 } // namespace
 
 TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothing) {
-    int deletes = 0, merges = 0, refused = 0, adds = 0, refusedAdds = 0, crossings = 0;
+    int deletes = 0, merges = 0, refused = 0, refusedAdds = 0, crossings = 0;
     for (int seed = 1; seed <= drawingCount(); ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
         RTriangleMesh m(2); // a short undo ring: each Delete works on a copy
-        randomDrawing(rng, m, refusedAdds);
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            randomDrawing(rng, m, refusedAdds);
+            if (HasFailure()) return;
+        }
         ASSERT_EQ(brokenOutline(m), "") << "seed " << seed;
         // Every add left the outlines as the drawing's faces (measured where
         // nothing crosses as drawn; a Delete takes nothing crossing away).
         const bool crossing = crossingAsDrawn(m);
         crossings += crossing;
         ASSERT_EQ(crossing ? faceFault(m) : facesFault(m, false), "") << "seed " << seed;
-        adds += static_cast<int>(m.segments.size());
         for (int s = 0; s < static_cast<int>(m.segments.size()); ++s) {
             RTriangleMesh d = m;
             d.selSegments = {s};
@@ -162,8 +184,9 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
     // Delete. None of them is refused: a valid drawing is always taken apart.
     EXPECT_GT(merges, deletes / 20);
     EXPECT_EQ(refused, 0);
-    // Adds refused in words are rare: nearly every loop closed got its faces.
-    EXPECT_LE(refusedAdds, adds / 100);
+    // Nearly every loop closed on the way got its outline traced: at most
+    // one add in 2,000 is refused in words (two in 67,500 over 1,500 drawings).
+    EXPECT_LE(refusedAdds * 2000, drawingCount() * 45) << refusedAdds << " adds refused";
     // Many drawings are measured as drawn (random arcs on a close grid often
     // cross as drawn, where the edit checks see them otherwise).
     EXPECT_GT(drawingCount() - crossings, drawingCount() / 10);
