@@ -125,17 +125,22 @@ public:
     void smallMesh_type1();
     void smallMesh_type2();
     void smallMesh_type3();
-    // A boundary piece much longer than the sizes at its ends: the cell on it
-    // never reaches the graded key (the key offers no boundary edge), and
+    // A boundary piece much longer than the spacing at its ends: the cell on
+    // it never reaches the graded key (the key offers no boundary edge), and
     // each split of its long inner edges lands nearer the piece, until the
-    // points lie a rounding away from it. Graded points within twice their
-    // size of such a piece are refused instead.
+    // points lie a rounding away from it and the cells between them and the
+    // piece are slivers. A new point must keep a distance from such a piece
+    // that grows with the edge it splits, so that the cells near the piece
+    // stay as large as the piece needs.
     struct LongSide {
         double ax, ay, bx, by;
     };
-    // The pieces whose end sizes add up to less than 0.6 of their length.
+    // The pieces whose end spacings add up to less than 0.6 of their length.
+    // A point's spacing is the shorter of its size and the boundary pieces
+    // at it: a corner's size comes from whichever segment reached it first.
     std::vector<LongSide> longBoundarySides() const;
-    static bool nearLongSide(const std::vector<LongSide>& sides, double x, double y, double size);
+    // Whether (x, y) lies within `reach` of one of the pieces.
+    static bool nearLongSide(const std::vector<LongSide>& sides, double x, double y, double reach);
     double getNeighborhood(int point, std::vector<int>& ring, std::vector<int>& cellList);
     double correctInnerPoint(int point);
     int checkCorrectPoint(const std::vector<int>& ring, double x, double y);
@@ -374,7 +379,7 @@ private:
     bool indexOn = false;
     RBucketGrid pointIndex;
     RBucketGrid cellIndex;
-    std::vector<int> pointCell; // a cell with this corner, checked before use
+    std::vector<int> pointCell;   // a cell with this corner, checked before use
     std::vector<int> pointBucket; // bucket a grid point was last filed in, -1 none
     std::vector<int> candidates;
     // Cells too large to file bucket by bucket, with their padded boxes when
@@ -401,7 +406,8 @@ private:
     std::vector<OutlineWalk> pathWalks;
     bool pathWalk(const RPath& path, OutlineWalk& w) const;
     // The outline's inside test, passed over for points outside its box.
-    bool inOutline(double x, double y, int k, const std::vector<std::array<double, 4>>& boxes) const;
+    bool inOutline(double x, double y, int k,
+                   const std::vector<std::array<double, 4>>& boxes) const;
     std::vector<int> fan;
     size_t indexedCells = 0;
     size_t indexedPoints = 0;

@@ -386,6 +386,7 @@ void RDelaunayKernel::smallMesh_type2() {
 
     showStage("insert grid point");
     {
+        const std::vector<LongSide> longSides = longBoundarySides();
         auto& gp = mesh->gridPoints;
         const size_t limit = 3 * gp.size();
         std::vector<int> ring, cl;
@@ -432,9 +433,15 @@ void RDelaunayKernel::smallMesh_type2() {
                         q = r;
                     }
                 }
-                if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength) {
+                const double mx = q >= 0 ? (gp[i].x + gp[q].x) * 0.5 : 0.0;
+                const double my = q >= 0 ? (gp[i].y + gp[q].y) * 0.5 : 0.0;
+                // A midpoint within half its edge of a long piece would start
+                // a row of ever nearer points against it (the edge to a corner
+                // of the piece is the farthest again). Like a point that wants
+                // no split, it gives the same answer until its ring changes.
+                if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength &&
+                    !nearLongSide(longSides, mx, my, 0.5 * dmax)) {
                     wantsSplit = true;
-                    const double mx = (gp[i].x + gp[q].x) * 0.5, my = (gp[i].y + gp[q].y) * 0.5;
                     // A refused midpoint would be asked for again forever: go on instead.
                     if (!cl.empty()) locateHint = cl[0];
                     touched.clear();
@@ -471,21 +478,32 @@ void RDelaunayKernel::smallMesh_type2() {
 
 std::vector<RDelaunayKernel::LongSide> RDelaunayKernel::longBoundarySides() const {
     const auto& gp = mesh->gridPoints;
+    std::vector<double> spacing(gp.size());
+    for (size_t i = 0; i < gp.size(); ++i)
+        spacing[i] = gp[i].size;
+    auto eachPiece = [&](auto&& f) {
+        for (const RCellTriangle& c : mesh->cells)
+            for (int k = 0; k < 3; ++k)
+                if (c.boundary[k] >= 0) {
+                    const int a = c.vertex[(k + 1) % 3], b = c.vertex[(k + 2) % 3];
+                    f(a, b, std::hypot(gp[b].x - gp[a].x, gp[b].y - gp[a].y));
+                }
+    };
+    eachPiece([&](int a, int b, double len) {
+        spacing[a] = std::min(spacing[a], len);
+        spacing[b] = std::min(spacing[b], len);
+    });
     std::vector<LongSide> sides;
-    for (const RCellTriangle& c : mesh->cells)
-        for (int k = 0; k < 3; ++k) {
-            if (c.boundary[k] < 0) continue;
-            const RGridPoint& a = gp[c.vertex[(k + 1) % 3]];
-            const RGridPoint& b = gp[c.vertex[(k + 2) % 3]];
-            if (a.size + b.size < 0.6 * std::hypot(b.x - a.x, b.y - a.y))
-                sides.push_back({a.x, a.y, b.x, b.y});
-        }
+    eachPiece([&](int a, int b, double len) {
+        if (spacing[a] + spacing[b] < 0.6 * len)
+            sides.push_back({gp[a].x, gp[a].y, gp[b].x, gp[b].y});
+    });
     return sides;
 }
 
 bool RDelaunayKernel::nearLongSide(const std::vector<LongSide>& sides, double x, double y,
-                                   double size) {
-    const double reach2 = 4.0 * size * size;
+                                   double reach) {
+    const double reach2 = reach * reach;
     for (const LongSide& s : sides) {
         const double ex = s.bx - s.ax, ey = s.by - s.ay;
         const double t =
@@ -545,7 +563,11 @@ void RDelaunayKernel::smallMesh_type3() {
                 ny = (y1 + y2) * 0.5;
             }
             const int front = orderFront();
-            const bool refused = nearLongSide(longSides, nx, ny, d);
+            // Its own size keeps a fine point off the piece; the edge's length
+            // keeps the points of long edges far enough from it that the cells
+            // grow towards the piece instead of leaving a row of fine points
+            // fanned to its ends.
+            const bool refused = nearLongSide(longSides, nx, ny, std::min(L, 8.0 * d));
             if (!refused) locateHint = front; // the point lies on this cell's key edge
             if (refused || MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;

@@ -304,6 +304,43 @@ bool RDelaunay::smoothUntilSettled(int type) {
     return true;
 }
 
+// Boundary edges longer than 1/0.6 of their two end spacings together, as
+// end-point pairs. A point's spacing is the shorter of its size and its
+// boundary edges.
+static std::vector<std::pair<int, int>> shunnedEdges(const RTriangleMesh& m) {
+    const auto& gp = m.gridPoints;
+    std::vector<double> spacing;
+    for (const RGridPoint& g : gp)
+        spacing.push_back(g.size);
+    std::vector<std::pair<int, int>> edges;
+    for (const RCellTriangle& t : m.cells)
+        for (int k = 0; k < 3; ++k)
+            if (t.boundary[k] >= 0) edges.push_back({t.vertex[(k + 1) % 3], t.vertex[(k + 2) % 3]});
+    auto length = [&](int a, int b) { return std::hypot(gp[b].x - gp[a].x, gp[b].y - gp[a].y); };
+    for (auto [a, b] : edges) {
+        if (length(a, b) < spacing[a]) spacing[a] = length(a, b);
+        if (length(a, b) < spacing[b]) spacing[b] = length(a, b);
+    }
+    std::vector<std::pair<int, int>> shunned;
+    for (auto [a, b] : edges)
+        if (spacing[a] + spacing[b] < 0.6 * length(a, b)) shunned.push_back({a, b});
+    return shunned;
+}
+
+// Whether (px, py) lies nearer than `reach` to one of the edges.
+static bool tooNear(const RTriangleMesh& m, const std::vector<std::pair<int, int>>& shunned,
+                    double px, double py, double reach) {
+    const auto& gp = m.gridPoints;
+    for (auto [a, b] : shunned) {
+        const double ux = gp[b].x - gp[a].x, uy = gp[b].y - gp[a].y;
+        double t = ((px - gp[a].x) * ux + (py - gp[a].y) * uy) / (ux * ux + uy * uy);
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        const double fx = gp[a].x + t * ux - px, fy = gp[a].y + t * uy - py;
+        if (fx * fx + fy * fy < reach * reach) return true;
+    }
+    return false;
+}
+
 void RDelaunay::smallMesh_type2() {
     const auto& pts = mesh->points;
     const auto& segs = mesh->segments;
@@ -355,6 +392,7 @@ void RDelaunay::smallMesh_type2() {
     {
         auto& gp = mesh->gridPoints;
         const size_t limit = 3 * gp.size();
+        const std::vector<std::pair<int, int>> shunned = shunnedEdges(*mesh);
         std::vector<int> ring, cl;
         auto progress = [&](int i) {
             int pos = static_cast<int>(static_cast<double>(i) * 45 / gp.size()) + 45;
@@ -378,7 +416,9 @@ void RDelaunay::smallMesh_type2() {
                         q = r;
                     }
                 }
-                if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength) {
+                if (q >= 0 && dmax > 2 * dmin && dmax * 0.5 > minDivLength &&
+                    !tooNear(*mesh, shunned, (gp[i].x + gp[q].x) * 0.5, (gp[i].y + gp[q].y) * 0.5,
+                             0.5 * dmax)) {
                     const double mx = (gp[i].x + gp[q].x) * 0.5, my = (gp[i].y + gp[q].y) * 0.5;
                     // A refused midpoint would be asked for again forever: go on instead.
                     if (MeshInsertPoint(mx, my, -1, 1, 0, dmax) == 0) {
@@ -416,26 +456,9 @@ void RDelaunay::smallMesh_type3() {
     // takes no step.
     std::vector<int> withdrawn;
     std::set<std::pair<int, int>> refusedEdges;
-    // Boundary edges longer than 1/0.6 of their two end sizes together, as
-    // end-point pairs; no graded point may come within twice its size.
-    std::vector<std::pair<int, int>> shunned;
-    for (const RCellTriangle& t : cells)
-        for (int k = 0; k < 3; ++k) {
-            if (t.boundary[k] < 0) continue;
-            const int a = t.vertex[(k + 1) % 3], b = t.vertex[(k + 2) % 3];
-            const double len = std::hypot(gp[b].x - gp[a].x, gp[b].y - gp[a].y);
-            if (gp[a].size + gp[b].size < 0.6 * len) shunned.push_back({a, b});
-        }
-    auto tooNear = [&](double px, double py, double size) {
-        for (auto [a, b] : shunned) {
-            const double ux = gp[b].x - gp[a].x, uy = gp[b].y - gp[a].y;
-            double t = ((px - gp[a].x) * ux + (py - gp[a].y) * uy) / (ux * ux + uy * uy);
-            t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-            const double fx = gp[a].x + t * ux - px, fy = gp[a].y + t * uy - py;
-            if (fx * fx + fy * fy < 4.0 * size * size) return true;
-        }
-        return false;
-    };
+    // No graded point may come nearer to a long boundary edge than the
+    // edge it splits, nor than eight times its size.
+    const std::vector<std::pair<int, int>> shunned = shunnedEdges(*mesh);
     if (!cellOrder.empty()) {
         const double q0 = cells[cellOrder[0]].quality;
         long long r = 1;
@@ -470,7 +493,8 @@ void RDelaunay::smallMesh_type3() {
                 ny = (y1 + y2) * 0.5;
             }
             const int front = cellOrder[0];
-            if (tooNear(nx, ny, d) || MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
+            if (tooNear(*mesh, shunned, nx, ny, std::min(L, 8.0 * d)) ||
+                MeshInsertPoint(nx, ny, -1, 1, 0, d) != 0) {
                 ++refusedSplits;
                 refusedEdges.insert({p1, p2});
                 withdrawn.push_back(front);
