@@ -5,7 +5,6 @@
 #include "document/Document.h"
 #include "document/DocumentIO.h"
 #include "mesh/Delaunay.h"
-#include "mesh/OutlineFaults.h"
 #include "mesh/OutlineNesting.h"
 
 #include <gtest/gtest.h>
