@@ -455,6 +455,23 @@ bool drawnHolds(const RTriangleMesh& m, Tracer& drawn, Tracer& kept,
                 gap = std::min(gap, full - gap);
                 if (static_cast<double>(gap) * 1e-9 * std::min(length(a), length(b)) <= m.tol())
                     return false;
+                // A straight segment leaving between the arc's tangent and
+                // its chord: the arc meets that line where its chord from p
+                // turns to it, 2 sin(phi) / curvature away. Surely nearer
+                // than the segment's end, the arc crosses it as drawn.
+                if (isArc(m.segments[static_cast<size_t>(b)])) continue;
+                const RSegment& ga = m.segments[static_cast<size_t>(a)];
+                const RPoint& qa = m.points[static_cast<size_t>(ga.start == p ? ga.end : ga.start)];
+                const double cx = qa.x - at.x, cy = qa.y - at.y;
+                auto turn = [](double x0, double y0, double x1, double y1) {
+                    return std::atan2(x0 * y1 - y0 * x1, x0 * x1 + y0 * y1);
+                };
+                const double psi = turn(la.tx, la.ty, cx, cy);
+                const double phi = turn(la.tx, la.ty, lb.tx, lb.ty);
+                const double bend = std::fabs(la.bend);
+                if (bend > 0.0 && phi * psi > 0.0 && std::fabs(phi) < std::fabs(psi) * (1 - 1e-6) &&
+                    2.0 * std::fabs(std::sin(phi)) / bend < length(b) * (1 - 1e-6))
+                    return false;
             }
         }
         for (int a : d) {
