@@ -443,3 +443,25 @@ TEST(TangentArcs, TheArcThatBendsLessComesFirstInEveryOrder) {
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(drawings, 120);
 }
+
+// A square inside a box, joined to it by a straight segment through the
+// segment dialog: the ring between them becomes one outline, the bridge in
+// it both ways, of the box's region; Delete of the bridge parts them again.
+TEST(IslandBridge, AddingABridgeMakesTheRingOneOutline) {
+    RTriangleMesh m(4);
+    m.setTolerance(1e-8);
+    const int box = square(m, 0, 0, 10), island = square(m, 3, 3, 2);
+    ASSERT_EQ(m.outlines.size(), 2u);
+    Said said;
+    double delp = 1;
+    ASSERT_EQ(editor::SegmentDialogApply(m, delp, box, island, 0, 0, 1, 0, 0, false), 0);
+    m.deselect(7);
+    EXPECT_EQ(said.texts, std::vector<std::string>{});
+    EXPECT_EQ(facesFault(m), "");
+    EXPECT_GE(outlineOf(m, {0, 1, 2, 3, 4, 5, 6, 7, 8, 8}), 0);
+    RTriangleMesh d = m;
+    selectSegment(d, 8);
+    editor::DeleteSelection(d);
+    EXPECT_EQ(facesFault(d), "");
+    EXPECT_EQ(d.outlines.size(), 2u);
+}
