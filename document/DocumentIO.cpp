@@ -3,6 +3,7 @@
 #include "document/CommaText.h"
 #include "document/DocumentSections.h"
 #include "document/ScaleData.h"
+#include "mesh/DrawingFaces.h"
 #include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 
@@ -274,10 +275,15 @@ std::string WriteDocumentText(const RDocument& doc, int32_t version, std::string
 
 namespace {
 thread_local std::string lastLoadError;
+thread_local std::string lastLoadNote;
 } // namespace
 
 const std::string& LastLoadErrorText() {
     return lastLoadError;
+}
+
+const std::string& LastLoadNoteText() {
+    return lastLoadNote;
 }
 
 std::string WithLoadReason(const std::string& text) {
@@ -516,6 +522,7 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
 int LoadDocument(RDocument& doc, const std::string& folder, const std::string& name,
                  size_t maxBytes) {
     lastLoadError.clear();
+    lastLoadNote.clear();
     const std::string path = DocumentPath(folder, name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return loadCannotOpen;
@@ -577,6 +584,22 @@ int LoadDocument(RDocument& doc, const std::string& folder, const std::string& n
     if (code != loadOK) return code;
     doc.hasFileName = true;
     doc.modified = false;
+    // Outlines that are not the drawing's faces (twins, as an older Delete
+    // wrote them, or a region without its outline) are made the faces: no
+    // edit could mend them, and make grid would refuse them. A document
+    // holding a mesh keeps its outlines, which the cells and the integral
+    // tables name by index; records that are no drawing are left alone.
+    const RTriangleMesh* drawn = doc.mesh.get();
+    if (drawn && drawn->state != 2 && drawn->gridPoints.empty() && drawn->cells.empty()) {
+        const int mended = MendOutlineFaces(*doc.mesh);
+        if (mended > 0) {
+            doc.modified = true;
+            lastLoadNote = "Changed: the outlines did not follow the drawing's faces and were made "
+                           "anew, each region as it was (" +
+                           std::to_string(mended) + (mended == 1 ? " outline" : " outlines") +
+                           " made or dropped).";
+        }
+    }
     if (doc.mesh) {
         doc.mesh->undoOldest = 0;
         doc.mesh->undoCurrent = 0;

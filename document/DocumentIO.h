@@ -42,6 +42,9 @@ int ReadDocumentText(RDocument& doc, std::string_view text);
 // What made the last read on this thread give code 4, when it is known (for
 // example a segment with too many divisions); empty otherwise.
 const std::string& LastLoadErrorText();
+// What the last LoadDocument on this thread changed in the document as it
+// opened it, for the status bar; empty when it changed nothing.
+const std::string& LastLoadNoteText();
 // `text`, followed on a line of its own by why the last load failed, when
 // the reader said why.
 std::string WithLoadReason(const std::string& text);

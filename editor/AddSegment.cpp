@@ -4,6 +4,7 @@
 #include "editor/EditLimits.h"
 #include "mesh/AdjustMeshSize.h"
 #include "mesh/CheckIndex.h"
+#include "mesh/DrawingFaces.h"
 #include "platform/Prompt.h"
 
 #include <cmath>
@@ -64,12 +65,38 @@ double StandardLength(const RTriangleMesh& mesh, const RSegment& candidate) {
 }
 
 void AppendSegment(RTriangleMesh& mesh, double& delp, const RSegment& candidate, bool setStandard) {
+    // Two pieces joined that both have segments: one may lie in a face of
+    // the other, whose outline the walks do not join to it.
+    const RPoint& a = mesh.points[candidate.start];
+    const RPoint& b = mesh.points[candidate.end];
+    const bool bridge = a.group != b.group && !a.segments.empty() && !b.segments.empty();
+    const size_t outlines = mesh.outlines.size();
     mesh.segments.push_back(candidate);
     const int n = static_cast<int>(mesh.segments.size()) - 1;
     mesh.points[candidate.start].segments.push_back(n);
     mesh.points[candidate.end].segments.push_back(n);
     if (setStandard) delp = StandardLength(mesh, candidate);
     mesh.NewConnection(candidate.start, candidate.end, 0);
+    // Where the walks may not have given the faces (points joined more than
+    // once, arcs meeting other segments, an island joined to its
+    // surroundings), the faces are settled here; elsewhere the walks' new
+    // outlines are the faces.
+    bool unsure =
+        bridge || FacesUnsureAt(mesh, candidate.start) || FacesUnsureAt(mesh, candidate.end);
+    auto unsureAlong = [&](int k) {
+        if (k < 0 || static_cast<size_t>(k) >= mesh.outlines.size()) return false;
+        for (int s : mesh.outlines[static_cast<size_t>(k)].segments) {
+            const RSegment& g = mesh.segments[static_cast<size_t>(s)];
+            if (FacesUnsureAt(mesh, g.start) || FacesUnsureAt(mesh, g.end)) return true;
+        }
+        return false;
+    };
+    if (!unsure && mesh.outlines.size() > outlines)
+        unsure = unsureAlong(static_cast<int>(mesh.outlines.size()) - 1) ||
+                 unsureAlong(mesh.lastSplitOutline);
+    if (!unsure) return;
+    const std::vector<int> seeds{candidate.start, candidate.end};
+    SettleOutlineFaces(mesh, &seeds);
 }
 
 bool OutlineAllowedAt(const RTriangleMesh& mesh, int point) {

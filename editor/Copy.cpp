@@ -5,9 +5,11 @@
 #include "editor/EditLimits.h"
 #include "editor/TransformTransaction.h"
 #include "mesh/CheckIndex.h"
+#include "mesh/DrawingFaces.h"
 
 #include "platform/Prompt.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -167,6 +169,7 @@ public:
             }
         }
         // Joining: a refused joining segment is simply missing.
+        firstJoin_ = m_.segments.size();
         for (const RAutoConnect& e : plan_) {
             int d = 1;
             if (delp > 0.0) {
@@ -259,11 +262,16 @@ private:
         m_.segments[s].visited = static_cast<int>(m_.segments.size()) - 1;
     }
 
+public:
+    size_t firstJoin() const { return firstJoin_; }
+
+private:
     RTriangleMesh& m_;
     const RTransform& t_;
     std::vector<RAutoConnect>& plan_;
     RConnector conn_;
     int failures_ = 0;
+    size_t firstJoin_ = 0; // the joining segments are the last ones appended
 };
 
 // What a copy starts from: the distinct points and segments it copies in
@@ -329,7 +337,8 @@ void CheckCopy(const RTriangleMesh& m, const RTransform& t, bool autoConnect) {
             } else {
                 t.apply(k, m.points[p].x, m.points[p].y, X, Y);
             }
-            if (!editor::Storable(X) || !editor::Storable(Y)) throw editor::RRefusedEdit("Invalid Value");
+            if (!editor::Storable(X) || !editor::Storable(Y))
+                throw editor::RRefusedEdit("Invalid Value");
             if (t.mirror()) break;
         }
     }
@@ -339,7 +348,8 @@ void CheckMove(const RTriangleMesh& m, const RTransform& t) {
     for (int p : validEntries(m.selPoints, m.points.size())) {
         double x, y;
         t.apply(1, m.points[p].x, m.points[p].y, x, y);
-        if (!editor::Storable(x) || !editor::Storable(y)) throw editor::RRefusedEdit("Invalid Value");
+        if (!editor::Storable(x) || !editor::Storable(y))
+            throw editor::RRefusedEdit("Invalid Value");
     }
 }
 
@@ -391,13 +401,70 @@ bool MoveSelection(RTriangleMesh& m, const RTransform& t) {
     });
 }
 
+namespace {
+
+// The copies' faces, settled once the copy is done: points from np on are
+// new, and so are segments from ns on; those from firstJoin on join copies
+// to their sources. A copy of faces is faces where the walks are sure (a
+// plain copy joins no old point, and its walks close its own loops). A join
+// between two pieces that both hold faces (one may lie in a face of the
+// other, whose outline the walks do not join to it) is settled, and so is
+// every new point and every join where the walks are unsure.
+void settleCopiedFaces(RTriangleMesh& m, size_t np, size_t ns, size_t firstJoin) {
+    if (m.segments.size() == ns) return;
+    std::vector<int> seeds;
+    for (size_t p = np; p < m.points.size(); ++p)
+        if (FacesUnsureAt(m, static_cast<int>(p))) seeds.push_back(static_cast<int>(p));
+    if (firstJoin < m.segments.size()) {
+        // The pieces as the segments were added: a piece with as many
+        // segments as points or more holds a face.
+        const size_t n = m.points.size();
+        std::vector<int> parent(n), points(n, 1), segments(n, 0);
+        for (size_t p = 0; p < n; ++p)
+            parent[p] = static_cast<int>(p);
+        auto root = [&](int p) {
+            size_t q = static_cast<size_t>(p);
+            while (parent[q] != static_cast<int>(q)) {
+                parent[q] = parent[static_cast<size_t>(parent[q])];
+                q = static_cast<size_t>(parent[q]);
+            }
+            return q;
+        };
+        for (size_t s = 0; s < m.segments.size(); ++s) {
+            const RSegment& g = m.segments[s];
+            const size_t a = root(g.start), b = root(g.end);
+            if (s >= firstJoin) {
+                const bool bridge = a != b && segments[a] >= points[a] && segments[b] >= points[b];
+                if (bridge || FacesUnsureAt(m, g.start) || FacesUnsureAt(m, g.end)) {
+                    seeds.push_back(g.start);
+                    seeds.push_back(g.end);
+                }
+            }
+            if (a != b) {
+                parent[a] = static_cast<int>(b);
+                points[b] += points[a];
+                segments[b] += segments[a];
+            }
+            ++segments[b];
+        }
+    }
+    if (!seeds.empty()) SettleOutlineFaces(m, &seeds);
+}
+
+} // namespace
+
 int CopySelection(RTriangleMesh& m, const RTransform& t) {
     requireCopyRoom(m, copySources(m), t, false);
     return RunTransaction(m, [&] {
         m.PushFU();
-        RCheckIndexScope scope(m);
-        PlainCopy copy(m, t);
-        const int failures = copy.run();
+        const size_t np = m.points.size(), ns = m.segments.size();
+        int failures = 0;
+        {
+            RCheckIndexScope scope(m);
+            PlainCopy copy(m, t);
+            failures = copy.run();
+        }
+        settleCopiedFaces(m, np, ns, m.segments.size());
         editor::RequireFinite(m, "Invalid Value");
         return failures;
     });
@@ -408,9 +475,16 @@ int CopySelectionAutoConnect(RTriangleMesh& m, const RTransform& t, double delp,
     requireCopyRoom(m, copySources(m), t, true);
     return RunTransaction(m, [&] {
         m.PushFU();
-        RCheckIndexScope scope(m);
-        ChainCopy copy(m, t, plan);
-        const int failures = copy.run(delp);
+        const size_t np = m.points.size(), ns = m.segments.size();
+        int failures = 0;
+        size_t firstJoin = ns;
+        {
+            RCheckIndexScope scope(m);
+            ChainCopy copy(m, t, plan);
+            failures = copy.run(delp);
+            firstJoin = copy.firstJoin();
+        }
+        settleCopiedFaces(m, np, ns, firstJoin);
         editor::RequireFinite(m, "Invalid Value");
         return failures;
     });

@@ -3,6 +3,7 @@
 #include "editor/CopyConnector.h"
 #include "editor/EditLimits.h"
 #include "editor/TransformTransaction.h"
+#include "mesh/DrawingFaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -485,6 +486,7 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
         m.PushFU();
         const double tol = m.tol();
         const size_t K = m.selSegments.size();
+        const size_t np = m.points.size();
         int cuts = 0;
         for (size_t k = 0; k < K; ++k) {
             const int s = m.selSegments[k];
@@ -561,6 +563,12 @@ int DivideSegment(RTriangleMesh& m, const RCut& cut) {
                 ++cuts;
             }
         }
+        // A cut leaves the faces as they were; should the outlines not have
+        // been the faces, those of the cut pieces are settled.
+        std::vector<int> seeds;
+        for (size_t p = np; p < m.points.size(); ++p)
+            seeds.push_back(static_cast<int>(p));
+        if (!seeds.empty()) SettleOutlineFaces(m, &seeds);
         editor::RequireFinite(m, "invalid value");
         return cuts;
     });

@@ -7,6 +7,7 @@
 #include "editor/Selection.h"
 #include "editor/TransformTransaction.h"
 #include "mesh/AdjustMeshSize.h"
+#include "mesh/DrawingFaces.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompt.h"
 
@@ -106,17 +107,35 @@ void DeleteSelection(RTriangleMesh& mesh) {
     if (!SelectionListsValid(mesh)) RebuildSelection(mesh);
     allOrNothing(mesh, "The selection could not be deleted", [&] {
         mesh.PushFU();
+        // The points whose pieces the Delete changes: their faces are
+        // settled at the end.
+        std::vector<int> seeds;
+        auto ends = [&](int s) {
+            const RSegment& seg = mesh.segments.at(s);
+            seeds.push_back(seg.start);
+            seeds.push_back(seg.end);
+        };
         while (!mesh.selSegments.empty()) {
+            ends(mesh.selSegments.back());
             mesh.deleteSegment(mesh.selSegments.back());
             mesh.selSegments.pop_back();
         }
         while (!mesh.selPoints.empty()) {
             const int p = mesh.selPoints.back();
-            while (!mesh.points[p].segments.empty())
+            while (!mesh.points[p].segments.empty()) {
+                ends(mesh.points[p].segments.back());
                 mesh.deleteSegment(mesh.points[p].segments.back());
+            }
+            // The last point moves into the freed place.
+            const int last = static_cast<int>(mesh.points.size()) - 1;
             mesh.deletePoint(p);
+            std::vector<int> kept;
+            for (int q : seeds)
+                if (q != p) kept.push_back(q == last ? p : q);
+            seeds = std::move(kept);
             mesh.selPoints.pop_back();
         }
+        SettleOutlineFaces(mesh, &seeds);
     });
 }
 

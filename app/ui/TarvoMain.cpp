@@ -415,7 +415,7 @@ int TTarvoMain::loadfile(const std::string& folder, const std::string& name) {
     const int code = tarvo::LoadDocument(doc, folder, name);
     if (code != tarvo::loadOK) return code;
     SetCaption(doc.docFileName);
-    StatusBar1.SetText(0, "");
+    StatusBar1.SetText(0, tarvo::LastLoadNoteText());
     dragging = false;
     doc.mesh->setTolerance(updateScaleData(coord.get()));
     if (editorHooks) editorHooks->DocumentReset();

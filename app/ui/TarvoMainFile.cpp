@@ -459,8 +459,10 @@ bool TTarvoMain::openLocked(const std::string& path) {
     SetCaption(doc.docFileName);
     doc.hasFileName = true;
     emptyUndoRing();
-    doc.modified = false;
-    StatusBar1.SetText(0, "");
+    // A document mended as it opened is changed, and the status bar says how.
+    const std::string& note = tarvo::LastLoadNoteText();
+    doc.modified = !note.empty();
+    StatusBar1.SetText(0, note);
     clearRunView();
     dragging = false;
     return true;

@@ -207,11 +207,21 @@ TEST(EditCommandsWindow, LongEditsShowTheWaitCursor) {
     const Case cases[] = {
         // The copy of the segment (0,0)-(0,1) by (1,0) runs over the point
         // (1,0.5): refused inside the copy, the count said after it.
-        {"copy", "Copy", "1", "0", false, true,
+        {"copy",
+         "Copy",
+         "1",
+         "0",
+         false,
+         true,
          {{onSegment, true}, {"Some objects were not Copied/Moved.", false}}},
         {"copy, auto connect", "Copy", "1", "0", true, true, {{onSegment, true}}},
         // The point (0,0) cannot move onto the point (1,0.5).
-        {"move", "Move", "1", "0.5", false, false,
+        {"move",
+         "Move",
+         "1",
+         "0.5",
+         false,
+         false,
          {{"There is a POINT at the coordinates.", true}}},
     };
     for (const Case& c : cases) {
@@ -458,6 +468,12 @@ TEST(EditCommandsWindow, DeleteJoinsRegionsOfPointsJoinedFourTimes) {
 
 namespace {
 
+// The status bar's "Changed" mark as Open words a document it mended.
+bool saysMended(const TTarvoMain& w) {
+    return w.StatusBar1.Text(0).rfind("Changed: the outlines did not follow the drawing's faces",
+                                      0) == 0;
+}
+
 // "" when the undo rings' frames hold the same drawings, otherwise the first
 // frame that differs.
 std::string compareUndoFrames(const RTriangleMesh& a, const RTriangleMesh& b) {
@@ -484,6 +500,98 @@ std::string compareUndoFrames(const RTriangleMesh& a, const RTriangleMesh& b) {
 }
 
 } // namespace
+
+// twins-old.TVL (merge.TVL as an older Delete saved it: outlines 1 and 2
+// hold the same segments, 4 and 5, and the lens between segments 4 and 6
+// has none) opens with its outlines made the faces, from the command line
+// and through File > Open: the status bar says so, the document is marked
+// changed (Save offered). Then the segment make grid named, picked by its
+// mark, is deleted, in one undo frame.
+TEST(EditCommandsWindow, TwinOutlinesAreMendedWhenTheDocumentOpens) {
+    AnswerAll answers;
+    CaseWindow win("twins-old.TVL");
+    TTarvoMain& w = *win.w;
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    RTriangleMesh& m = *w.doc.mesh;
+    EXPECT_TRUE(saysMended(w)) << w.StatusBar1.Text(0);
+    EXPECT_TRUE(w.doc.modified);
+    EXPECT_TRUE(w.Save1->isEnabled());
+    EXPECT_EQ(facesFault(m), "");
+
+    // Once more through File > Open (a copy: the window holds the first),
+    // over an unchanged document.
+    std::filesystem::copy_file(win.folder.file("twins-old.TVL"), win.folder.file("again.TVL"));
+    w.doc.modified = false;
+    w.StatusBar1.SetText(0, "");
+    w.OpenSub(win.folder.file("again.TVL"));
+    EXPECT_EQ(w.doc.docFileName, "again.TVL");
+    EXPECT_TRUE(saysMended(w)) << w.StatusBar1.Text(0);
+    EXPECT_TRUE(w.doc.modified);
+    EXPECT_TRUE(w.Save1->isEnabled());
+    RTriangleMesh& opened = *w.doc.mesh;
+    ASSERT_EQ(facesFault(opened), "");
+    EXPECT_EQ(opened.undoCount, 0);
+    editorOf(w).Repaint();
+
+    // Segment 4, the arc of radius 2.5, selected as a click on it selects.
+    opened.deselect(7);
+    opened.selSegments = {4};
+    opened.segments[4].selected = true;
+    ASSERT_EQ(opened.segments[4].radius, 2.5);
+    editorOf(w).Edit1Click(); // the Edit menu shown
+    const std::string before = tarvo::WriteDocumentText(w.doc, kVersion);
+    const int frames = opened.undoCount;
+    answers.clear();
+    ASSERT_TRUE(editorOf(w).Delete1->isEnabled());
+    editorOf(w).Delete1->trigger();
+    EXPECT_EQ(answers.texts(), std::vector<std::string>{});
+    EXPECT_EQ(opened.segments.size(), 6u);
+    EXPECT_EQ(facesFault(opened), "");
+    expectOneFrameThatUndoes(w, frames, before);
+    (void)m;
+}
+
+// A Delete the model refuses (here over two outlines made to hold the same
+// segments in memory, which no edit and no Open leaves) says why and leaves
+// the drawing, its undo ring, the modified mark and the status bar as they
+// were.
+TEST(EditCommandsWindow, RefusedDeleteOverTwinOutlinesLeavesEverythingAsItWas) {
+    AnswerAll answers;
+    CaseWindow win("merge.TVL");
+    TTarvoMain& w = *win.w;
+    ASSERT_EQ(w.startup, TStartup::startOK);
+    TDomainEditor& ed = editorOf(w);
+    RTriangleMesh& m = *w.doc.mesh;
+    ASSERT_EQ(m.outlines.size(), 4u);
+    // Region 3's outline takes region 2's segments: the 2.5 arc and the
+    // straight segment.
+    m.outlines[2].segments = m.outlines[1].segments;
+    ASSERT_NE(faceFault(m), "");
+    clickAt(w, 5, 5.20871215252208);
+    ASSERT_EQ(m.selSegments.size(), 1u);
+    ASSERT_NEAR(m.segments[m.selSegments[0]].radius, 2.5, 1e-12);
+    const std::vector<int> selected = m.selSegments;
+    w.doc.modified = false;
+    w.StatusBar1.SetText(0, "");
+    const std::string before = tarvo::WriteDocumentText(w.doc, kVersion);
+    const int frames = m.undoCount;
+    answers.clear();
+
+    ASSERT_TRUE(ed.Delete1->isEnabled());
+    ed.Delete1->trigger();
+
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_EQ(answers.texts()[0].rfind("The selection could not be deleted: ", 0), 0u)
+        << answers.texts()[0];
+    EXPECT_NE(answers.texts()[0].find("The drawing is as it was."), std::string::npos);
+    EXPECT_EQ(tarvo::WriteDocumentText(w.doc, kVersion), before);
+    EXPECT_EQ(m.undoCount, frames);
+    EXPECT_EQ(m.selSegments, selected);
+    EXPECT_FALSE(w.doc.modified);
+    EXPECT_FALSE(w.Save1->isEnabled());
+    EXPECT_EQ(w.StatusBar1.Text(0), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
 
 // A Delete the editor refuses in words, found only after part of the
 // selection is gone (the segment last in line is missing from its end

@@ -4,6 +4,7 @@
 // only outlines that are closed chains of the drawing's segments, or is
 // refused in words with everything as it was. A walk that cannot close
 // refuses Delete and the segment dialog's add in words.
+#include "editor/Copy.h"
 #include "editor/EditCommands.h"
 #include "editor/EditLimits.h"
 #include "mesh/TriangleMesh.h"
@@ -131,7 +132,7 @@ int drawingCount() {
 } // namespace
 
 TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothing) {
-    int deletes = 0, merges = 0, refused = 0, refusedAdds = 0;
+    int deletes = 0, merges = 0, refused = 0, refusedAdds = 0, crossings = 0;
     for (int seed = 1; seed <= drawingCount(); ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
         RTriangleMesh m(2); // a short undo ring: each Delete works on a copy
@@ -141,15 +142,11 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
             if (HasFailure()) return;
         }
         ASSERT_EQ(brokenOutline(m), "") << "seed " << seed;
-        // Faces are checked after a Delete where the drawing's outlines are
-        // faces: each segment in at most two of them.
-        std::map<int, int> entries;
-        for (const ROutline& o : m.outlines)
-            for (int si : o.segments)
-                ++entries[si];
-        bool faces = faceFault(m).empty();
-        for (const auto& e : entries)
-            faces = faces && e.second <= 2;
+        // Every add left the outlines as the drawing's faces (measured where
+        // nothing crosses as drawn; a Delete takes nothing crossing away).
+        const bool crossing = crossingAsDrawn(m);
+        crossings += crossing;
+        ASSERT_EQ(crossing ? faceFault(m) : facesFault(m, false), "") << "seed " << seed;
         for (int s = 0; s < static_cast<int>(m.segments.size()); ++s) {
             RTriangleMesh d = m;
             d.selSegments = {s};
@@ -175,7 +172,9 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
             ASSERT_EQ(said.texts, std::vector<std::string>{})
                 << "seed " << seed << " segment " << s;
             ASSERT_EQ(brokenOutline(d), "") << "seed " << seed << " segment " << s;
-            if (faces) {
+            if (!crossing) {
+                ASSERT_EQ(facesFault(d, false), "") << "seed " << seed << " segment " << s;
+            } else {
                 ASSERT_EQ(faceFault(d), "") << "seed " << seed << " segment " << s;
             }
             ASSERT_EQ(d.segments.size(), m.segments.size() - 1);
@@ -188,6 +187,135 @@ TEST(DeleteRandomDrawings, EverySegmentDeleteLeavesClosedOutlinesOrChangesNothin
     // Nearly every loop closed on the way got its outline traced: at most
     // one add in 2,000 is refused in words (two in 67,500 over 1,500 drawings).
     EXPECT_LE(refusedAdds * 2000, drawingCount() * 45) << refusedAdds << " adds refused";
+    // Many drawings are measured as drawn (random arcs on a close grid often
+    // cross as drawn, where the edit checks see them otherwise).
+    EXPECT_GT(drawingCount() - crossings, drawingCount() / 10);
+}
+
+// Copies of the random drawings, whole or in part, plain and auto
+// connected, shifted beside them or onto them, mirrored and turned: the
+// outlines are the faces after every copy.
+TEST(CopyRandomDrawings, EveryCopyLeavesTheFaces) {
+    struct Way {
+        RTransform::Kind kind;
+        double dx, dy, angle;
+        int repeat;
+        bool autoConnect;
+    };
+    const Way ways[] = {
+        {RTransform::Shift, 7, 0, 0, 1, false},  {RTransform::Shift, 0, 6, 0, 2, true},
+        {RTransform::Shift, 0.5, 0, 0, 1, true}, {RTransform::Mirror, 0, 0, 0, 1, false},
+        {RTransform::Rotate, 0, 0, 30, 1, true}, {RTransform::Shift, 1, 1, 0, 3, false},
+    };
+    int copies = 0, joins = 0;
+    for (int seed = 1; seed <= drawingCount() / 2; ++seed) {
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        RTriangleMesh m(2);
+        int refusedAdds = 0;
+        randomDrawing(rng, m, refusedAdds);
+        for (size_t w = 0; w < std::size(ways); ++w) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " way " + std::to_string(w));
+            RTriangleMesh d = m;
+            // The whole drawing, or every other outline and segment.
+            const bool whole = (seed + static_cast<int>(w)) % 2 == 0;
+            for (size_t k = 0; k < d.outlines.size(); ++k)
+                if (whole || k % 2 == 0) d.selOutlines.push_back(static_cast<int>(k));
+            for (size_t k = 0; k < d.segments.size(); ++k)
+                if (whole || k % 3 == 0) {
+                    d.selSegments.push_back(static_cast<int>(k));
+                    d.segments[k].selected = true;
+                }
+            for (size_t k = 0; k < d.points.size(); ++k)
+                if (whole || k % 4 == 0) {
+                    d.selPoints.push_back(static_cast<int>(k));
+                    d.points[k].selected = true;
+                }
+            RTransform t;
+            t.kind = ways[w].kind;
+            t.dx = ways[w].dx;
+            t.dy = ways[w].dy;
+            t.xs = 6;
+            t.ys = 0;
+            t.ux = 0;
+            t.uy = 1;
+            t.cx = -1;
+            t.cy = -1;
+            t.angle = ways[w].angle;
+            t.a = ways[w].angle * M_PI / 180;
+            t.repeat = ways[w].repeat;
+            Messages said;
+            std::vector<RAutoConnect> plan;
+            const size_t before = d.segments.size();
+            if (ways[w].autoConnect)
+                CopySelectionAutoConnect(d, t, 0, plan);
+            else
+                CopySelection(d, t);
+            copies += d.segments.size() > before;
+            joins += static_cast<int>(plan.size());
+            ASSERT_EQ(brokenOutline(d), "");
+            ASSERT_EQ(crossingAsDrawn(d) ? faceFault(d) : facesFault(d, false), "");
+        }
+    }
+    EXPECT_GT(copies, drawingCount());
+    EXPECT_GT(joins, drawingCount());
+}
+
+// A square joined by a bridge to the box around it, its outline the box's
+// face: a plain copy of everything beside it, and an auto-connected copy of
+// the square alone into the box's face, whose joins make one piece of the
+// copy and the square. The outlines stay the faces, each once.
+TEST(CopyRandomDrawings, CopiesOfIslandsAndBridgesKeepTheFaces) {
+    for (bool autoConnect : {false, true}) {
+        SCOPED_TRACE(autoConnect ? "auto connect" : "plain");
+        RTriangleMesh m(4);
+        m.setTolerance(1e-8);
+        Messages said;
+        const int p[] = {addPoint(m, 0, 0),  addPoint(m, 10, 0), addPoint(m, 10, 10),
+                         addPoint(m, 0, 10), addPoint(m, 2, 2),  addPoint(m, 3, 2),
+                         addPoint(m, 3, 3),  addPoint(m, 2, 3)};
+        for (auto [a, b] :
+             {std::pair{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}}) {
+            double delp = 1;
+            ASSERT_EQ(editor::SegmentDialogApply(m, delp, p[a], p[b], 0, 0, 1, 0, 0, false), 0);
+            m.deselect(7);
+        }
+        ASSERT_EQ(facesFault(m), "");
+        ASSERT_EQ(m.outlines.size(), 2u);
+        RTransform t;
+        t.kind = RTransform::Shift;
+        if (autoConnect) {
+            // The square's segments, points and outline, into the box.
+            t.dx = 4;
+            t.dy = 4;
+            for (int s = 4; s < 8; ++s) {
+                m.selSegments.push_back(s);
+                m.segments[s].selected = true;
+            }
+            for (int q = 4; q < 8; ++q) {
+                m.selPoints.push_back(q);
+                m.points[q].selected = true;
+            }
+            for (size_t k = 0; k < m.outlines.size(); ++k)
+                if (m.outlines[k].segments.size() == 4)
+                    m.selOutlines.push_back(static_cast<int>(k));
+            std::vector<RAutoConnect> plan;
+            CopySelectionAutoConnect(m, t, 0, plan);
+            EXPECT_EQ(plan.size(), 4u);
+        } else {
+            t.dx = 12;
+            for (size_t k = 0; k < m.outlines.size(); ++k)
+                m.selOutlines.push_back(static_cast<int>(k));
+            for (size_t s = 0; s < m.segments.size(); ++s) {
+                m.selSegments.push_back(static_cast<int>(s));
+                m.segments[s].selected = true;
+            }
+            CopySelection(m, t);
+        }
+        EXPECT_EQ(brokenOutline(m), "");
+        EXPECT_EQ(facesFault(m), "");
+        // Two of the joins pass the square's corners and are refused.
+        EXPECT_EQ(m.segments.size(), autoConnect ? 15u : 18u);
+    }
 }
 
 namespace {

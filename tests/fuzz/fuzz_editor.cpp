@@ -5,7 +5,8 @@
 // is written to memory and read back: what was written reads back as the same
 // drawing and writes the same text again, no number in it or in the drawing
 // is non-finite, every outline is a closed chain of its segments, and the
-// outlines are the drawing's faces, each once.
+// outlines are the drawing's faces, each once, no two of one connected piece
+// overlapping anywhere.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -211,9 +212,21 @@ void checkOutlines(const RTriangleMesh& m) {
         if (!closedFrom(m, o, first.start) && !closedFrom(m, o, first.end))
             broken("outline is not a closed chain:");
     }
-    // The outlines are the drawing's faces, each once.
-    const std::string faces = edtest::faceFault(m);
+    // The outlines are the drawing's faces, each once, where it has faces.
+    const std::string faces = edtest::facesUndecided(m) ? "" : edtest::faceFault(m);
     if (!faces.empty()) fail("outlines are not the faces:", faces);
+    // And geometrically: no position lies inside two outlines of one
+    // connected piece. The check's own arithmetic squares coordinates, so it
+    // runs on drawings whose coordinates it can square.
+    bool measurable = true;
+    for (const RPoint& p : m.points)
+        measurable = measurable && std::fabs(p.x) < 1e100 && std::fabs(p.y) < 1e100;
+    for (const RSegment& sg : m.segments)
+        measurable = measurable && std::fabs(sg.hx) < 1e100 && std::fabs(sg.hy) < 1e100;
+    if (measurable) {
+        const std::string overlap = edtest::overlapFault(m);
+        if (!overlap.empty()) fail("outlines overlap:", overlap);
+    }
 }
 
 // The numbers of the text: everything but the labels, which follow the

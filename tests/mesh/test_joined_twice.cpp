@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,17 @@ Made meshDocument(RDocument& doc) {
 
 void load(RDocument& doc, const char* name) {
     ASSERT_EQ(tarvo::LoadDocument(doc, dataFolder(), name), tarvo::loadOK) << name;
+}
+
+// The document as the reader gives it, before Open makes its outlines the
+// drawing's faces: what make grid may still be handed in memory.
+void read(RDocument& doc, const char* name) {
+    std::ifstream in(dataFolder() + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+    ASSERT_EQ(tarvo::ReadDocumentText(doc, s), tarvo::loadOK) << name;
 }
 
 // lens-hanging.TVL: a 4 x 4 box (outline 0) holding the triangle (1, 1),
@@ -198,7 +211,7 @@ TEST(JoinedTwice, MakeGridRefusesARegionOfNoAreaNamingItsSegments) {
 // mesh is made; the document stays as it was read.
 TEST(JoinedTwice, MakeGridRefusesTwinOutlinesNamingThem) {
     RDocument doc;
-    load(doc, "twins.TVL");
+    read(doc, "twins.TVL");
     RTriangleMesh& m = *doc.mesh;
     ASSERT_EQ(m.outlines.size(), 3u);
     const std::vector<ROutline> before = m.outlines;
