@@ -315,27 +315,15 @@ private:
     std::vector<int> visited_;
 };
 
-// Two lists of one cyclic order.
-bool sameCycle(std::span<const int> a, std::span<const int> b) {
+// Two lists of one cyclic order; with `back`, one walked the other way.
+bool sameCycle(std::span<const int> a, std::span<const int> b, bool back = false) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;
     const auto at = std::find(b.begin(), b.end(), a[0]);
     if (at == b.end()) return false;
     const size_t r = static_cast<size_t>(at - b.begin()), n = a.size();
     for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[(i + r) % n]) return false;
-    return true;
-}
-
-// Two lists of one cyclic order, one walked the other way.
-bool sameCycleBack(std::span<const int> a, std::span<const int> b) {
-    if (a.size() != b.size()) return false;
-    if (a.empty()) return true;
-    const auto at = std::find(b.begin(), b.end(), a[0]);
-    if (at == b.end()) return false;
-    const size_t r = static_cast<size_t>(at - b.begin()), n = a.size();
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[(r + n - i) % n]) return false;
+        if (a[i] != b[back ? (r + n - i) % n : (i + r) % n]) return false;
     return true;
 }
 
@@ -885,7 +873,7 @@ int SettleOutlineFaces(RTriangleMesh& m, const std::vector<int>* seeds) {
     // A list that is its face's walk either way round, from any segment, is
     // a closed chain; others are walked to tell.
     auto chained = [&](const std::vector<int>& list, const RDrawnFace& f) {
-        return sameCycle(list, f.segments) || sameCycleBack(list, f.segments) ||
+        return sameCycle(list, f.segments) || sameCycle(list, f.segments, true) ||
                !ChainEntries(m, list).empty();
     };
 

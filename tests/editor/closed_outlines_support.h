@@ -100,6 +100,30 @@ inline std::string faceFault(const RTriangleMesh& m) {
     return "";
 }
 
+// The circle through a segment's ends a and b and its handle: its centre,
+// radius, the angle of a, and half the arc's turn (the handle is its
+// midpoint). False for an arc nearly flat, whose centre is too far for its
+// digits.
+struct HandleCircle {
+    double cx, cy, r, t0, half;
+};
+inline bool handleCircle(const RSegment& s, const RPoint& a, const RPoint& b, HandleCircle& c) {
+    const double ex = b.x - a.x, ey = b.y - a.y, hx = s.hx - a.x, hy = s.hy - a.y;
+    const double d = 2.0 * (hx * ey - hy * ex);
+    if (std::fabs(d) <= 2e-6 * (ex * ex + ey * ey)) return false;
+    const double h2 = hx * hx + hy * hy, e2 = ex * ex + ey * ey;
+    c.cx = a.x + (ey * h2 - hy * e2) / d;
+    c.cy = a.y + (hx * e2 - ex * h2) / d;
+    c.r = std::hypot(a.x - c.cx, a.y - c.cy);
+    c.t0 = std::atan2(a.y - c.cy, a.x - c.cx);
+    c.half = std::atan2(s.hy - c.cy, s.hx - c.cx) - c.t0;
+    while (c.half <= -M_PI)
+        c.half += 2 * M_PI;
+    while (c.half > M_PI)
+        c.half -= 2 * M_PI;
+    return true;
+}
+
 // The shape of a segment as the window draws it, from its end points and
 // handle alone: a straight segment as it is, an arc (whatever its divisions)
 // sampled finely through its handle, the arc's midpoint. From `from` to the
@@ -115,25 +139,15 @@ inline void faceShape(const RTriangleMesh& m, int si, int from, std::vector<doub
         // The circle through the ends and the handle; an arc nearly flat
         // (its centre too far for its digits) as the two pieces through
         // its handle, which lie as near it as its bulge.
-        const double ex = b.x - a.x, ey = b.y - a.y, hx = s.hx - a.x, hy = s.hy - a.y;
-        const double d = 2.0 * (hx * ey - hy * ex);
-        if (std::fabs(d) <= 2e-6 * (ex * ex + ey * ey)) {
+        HandleCircle c;
+        if (!handleCircle(s, a, b, c)) {
             xs.push_back(s.hx);
             ys.push_back(s.hy);
         } else {
-            const double h2 = hx * hx + hy * hy, e2 = ex * ex + ey * ey;
-            const double cx = a.x + (ey * h2 - hy * e2) / d, cy = a.y + (hx * e2 - ex * h2) / d;
-            const double r = std::hypot(a.x - cx, a.y - cy);
-            const double t0 = std::atan2(a.y - cy, a.x - cx);
-            double half = std::atan2(s.hy - cy, s.hx - cx) - t0;
-            while (half <= -M_PI)
-                half += 2 * M_PI;
-            while (half > M_PI)
-                half -= 2 * M_PI;
             const int n = 32;
             for (int k = 1; k < n; ++k) {
-                xs.push_back(cx + r * std::cos(t0 + 2 * half * k / n));
-                ys.push_back(cy + r * std::sin(t0 + 2 * half * k / n));
+                xs.push_back(c.cx + c.r * std::cos(c.t0 + 2 * c.half * k / n));
+                ys.push_back(c.cy + c.r * std::sin(c.t0 + 2 * c.half * k / n));
             }
         }
     }
@@ -214,23 +228,13 @@ inline bool crossingAsChecked(const RTriangleMesh& m) {
         if (s.radius != 0.0 && s.division > 1) {
             if (s.division > 64) return faceShape(m, i, s.start, xs, ys);
             // The division points on the circle through the ends and the handle.
-            const double ex = b.x - a.x, ey = b.y - a.y, hx = s.hx - a.x, hy = s.hy - a.y;
-            const double d = 2.0 * (hx * ey - hy * ex);
-            if (std::fabs(d) <= 2e-6 * (ex * ex + ey * ey)) return faceShape(m, i, s.start, xs, ys);
-            const double h2 = hx * hx + hy * hy, e2 = ex * ex + ey * ey;
-            const double cx = a.x + (ey * h2 - hy * e2) / d, cy = a.y + (hx * e2 - ex * h2) / d;
-            const double r = std::hypot(a.x - cx, a.y - cy);
-            const double t0 = std::atan2(a.y - cy, a.x - cx);
-            double half = std::atan2(s.hy - cy, s.hx - cx) - t0;
-            while (half <= -M_PI)
-                half += 2 * M_PI;
-            while (half > M_PI)
-                half -= 2 * M_PI;
+            HandleCircle c;
+            if (!handleCircle(s, a, b, c)) return faceShape(m, i, s.start, xs, ys);
             for (int k = 1; k < s.division; ++k) {
                 const double f =
                     RTriangleMesh::calcGridPoint(static_cast<double>(k) / s.division, s.bias);
-                xs.push_back(cx + r * std::cos(t0 + 2 * half * f));
-                ys.push_back(cy + r * std::sin(t0 + 2 * half * f));
+                xs.push_back(c.cx + c.r * std::cos(c.t0 + 2 * c.half * f));
+                ys.push_back(c.cy + c.r * std::sin(c.t0 + 2 * c.half * f));
             }
         }
         xs.push_back(b.x);

@@ -13,6 +13,8 @@
 #include "tests/editor/closed_outlines_support.h"
 #include "tests/editor/editor_fixtures_support.h"
 
+#include "tests/mesh/make_grid_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,29 +47,6 @@ struct Said : platform::PromptHandler {
         return (r.buttons & platform::btnYes) ? platform::resYes : platform::resOK;
     }
 };
-
-struct Made {
-    bool ok = false;
-    std::string fail;
-};
-
-// Meshed as make grid meshes.
-Made makeGrid(RDocument& doc) {
-    Made out;
-    RDelaunay& g = *doc.delaunay;
-    if (g.CheckPath() != 0) {
-        out.fail = "path check";
-        return out;
-    }
-    g.clearCancel();
-    try {
-        out.ok = g.generate({doc.meshType, doc.meshAngle});
-        out.fail = g.failMessage();
-    } catch (const std::exception& e) {
-        out.fail = e.what();
-    }
-    return out;
-}
 
 // The outline whose segments are `segs`, in any order; -1 when none.
 int outlineOf(const RTriangleMesh& m, std::vector<int> segs) {
@@ -175,7 +154,7 @@ TEST(OpenedFaces, LensBridgeMeshesOnceItsArcHasTwoDivisions) {
     RDocument doc;
     ASSERT_EQ(tarvo::LoadDocument(doc, editorData(), "lens-bridge.TVL"), tarvo::loadOK);
     RTriangleMesh& m = *doc.mesh;
-    const Made flat = makeGrid(doc);
+    const meshtest::Made flat = meshtest::meshDocument(doc);
     EXPECT_FALSE(flat.ok);
     EXPECT_NE(flat.fail.find("The region of segments 5 and 7 has no area"), std::string::npos)
         << flat.fail;
@@ -186,7 +165,7 @@ TEST(OpenedFaces, LensBridgeMeshesOnceItsArcHasTwoDivisions) {
     editor::PropertyApply(m, snap, "number of mesh", "2");
     m.state = 1;
     EXPECT_EQ(facesFault(m), "");
-    const Made made = makeGrid(doc);
+    const meshtest::Made made = meshtest::meshDocument(doc);
     EXPECT_TRUE(made.ok) << made.fail;
     EXPECT_FALSE(m.cells.empty());
 }

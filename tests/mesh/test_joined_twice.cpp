@@ -7,6 +7,8 @@
 #include "mesh/Delaunay.h"
 #include "mesh/OutlineNesting.h"
 
+#include "tests/mesh/make_grid_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,30 +21,6 @@ namespace {
 
 std::string dataFolder() {
     return std::string(TARVO_SOURCE_DIR) + "/tests/mesh/data/";
-}
-
-struct Made {
-    bool ok = false;
-    std::string fail;
-};
-
-// The document opened and meshed as "make grid" and tarvo-run do.
-Made meshDocument(RDocument& doc) {
-    Made out;
-    RDelaunay& g = *doc.delaunay;
-    if (g.CheckPath() != 0) {
-        out.fail = "path check";
-        return out;
-    }
-    g.clearCancel();
-    try {
-        out.ok = g.generate({doc.meshType, doc.meshAngle});
-        out.fail = g.failMessage();
-    } catch (const std::exception& e) {
-        out.ok = false;
-        out.fail = e.what();
-    }
-    return out;
 }
 
 void load(RDocument& doc, const char* name) {
@@ -131,13 +109,11 @@ TEST(JoinedTwice, MakeGridMeshesALensHangingFromACornerWithItsRegions) {
     m.outlines[0].region = 1;
     m.outlines[1].region = 2;
     m.outlines[2].region = 3;
-    const Made made = meshDocument(doc);
+    const meshtest::Made made = meshtest::meshDocument(doc);
     ASSERT_TRUE(made.ok) << made.fail;
     ASSERT_EQ(made.fail, "");
     ASSERT_FALSE(m.cells.empty());
-    auto expected = [](double x, double y) {
-        return inLens(x, y) ? 3 : inTriangle(x, y) ? 2 : 1;
-    };
+    auto expected = [](double x, double y) { return inLens(x, y) ? 3 : inTriangle(x, y) ? 2 : 1; };
     double area = 0.0;
     int counts[4] = {};
     const ROutlineNesting nesting(m);
@@ -194,7 +170,7 @@ TEST(JoinedTwice, MakeGridRefusesARegionOfNoAreaNamingItsSegments) {
         m.segments[7].radius = c.radius7;
         m.segments[8].radius = c.radius8;
         m.segments[8].division = c.radius8 != 0.0 ? 1 : 2;
-        const Made made = meshDocument(doc);
+        const meshtest::Made made = meshtest::meshDocument(doc);
         EXPECT_FALSE(made.ok);
         EXPECT_NE(made.fail.find("The region of segments 7 and 8 has no area"), std::string::npos)
             << made.fail;
@@ -215,10 +191,9 @@ TEST(JoinedTwice, MakeGridRefusesTwinOutlinesNamingThem) {
     RTriangleMesh& m = *doc.mesh;
     ASSERT_EQ(m.outlines.size(), 3u);
     const std::vector<ROutline> before = m.outlines;
-    const Made made = meshDocument(doc);
+    const meshtest::Made made = meshtest::meshDocument(doc);
     EXPECT_FALSE(made.ok);
-    EXPECT_NE(made.fail.find("Outlines 1 and 2 (regions 2 and 4"), std::string::npos)
-        << made.fail;
+    EXPECT_NE(made.fail.find("Outlines 1 and 2 (regions 2 and 4"), std::string::npos) << made.fail;
     EXPECT_NE(made.fail.find("hold the same segments, 4 and 6"), std::string::npos) << made.fail;
     EXPECT_EQ(made.fail.find("never happened"), std::string::npos) << made.fail;
     EXPECT_TRUE(m.cells.empty());
@@ -229,7 +204,7 @@ TEST(JoinedTwice, MakeGridRefusesTwinOutlinesNamingThem) {
     }
     // With the missing region in place of one twin, the same drawing meshes.
     m.outlines[2].segments = {6, 5};
-    const Made mended = meshDocument(doc);
+    const meshtest::Made mended = meshtest::meshDocument(doc);
     EXPECT_TRUE(mended.ok) << mended.fail;
     EXPECT_FALSE(m.cells.empty());
 }
